@@ -2,34 +2,72 @@
 
 namespace Lumora {
 
+namespace {
+
+// Writes into a kept slot when there is one; only a queue fuller than ever before grows.
+template <typename Queue, typename Entry>
+void append(Queue& queue, std::size_t& pending, const Entry& entry) {
+    if (pending < queue.size()) {
+        queue[pending] = entry;
+    } else {
+        queue.push_back(entry);
+    }
+    ++pending;
+}
+
+// The spare is the caller's alone until the swap: it is sized (grown, or trimmed after an
+// unusual burst) before the lock is taken, so the render thread never waits on that.
+template <typename Queue>
+std::size_t swapIn(std::recursive_mutex& mutex, Queue& queue, std::size_t& pending, Queue& spare,
+                   std::size_t keptSlots) {
+    spare.resize(keptSlots);
+    std::lock_guard lock(mutex);
+    queue.swap(spare);
+    const std::size_t taken = pending;
+    pending = 0;
+    return taken;
+}
+
+} // namespace
+
+iAudioEngine::MidiObserver::MidiObserver() : queue(kKeptSlots) {}
+
 void iAudioEngine::MidiObserver::push(const std::deque<MidiMessage>& midi) {
     std::lock_guard lock(mutex);
-    // One by one at the back: a range insert into an empty deque grows it at the front and
-    // takes a new node each time, where push_back reuses the node that clear() kept.
     for (const MidiMessage& m : midi) {
-        queue.push_back(m);
+        append(queue, pending, m);
     }
 }
 
 void iAudioEngine::MidiObserver::dispatch() {
     std::lock_guard lock(mutex);
-    for (const MidiMessage& m : queue) {
-        handleMidiMessage(m);
+    for (std::size_t i = 0; i < pending; ++i) {
+        handleMidiMessage(queue[i]);
     }
-    queue.clear();
+    pending = 0;
 }
+
+std::size_t iAudioEngine::MidiObserver::takeQueue(Queue& spare) {
+    return swapIn(mutex, queue, pending, spare, kKeptSlots);
+}
+
+iAudioEngine::NotificationObserver::NotificationObserver() : queue(kKeptSlots) {}
 
 void iAudioEngine::NotificationObserver::push(int id, int param) {
     std::lock_guard lock(mutex);
-    queue.emplace_back(id, param);
+    append(queue, pending, std::pair<int32_t, int32_t>(id, param));
 }
 
 void iAudioEngine::NotificationObserver::dispatch() {
     std::lock_guard lock(mutex);
-    for (const auto& [id, param] : queue) {
-        handleNotification(id, param);
+    for (std::size_t i = 0; i < pending; ++i) {
+        handleNotification(queue[i].first, queue[i].second);
     }
-    queue.clear();
+    pending = 0;
+}
+
+std::size_t iAudioEngine::NotificationObserver::takeQueue(Queue& spare) {
+    return swapIn(mutex, queue, pending, spare, kKeptSlots);
 }
 
 } // namespace Lumora
