@@ -134,7 +134,7 @@ void BM_VoiceChain(benchmark::State& state)
 {
     Setup s;
     DSP::LFO pitchLfo, oscLfo, resonatorLfo, filterLfo;
-    M::ReadbackSlot lfoOutput;
+    M::LFOReadbackSlot lfoOutput;
     M::Pitch pitch;
     M::OSC osc;
     M::Noise noise;

@@ -131,7 +131,7 @@ std::pair<float, float> LFO::_process(float* out, unsigned n, float sampleRate, 
 
 std::pair<float, float> LFO::process(float* out, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
 {
-    pendingStart_.pending = false;
+    clearPending();
     levels_.clear();
     total_ = n;
     span_ = n;
@@ -142,7 +142,7 @@ std::pair<float, float> LFO::process(float* out, unsigned n, float sampleRate, f
 void LFO::blockProcess(float* out, unsigned blockSize, unsigned n, float sampleRate, float shape,
                        std::uint64_t sampleTime)
 {
-    pendingStart_.pending = false;
+    clearPending();
     levels_.clear();
     total_ = n;
     if (blockSize == 0 || blockSize >= n) {
@@ -158,6 +158,17 @@ void LFO::blockProcess(float* out, unsigned blockSize, unsigned n, float sampleR
     }
 }
 
+inline LFO::Step LFO::advanceSpans(unsigned blockSize, unsigned n, float sampleRate, std::uint64_t sampleTime,
+                                   unsigned& lastLength)
+{
+    const unsigned span = blockSize == 0 || blockSize >= n ? n : blockSize;
+    unsigned offset = 0;
+    for (; offset + span < n; offset += span)
+        advancePhase(sampleRate, sampleTime + offset);
+    lastLength = n - offset;
+    return advancePhase(sampleRate, sampleTime + offset);
+}
+
 // The phase moves span by span exactly as in blockProcess (it rounds at every span), but of the
 // levels only the last is worked out: the generator is pure, so the levels skipped change nothing.
 float LFO::advance(unsigned blockSize, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
@@ -166,18 +177,38 @@ float LFO::advance(unsigned blockSize, unsigned n, float sampleRate, float shape
         blockProcess(nullptr, blockSize, n, sampleRate, shape, sampleTime);
         return slope().second;
     }
-    const unsigned span = blockSize == 0 || blockSize >= n ? n : blockSize;
-    unsigned offset = 0;
-    for (; offset + span < n; offset += span)
-        advancePhase(sampleRate, sampleTime + offset);
-    const Step step = advancePhase(sampleRate, sampleTime + offset);
-    const float end = current_->endLevel(n - offset, clampedShape(shape), cycle_, step.phase, step.increment);
-    pendingStart_.pending = false;
+    unsigned length = 0;
+    const Step step = advanceSpans(blockSize, n, sampleRate, sampleTime, length);
+    const float end = current_->endLevel(length, clampedShape(shape), cycle_, step.phase, step.increment);
+    clearPending();
     levels_.clear();
     levels_.push_back({end, end});
     total_ = n;
     span_ = n;
     return end;
+}
+
+// The record stays empty until a level is read, as for a start left by processStartOnRead.
+LFO::EndPoint LFO::advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
+                                     std::uint64_t sampleTime)
+{
+    if (n == 0 || !pure_)
+        return {true, advance(blockSize, n, sampleRate, shape, sampleTime)};
+    unsigned length = 0;
+    const Step step = advanceSpans(blockSize, n, sampleRate, sampleTime, length);
+    pendingStart_.pending = false;
+    pendingEnd_ = {false, 0.0f, length, clampedShape(shape), cycle_, step.phase, step.increment};
+    levels_.clear();
+    total_ = n;
+    span_ = n;
+    return pendingEnd_;
+}
+
+float LFO::levelAt(const EndPoint& at) const
+{
+    if (at.workedOut)
+        return at.level;
+    return current_->endLevel(at.length, at.shape, at.cycle, at.phase, at.increment);
 }
 
 float LFO::advanceToStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
@@ -190,7 +221,7 @@ float LFO::advanceToStart(unsigned n, float sampleRate, float shape, std::uint64
 float LFO::startAt(const Step& step, unsigned n, float shape)
 {
     const float start = current_->startLevel(clampedShape(shape), cycle_, step.phase);
-    pendingStart_.pending = false;
+    clearPending();
     levels_.clear();
     levels_.push_back({start, start});
     total_ = n;
@@ -247,13 +278,20 @@ float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::ui
     total_ = n;
     span_ = n;
     pendingStart_ = {s, cycle_, step.phase, end, true};
+    pendingEnd_.workedOut = true;
     return end;
 }
 
 // The record has room for a span from construction on, so this allocates nothing.
 void LFO::workOutStart() const
 {
-    pendingStart_.pending = false;
+    if (!pendingEnd_.workedOut) {
+        const float end = levelAt(pendingEnd_);
+        clearPending();
+        levels_.push_back({end, end});
+        return;
+    }
+    clearPending();
     const float start = current_->startLevel(pendingStart_.shape, pendingStart_.cycle, pendingStart_.phase);
     levels_.push_back({start, pendingStart_.end});
 }
@@ -281,14 +319,14 @@ float LFO::level(unsigned i) const
 std::pair<float, float> LFO::slope() const
 {
     if (levels_.empty())
-        return pendingStart_.pending ? (workOutStart(), slope()) : std::pair<float, float>{0.0f, 0.0f};
+        return isPending() ? (workOutStart(), slope()) : std::pair<float, float>{0.0f, 0.0f};
     return {levels_.front().first, levels_.back().second};
 }
 
 // An empty record holds nothing yet (0) or a block whose start waits for its first reader.
 float LFO::emptyLevel(unsigned i) const
 {
-    if (!pendingStart_.pending)
+    if (!isPending())
         return 0.0f;
     workOutStart();
     return level(i);

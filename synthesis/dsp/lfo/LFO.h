@@ -55,6 +55,27 @@ public:
     // levels inside the block are not worked out; level() and level(i) answer that last level.
     float advance(unsigned blockSize, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
 
+    // Where a block's end level stands: the level itself once worked out, otherwise what a pure
+    // generator works it out from.
+    struct EndPoint {
+        bool workedOut = true;
+        float level = 0.0f;
+        std::uint32_t length = 1; // samples in the block's last span
+        float shape = 0.0f;
+        float cycle = 0.0f;
+        float phase = 0.0f; // the generators' phase at the last span's first sample
+        float increment = 0.0f;
+    };
+    // As advance, for a block whose levels nobody reads, not even the end (a sine costs as much
+    // as the rest of the block): a pure generator's end level is left for levelAt, or for
+    // level(), level(i) and slope(), which work it out when first read. Any other generator works
+    // it out as advance does.
+    EndPoint advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
+                               std::uint64_t sampleTime);
+    // The level at an end point. Safe on any thread while the render thread runs this LFO: the
+    // generator is fixed at construction, and one whose end level was left keeps no state.
+    float levelAt(const EndPoint& at) const;
+
     // As process without an output, for a span of which only the first level is read: the phase
     // ends exactly where process leaves it and the answer is process's first level; level(),
     // level(i) and both ends of slope() answer it.
@@ -105,14 +126,25 @@ private:
     Clockwork clockwork() const;
     // Takes lead's phase, cycle and increment as movePhase leaves them.
     void followPhase(const LFO& lead);
+    // Moves the phase span by span as blockProcess does; answers the last span's step and sets
+    // lastLength to its length.
+    Step advanceSpans(unsigned blockSize, unsigned n, float sampleRate, std::uint64_t sampleTime,
+                      unsigned& lastLength);
     // advanceToStart's answer for a pure generator once the phase has moved.
     float startAt(const Step& step, unsigned n, float shape);
     // The generators' phase for the phase in force, the shift added.
     float shiftedPhase() const;
     static float clampedShape(float shape);
     std::pair<float, float> _process(float* out, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
-    // Works out a start level left for its first reader (processStartOnRead).
+    // Works out a level left for its first reader: a start (processStartOnRead) or an end
+    // (advanceLeavingEnd).
     void workOutStart() const;
+    bool isPending() const { return pendingStart_.pending || !pendingEnd_.workedOut; }
+    void clearPending() const
+    {
+        pendingStart_.pending = false;
+        pendingEnd_.workedOut = true;
+    }
     float emptyLevel(unsigned i) const;
 
     WaveGenelator* current_ = nullptr;
@@ -141,6 +173,8 @@ private:
         bool pending = false;
     };
     mutable PendingStart pendingStart_;
+    // A block's end left by advanceLeavingEnd; pendingStart_ is then not pending.
+    mutable EndPoint pendingEnd_{};
     std::uint32_t total_ = 0;
     std::uint32_t span_ = 0;
 };

@@ -29,10 +29,10 @@ std::shared_ptr<iVoice> Instrument::createVoice(const iSynthAudioEngine* engine)
 
 bool Instrument::publishReadbacks() {
     bool any = voiceCount_.publish(parameters_.voiceCount);
-    any = Module::publishLFOReadback(pitchLFOLevel_, parameters_.pitch.lfo) || any;
-    any = Module::publishLFOReadback(oscLFOLevel_, parameters_.osc.lfo) || any;
-    any = Module::publishLFOReadback(resonatorLFOLevel_, parameters_.resonator.lfo) || any;
-    any = Module::publishLFOReadback(filterLFOLevel_, parameters_.filter.lfo) || any;
+    any = Module::publishLFOReadback(pitchLFOLevel_, parameters_.pitch.lfo, pitchLFO_) || any;
+    any = Module::publishLFOReadback(oscLFOLevel_, parameters_.osc.lfo, oscLFO_) || any;
+    any = Module::publishLFOReadback(resonatorLFOLevel_, parameters_.resonator.lfo, resonatorLFO_) || any;
+    any = Module::publishLFOReadback(filterLFOLevel_, parameters_.filter.lfo, filterLFO_) || any;
     any = chorus_.publishReadbacks(parameters_.chorus) || any;
     any = delay_.publishReadbacks(parameters_.delay) || any;
     return any;
@@ -76,12 +76,19 @@ void Instrument::preVoiceProcess(const Inputs&, unsigned frames, float sampleRat
     runSharedLFOs(frames, sampleRate, clock, read);
 }
 
+// With no level read, the read-backs' end levels are left for the main thread to work out.
 void Instrument::runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead) {
-    Module::processLFO(frames, sampleRate, clock, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_, levelsRead);
-    Module::processLFO(frames, sampleRate, clock, oscLFO_, parameters_.osc.lfo, oscLFOLevel_, levelsRead);
-    Module::processLFO(frames, sampleRate, clock, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_,
-                       levelsRead);
-    Module::processLFO(frames, sampleRate, clock, filterLFO_, parameters_.filter.lfo, filterLFOLevel_, levelsRead);
+    if (!levelsRead) {
+        Module::advanceLFO(frames, sampleRate, clock, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, clock, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, clock, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, clock, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
+        return;
+    }
+    Module::processLFO(frames, sampleRate, clock, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
+    Module::processLFO(frames, sampleRate, clock, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
+    Module::processLFO(frames, sampleRate, clock, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
+    Module::processLFO(frames, sampleRate, clock, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
 }
 
 // Nothing sounds, nothing is sent and the chain's output is silence (see processEffectChain):

@@ -11,6 +11,7 @@
 #include "synthesis/voice/effects/Delay.h"
 #include "synthesis/voice/effects/EffectCommon.h"
 #include "synthesis/voice/effects/ReadbackSlot.h"
+#include "synthesis/voice/modules/LFOReadbackSlot.h"
 #include "synthesis/voice/effects/Reverb.h"
 #include "synthesis/voice/engine/VoiceMixFade.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -105,7 +106,7 @@ protected:
 
 private:
     unsigned currentEngineVersion() const;
-    // The four shared LFOs over the block; levelsRead as in processLFO.
+    // The four shared LFOs over the block; levelsRead false where no voice reads their levels.
     void runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead);
 
     void processEffectChain(float* left, float* right, const float* mono, unsigned frames, float sampleRate,
@@ -136,10 +137,10 @@ private:
     unsigned long long skippedEffectBlocks_ = 0;
     // Values for display, left by the render thread for publishReadbacks.
     Module::ReadbackSlot voiceCount_;
-    Module::ReadbackSlot pitchLFOLevel_;
-    Module::ReadbackSlot oscLFOLevel_;
-    Module::ReadbackSlot resonatorLFOLevel_;
-    Module::ReadbackSlot filterLFOLevel_;
+    Module::LFOReadbackSlot pitchLFOLevel_;
+    Module::LFOReadbackSlot oscLFOLevel_;
+    Module::LFOReadbackSlot resonatorLFOLevel_;
+    Module::LFOReadbackSlot filterLFOLevel_;
 };
 
 } // namespace Lumora::Corvane

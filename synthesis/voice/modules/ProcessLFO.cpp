@@ -15,14 +15,11 @@ inline float wavelengthOf(float rate)
     return 0.02f + 10.0f * x * x * x;
 }
 
-// Renders the block and answers the LFO's level at its end.
-float runBlock(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
-               bool levelsRead)
+// Renders the block and answers the LFO's level at its end. A short block's start is read only by
+// voices that open a span in it.
+float runBlock(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params)
 {
     lfo.setWavelength(wavelengthOf(params.rate.normalizedValue()));
-    if (!levelsRead)
-        return lfo.advance(kControlBlock, frames, sampleRate, 0.0f, clock.sampleTime());
-    // A short block's start is read only by voices that open a span in it.
     if (frames <= kControlBlock)
         return lfo.processStartOnRead(frames, sampleRate, 0.0f, clock.sampleTime());
     lfo.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, clock.sampleTime());
@@ -37,18 +34,27 @@ float lfoWavelength(float rate)
 }
 
 float processLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
-                 ReadbackSlot& output, bool levelsRead)
+                 LFOReadbackSlot& output)
 {
     if (frames == 0)
-        return output.value();
-    const float end = runBlock(frames, sampleRate, clock, lfo, params, levelsRead);
+        return output.value(lfo);
+    const float end = runBlock(frames, sampleRate, clock, lfo, params);
     output.store(end);
     return end;
 }
 
-bool publishLFOReadback(ReadbackSlot& output, Parameters::LFO& params)
+void advanceLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
+                LFOReadbackSlot& output)
 {
-    return output.publish(params.output);
+    if (frames == 0)
+        return;
+    lfo.setWavelength(wavelengthOf(params.rate.normalizedValue()));
+    output.store(lfo.advanceLeavingEnd(kControlBlock, frames, sampleRate, 0.0f, clock.sampleTime()));
+}
+
+bool publishLFOReadback(LFOReadbackSlot& output, Parameters::LFO& params, const DSP::LFO& lfo)
+{
+    return output.publish(params.output, lfo);
 }
 
 } // namespace Lumora::Corvane::Module

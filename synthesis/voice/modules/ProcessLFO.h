@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synthesis/voice/effects/ReadbackSlot.h"
+#include "synthesis/voice/modules/LFOReadbackSlot.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
 namespace Lumora {
@@ -23,14 +23,17 @@ float lfoWavelength(float rate);
 //
 // The render thread never writes the read-back parameter itself (its lock and observers may be
 // held by a screen): the owner of the slot calls publishLFOReadback from the main thread.
-//
-// levelsRead false: no voice reads the LFO's levels in this block, so only the phase and the level
-// at the block's end (the read-back) are worked out; both come out exactly as when it is true.
 float processLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
-                 ReadbackSlot& output, bool levelsRead = true);
+                 LFOReadbackSlot& output);
+
+// As processLFO for a block in which no voice reads the LFO's levels: the phase moves exactly as
+// processLFO moves it, and the level at the block's end is left in the slot for its reader to
+// work out (the same level processLFO would store).
+void advanceLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
+                LFOReadbackSlot& output);
 
 // Main thread: moves a level stored since the last call into the group's read-back parameter as
-// the engine's read-back. Answers whether there was one.
-bool publishLFOReadback(ReadbackSlot& output, Parameters::LFO& params);
+// the engine's read-back; lfo is the LFO that stored it. Answers whether there was one.
+bool publishLFOReadback(LFOReadbackSlot& output, Parameters::LFO& params, const DSP::LFO& lfo);
 
 } // namespace Lumora::Corvane::Module

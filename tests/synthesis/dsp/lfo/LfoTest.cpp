@@ -165,7 +165,7 @@ TEST(Lfo, LevelsPerSpan)
 TEST(Lfo, AdvanceEndsWhereRenderingEnds)
 {
     const unsigned blocks[] = {32, 256, 1, 128, 300, 129, 4096, 64, 17};
-    enum class Mode { Rendered, Advanced, RenderedSpan, AdvancedToStart };
+    enum class Mode { Rendered, Advanced, AdvancedLeavingEnd, RenderedSpan, AdvancedToStart };
     struct Run {
         std::vector<float> levels;
         float phase;
@@ -189,6 +189,16 @@ TEST(Lfo, AdvanceEndsWhereRenderingEnds)
                     r.levels.push_back(lfo.advance(128, n, kRate, 0.0f, time));
                     EXPECT_EQ(lfo.slope().second, r.levels.back());
                     break;
+                case Mode::AdvancedLeavingEnd: {
+                    // The level left at the end, worked out by its reader or by a read of the LFO.
+                    const LFO::EndPoint end = lfo.advanceLeavingEnd(128, n, kRate, 0.0f, time);
+                    r.levels.push_back(lfo.levelAt(end));
+                    if (n % 2 == 0 && lfo.waveGenelator()->pure()) {
+                        EXPECT_EQ(lfo.level(n / 3), r.levels.back()); // every level reads the end
+                    }
+                    EXPECT_EQ(lfo.slope().second, r.levels.back());
+                    break;
+                }
                 case Mode::RenderedSpan:
                     r.levels.push_back(lfo.process(nullptr, n, kRate, 0.0f, time).first);
                     break;
@@ -205,6 +215,7 @@ TEST(Lfo, AdvanceEndsWhereRenderingEnds)
         return r;
     };
     const std::pair<Mode, Mode> pairs[] = {{Mode::Rendered, Mode::Advanced},
+                                           {Mode::Rendered, Mode::AdvancedLeavingEnd},
                                            {Mode::RenderedSpan, Mode::AdvancedToStart}};
     for (unsigned t = 0; t < LFO::WaveformCount; ++t) {
         const auto type = static_cast<LFO::WAVEFORM_TYPE>(t);

@@ -1,6 +1,9 @@
 // The pitch module and the shared LFOs' driver: tuning, envelope and LFO depths, drift and
 // jitter, LFO wavelengths and read-back.
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
 #include <cmath>
 #include <vector>
 
@@ -18,7 +21,8 @@ using namespace ModuleTest;
 using Lumora::Corvane::Module::Pitch;
 using Lumora::Corvane::Module::processLFO;
 using Lumora::Corvane::Module::publishLFOReadback;
-using Lumora::Corvane::Module::ReadbackSlot;
+using Lumora::Corvane::Module::advanceLFO;
+using Lumora::Corvane::Module::LFOReadbackSlot;
 using Lumora::DSP::LFO;
 
 class ModulePitchTest : public ::testing::Test {
@@ -38,7 +42,7 @@ protected:
     Table t;
     Clock clock;
     LFO lfo{LFO::WAVEFORM_TYPE(0)};
-    ReadbackSlot lfoOutput;
+    LFOReadbackSlot lfoOutput;
     Pitch pitch;
 };
 
@@ -157,7 +161,7 @@ double measuredWavelength(float rate, double seconds)
     Table t;
     Clock clock;
     LFO lfo{LFO::WAVEFORM_TYPE(0)};
-    ReadbackSlot output;
+    LFOReadbackSlot output;
     set(t.params.pitch.lfo.rate, rate);
     const unsigned frames = 256;
     double first = -1.0, last = -1.0;
@@ -211,31 +215,46 @@ private:
 };
 
 // The render thread only stores the end level; the read-back parameter (whose lock and observers a
-// screen may hold) changes when the main thread publishes it.
+// screen may hold) changes when the main thread publishes it. A block whose levels no voice reads
+// leaves the end level to the publisher, which works out the level a rendered block stores; the
+// LFO itself moves alike either way.
 TEST(ModuleProcessLFO, StoresTheEndLevelAndPublishesItOnRequest)
 {
     Table t;
     Clock clock;
     LFO lfo{LFO::WAVEFORM_TYPE(0)};
-    ReadbackSlot output;
+    LFO unread{LFO::WAVEFORM_TYPE(0)};
+    LFOReadbackSlot output, unreadOutput;
     Parameter& readback = t.params.osc.lfo.output;
     CountingObserver observer(readback.id());
     t.manager.addObserver(&observer);
     set(t.params.osc.lfo.rate, 0.7f);
+    const unsigned blocks[] = {200, 32, 128, 1, 300, 64};
     for (int b = 0; b < 37; ++b) {
+        const unsigned frames = blocks[b % std::size(blocks)];
         clock.internalSync_pre(Lumora::TimeSignature{4, 4}, 120.0, false);
         const float before = readback.normalizedValue();
         const int reports = observer.reports;
-        const float end = processLFO(200, kRate, clock, lfo, t.params.osc.lfo, output);
+        const float end = processLFO(frames, kRate, clock, lfo, t.params.osc.lfo, output);
         EXPECT_EQ(end, lfo.slope().second);
-        EXPECT_EQ(output.value(), end);
+        EXPECT_EQ(output.value(lfo), end);
         EXPECT_EQ(readback.normalizedValue(), before) << "block " << b;
         EXPECT_EQ(observer.reports, reports) << "block " << b;
 
-        ASSERT_TRUE(publishLFOReadback(output, t.params.osc.lfo));
+        ASSERT_TRUE(publishLFOReadback(output, t.params.osc.lfo, lfo));
         EXPECT_FLOAT_EQ(readback.normalizedValue(), end);
-        EXPECT_FALSE(publishLFOReadback(output, t.params.osc.lfo)); // nothing new since
-        clock.internalSync_post(200, kRate);
+        EXPECT_FALSE(publishLFOReadback(output, t.params.osc.lfo, lfo)); // nothing new since
+
+        advanceLFO(frames, kRate, clock, unread, t.params.osc.lfo, unreadOutput);
+        EXPECT_EQ(unreadOutput.value(unread), end) << "block " << b;
+        EXPECT_EQ(unread.phase(), lfo.phase()) << "block " << b;
+        EXPECT_EQ(unread.cycleNumber(), lfo.cycleNumber()) << "block " << b;
+        if (b % 3 == 0) {
+            EXPECT_EQ(unread.slope().second, end) << "block " << b; // worked out on a render-thread read
+        }
+        ASSERT_TRUE(publishLFOReadback(unreadOutput, t.params.osc.lfo, unread));
+        EXPECT_FLOAT_EQ(readback.normalizedValue(), end);
+        clock.internalSync_post(frames, kRate);
     }
     t.manager.removeObserver(&observer);
     // The level swept far enough for the observers to hear of it, as the engine's read-back.
@@ -243,9 +262,51 @@ TEST(ModuleProcessLFO, StoresTheEndLevelAndPublishesItOnRequest)
     EXPECT_EQ(observer.lastToken, ParameterObserver::Token::EngineReadback);
 
     // An empty block renders nothing and leaves the stored level as it was.
-    const float last = output.value();
+    const float last = output.value(lfo);
     EXPECT_EQ(processLFO(0, kRate, clock, lfo, t.params.osc.lfo, output), last);
-    EXPECT_FALSE(publishLFOReadback(output, t.params.osc.lfo));
+    EXPECT_FALSE(publishLFOReadback(output, t.params.osc.lfo, lfo));
+}
+
+// The main thread reads the record while the render thread rewrites it block after block: every
+// level it reads is one that a block stored, never a mix of two records.
+TEST(ModuleProcessLFO, ReadBackWhileRenderingReadsWholeRecords)
+{
+    Table t;
+    Clock clock;
+    LFO lfo{LFO::WAVEFORM_TYPE(0)};
+    LFOReadbackSlot output;
+    set(t.params.osc.lfo.rate, 0.9f);
+    constexpr int kBlocks = 20000;
+    std::vector<float> stored(kBlocks);
+    {
+        LFO reference{LFO::WAVEFORM_TYPE(0)};
+        LFOReadbackSlot referenceOutput;
+        Clock referenceClock;
+        for (int b = 0; b < kBlocks; ++b) {
+            referenceClock.internalSync_pre(Lumora::TimeSignature{4, 4}, 120.0, false);
+            stored[b] = processLFO(32, kRate, referenceClock, reference, t.params.osc.lfo, referenceOutput);
+            referenceClock.internalSync_post(32, kRate);
+        }
+    }
+    std::sort(stored.begin(), stored.end());
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        for (int b = 0; b < kBlocks; ++b) {
+            clock.internalSync_pre(Lumora::TimeSignature{4, 4}, 120.0, false);
+            advanceLFO(32, kRate, clock, lfo, t.params.osc.lfo, output);
+            clock.internalSync_post(32, kRate);
+        }
+        done = true;
+    });
+    int reads = 0, strays = 0;
+    while (!done) {
+        const float level = output.value(lfo);
+        strays += std::binary_search(stored.begin(), stored.end(), level) || level == 0.0f ? 0 : 1;
+        ++reads;
+    }
+    render.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(strays, 0) << "of " << reads << " reads";
 }
 
 } // namespace

@@ -128,7 +128,7 @@ struct Chain {
     Clock clock;
     LFO pitchLfo{LFO::WAVEFORM_TYPE(0)}, oscLfo{LFO::WAVEFORM_TYPE(0)}, resonatorLfo{LFO::WAVEFORM_TYPE(0)},
         filterLfo{LFO::WAVEFORM_TYPE(0)};
-    M::ReadbackSlot pitchLfoOutput, oscLfoOutput, resonatorLfoOutput, filterLfoOutput;
+    M::LFOReadbackSlot pitchLfoOutput, oscLfoOutput, resonatorLfoOutput, filterLfoOutput;
     M::Pitch pitch;
     M::OSC osc;
     M::Noise noise;
