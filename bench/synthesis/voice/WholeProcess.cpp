@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
                 const double cpu = std::max(r.cpuSeconds, 1e-9);
                 const double voiceSeconds = static_cast<double>(std::min(notes, Instrument::kVoiceCapacity)) * seconds;
                 const std::string voices = r.voices < 0 ? "-" : std::to_string(r.voices);
-                std::printf("%-8s %5u %6u %6s %9.3f %10.1f %12.1f %9.3f %8.2f %8.2f %9.4f %9.4f\n", soundName(sound),
+                std::printf("%-8s %5u %6u %6s %9.4f %10.1f %12.1f %9.4f %8.2f %8.2f %9.4f %9.4f\n", soundName(sound),
                             notes, block, voices.c_str(), r.cpuSeconds, seconds / cpu, voiceSeconds / cpu,
                             100.0 * r.cpuSeconds / seconds, 100.0 * r.blockP999, 100.0 * r.blockMax, r.rms, r.peak);
                 std::fflush(stdout);
