@@ -22,7 +22,9 @@ trap 'exit 130' INT TERM
 
 export JACK_DEFAULT_SERVER="corvane-test-$$"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+# The suite runs many clients at once on a loaded machine, sanitized ones among them: a client
+# timeout of 5 s (not the default half second) keeps a client that fell behind from being dropped.
+jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
 if ! timeout 20 jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 15 >/dev/null 2>&1; then
   echo "with-services: the JACK server did not start:" >&2
@@ -49,4 +51,11 @@ timeout 10 bash -c 'until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done'
 
 export CORVANE_REQUIRE_SERVICES=1
 echo "with-services: JACK server '$JACK_DEFAULT_SERVER', display $DISPLAY"
-"$@"
+status=0
+"$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  # What the server saw (clients it dropped, xruns) tells a failed live test's cause.
+  echo "with-services: the command failed ($status); the JACK server's log ends:" >&2
+  tail -n 40 "$work/jackd.log" >&2
+fi
+exit "$status"
