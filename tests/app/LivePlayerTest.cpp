@@ -108,21 +108,43 @@ TEST_F(LivePlay, ANoteFromAJackMidiPortSoundsAtItsFrameAndPitch) {
         return jack_port_connected_to(keyboardPort, midiIn.c_str()) != 0;
     })) << "the keyboard's port was not routed into " << midiIn;
 
-    recorder.record();
-    ASSERT_TRUE(JackTest::waitFor([&] { return recorder.recorded() > 0; }));
-    // Asked for a few blocks ahead, but a loaded machine may queue it late: the frame the keyboard
-    // really stamped is what the note must start on. The note-off is timed from that frame.
-    keyboard.sendAt(recorder.startFrame() + 8 * driver.bufferSize() + 51, 0x90, 69, 100);
-    ASSERT_TRUE(keyboard.waitUntilSent(1));
-    const jack_nframes_t noteOn = keyboard.stampedFrame(0);
-    keyboard.sendAt(noteOn + static_cast<jack_nframes_t>(0.4 * rate), 0x80, 69, 0);
-    ASSERT_TRUE(keyboard.waitUntilSent(2));
-    const jack_nframes_t noteOff = keyboard.stampedFrame(1);
     // The main loop runs meanwhile, as in the program, for the model's timer.
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return recorder.recorded() == recorder.channel(0).size();
-    }, std::chrono::seconds(30)));
+    const auto recordToTheEnd = [&] {
+        return JackTest::waitFor([&] {
+            Platform::RunLoop::main().runOnce();
+            return recorder.recorded() == recorder.channel(0).size();
+        }, std::chrono::seconds(30));
+    };
+    jack_nframes_t noteOn = 0;
+    jack_nframes_t noteOff = 0;
+    // A take the server reported an xrun in has a gap or a stale block in its sound, which no
+    // measurement of pitch or level can judge: a loaded machine plays the note again, at most
+    // three times, and the last take is judged whatever happened in it.
+    for (std::size_t take = 0; take < 3; ++take) {
+        // A take after another starts, as the first did, from exact silence: the last take's
+        // tails have ended and the effect chain rests again.
+        for (int wait = 0; take > 0 && wait < 10; ++wait) {
+            recorder.record();
+            ASSERT_TRUE(recordToTheEnd());
+            const auto& last = recorder.channel(0);
+            if (std::all_of(last.end() - static_cast<std::ptrdiff_t>(rate), last.end(), [](float x) { return x == 0.0f; }))
+                break;
+        }
+        const uint64_t xruns = driver.xruns();
+        recorder.record();
+        ASSERT_TRUE(JackTest::waitFor([&] { return recorder.recorded() > 0; }));
+        // Asked for a few blocks ahead, but a loaded machine may queue it late: the frame the
+        // keyboard really stamped is what the note must start on. The note-off is timed from it.
+        keyboard.sendAt(recorder.startFrame() + 8 * driver.bufferSize() + 51, 0x90, 69, 100);
+        ASSERT_TRUE(keyboard.waitUntilSent(2 * take + 1));
+        noteOn = keyboard.stampedFrame(2 * take);
+        keyboard.sendAt(noteOn + static_cast<jack_nframes_t>(0.4 * rate), 0x80, 69, 0);
+        ASSERT_TRUE(keyboard.waitUntilSent(2 * take + 2));
+        noteOff = keyboard.stampedFrame(2 * take + 1);
+        ASSERT_TRUE(recordToTheEnd());
+        if (driver.xruns() == xruns)
+            break;
+    }
 
     const auto& left = recorder.channel(0);
     std::size_t first = 0;
