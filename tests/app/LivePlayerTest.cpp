@@ -115,20 +115,29 @@ TEST_F(LivePlay, ANoteFromAJackMidiPortSoundsAtItsFrameAndPitch) {
             return recorder.recorded() == recorder.channel(0).size();
         }, std::chrono::seconds(30));
     };
+    // The effect chain rests again once the last take's tails have ended: records until a
+    // recording ends on a second of exact silence (ten recordings at most). False if one stalled.
+    const auto recordUntilSilent = [&] {
+        const auto second = static_cast<std::size_t>(rate);
+        for (int i = 0; i < 10; ++i) {
+            recorder.record();
+            if (!recordToTheEnd())
+                return false;
+            const auto& last = recorder.channel(0);
+            if (DspTest::peak(last.data() + last.size() - second, second) == 0.0)
+                break;
+        }
+        return true;
+    };
     jack_nframes_t noteOn = 0;
     jack_nframes_t noteOff = 0;
     // A take the server reported an xrun in has a gap or a stale block in its sound, which no
     // measurement of pitch or level can judge: a loaded machine plays the note again, at most
     // three times, and the last take is judged whatever happened in it.
     for (std::size_t take = 0; take < 3; ++take) {
-        // A take after another starts, as the first did, from exact silence: the last take's
-        // tails have ended and the effect chain rests again.
-        for (int wait = 0; take > 0 && wait < 10; ++wait) {
-            recorder.record();
-            ASSERT_TRUE(recordToTheEnd());
-            const auto& last = recorder.channel(0);
-            if (std::all_of(last.end() - static_cast<std::ptrdiff_t>(rate), last.end(), [](float x) { return x == 0.0f; }))
-                break;
+        // A take after another starts, as the first did, from exact silence.
+        if (take > 0) {
+            ASSERT_TRUE(recordUntilSilent());
         }
         const uint64_t xruns = driver.xruns();
         recorder.record();
