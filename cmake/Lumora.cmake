@@ -44,6 +44,12 @@ function(lumora_tests folder)
     if(source MATCHES "JackTest::Server")
       list(APPEND properties RESOURCE_LOCK jack_own_server)
     endif()
+    # Tests that record a live server's output and judge its timing and pitch run alone: on a
+    # machine of two cores, a sanitized test beside them starves the server's clients of their
+    # cycles, and a recording with dropouts cannot be judged.
+    if(source MATCHES "JackTest::Recorder")
+      list(APPEND properties RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endforeach()
 endfunction()

@@ -133,8 +133,8 @@ TEST_F(LivePlay, ANoteFromAJackMidiPortSoundsAtItsFrameAndPitch) {
     jack_nframes_t noteOff = 0;
     // A take the server reported an xrun in has a gap or a stale block in its sound, which no
     // measurement of pitch or level can judge: a loaded machine plays the note again, at most
-    // three times, and the last take is judged whatever happened in it.
-    for (std::size_t take = 0; take < 3; ++take) {
+    // five times, and the last take is judged whatever happened in it.
+    for (std::size_t take = 0; take < 5; ++take) {
         // A take after another starts, as the first did, from exact silence.
         if (take > 0) {
             ASSERT_TRUE(recordUntilSilent());
