@@ -110,10 +110,8 @@ TEST_F(LivePlay, ANoteFromAJackMidiPortSoundsAtItsFrameAndPitch) {
 
     // The main loop runs meanwhile, as in the program, for the model's timer.
     const auto recordToTheEnd = [&] {
-        return JackTest::waitFor([&] {
-            Platform::RunLoop::main().runOnce();
-            return recorder.recorded() == recorder.channel(0).size();
-        }, std::chrono::seconds(30));
+        return TestWait::pumpUntil([&] { return recorder.recorded() == recorder.channel(0).size(); },
+                                   std::chrono::seconds(30));
     };
     // The effect chain rests again once the last take's tails have ended: records until a
     // recording ends on a second of exact silence (ten recordings at most). False if one stalled.
