@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/x11/DisplayScale.h"
 #include "platform/ui/x11/KeyTranslation.h"
+#include "platform/ui/x11/ScreenArea.h"
 #include "platform/ui/x11/X11ErrorTrap.h"
 #include "platform/ui/x11/TouchTranslator.h"
 #include "platform/ui/x11/X11EventWatcher.h"
@@ -91,6 +92,7 @@ struct X11WindowHost::Impl {
     std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
     bool open();
+    void fitOnScreen(int screen);
     ::Window createWindow(::Window parent);
     void enterParent();
     bool moveIntoParent();
@@ -146,6 +148,8 @@ bool X11WindowHost::Impl::open()
     Size const points = window->bounds().size;
     pixelWidth = std::max(1, static_cast<int>(std::lround(points.width * scale)));
     pixelHeight = std::max(1, static_cast<int>(std::lround(points.height * scale)));
+    if (!options.parent)
+        fitOnScreen(screen);
 
     xwindow = options.parent ? 0 : createWindow(RootWindow(display, screen));
     if (!options.parent) {
@@ -188,6 +192,21 @@ bool X11WindowHost::Impl::open()
                                                     self.processEventsAndRearm();
                                                 }));
     return true;
+}
+
+// A window larger than the screen (the editor's design size on a small or highly scaled screen)
+// would open with its edges out of reach: it opens as large as the screen allows instead, and
+// the tree refits to that size as it does when the user resizes the window.
+void X11WindowHost::Impl::fitOnScreen(int screen)
+{
+    X11::ScreenArea const area = X11::usableArea(display, screen);
+    int const width = std::min(pixelWidth, area.width);
+    int const height = std::min(pixelHeight, area.height);
+    if (width == pixelWidth && height == pixelHeight)
+        return;
+    pixelWidth = width;
+    pixelHeight = height;
+    window->resizeTo(Size{pixelWidth / scale, pixelHeight / scale});
 }
 
 ::Window X11WindowHost::Impl::createWindow(::Window parent)

@@ -10,6 +10,7 @@
 
 #include "platform/ui/support/X11TestSupport.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <ctime>
@@ -237,6 +238,61 @@ TEST_F(X11WindowHostTest, ResizingRefitsTheTreeAndRedrawsIt)
     ASSERT_TRUE(pumpUntil([&] { return host->framesDrawn() > frames; }));
     EXPECT_TRUE(XTestSupport::samePicture(screenshot(*host, *screen.window),
                                                      screen.window->renderToImage(2)));
+}
+
+namespace {
+
+// Publishes a work area on the root window as a window manager does, for as long as it lives.
+class PublishedWorkArea {
+public:
+    PublishedWorkArea(Display* display, long const (&area)[4]) : display_(display)
+    {
+        long values[4] = {area[0], area[1], area[2], area[3]};
+        XChangeProperty(display_, DefaultRootWindow(display_), property(), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(values), 4);
+        XSync(display_, False);
+    }
+    ~PublishedWorkArea()
+    {
+        XDeleteProperty(display_, DefaultRootWindow(display_), property());
+        XSync(display_, False);
+    }
+    PublishedWorkArea(PublishedWorkArea const&) = delete;
+    PublishedWorkArea& operator=(PublishedWorkArea const&) = delete;
+
+private:
+    Atom property() const { return XInternAtom(display_, "_NET_WORKAREA", False); }
+    Display* display_;
+};
+
+} // namespace
+
+// A window larger than the screen opens as large as the screen's usable area (the whole screen
+// without a window manager, else the work area it publishes) and its tree refits to that size.
+TEST_F(X11WindowHostTest, AWindowLargerThanTheScreenOpensWithinItsUsableArea)
+{
+    Display* display = user.display();
+    int const screenWidth = DisplayWidth(display, DefaultScreen(display));
+    int const screenHeight = DisplayHeight(display, DefaultScreen(display));
+    for (bool const managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a work area" : "the whole screen");
+        long const area[4] = {0, 32, screenWidth - 200, screenHeight - 100};
+        std::unique_ptr<PublishedWorkArea> published;
+        if (managed)
+            published = std::make_unique<PublishedWorkArea>(display, area);
+        int const width = managed ? static_cast<int>(area[2]) : screenWidth;
+        int const height = managed ? static_cast<int>(area[3]) : screenHeight;
+
+        Scene screen;
+        screen.window->resizeTo(Size{2.0 * screenWidth, 2.0 * screenHeight});
+        auto host = open(screen, 2);
+        XWindowAttributes shown{};
+        ASSERT_TRUE(XGetWindowAttributes(display, host->windowId(), &shown));
+        EXPECT_EQ(shown.width, width);
+        EXPECT_EQ(shown.height, height);
+        EXPECT_EQ(screen.window->bounds().size, (Size{width / 2.0, height / 2.0}));
+        EXPECT_EQ(screen.root->view()->frame(), (Rect{0, 0, width / 2.0, height / 2.0}));
+    }
 }
 
 TEST_F(X11WindowHostTest, KeysTypeIntoTheAlertsFieldAndReturnAnswersIt)
