@@ -90,6 +90,13 @@ void RunLoop::forget(Timer* timer) {
 }
 
 std::size_t RunLoop::runQueuedBlocks() {
+    // The usual pass finds the queue empty, and allocates nothing then: even an empty deque of
+    // the library's holds a node.
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (queue_.empty())
+            return 0;
+    }
     // Only the blocks queued before this pass run now; blocks they post wait for the next pass,
     // so a block that re-posts itself cannot hold the loop forever.
     std::deque<Block> pending;
