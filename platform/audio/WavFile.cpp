@@ -2,8 +2,11 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace Platform {
 
@@ -46,6 +49,12 @@ constexpr uint32_t kFmtBytes = 18;
 constexpr uint32_t kHeaderBytes = 12 + 8 + kFmtBytes + 8 + 4 + 8;
 constexpr uint32_t kBytesPerSample = Wav::kBitsPerSample / 8;
 
+// A device, a pipe or a directory is written in place (or refused), never replaced by a file.
+bool namesSomethingElseThanAFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 } // namespace
 
 WavWriter::~WavWriter() { abandon(); }
@@ -64,7 +73,7 @@ bool WavWriter::open(const std::string& path, uint32_t sampleRate, uint16_t chan
         return false;
     }
     path_ = path;
-    partPath_ = path + ".part";
+    partPath_ = namesSomethingElseThanAFile(path) ? path : path + ".part";
     sampleRate_ = sampleRate;
     channels_ = channels;
     frames_ = 0;
@@ -73,8 +82,10 @@ bool WavWriter::open(const std::string& path, uint32_t sampleRate, uint16_t chan
         error_ = "cannot create " + partPath_ + ": " + std::strerror(errno);
         return false;
     }
+    if (std::fseek(file_, 0, SEEK_SET) != 0)
+        return fail("cannot write a WAV file into " + path_ + ": it cannot seek back to complete the header");
     // The sizes are patched by close; a zero-length data chunk until then.
-    return writeHeader(0) || fail("cannot write the header of " + partPath_);
+    return writeHeader(0) || fail("cannot write the header of " + partPath_ + ": " + std::strerror(errno));
 }
 
 bool WavWriter::writeHeader(uint32_t dataBytes) {
@@ -124,7 +135,7 @@ bool WavWriter::write(const float* const* channels, unsigned frames) {
         }
     }
     if (std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size()) {
-        return fail("cannot write " + partPath_);
+        return fail("cannot write " + partPath_ + ": " + std::strerror(errno));
     }
     frames_ += frames;
     return true;
@@ -137,15 +148,17 @@ bool WavWriter::close() {
     }
     const auto dataBytes = static_cast<uint32_t>(frames_ * channels_ * kBytesPerSample);
     if (!writeHeader(dataBytes)) {
-        return fail("cannot complete the header of " + partPath_);
+        return fail("cannot complete the header of " + partPath_ + ": " + std::strerror(errno));
     }
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!closed) {
-        std::remove(partPath_.c_str());
-        error_ = "cannot close " + partPath_;
+        error_ = "cannot close " + partPath_ + ": " + std::strerror(errno);
+        removePart();
         return false;
     }
+    if (writesInPlace())
+        return true;
     if (std::rename(partPath_.c_str(), path_.c_str()) != 0) {
         error_ = "cannot move " + partPath_ + " to " + path_ + ": " + std::strerror(errno);
         std::remove(partPath_.c_str());
@@ -158,8 +171,13 @@ void WavWriter::abandon() {
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
-        std::remove(partPath_.c_str());
+        removePart();
     }
+}
+
+void WavWriter::removePart() {
+    if (!writesInPlace())
+        std::remove(partPath_.c_str());
 }
 
 std::optional<WavData> readWav(const std::string& path, std::string* error) {

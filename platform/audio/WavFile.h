@@ -18,7 +18,9 @@ inline constexpr uint16_t kBitsPerSample = 32;
 
 // Writes a float WAV file block by block. The samples go to a sibling file "<path>.part" that
 // replaces path only when close succeeds, so a failed or abandoned render never leaves a
-// truncated file under the final name.
+// truncated file under the final name. A path that names something other than a file (a
+// device such as /dev/null, a pipe) is written in place and never replaced; one that cannot
+// seek back to complete the header is refused.
 class WavWriter {
 public:
     WavWriter() = default;
@@ -42,10 +44,12 @@ public:
 private:
     bool fail(const std::string& what);
     bool writeHeader(uint32_t dataBytes);
+    bool writesInPlace() const { return partPath_ == path_; }
+    void removePart();
 
     std::FILE* file_ = nullptr;
     std::string path_;
-    std::string partPath_;
+    std::string partPath_;   // what is written: path_ itself when it is not a regular file
     uint32_t sampleRate_ = 0;
     uint16_t channels_ = 0;
     uint64_t frames_ = 0;

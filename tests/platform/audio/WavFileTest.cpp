@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using Platform::OfflineDriver;
 using Platform::OutputUnit;
@@ -143,4 +147,37 @@ TEST_F(WavFileTest, ReaderRefusesWhatIsNotAFloatWav) {
     pcm[40] = 200;
     EXPECT_FALSE(Platform::readWav(write("short.wav", pcm), &error));
     EXPECT_EQ(error, "truncated chunk");
+}
+
+// A render into a device or a pipe goes into it or is refused: what the path names stays.
+TEST_F(WavFileTest, APathThatIsNotAFileIsWrittenInPlaceOrRefusedAndNeverReplaced) {
+    OutputUnit unit;
+    unit.setMaximumFramesPerSlice(16);
+    unit.setRenderCallback([](const OutputUnit::RenderCall&) { return true; });
+    OfflineDriver driver(unit);
+    const auto isCharacterDevice = [](const char* p) { return fs::is_character_file(fs::symlink_status(p)); };
+
+    EXPECT_TRUE(driver.renderToWav("/dev/null", 64).ok);
+    EXPECT_TRUE(isCharacterDevice("/dev/null"));
+
+    const auto full = driver.renderToWav("/dev/full", 64);
+    EXPECT_FALSE(full.ok);
+    EXPECT_NE(full.error.find("No space left"), std::string::npos) << full.error;
+    EXPECT_TRUE(isCharacterDevice("/dev/full"));
+
+    // A pipe with a reader: it cannot seek back to complete the header.
+    const std::string fifo = path("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto piped = driver.renderToWav(fifo, 64);
+    ::close(reader);
+    EXPECT_FALSE(piped.ok);
+    EXPECT_NE(piped.error.find("cannot seek back"), std::string::npos) << piped.error;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_FALSE(fs::exists(fifo + ".part"));
+
+    const auto folder = driver.renderToWav(dir_.string(), 64);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_TRUE(fs::is_directory(dir_));
 }
