@@ -70,6 +70,20 @@ bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer* recognizer)
     return true;
 }
 
+bool ScrollView::scrollBy(Point delta)
+{
+    if (!scrollEnabled_)
+        return false;
+    Point const from = contentOffset();
+    Point const max = maximumContentOffset();
+    Point const to{std::clamp(from.x + delta.x, -contentInset_.left, std::max(max.x, -contentInset_.left)),
+                   std::clamp(from.y + delta.y, -contentInset_.top, std::max(max.y, -contentInset_.top))};
+    if (to == from)
+        return false;
+    setContentOffset(to);
+    return true;
+}
+
 void ScrollView::handlePan(PanGestureRecognizer* pan)
 {
     using State = GestureRecognizer::State;

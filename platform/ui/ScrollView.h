@@ -58,6 +58,9 @@ public:
     PanGestureRecognizer* panGestureRecognizer() const { return pan_.get(); }
     // The largest offset the content allows (never below 0).
     Point maximumContentOffset() const;
+    // Moves the content by delta points (a mouse wheel's step), kept within the range a pan
+    // reaches; answers whether it moved (not when scrolling is off or the content is at its edge).
+    bool scrollBy(Point delta);
 
     // Whether the pan may take the touches of a content view it began over: not from a
     // control (which keeps tracking them), from any other view.

@@ -4,6 +4,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -46,6 +47,15 @@ std::vector<Touch*> Window::activeTouches() const
     for (auto const& t : touches_)
         result.push_back(t.get());
     return result;
+}
+
+bool Window::scrollWheel(Point location, Point delta)
+{
+    // Nested scroll views hand the step outwards once the inner one is at its edge.
+    for (View* v = hitTest(location, nullptr); v; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->scrollBy(delta))
+            return true;
+    return false;
 }
 
 void Window::dismissPopoverOutside(Point location)

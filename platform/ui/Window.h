@@ -41,6 +41,9 @@ public:
     // A whole tap: down and up at one point.
     void tap(Point locationInWindow, double timestamp, int tapCount = 1);
     std::vector<Touch*> activeTouches() const;
+    // A mouse wheel's step at a point: the innermost scroll view there that can still move that
+    // way moves by delta points; answers whether one did.
+    bool scrollWheel(Point locationInWindow, Point delta);
 
     // The screen area changed size (an on-screen window resized): views that filled the window
     // fill it again, the others follow their autoresizing masks, and the tree is laid out.

@@ -105,6 +105,7 @@ struct X11WindowHost::Impl {
     void processPending();
     void handle(XEvent& event);
     void handleGeneric(XEvent& event);
+    bool wheel(XButtonEvent const& button);
     void handleKey(XEvent& event, bool pressed);
     void resized(int width, int height);
     void parentResized(int width, int height);
@@ -377,7 +378,9 @@ void X11WindowHost::Impl::handle(XEvent& event)
             parentResized(event.xconfigure.width, event.xconfigure.height);
         break;
     case ButtonPress:
-        if (event.xbutton.button == Button1) {
+        if (wheel(event.xbutton)) {
+            afterInput();
+        } else if (event.xbutton.button == Button1) {
             if (options.parent)
                 XSetInputFocus(display, xwindow, RevertToParent, event.xbutton.time);
             touches.buttonPressed(event.xbutton.x, event.xbutton.y, time);
@@ -437,6 +440,25 @@ void X11WindowHost::Impl::handle(XEvent& event)
     default:
         break;
     }
+}
+
+// X reports a wheel's notch as a press of buttons 4 to 7 (up, down, left, right); with Shift held
+// the vertical wheel moves sideways, as desktop programs do. Answers whether it was one.
+bool X11WindowHost::Impl::wheel(XButtonEvent const& button)
+{
+    constexpr double kNotch = 40;   // points, about three lines of a list
+    Point step;
+    switch (button.button) {
+    case Button4: step = {0, -kNotch}; break;
+    case Button5: step = {0, kNotch}; break;
+    case 6: step = {-kNotch, 0}; break;
+    case 7: step = {kNotch, 0}; break;
+    default: return false;
+    }
+    if ((button.state & ShiftMask) != 0 && step.x == 0)
+        step = {step.y, 0};
+    window->scrollWheel(Point{button.x / scale, button.y / scale}, step);
+    return true;
 }
 
 void X11WindowHost::Impl::handleGeneric(XEvent& event)

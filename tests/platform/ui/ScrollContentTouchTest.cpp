@@ -106,3 +106,41 @@ TEST_F(ScrollContent, WithoutCancellingTheControlAndThePanBothFollowTheFinger)
     EXPECT_EQ(knob->moves, 4);
     EXPECT_EQ(scroll->contentOffset().y, 60);
 }
+
+// A wheel step moves the innermost scroll view under the pointer that can still move that way,
+// within the range a drag reaches; at its edge the step goes to the scroll view around it.
+TEST_F(ScrollContent, AWheelStepScrollsTheInnermostScrollViewThatCanMoveThatWay)
+{
+    auto strip = std::make_shared<ScrollView>(Rect(0, 150, 200, 50));
+    strip->setContentSize({260, 50});
+    content->addSubview(strip);
+    scroll->setContentInset({10, 0, 0, 0});
+
+    struct Case {
+        char const* what;
+        Point at;
+        Point delta;
+        bool moved;
+        Point strip;
+        Point scroll;
+    };
+    Case const cases[] = {
+        {"sideways over the strip moves the strip", {100, 170}, {40, 0}, true, {40, 0}, {0, 0}},
+        {"the strip stops at its edge", {100, 170}, {40, 0}, true, {60, 0}, {0, 0}},
+        {"past the strip's edge nothing moves sideways", {100, 170}, {40, 0}, false, {60, 0}, {0, 0}},
+        {"down over the strip moves the page around it", {100, 170}, {0, 40}, true, {60, 0}, {0, 40}},
+        {"up past the top stops at the inset", {100, 100}, {0, -100}, true, {60, 0}, {0, -10}},
+        {"down past the end stops at the content's end", {100, 100}, {0, 5000}, true, {60, 0}, {0, 800}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(window->scrollWheel(c.at, c.delta), c.moved);
+        EXPECT_EQ(strip->contentOffset(), c.strip);
+        EXPECT_EQ(scroll->contentOffset(), c.scroll);
+    }
+
+    scroll->setScrollEnabled(false);
+    EXPECT_FALSE(window->scrollWheel({100, 20}, {0, -40}));
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
+    EXPECT_TRUE(window->activeTouches().empty());
+}

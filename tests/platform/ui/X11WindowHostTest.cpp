@@ -3,6 +3,7 @@
 
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/x11/X11WindowHost.h"
@@ -174,6 +175,34 @@ TEST_F(X11WindowHostTest, TheLeftButtonIsOneTouchInPoints)
     XTestSupport::pumpFor(0.2);
     EXPECT_EQ(screen.pad->phases.back(), "ended");
     EXPECT_EQ(std::count(screen.pad->phases.begin(), screen.pad->phases.end(), "began"), 1);
+}
+
+// The wheel scrolls the scroll view under the pointer by notches of 40 points, sideways with
+// Shift; no touch begins.
+TEST_F(X11WindowHostTest, TheWheelScrollsTheViewUnderThePointer)
+{
+    Scene screen;
+    auto list = std::make_shared<ScrollView>(Rect(160, 80, 150, 100));
+    list->setContentSize({400, 1000});
+    screen.root->view()->addSubview(list);
+    auto host = open(screen, 2);
+    user.moveTo(host->windowId(), (160 + 50) * 2, (80 + 50) * 2);
+
+    struct Notch {
+        unsigned button;
+        bool shift;
+        Point offset;
+    };
+    Notch const notches[] = {{5, false, {0, 40}}, {5, false, {0, 80}}, {4, false, {0, 40}},
+                             {5, true, {40, 40}}, {7, false, {80, 40}}, {6, false, {40, 40}}};
+    for (Notch const& n : notches) {
+        user.wheel(n.button, n.shift);
+        EXPECT_TRUE(pumpUntil([&] { return list->contentOffset() == n.offset; }))
+            << "button " << n.button << (n.shift ? " with Shift" : "") << ": at " << list->contentOffset().x << ", "
+            << list->contentOffset().y;
+    }
+    EXPECT_TRUE(screen.pad->phases.empty());
+    EXPECT_TRUE(screen.window->activeTouches().empty());
 }
 
 // While the button is down the window holds the pointer (X's implicit grab), so other clients

@@ -96,6 +96,18 @@ public:
         press(true);
         press(false);
     }
+    // One notch of the wheel: buttons 4 to 7 are up, down, left and right.
+    void wheel(unsigned button, bool shift = false)
+    {
+        KeyCode const shiftKey = XKeysymToKeycode(display_, XK_Shift_L);
+        if (shift)
+            XTestFakeKeyEvent(display_, shiftKey, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(display_, shiftKey, False, CurrentTime);
+        XSync(display_, False);
+    }
     void key(KeySym keysym)
     {
         KeyCode const code = XKeysymToKeycode(display_, keysym);
