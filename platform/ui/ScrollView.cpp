@@ -17,6 +17,14 @@ ScrollView::ScrollView(Rect frame) : View(frame), pan_(std::make_shared<PanGestu
 void ScrollView::setContentSize(Size size)
 {
     contentSize_ = size;
+    // A content that shrank below the offset (a list reloaded with fewer rows) is shown from its
+    // end, not as an empty stretch beyond it.
+    Point const max = maximumContentOffset();
+    Point const offset = contentOffset();
+    Point const kept{std::min(offset.x, std::max(max.x, -contentInset_.left)),
+                     std::min(offset.y, std::max(max.y, -contentInset_.top))};
+    if (kept != offset)
+        setContentOffset(kept);
 }
 
 Point ScrollView::maximumContentOffset() const

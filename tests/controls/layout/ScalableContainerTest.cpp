@@ -100,7 +100,7 @@ TEST_F(ScalableContainer, ReturnsToItsTopEdgeAfterARefit)
 {
     resize(250, 100);  // the content is 125 high: it scrolls
     container->setContentOffset({0, 20});
-    resize(200, 100);
+    resize(240, 100);  // 120 high: the offset still fits, and stays until the nudge
     EXPECT_EQ(container->contentOffset(), (Point{0, 20}));
     RunLoop::main().runFor(std::chrono::milliseconds(60));
     EXPECT_EQ(container->contentOffset(), (Point{0, 0}));

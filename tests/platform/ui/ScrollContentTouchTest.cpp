@@ -144,3 +144,17 @@ TEST_F(ScrollContent, AWheelStepScrollsTheInnermostScrollViewThatCanMoveThatWay)
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
     EXPECT_TRUE(window->activeTouches().empty());
 }
+
+// A list reloaded with fewer rows shows its end, never an empty stretch past it; growing content
+// leaves the offset where it was.
+TEST_F(ScrollContent, AContentThatShrankBelowTheOffsetIsShownFromItsEnd)
+{
+    scroll->setContentOffset({0, 800});
+    scroll->setContentSize({200, 300});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 100}));
+    scroll->setContentSize({200, 120});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+    scroll->setContentOffset({0, 40});
+    scroll->setContentSize({200, 5000});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 40}));
+}

@@ -82,6 +82,27 @@ TEST(UiWidgets, TableRowsAreTappedSelectedAndDeleted)
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->textLabel()->text(), "Pad");
 }
 
+// One table shows folder after folder (the preset browser): reloaded with fewer rows after the
+// user scrolled down a long folder, it shows its rows instead of the empty stretch below them.
+TEST(UiWidgets, ATableReloadedWithFewerRowsThanItWasScrolledPastShowsThem)
+{
+    auto window = std::make_shared<Window>(Rect(0, 0, 320, 220));
+    auto table = std::make_shared<TableView>(Rect(0, 0, 320, 220));
+    window->addSubview(table);
+    Rows rows;
+    rows.names.assign(20, "Factory sound");
+    table->setDataSource(&rows);
+    table->reloadData();
+    EXPECT_TRUE(window->scrollWheel({100, 100}, {0, 5000}));
+    EXPECT_EQ(table->contentOffset(), (Point{0, 20 * 44 - 220}));
+
+    rows.names = {"Factory", "User", "Program"};
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset(), (Point{0, 0}));
+    window->tap({100, 50}, 0.0);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 1}));
+}
+
 TEST(UiWidgets, CollectionLaysItemsOutInLinesAndSelectsOne)
 {
     CollectionViewFlowLayout layout;
