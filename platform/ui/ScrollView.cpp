@@ -19,12 +19,18 @@ void ScrollView::setContentSize(Size size)
     contentSize_ = size;
     // A content that shrank below the offset (a list reloaded with fewer rows) is shown from its
     // end, not as an empty stretch beyond it.
-    Point const max = maximumContentOffset();
     Point const offset = contentOffset();
-    Point const kept{std::min(offset.x, std::max(max.x, -contentInset_.left)),
-                     std::min(offset.y, std::max(max.y, -contentInset_.top))};
+    Point const end = clampedOffset(offset);
+    Point const kept{std::min(offset.x, end.x), std::min(offset.y, end.y)};
     if (kept != offset)
         setContentOffset(kept);
+}
+
+Point ScrollView::clampedOffset(Point offset) const
+{
+    Point const max = maximumContentOffset();
+    return {std::clamp(offset.x, -contentInset_.left, std::max(max.x, -contentInset_.left)),
+            std::clamp(offset.y, -contentInset_.top, std::max(max.y, -contentInset_.top))};
 }
 
 Point ScrollView::maximumContentOffset() const
@@ -83,9 +89,7 @@ bool ScrollView::scrollBy(Point delta)
     if (!scrollEnabled_)
         return false;
     Point const from = contentOffset();
-    Point const max = maximumContentOffset();
-    Point const to{std::clamp(from.x + delta.x, -contentInset_.left, std::max(max.x, -contentInset_.left)),
-                   std::clamp(from.y + delta.y, -contentInset_.top, std::max(max.y, -contentInset_.top))};
+    Point const to = clampedOffset({from.x + delta.x, from.y + delta.y});
     if (to == from)
         return false;
     setContentOffset(to);
@@ -101,10 +105,7 @@ void ScrollView::handlePan(PanGestureRecognizer* pan)
         return;
     // The translation is read in the window, as the offset itself moves this view's coordinates.
     Point t = pan->translationInView(nullptr);
-    Point max = maximumContentOffset();
-    Point offset{std::clamp(panStartOffset_.x - t.x, -contentInset_.left, max.x),
-                 std::clamp(panStartOffset_.y - t.y, -contentInset_.top, max.y)};
-    setContentOffset(offset);
+    setContentOffset(clampedOffset({panStartOffset_.x - t.x, panStartOffset_.y - t.y}));
 }
 
 } // namespace Platform

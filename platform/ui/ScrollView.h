@@ -69,6 +69,8 @@ public:
 
 private:
     void handlePan(PanGestureRecognizer* pan);
+    // The offset kept within the range a pan reaches: from the top-left inset to the content's end.
+    Point clampedOffset(Point offset) const;
 
     Size contentSize_{};
     EdgeInsets contentInset_;
