@@ -8,11 +8,15 @@ namespace Lumora::Corvane::Module {
 
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr auto kRelease = std::memory_order_release;
+constexpr auto kAcquire = std::memory_order_acquire;
 }
 
-// An odd sequence marks a record being written. The release fence keeps the values' stores after
-// the odd mark; the release store of the even one keeps them before it. The flag goes last, so a
-// reader that finds it cleared finds the whole record.
+// An odd sequence marks a record being written. Each value is a release store, so a reader whose
+// acquire load sees it also sees the odd mark before it and reads again; the release store of the
+// even mark keeps the values before it. The flag goes last, so a reader that finds it cleared
+// finds the whole record. (Release stores and acquire loads are plain moves on x86, and unlike
+// fences the thread sanitizer follows them.)
 void LFOReadbackSlot::store(const DSP::LFO::EndPoint& end)
 {
     if (end.workedOut) {
@@ -21,13 +25,12 @@ void LFOReadbackSlot::store(const DSP::LFO::EndPoint& end)
     }
     const std::uint32_t sequence = sequence_.load(kRelaxed);
     sequence_.store(sequence + 1, kRelaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    length_.store(end.length, kRelaxed);
-    shape_.store(end.shape, kRelaxed);
-    cycle_.store(end.cycle, kRelaxed);
-    phase_.store(end.phase, kRelaxed);
-    increment_.store(end.increment, kRelaxed);
-    sequence_.store(sequence + 2, std::memory_order_release);
+    length_.store(end.length, kRelease);
+    shape_.store(end.shape, kRelease);
+    cycle_.store(end.cycle, kRelease);
+    phase_.store(end.phase, kRelease);
+    increment_.store(end.increment, kRelease);
+    sequence_.store(sequence + 2, kRelease);
     workedOut_.store(false, std::memory_order_release);
     fresh_.store(true, std::memory_order_release);
 }
@@ -39,14 +42,14 @@ DSP::LFO::EndPoint LFOReadbackSlot::loadEndPoint() const
     for (;;) {
         const std::uint32_t before = sequence_.load(std::memory_order_acquire);
         if ((before & 1u) == 0) {
+            // Acquire loads: the second look at the sequence cannot move before them.
             const DSP::LFO::EndPoint end{false,
                                          0.0f,
-                                         length_.load(kRelaxed),
-                                         shape_.load(kRelaxed),
-                                         cycle_.load(kRelaxed),
-                                         phase_.load(kRelaxed),
-                                         increment_.load(kRelaxed)};
-            std::atomic_thread_fence(std::memory_order_acquire);
+                                         length_.load(kAcquire),
+                                         shape_.load(kAcquire),
+                                         cycle_.load(kAcquire),
+                                         phase_.load(kAcquire),
+                                         increment_.load(kAcquire)};
             if (sequence_.load(kRelaxed) == before)
                 return end;
         }
