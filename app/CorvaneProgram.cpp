@@ -56,11 +56,14 @@ constexpr char const* kUsage =
 // Longest tail accepted: a run should stay a run, not fill the disk.
 constexpr double kMaximumTailSeconds = 60.0;
 
-// Set by SIGINT or SIGTERM while a file renders, so that the render stops and leaves no partial file.
+// Set by SIGINT, SIGTERM or SIGHUP while a file renders or the program plays, so that a render
+// stops and leaves no partial file and live play ends keeping the state.
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void noteInterruption(int) { interrupted = 1; }
 
-// Asks SIGINT and SIGTERM to stop the render for as long as it lives, then restores what was there.
+// Asks SIGINT, SIGTERM and SIGHUP (the terminal it was started from closed) to stop the program
+// for as long as it lives, then restores what was there. A hang-up that was ignored when the
+// program started (nohup) stays ignored.
 class InterruptionGuard {
 public:
     InterruptionGuard() {
@@ -70,10 +73,14 @@ public:
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &previousInterrupt_);
         ::sigaction(SIGTERM, &action, &previousTerminate_);
+        ::sigaction(SIGHUP, &action, &previousHangUp_);
+        if (previousHangUp_.sa_handler == SIG_IGN)
+            ::sigaction(SIGHUP, &previousHangUp_, nullptr);
     }
     ~InterruptionGuard() {
         ::sigaction(SIGINT, &previousInterrupt_, nullptr);
         ::sigaction(SIGTERM, &previousTerminate_, nullptr);
+        ::sigaction(SIGHUP, &previousHangUp_, nullptr);
     }
     InterruptionGuard(InterruptionGuard const&) = delete;
     InterruptionGuard& operator=(InterruptionGuard const&) = delete;
@@ -81,6 +88,7 @@ public:
 private:
     struct sigaction previousInterrupt_ {};
     struct sigaction previousTerminate_ {};
+    struct sigaction previousHangUp_ {};
 };
 
 bool parseSeconds(std::string const& text, double& value) {

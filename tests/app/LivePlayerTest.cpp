@@ -440,14 +440,15 @@ std::filesystem::path builtProgram() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app/Corvane.app/Corvane";
 }
 
-// Runs the built program headless with the environment given; its exit status, or -1 when it
-// had not ended within a minute (then it is killed). It gets SIGTERM once its log says it plays
-// when asked to.
+// Runs the built program headless with the environment given; its exit status, -1 when it had
+// not ended within a minute (then it is killed), -3 when it ended before the last signal. Once its
+// log says it plays it gets the signals, half a second apart. ignoreHangUp starts it as nohup does.
 int runProgram(const std::string& log, const std::vector<std::pair<std::string, std::string>>& environment,
-               bool terminateWhenPlaying) {
+               const std::vector<int>& signals, bool ignoreHangUp = false) {
     const pid_t child = ::fork();
     if (child == 0) {
         for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+        if (ignoreHangUp) ::signal(SIGHUP, SIG_IGN);
         const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, STDOUT_FILENO);
         ::dup2(fd, STDERR_FILENO);
@@ -455,12 +456,17 @@ int runProgram(const std::string& log, const std::vector<std::pair<std::string, 
         ::_exit(127);
     }
     int status = 0;
-    bool signalled = false;
+    std::size_t sent = 0;
+    int sinceSignal = 0;
     for (int i = 0; i < 1200; ++i) {
-        if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-        if (terminateWhenPlaying && !signalled && readFile(log).find("playing through") != std::string::npos) {
-            ::kill(child, SIGTERM);
-            signalled = true;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            if (sent < signals.size()) return -3;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        }
+        if (sent < signals.size() && ++sinceSignal >= 10 &&
+            readFile(log).find("playing through") != std::string::npos) {
+            ::kill(child, signals[sent++]);
+            sinceSignal = 0;
         }
         ::usleep(50000);
     }
@@ -482,7 +488,7 @@ TEST_F(LivePlay, TheProgramPlaysLiveUntilTerminatedAndEndsAtOnceWithNothingToPla
 
     auto nowhere = isolated;
     nowhere.emplace_back("JACK_DEFAULT_SERVER", unique("corvane-nobody"));
-    EXPECT_EQ(runProgram(log, nowhere, false), 3) << readFile(log);
+    EXPECT_EQ(runProgram(log, nowhere, {}), 3) << readFile(log);
     EXPECT_NE(readFile(log).find("Corvane: not playing live: no JACK server is running"), std::string::npos)
         << readFile(log);
 
@@ -494,7 +500,19 @@ TEST_F(LivePlay, TheProgramPlaysLiveUntilTerminatedAndEndsAtOnceWithNothingToPla
     auto live = isolated;
     live.emplace_back("CORVANE_JACK_CLIENT", unique("corvane-program"));
     live.emplace_back("CORVANE_JACK_CONNECT", "0");
-    EXPECT_EQ(runProgram(log, live, true), 0) << readFile(log);
-    EXPECT_NE(readFile(log).find("stopped"), std::string::npos) << readFile(log);
-    EXPECT_TRUE(std::filesystem::exists(state.path() + "/state/full_state_backup"));
+    // Closing the terminal it runs in (SIGHUP) ends it as SIGTERM does; under nohup a hang-up is
+    // ignored and it plays on until terminated.
+    struct Ending {
+        const char* what;
+        std::vector<int> signals;
+        bool nohup;
+    };
+    for (const Ending& ending : {Ending{"SIGTERM", {SIGTERM}, false}, Ending{"SIGHUP", {SIGHUP}, false},
+                                 Ending{"SIGHUP under nohup, then SIGTERM", {SIGHUP, SIGTERM}, true}}) {
+        SCOPED_TRACE(ending.what);
+        std::filesystem::remove_all(state.path() + "/state");
+        EXPECT_EQ(runProgram(log, live, ending.signals, ending.nohup), 0) << readFile(log);
+        EXPECT_NE(readFile(log).find("stopped"), std::string::npos) << readFile(log);
+        EXPECT_TRUE(std::filesystem::exists(state.path() + "/state/full_state_backup"));
+    }
 }
