@@ -72,8 +72,9 @@ public:
     // many blocks and timer firings ran.
     std::size_t runOnce();
     // Whether a block is queued or a timer is due, asked without the loop's lock: any thread may
-    // ask, a render thread included (no lock, no allocation, no system call). The coarse clock it
-    // reads lags by up to a few milliseconds, so a timer may be found due that late.
+    // ask, a render thread included (no lock, no allocation; the coarse clock it reads comes from
+    // the vDSO, without entering the kernel). That clock lags by up to a few milliseconds, so a
+    // timer may be found due that late.
     bool hasWorkDue() const;
     // Runs the loop, waiting for queued blocks and timers, until the time has passed.
     std::size_t runFor(Clock::duration duration);
