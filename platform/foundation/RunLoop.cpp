@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <thread>
-#include <time.h>
-#include <type_traits>
 #include <utility>
 
 namespace Platform {
@@ -14,8 +12,6 @@ namespace {
 std::thread::id const kMainThread = std::this_thread::get_id();
 
 constexpr double kMinimumInterval = 1e-4;
-
-static_assert(std::is_same_v<RunLoop::Clock::period, std::nano>, "the loop's times are nanoseconds");
 
 RunLoop::Clock::duration toDuration(double seconds) {
     return std::chrono::duration_cast<RunLoop::Clock::duration>(std::chrono::duration<double>(seconds));
@@ -74,7 +70,6 @@ std::shared_ptr<Timer> RunLoop::scheduledTimer(double intervalSeconds, bool repe
         timer->fireTime_ = Clock::now() + toDuration(timer->interval_);
         timers_.push_back(timer);
         timersChanged_ = true;
-        noteNextFire();
     }
     wake_.notify_all();
     return timer;
@@ -84,7 +79,6 @@ void RunLoop::post(Block block) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         queue_.push_back(std::move(block));
-        posted_.store(true, std::memory_order_release);
     }
     wake_.notify_all();
 }
@@ -93,26 +87,6 @@ void RunLoop::forget(Timer* timer) {
     std::lock_guard<std::mutex> guard(lock_);
     timer->valid_ = false;
     std::erase_if(timers_, [timer](auto const& t) { return t.get() == timer; });
-    noteNextFire();
-}
-
-void RunLoop::noteNextFire() {
-    Clock::rep next = std::numeric_limits<Clock::rep>::max();
-    for (auto const& timer : timers_) {
-        if (timer->valid_)
-            next = std::min(next, timer->fireTime_.time_since_epoch().count());
-    }
-    nextFire_.store(next, std::memory_order_release);
-}
-
-bool RunLoop::hasWorkDue() const {
-    if (posted_.load(std::memory_order_acquire))
-        return true;
-    // The coarse clock counts from the same origin as the steady clock, a tick behind it.
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    Clock::rep const nanoseconds = static_cast<Clock::rep>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    return nanoseconds >= nextFire_.load(std::memory_order_acquire);
 }
 
 std::size_t RunLoop::runQueuedBlocks() {
@@ -129,7 +103,6 @@ std::size_t RunLoop::runQueuedBlocks() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         pending.swap(queue_);
-        posted_.store(false, std::memory_order_relaxed);
     }
     for (auto& block : pending)
         block();
@@ -153,7 +126,6 @@ std::size_t RunLoop::fireDueTimers(Clock::time_point now) {
                 timer->fireTime_ += interval * (late / interval + 1);
             }
         }
-        noteNextFire();
     }
     std::size_t fired = 0;
     for (auto const& timer : due) {

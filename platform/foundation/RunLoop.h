@@ -1,12 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -71,11 +69,6 @@ public:
     // Runs the blocks queued so far and the timers that are due, without waiting; answers how
     // many blocks and timer firings ran.
     std::size_t runOnce();
-    // Whether a block is queued or a timer is due, asked without the loop's lock: any thread may
-    // ask, a render thread included (no lock, no allocation; the coarse clock it reads comes from
-    // the vDSO, without entering the kernel). That clock lags by up to a few milliseconds, so a
-    // timer may be found due that late.
-    bool hasWorkDue() const;
     // Runs the loop, waiting for queued blocks and timers, until the time has passed.
     std::size_t runFor(Clock::duration duration);
     // Runs until stop() is called (from a block, a timer or another thread).
@@ -91,7 +84,6 @@ private:
     void waitUntil(Clock::time_point time);
     bool takeStopRequest();
     void forget(Timer* timer);
-    void noteNextFire();   // with the lock held, after the timers changed
 
     std::mutex lock_;
     std::condition_variable wake_;
@@ -99,11 +91,6 @@ private:
     std::vector<std::shared_ptr<Timer>> timers_;
     bool stopRequested_ = false;
     bool timersChanged_ = false;   // a timer was scheduled while the loop may be waiting
-    // What hasWorkDue reads: a block was queued since the last pass took the queue, and the
-    // earliest firing of a valid timer (nanoseconds of the steady clock; the largest value when
-    // there is none).
-    std::atomic<bool> posted_{false};
-    std::atomic<Clock::rep> nextFire_{std::numeric_limits<Clock::rep>::max()};
 };
 
 } // namespace Platform

@@ -10,7 +10,6 @@
 #include "plugin/audiounit/Lumora_iOS_AudioUnit.h"
 #include "plugin/audiounit/PluginRenderBlock.h"
 #include "plugin/lv2/CorvaneLv2Instance.h"
-#include "platform/foundation/RunLoop.h"
 
 namespace Lumora::Lv2 {
 
@@ -157,13 +156,7 @@ void CorvaneLv2Instance::notifyStateChanged() {
     lv2_atom_forge_pop(&forge_, &sequence);
 }
 
-// The worker wakes only when the main queue has work: a block posted or a timer due. In real
-// time the model's timers are due at every pump; a bounce running faster than real time leaves
-// the worker asleep between their firings. When nothing is due the question is asked again in the
-// next cycle, so a timer that comes due is run within a cycle of it.
 void CorvaneLv2Instance::scheduleMainQueue() {
-    if (worker_ != nullptr && !Platform::RunLoop::main().hasWorkDue())
-        return;
     framesSincePump_ = 0;
     if (worker_ == nullptr || pumpScheduled_.exchange(true, std::memory_order_acq_rel))
         return;

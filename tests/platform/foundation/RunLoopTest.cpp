@@ -124,32 +124,3 @@ TEST(RunLoop, MainLoopIsPumpedByHand) {
     RunLoop::main().runOnce();
     EXPECT_EQ(ran, 1);
 }
-
-// What a render thread asks before waking a worker to run the loop: a posted block is due at
-// once, a timer from its firing time (read on a clock that may lag a few milliseconds), nothing
-// once the pass ran it, and an invalidated timer never.
-TEST(RunLoop, WorkIsDueForAPostedBlockOrATimerThatCameDue) {
-    RunLoop loop;
-    EXPECT_FALSE(loop.hasWorkDue());
-    std::thread([&] { loop.post([] {}); }).join();
-    EXPECT_TRUE(loop.hasWorkDue());
-    loop.runOnce();
-    EXPECT_FALSE(loop.hasWorkDue());
-
-    int fired = 0;
-    const auto due = RunLoop::Clock::now() + 200ms;
-    auto timer = loop.scheduledTimer(0.2, true, [&](Timer&) { ++fired; });
-    auto late = loop.scheduledTimer(3600, false, [](Timer&) {});
-    EXPECT_FALSE(loop.hasWorkDue());
-    while (!loop.hasWorkDue())
-        std::this_thread::sleep_for(1ms);
-    EXPECT_GE(RunLoop::Clock::now(), due);
-    loop.runOnce();
-    EXPECT_EQ(fired, 1);
-    EXPECT_FALSE(loop.hasWorkDue());
-
-    timer->invalidate();
-    std::this_thread::sleep_for(250ms);
-    EXPECT_FALSE(loop.hasWorkDue());
-    late->invalidate();
-}
