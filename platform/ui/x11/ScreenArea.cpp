@@ -1,5 +1,7 @@
 #include "platform/ui/x11/ScreenArea.h"
 
+#include <optional>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -8,11 +10,11 @@ namespace Platform::X11 {
 namespace {
 
 // The work area's size, when the root window holds one that fits on the screen.
-bool workArea(Display* display, int screen, ScreenArea& area)
+std::optional<ScreenArea> workArea(Display* display, int screen)
 {
     Atom const property = XInternAtom(display, "_NET_WORKAREA", True);
     if (property == None)
-        return false;
+        return std::nullopt;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -21,25 +23,22 @@ bool workArea(Display* display, int screen, ScreenArea& area)
                            &count, &after, &data)
             != Success
         || data == nullptr)
-        return false;
+        return std::nullopt;
     // Format 32 comes as longs, whatever their width on this machine: x, y, width, height.
     bool const whole = type == XA_CARDINAL && format == 32 && count == 4;
     long const width = whole ? reinterpret_cast<long const*>(data)[2] : 0;
     long const height = whole ? reinterpret_cast<long const*>(data)[3] : 0;
     XFree(data);
     if (width <= 0 || height <= 0 || width > DisplayWidth(display, screen) || height > DisplayHeight(display, screen))
-        return false;
-    area = {static_cast<int>(width), static_cast<int>(height)};
-    return true;
+        return std::nullopt;
+    return ScreenArea{static_cast<int>(width), static_cast<int>(height)};
 }
 
 } // namespace
 
 ScreenArea usableArea(Display* display, int screen)
 {
-    ScreenArea area{DisplayWidth(display, screen), DisplayHeight(display, screen)};
-    workArea(display, screen, area);
-    return area;
+    return workArea(display, screen).value_or(ScreenArea{DisplayWidth(display, screen), DisplayHeight(display, screen)});
 }
 
 } // namespace Platform::X11

@@ -276,9 +276,9 @@ class PublishedWorkArea {
 public:
     PublishedWorkArea(Display* display, long const (&area)[4]) : display_(display)
     {
-        long values[4] = {area[0], area[1], area[2], area[3]};
+        // Format 32 is handed to Xlib as longs.
         XChangeProperty(display_, DefaultRootWindow(display_), property(), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(values), 4);
+                        reinterpret_cast<unsigned char const*>(area), 4);
         XSync(display_, False);
     }
     ~PublishedWorkArea()
