@@ -1,6 +1,7 @@
 #include "platform/midi/JackMidiSources.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <jack/jack.h>
 
@@ -9,12 +10,26 @@
 
 namespace Platform {
 
+namespace {
+
+// How often a refresh waiting for the server's graph looks at the driver's cycle count, and how
+// long it waits at most (a server that stalls without going away).
+constexpr double kSettleLookSeconds = 0.005;
+constexpr auto kSettleLimit = std::chrono::seconds(2);
+
+} // namespace
+
 JackMidiSources::JackMidiSources(JackDriver& driver)
     : driver_(driver), published_([&driver] { driver.releaseAllNotes(); }) {
     std::weak_ptr<bool> alive = alive_;
     driver_.setPortsChangedHandler([this, alive] {
-        RunLoop::main().post([this, alive] {
-            if (alive.lock()) refresh();
+        // The server announces a change as soon as it has written it into its next graph, but
+        // lists ports from the graph in force until its next cycle begins: a port that left is
+        // still listed until then. The driver's callback in progress may have begun before the
+        // announcement, so the graph is sure to be in force only once two more have ended.
+        const uint64_t settledAtCycle = driver_.cycles() + 2;
+        RunLoop::main().post([this, alive, settledAtCycle] {
+            if (alive.lock()) portsAnnounced(settledAtCycle);
         });
     });
     refresh();
@@ -22,7 +37,27 @@ JackMidiSources::JackMidiSources(JackDriver& driver)
 
 JackMidiSources::~JackMidiSources() {
     driver_.setPortsChangedHandler(nullptr);
+    if (settleLook_) settleLook_->invalidate();
     alive_.reset();
+}
+
+void JackMidiSources::portsAnnounced(uint64_t settledAtCycle) {
+    refresh();
+    settledAtCycle_ = std::max(settledAtCycle_, settledAtCycle);
+    settleDeadline_ = std::chrono::steady_clock::now() + kSettleLimit;
+    if (settleLook_) return;
+    std::weak_ptr<bool> alive = alive_;
+    settleLook_ = RunLoop::main().scheduledTimer(kSettleLookSeconds, true, [this, alive](Timer&) {
+        if (alive.lock()) refreshOnceSettled();
+    });
+}
+
+void JackMidiSources::refreshOnceSettled() {
+    const bool cycling = driver_.isOpen() && !driver_.serverLost();
+    if (cycling && driver_.cycles() < settledAtCycle_ && std::chrono::steady_clock::now() < settleDeadline_) return;
+    settleLook_->invalidate();
+    settleLook_.reset();
+    refresh();
 }
 
 void JackMidiSources::refresh() {

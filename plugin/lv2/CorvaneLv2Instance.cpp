@@ -159,6 +159,10 @@ void CorvaneLv2Instance::activate() {
         Platform::log("ERROR: Corvane could not allocate render resources: " + error.localizedDescription());
         return;
     }
+    // A host activates again after a deactivation to start afresh (a new transport run, a
+    // bounce): echoes and reverb tails of what played before must not come back.
+    if (playedBefore_)
+        unit_->reset();
     maxChunk_ = unit_->maximumFramesToRender();
     output_ = Platform::AudioBufferList{};
     output_.numberBuffers = 2;
@@ -174,6 +178,7 @@ void CorvaneLv2Instance::deactivate() {
     if (!active_)
         return;
     active_ = false;
+    playedBefore_ = true;
     unit_->deallocateRenderResources();
 }
 
@@ -210,13 +215,15 @@ bool retrieveString(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handl
 LV2_State_Status CorvaneLv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
     runMainQueue();
     bool restoredSomething = false;
+    bool unreadable = false;
     std::string text;
     if (retrieveString(retrieve, handle, urids_.lumoraData, urids_.atomString, text)) {
-        Platform::Dictionary state;
-        state.emplace(Lumora_iOS_AudioUnit::kStateKey, Platform::Value(std::move(text)));
-        // The unit reads what it can of a damaged or later state and reports the rest.
-        unit_->setFullState(&state);
-        restoredSomething = true;
+        // The unit reads what it can of a damaged or later state; a text it cannot read at all
+        // leaves the sound as it was, and the host hears of the failure.
+        if (unit_->restoreState(Platform::Value(std::move(text))))
+            restoredSomething = true;
+        else
+            unreadable = true;
     }
 
     std::size_t size = 0;
@@ -238,10 +245,14 @@ LV2_State_Status CorvaneLv2Instance::restore(LV2_State_Retrieve_Function retriev
         unit_->setCurrentPreset(preset);
         restoredSomething = true;
     }
-    // The restored sound is the truth: port values the host still holds are taken as they are
-    // and applied only when the host moves them.
-    adoptPorts_.store(true, std::memory_order_release);
+    // A restored sound is the truth: port values the host still holds, or sets from the same
+    // preset, are taken as they are and applied only when the host moves them. A preset of port
+    // values alone restores nothing here: its values reach the engine as the host sets the ports.
+    if (restoredSomething)
+        adoptPorts_.store(true, std::memory_order_release);
     runMainQueue();
+    if (unreadable)
+        return LV2_STATE_ERR_UNKNOWN;
     return restoredSomething ? LV2_STATE_SUCCESS : LV2_STATE_ERR_NO_PROPERTY;
 }
 

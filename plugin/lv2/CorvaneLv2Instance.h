@@ -99,7 +99,8 @@ private:
     void renderChunk(std::uint32_t from, std::uint32_t frames);
     Platform::AudioStatus renderWithEvents(std::uint32_t from, std::uint32_t frames, Platform::RenderEvent const* list);
     void writeNotifications();
-    void notifyStateChanged();
+    void writeEmptyNotifications();
+    bool notifyStateChanged();
     void scheduleMainQueue();
     // A cycle without render resources or output ports: silence, and the notifications.
     void runSilent(std::uint32_t frames);
@@ -131,6 +132,7 @@ private:
     std::uint32_t framesSincePump_ = 0;
     std::uint32_t framesPerPump_ = 1470; // the worker is asked to run the main queue this often
     bool active_ = false; // render resources allocated: the unit renders
+    bool playedBefore_ = false; // deactivated at least once: the next activation starts afresh
 
     // Set off the render thread, taken by it.
     std::atomic<bool> adoptPorts_{false};

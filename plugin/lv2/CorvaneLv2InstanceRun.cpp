@@ -131,29 +131,43 @@ void CorvaneLv2Instance::runSilent(std::uint32_t frames) {
 }
 
 // The notification port carries a sequence every cycle, almost always an empty one: its header is
-// written by hand then, without the forge.
+// written by hand then, without the forge. The host gives the room after the atom's header in
+// atom.size.
 void CorvaneLv2Instance::writeNotifications() {
-    if (notify_ == nullptr || notify_->atom.size < sizeof(LV2_Atom_Sequence))
+    if (notify_ == nullptr || notify_->atom.size < sizeof(LV2_Atom_Sequence_Body))
         return;
     if (stateChanged_.load(std::memory_order_relaxed) && stateChanged_.exchange(false, std::memory_order_relaxed)) {
-        notifyStateChanged();
-        return;
+        if (notifyStateChanged())
+            return;
+        // No room this cycle: the announcement waits for a cycle that has it.
+        stateChanged_.store(true, std::memory_order_relaxed);
     }
+    writeEmptyNotifications();
+}
+
+void CorvaneLv2Instance::writeEmptyNotifications() {
     notify_->atom.type = forge_.Sequence;
     notify_->atom.size = sizeof(LV2_Atom_Sequence_Body);
     notify_->body.unit = 0;
     notify_->body.pad = 0;
 }
 
-void CorvaneLv2Instance::notifyStateChanged() {
-    lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<std::uint8_t*>(notify_), notify_->atom.size);
+// A sequence with one state:StateChanged object, or nothing written when it does not fit whole:
+// a half-forged event would leave the host reading a header that is not there.
+bool CorvaneLv2Instance::notifyStateChanged() {
+    constexpr std::uint32_t kNeeded = sizeof(LV2_Atom_Sequence) + sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object_Body);
+    std::uint32_t const room = static_cast<std::uint32_t>(sizeof(LV2_Atom)) + notify_->atom.size;
+    if (room < kNeeded)
+        return false;
+    lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<std::uint8_t*>(notify_), room);
     LV2_Atom_Forge_Frame sequence;
-    if (lv2_atom_forge_sequence_head(&forge_, &sequence, 0) == 0)
-        return;
+    lv2_atom_forge_sequence_head(&forge_, &sequence, 0);
     LV2_Atom_Forge_Frame object;
-    if (lv2_atom_forge_frame_time(&forge_, 0) != 0 && lv2_atom_forge_object(&forge_, &object, 0, urids_.stateChanged) != 0)
-        lv2_atom_forge_pop(&forge_, &object);
+    lv2_atom_forge_frame_time(&forge_, 0);
+    lv2_atom_forge_object(&forge_, &object, 0, urids_.stateChanged);
+    lv2_atom_forge_pop(&forge_, &object);
     lv2_atom_forge_pop(&forge_, &sequence);
+    return true;
 }
 
 void CorvaneLv2Instance::scheduleMainQueue() {

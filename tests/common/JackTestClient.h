@@ -146,6 +146,12 @@ public:
     std::string portName() const { return jack_port_name(port_); }
     jack_client_t* client() const { return client_; }
     jack_nframes_t now() const { return jack_frame_time(client_); }
+    // Takes the port away while the client stays (a program dropping one of its ports).
+    void unregisterPort() {
+        jack_deactivate(client_);
+        jack_port_unregister(client_, port_);
+        port_ = nullptr;
+    }
 
     // Events go out in the order given; each at its frame (or at once when that has passed).
     void sendAt(jack_nframes_t frame, uint8_t status, uint8_t data1, uint8_t data2) {

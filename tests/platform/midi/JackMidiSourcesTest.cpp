@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -30,6 +32,18 @@ bool connected(const JackTest::Sender& sender, const std::string& input) {
 
 // The driver's notifications arrive from JACK's thread through the main loop.
 using TestWait::pumpUntil;
+
+// Runs the main loop as the live program does, a posted block at once rather than at the next
+// look, until the condition holds.
+template <typename Condition>
+bool runUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        RunLoop::main().runFor(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -161,5 +175,77 @@ TEST(JackMidiSources, ARoutedSourceLeavingReleasesAllNotesOnEveryChannel) {
     for (unsigned channel = 0; channel < 16; ++channel) EXPECT_EQ(releases[channel].load(), 1) << "channel " << channel;
     EXPECT_EQ(elsewhere.load(), 0);
     EXPECT_EQ(offFirstFrame.load(), 0);
+    client->dispose();
+}
+
+// A routed sender that leaves right after playing a note must have it released promptly. The
+// server announces a port's leaving at once but lists it until its next cycle, so a refresh run
+// straight after the announcement still finds the port; with nothing announced after it (a
+// recorder of Corvane's output connected first, as when a musician records) no later refresh
+// comes. A server of the test's own with a long period (85 ms) makes that window wide.
+TEST(JackMidiSources, ASenderLeavingMidNoteIsReleasedPromptly) {
+    JackTest::Server own(unique("corvane-slow-cycles"), 48000, 4096);
+    const std::string server = own.name();
+    if (!JackTest::serverAnswers(server)) {
+        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
+        GTEST_SKIP() << "jackd could not be started";
+    }
+    std::atomic<int> notesOn{0};
+    std::atomic<int> releases{0};
+    OutputUnit unit;
+    unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
+        for (const auto& e : call.midi) {
+            if ((e.status & 0xF0) == 0x90 && e.data2 > 0) ++notesOn;
+            if ((e.status & 0xF0) == 0xB0 && e.data1 == 123) ++releases;
+        }
+        return true;
+    });
+    unit.initialize();
+    unit.start();
+    JackDriver driver(unit);
+    std::string error;
+    ASSERT_TRUE(driver.open({unique("corvane-prompt-driver"), server, false}, &error)) << error;
+    JackMidiSources sources(driver);
+    std::unique_ptr<MidiClient> client;
+    ASSERT_EQ(MidiClient::create("listener", [](const MidiNotification&) {}, client), MidiErr::None);
+    std::shared_ptr<MidiInputPort> input;
+    ASSERT_EQ(client->createInputPort("in", [](const MidiPacketList&, void*) {}, input), MidiErr::None);
+    const std::string midiIn = driver.midiInputPortName(JackDriver::kSourcesPort);
+
+    JackTest::Recorder recorder;
+    ASSERT_TRUE(recorder.open(unique("corvane-prompt-recorder"), server, 4096));
+    for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
+
+    const struct {
+        const char* how;
+        bool closes;   // else it only unregisters its port
+    } leavings[] = {{"closing its client", true}, {"unregistering its port", false}};
+    for (const auto& leaving : leavings) {
+        SCOPED_TRACE(leaving.how);
+        auto keyboard = std::make_unique<JackTest::Sender>();
+        ASSERT_TRUE(keyboard->open(unique(leaving.closes ? "corvane-closing-keyboard" : "corvane-dropping-keyboard"), server));
+        const std::string portName = keyboard->portName();
+        ASSERT_TRUE(pumpUntil([&] { return sources.source(portName) != nullptr; }));
+        ASSERT_EQ(input->connectSource(sources.source(portName), nullptr), MidiErr::None);
+        ASSERT_TRUE(pumpUntil([&] { return connected(*keyboard, midiIn); }));
+        const int on = notesOn.load();
+        keyboard->sendAt(keyboard->now(), 0x90, 60, 100);
+        ASSERT_TRUE(JackTest::waitFor([&] { return notesOn.load() > on; }));
+        const int released = releases.load();
+
+        // Another program leaves on its own time: the close does not hold up the main loop, which
+        // takes the server's announcement at once.
+        std::thread leaver([&] {
+            if (leaving.closes) {
+                keyboard.reset();
+            } else {
+                keyboard->unregisterPort();
+            }
+        });
+        EXPECT_TRUE(runUntil([&] { return releases.load() >= released + 16; }, std::chrono::seconds(1)))
+            << "the note still sounds a second after its sender left";
+        EXPECT_TRUE(runUntil([&] { return sources.source(portName) == nullptr; }, std::chrono::seconds(1)));
+        leaver.join();
+    }
     client->dispose();
 }

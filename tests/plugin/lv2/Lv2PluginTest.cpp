@@ -293,19 +293,25 @@ TEST_F(Lv2Plugin, DamagedOrUnknownStateLoadsWithoutHarm) {
     ASSERT_TRUE(instance.valid());
     std::string const good = instance.saveState();
     std::string const atomString = LV2_ATOM__String;
-    std::vector<std::map<std::string, Instance::Property>> const cases{
-        {},
-        {{kLumoraData, {atomString, std::string("\0", 1)}}},
-        {{kLumoraData, {atomString, "not a state at all"}}},
-        {{kLumoraData, {atomString, std::string(100000, '\xff')}}},
-        {{kLumoraData, {LV2_ATOM__Int, std::string(4, '\0')}}},
-        {{kLumoraData, {atomString, "[Parameters]\nversion=999\nNOT_A_PARAMETER=3\n"}}},
-        {{"urn:corvane:lv2:Corvane:state#somethingNew", {atomString, "x"}}},
-        {{"urn:corvane:lv2:Corvane:state#factoryPreset", {LV2_ATOM__Int, std::string("\x63\0\0\0", 4)}},
-         {"urn:corvane:lv2:Corvane:state#factoryPresetName", {atomString, "No Such Preset"}}},
+    // A state the plug-in cannot read at all is reported as a failure, never as success.
+    struct Case {
+        std::map<std::string, Instance::Property> properties;
+        LV2_State_Status status;
+    };
+    std::vector<Case> const cases{
+        {{}, LV2_STATE_ERR_NO_PROPERTY},
+        {{{kLumoraData, {atomString, std::string("\0", 1)}}}, LV2_STATE_ERR_UNKNOWN},
+        {{{kLumoraData, {atomString, "not a state at all"}}}, LV2_STATE_ERR_UNKNOWN},
+        {{{kLumoraData, {atomString, std::string(100000, '\xff')}}}, LV2_STATE_ERR_UNKNOWN},
+        {{{kLumoraData, {LV2_ATOM__Int, std::string(4, '\0')}}}, LV2_STATE_ERR_NO_PROPERTY},
+        {{{kLumoraData, {atomString, "[Parameters]\nversion=999\nNOT_A_PARAMETER=3\n"}}}, LV2_STATE_ERR_UNKNOWN},
+        {{{"urn:corvane:lv2:Corvane:state#somethingNew", {atomString, "x"}}}, LV2_STATE_ERR_NO_PROPERTY},
+        {{{"urn:corvane:lv2:Corvane:state#factoryPreset", {LV2_ATOM__Int, std::string("\x63\0\0\0", 4)}},
+          {"urn:corvane:lv2:Corvane:state#factoryPresetName", {atomString, "No Such Preset"}}},
+         LV2_STATE_SUCCESS},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        instance.restoreProperties(cases[i]);
+        EXPECT_EQ(instance.restoreProperties(cases[i].properties), cases[i].status) << "case " << i;
         std::vector<float> out = instance.render(9600, {Event::note(0, 60, 100), Event::noteOff(9000, 60)});
         EXPECT_TRUE(allFiniteAndNormal(out)) << "case " << i;
         EXPECT_GT(rms(out), 1e-4) << "case " << i;
@@ -325,6 +331,79 @@ TEST_F(Lv2Plugin, DamagedOrUnknownStateLoadsWithoutHarm) {
     EXPECT_EQ(fresh.restoreProperties(later), LV2_STATE_SUCCESS);
     std::vector<float> out = fresh.render(24000, {Event::note(0, 60, 100)});
     EXPECT_NEAR(fundamentalHz(out, 4800, 4800, kRate), noteHz(67), noteHz(67) * 0.02);
+}
+
+// A preset may hold port values alone (one a host or a preset tool wrote): its values are the
+// sound, not values the plug-in already holds.
+TEST_F(Lv2Plugin, APresetOfPortValuesAloneSetsTheSound) {
+    Instance instance(world, kRate);
+    ASSERT_TRUE(instance.valid());
+    double const before = rms(instance.render(24000, {Event::note(0, 60, 100)}), 12000);
+    ASSERT_GT(before, 1e-3);
+    std::string const preset = R"(
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+<urn:corvane:test:ports-only> a pset:Preset ;
+    lv2:appliesTo <urn:corvane:lv2:Corvane> ;
+    lv2:port [ lv2:symbol "common_volume" ; pset:value 0.01 ] .
+)";
+    ASSERT_TRUE(instance.restoreState(preset));
+    EXPECT_FLOAT_EQ(instance.control("common_volume"), 0.01f);
+    std::vector<float> const quiet = instance.render(24000, {Event::note(0, 64, 100)});
+    EXPECT_LT(rms(quiet, 12000), before * 0.1);
+}
+
+// The notification port's room is the host's to choose. An announcement that does not fit whole
+// is held back, and the sequence the host reads is always whole; it goes out once a cycle has room.
+TEST_F(Lv2Plugin, AStateChangeIsAnnouncedWholeOrNotAtAllInTheRoomTheHostGives) {
+    auto const program = [] {
+        Event e;
+        e.midi = {0xC0, 2};
+        return e;
+    }();
+    // 32 bytes hold the sequence's body, one event's header and an object's body.
+    for (std::uint32_t const room : {8u, 16u, 24u, 31u, 32u, 64u}) {
+        SCOPED_TRACE(room);
+        Instance instance(world, kRate);
+        ASSERT_TRUE(instance.valid());
+        instance.setNotifyRoom(room);
+        instance.run(256, {program});
+        bool announced = false;
+        bool wellFormed = instance.lastNotificationsWellFormed();
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!announced && std::chrono::steady_clock::now() < end) {
+            instance.run(2048);
+            instance.runWorker();
+            announced = instance.lastRunAnnouncedStateChange();
+            wellFormed = wellFormed && instance.lastNotificationsWellFormed();
+            if (room < 32 && instance.workRequests() > 3)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(wellFormed);
+        EXPECT_EQ(announced, room >= 32);
+        if (room >= 32)
+            continue;
+        instance.setNotifyRoom(Instance::kEventBytes - sizeof(LV2_Atom));
+        instance.run(256);
+        EXPECT_TRUE(instance.lastRunAnnouncedStateChange());
+    }
+}
+
+// A host activates the plug-in again to start a new run of its transport: what the effects held
+// from before (here the delay's echoes) is gone, and the new run starts in silence.
+TEST_F(Lv2Plugin, ActivatingAgainStartsWithoutThePreviousRunsEchoes) {
+    Instance instance(world, kRate);
+    ASSERT_TRUE(instance.valid());
+    ASSERT_TRUE(instance.hasPort("delay_send"));
+    instance.setControl("delay_send", 1.0f);
+    instance.render(4800, {Event::note(0, 60, 127), Event::noteOff(1440, 60)});
+    std::vector<float> const tail = instance.render(24000);
+    ASSERT_GT(rms(tail, 12000), 1e-4) << "the delay should still be sounding";
+
+    instance.reactivate();
+    std::vector<float> const fresh = instance.render(24000);
+    EXPECT_LT(rms(fresh), 1e-6);
 }
 
 // The arpeggiator steps sixteenths of the host's tempo: with a plucked arpeggio sound and one

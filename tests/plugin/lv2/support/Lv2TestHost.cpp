@@ -150,6 +150,7 @@ Instance::Instance(World& world, double sampleRate, bool withWorker, bool aligne
         return;
     midiEvent_ = world.map(LV2_MIDI__MidiEvent);
     atomObject_ = world.map(LV2_ATOM__Object);
+    atomSequence_ = world.map(LV2_ATOM__Sequence);
     stateChanged_ = world.map(LV2_STATE__StateChanged);
     mapFeature_ = {LV2_URID__map, world.uridMap()};
     unmapFeature_ = {LV2_URID__unmap, world.uridUnmap()};
@@ -199,6 +200,11 @@ Instance::~Instance() {
         lilv_instance_deactivate(instance_);
         lilv_instance_free(instance_);
     }
+}
+
+void Instance::reactivate() {
+    lilv_instance_deactivate(instance_);
+    lilv_instance_activate(instance_);
 }
 
 LV2_Worker_Status Instance::scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t, void const*) {
@@ -254,6 +260,22 @@ void Instance::writeEvents(std::vector<Event> const& events) {
 void Instance::readNotifications() {
     stateChangedSeen_ = false;
     auto const* sequence = reinterpret_cast<LV2_Atom_Sequence const*>(notify_.data());
+    notificationsWellFormed_ = sequence->atom.type == atomSequence_ && sequence->atom.size <= notifyRoom_ &&
+                               sequence->atom.size >= sizeof(LV2_Atom_Sequence_Body);
+    if (!notificationsWellFormed_)
+        return;
+    // Every event's header and body lie inside the sequence, or none is read.
+    auto const* bytes = reinterpret_cast<std::uint8_t const*>(&sequence->body);
+    std::uint32_t offset = sizeof(LV2_Atom_Sequence_Body);
+    while (offset < sequence->atom.size) {
+        LV2_Atom_Event const* event = reinterpret_cast<LV2_Atom_Event const*>(bytes + offset);
+        if (sequence->atom.size - offset < sizeof(LV2_Atom_Event) ||
+            sequence->atom.size - offset - sizeof(LV2_Atom_Event) < event->body.size) {
+            notificationsWellFormed_ = false;
+            return;
+        }
+        offset += lv2_atom_pad_size(static_cast<std::uint32_t>(sizeof(LV2_Atom_Event)) + event->body.size);
+    }
     LV2_ATOM_SEQUENCE_FOREACH(sequence, ev) {
         if (ev->body.type == atomObject_ &&
             reinterpret_cast<LV2_Atom_Object const*>(&ev->body)->body.otype == stateChanged_)
@@ -267,8 +289,10 @@ void Instance::run(std::uint32_t frames, std::vector<Event> const& events) {
     writeEvents(events);
     // The host tells the plug-in how much room the output sequence has.
     auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notify_.data());
+    if (notifyRoom_ < kEventBytes - sizeof(LV2_Atom))
+        std::memset(notify_.data(), 0xEE, sizeof(LV2_Atom) + notifyRoom_);
     notify->atom.type = 0;
-    notify->atom.size = kEventBytes - sizeof(LV2_Atom);
+    notify->atom.size = notifyRoom_;
     lilv_instance_run(instance_, frames);
     readNotifications();
 }

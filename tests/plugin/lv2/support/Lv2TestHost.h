@@ -95,11 +95,19 @@ public:
     std::vector<float> render(std::uint32_t frames, std::vector<Event> events = {}, std::uint32_t block = 256,
                               std::vector<float>* right = nullptr);
 
+    // Deactivates and activates the instance, as a host does between two runs of its transport.
+    void reactivate();
+
     // The worker's requests of the runs so far, run now on this thread; answers how many ran.
     int runWorker();
     int workRequests() const { return workRequests_; }
     // Whether the last run's notification sequence held a state:StateChanged.
     bool lastRunAnnouncedStateChange() const { return stateChangedSeen_; }
+    // The room the host offers the notification sequence after its atom header (the whole buffer
+    // unless set); a smaller room is filled with garbage before each run.
+    void setNotifyRoom(std::uint32_t bytes) { notifyRoom_ = bytes; }
+    // Whether the last run left a sequence that fits the room, with every event whole.
+    bool lastNotificationsWellFormed() const { return notificationsWellFormed_; }
 
     // Control ports by symbol.
     bool hasPort(std::string const& symbol) const;
@@ -144,10 +152,13 @@ private:
     int pendingWork_ = 0;
     int workRequests_ = 0;
     bool stateChangedSeen_ = false;
+    bool notificationsWellFormed_ = true;
+    std::uint32_t notifyRoom_ = kEventBytes - sizeof(LV2_Atom);
 
     // Mapped once, so that a run maps nothing (a benchmark measures the plug-in, not the map).
     LV2_URID midiEvent_ = 0;
     LV2_URID atomObject_ = 0;
+    LV2_URID atomSequence_ = 0;
     LV2_URID stateChanged_ = 0;
 
     std::vector<std::uint64_t> eventsIn_;
