@@ -47,8 +47,9 @@ public:
     void setMidiInput(MidiEventQueue* queue) { midiInput_ = queue; }
 
     // Any thread: the next period that renders hands the unit All Notes Off (control change 123)
-    // on all 16 channels at its first frame, as if from the sources' port, ahead of that period's
-    // own events. For a source that left with keys down: its note-offs will never come.
+    // on all 16 channels at its first frame, with the hold pedal lifted and the pitch bend centred
+    // (NoteReleaseRequests), as if from the sources' port, ahead of that period's own events. For a
+    // source that left with keys down: its note-offs, pedal-up and bend return will never come.
     void releaseAllNotes();
 
     unsigned periodFrames() const { return period_; }

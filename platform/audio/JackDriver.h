@@ -111,8 +111,9 @@ public:
     void setWillActivateHandler(std::function<void(double sampleRate)> handler) { willActivate_ = std::move(handler); }
 
     // Controlling thread: the next process cycle hands the unit All Notes Off (control change 123)
-    // on all 16 channels at its first frame, as if from the sources' port, ahead of that cycle's
-    // own events. For a source that left with keys down: its note-offs will never come.
+    // on all 16 channels at its first frame, with the hold pedal lifted and the pitch bend centred
+    // (NoteReleaseRequests), as if from the sources' port, ahead of that cycle's own events. For a
+    // source that left with keys down: its note-offs, pedal-up and bend return will never come.
     void releaseAllNotes();
 
     Transport transport() const;

@@ -2,16 +2,30 @@
 
 namespace Platform {
 
+namespace {
+
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kPitchBend = 0xE0;
+constexpr uint8_t kHoldPedal = 64;
+constexpr uint8_t kAllNotesOff = 123;
+// A bend's 14 bits centred: 8192, least significant seven bits first.
+constexpr uint8_t kBendCentreLow = 0x00;
+constexpr uint8_t kBendCentreHigh = 0x40;
+
+} // namespace
+
 unsigned NoteReleaseRequests::take(MidiEvent* events, uint64_t sampleTime, uint8_t port) {
     const uint32_t requested = requested_.load(std::memory_order_acquire);
     if (requested == sent_) return 0;
     sent_ = requested;
-    constexpr uint8_t kControlChange = 0xB0;
-    constexpr uint8_t kAllNotesOff = 123;
-    for (unsigned channel = 0; channel < kEvents; ++channel) {
-        events[channel] = MidiEvent{sampleTime, static_cast<uint8_t>(kControlChange | channel), kAllNotesOff, 0, port};
+    unsigned count = 0;
+    for (uint8_t channel = 0; channel < kChannels; ++channel) {
+        const auto control = static_cast<uint8_t>(kControlChange | channel);
+        events[count++] = MidiEvent{sampleTime, control, kAllNotesOff, 0, port};
+        events[count++] = MidiEvent{sampleTime, control, kHoldPedal, 0, port};
+        events[count++] = MidiEvent{sampleTime, static_cast<uint8_t>(kPitchBend | channel), kBendCentreLow, kBendCentreHigh, port};
     }
-    return kEvents;
+    return count;
 }
 
 } // namespace Platform

@@ -249,3 +249,57 @@ TEST(JackMidiSources, ASenderLeavingMidNoteIsReleasedPromptly) {
     }
     client->dispose();
 }
+
+// A routed sender that leaves with its hold pedal down and its wheel bent would hold and bend the
+// notes of every other source from then on: its leaving lifts the pedal and centres the bend on
+// every channel, whichever channel it used.
+TEST(JackMidiSources, ASourceLeavingLiftsThePedalAndCentresTheBendOnEveryChannel) {
+    const std::string server = JackTest::defaultServer();
+    if (!JackTest::serverAnswers(server)) {
+        if (JackTest::servicesRequired()) FAIL() << "no JACK server answers, and the services are required";
+        GTEST_SKIP() << "no JACK server is running";
+    }
+    // What the unit last heard on each channel, as a synth keeps it.
+    std::array<std::atomic<int>, 16> pedal{};
+    std::array<std::atomic<int>, 16> bend{};
+    for (auto& b : bend) b = 8192;
+    OutputUnit unit;
+    unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
+        for (const auto& e : call.midi) {
+            const unsigned channel = e.status & 0x0F;
+            if ((e.status & 0xF0) == 0xB0 && e.data1 == 64) pedal[channel] = e.data2;
+            if ((e.status & 0xF0) == 0xE0) bend[channel] = e.data1 | (e.data2 << 7);
+        }
+        return true;
+    });
+    unit.initialize();
+    unit.start();
+    JackDriver driver(unit);
+    std::string error;
+    ASSERT_TRUE(driver.open({unique("corvane-pedal-driver"), server, false}, &error)) << error;
+    JackMidiSources sources(driver);
+    std::unique_ptr<MidiClient> client;
+    ASSERT_EQ(MidiClient::create("listener", [](const MidiNotification&) {}, client), MidiErr::None);
+    std::shared_ptr<MidiInputPort> input;
+    ASSERT_EQ(client->createInputPort("in", [](const MidiPacketList&, void*) {}, input), MidiErr::None);
+
+    auto keyboard = std::make_unique<JackTest::Sender>();
+    ASSERT_TRUE(keyboard->open(unique("corvane-pedal-keyboard"), server));
+    const std::string portName = keyboard->portName();
+    ASSERT_TRUE(pumpUntil([&] { return sources.source(portName) != nullptr; }));
+    ASSERT_EQ(input->connectSource(sources.source(portName), nullptr), MidiErr::None);
+    ASSERT_TRUE(pumpUntil([&] { return connected(*keyboard, driver.midiInputPortName(JackDriver::kSourcesPort)); }));
+    keyboard->sendAt(keyboard->now(), 0xB0, 64, 127);
+    keyboard->sendAt(keyboard->now(), 0xE9, 0x7F, 0x7F);
+    ASSERT_TRUE(JackTest::waitFor([&] { return pedal[0] == 127 && bend[9] == 16383; }));
+
+    keyboard.reset();
+    auto settled = [&] {
+        return std::all_of(pedal.begin(), pedal.end(), [](const auto& p) { return p == 0; }) &&
+               std::all_of(bend.begin(), bend.end(), [](const auto& b) { return b == 8192; });
+    };
+    EXPECT_TRUE(pumpUntil([&] { return sources.source(portName) == nullptr && settled(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(pedal[0].load(), 0);
+    EXPECT_EQ(bend[9].load(), 8192);
+    client->dispose();
+}
