@@ -10,6 +10,8 @@
 #include <jack/midiport.h>
 #include <jack/transport.h>
 
+#include "platform/audio/LiveMidi.h"
+
 namespace Platform {
 
 namespace {
@@ -317,7 +319,7 @@ unsigned JackDriver::gatherMidi(jack_nframes_t frames, uint64_t firstSampleTime)
         for (uint32_t i = 0; i < n && count < events_.size(); ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0 ||
-                !isChannelOrSystemStatus(event.buffer[0])) {
+                !isChannelOrSystemStatus(event.buffer[0]) || !LiveMidi::wellFormed(event.buffer, event.size)) {
                 continue;
             }
             MidiEvent& e = events_[count++];

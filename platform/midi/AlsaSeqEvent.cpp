@@ -1,15 +1,16 @@
 #include "platform/midi/AlsaSeqEvent.h"
 
-#include <algorithm>
-
 namespace Platform {
 
 namespace {
 
-uint8_t byteOf(long value) { return static_cast<uint8_t>(std::clamp<long>(value, 0, 127)); }
+bool isDataByte(long value) { return value >= 0 && value <= 127; }
 
-MidiBytes channelMessage(uint8_t kind, unsigned channel, long data1, long data2) {
-    return {static_cast<uint8_t>(kind | (channel & 0x0F)), byteOf(data1), byteOf(data2)};
+// A value no data byte can carry is no value of the message: the event is malformed.
+std::optional<MidiBytes> channelMessage(uint8_t kind, unsigned channel, long data1, long data2) {
+    if (!isDataByte(data1) || !isDataByte(data2)) return std::nullopt;
+    return MidiBytes{static_cast<uint8_t>(kind | (channel & 0x0F)), static_cast<uint8_t>(data1),
+                     static_cast<uint8_t>(data2)};
 }
 
 } // namespace
@@ -31,8 +32,10 @@ std::optional<MidiBytes> midiBytesOf(const snd_seq_event_t& event) {
     case SND_SEQ_EVENT_CHANPRESS:
         return channelMessage(0xD0, control.channel, control.value, 0);
     case SND_SEQ_EVENT_PITCHBEND: {
-        // The sequencer's bend is centred on 0 (-8192..8191); the message's on 8192.
-        const long value = std::clamp<long>(control.value + 8192, 0, 16383);
+        // The sequencer's bend is centred on 0 (-8192..8191); the message's on 8192. A value
+        // beyond 14 bits leaves the high byte beyond 127, and the event is dropped.
+        const long value = static_cast<long>(control.value) + 8192;
+        if (value < 0) return std::nullopt;
         return channelMessage(0xE0, control.channel, value & 0x7F, value >> 7);
     }
     case SND_SEQ_EVENT_CLOCK:

@@ -18,7 +18,9 @@ struct MidiBytes {
 // The MIDI message an ALSA sequencer event stands for: notes, key and channel pressure,
 // controllers, program changes, pitch bend, and clock, start, continue and stop. Everything else
 // the sequencer sends (system exclusive, announcements, 14-bit and registered-parameter
-// controllers, song position, ...) answers nothing. Out-of-range values are clamped to 0..127.
+// controllers, song position, ...) answers nothing, and so does a channel event with a value no
+// data byte can carry (a note, velocity, controller or value beyond 0..127, a bend beyond 14 bits):
+// it is malformed, as a live message with bit 7 set in a data byte is.
 std::optional<MidiBytes> midiBytesOf(const snd_seq_event_t& event);
 
 } // namespace Platform

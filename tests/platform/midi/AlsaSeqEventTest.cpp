@@ -44,13 +44,11 @@ TEST(AlsaSeqEvent, TurnsChannelAndRealTimeEventsIntoTheirMessages) {
         {"note off", noteEvent(SND_SEQ_EVENT_NOTEOFF, 15, 61, 64), {0x8F, 61, 64}},
         {"key pressure", noteEvent(SND_SEQ_EVENT_KEYPRESS, 1, 62, 30), {0xA1, 62, 30}},
         {"controller", controlEvent(SND_SEQ_EVENT_CONTROLLER, 2, 7, 99), {0xB2, 7, 99}},
-        {"controller value clamped", controlEvent(SND_SEQ_EVENT_CONTROLLER, 0, 200, 1000), {0xB0, 127, 127}},
         {"program change", controlEvent(SND_SEQ_EVENT_PGMCHANGE, 4, 0, 5), {0xC4, 5, 0}},
         {"channel pressure", controlEvent(SND_SEQ_EVENT_CHANPRESS, 0, 0, 77), {0xD0, 77, 0}},
         {"pitch bend centre", controlEvent(SND_SEQ_EVENT_PITCHBEND, 0, 0, 0), {0xE0, 0x00, 0x40}},
         {"pitch bend lowest", controlEvent(SND_SEQ_EVENT_PITCHBEND, 5, 0, -8192), {0xE5, 0x00, 0x00}},
         {"pitch bend highest", controlEvent(SND_SEQ_EVENT_PITCHBEND, 0, 0, 8191), {0xE0, 0x7F, 0x7F}},
-        {"pitch bend beyond the range", controlEvent(SND_SEQ_EVENT_PITCHBEND, 0, 0, 20000), {0xE0, 0x7F, 0x7F}},
         {"clock", controlEvent(SND_SEQ_EVENT_CLOCK, 0, 0, 0), {0xF8, 0, 0}},
         {"start", controlEvent(SND_SEQ_EVENT_START, 0, 0, 0), {0xFA, 0, 0}},
         {"continue", controlEvent(SND_SEQ_EVENT_CONTINUE, 0, 0, 0), {0xFB, 0, 0}},
@@ -74,5 +72,30 @@ TEST(AlsaSeqEvent, AnswersNothingForEventsThatAreNoChannelOrRealTimeMessage) {
     for (int type : types) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(midiBytesOf(controlEvent(type, 0, 1, 2)).has_value());
+    }
+}
+
+// A value that no data byte can carry makes the event malformed: it is dropped rather than played
+// as the nearest value (a note 255 is no note 127, a bend beyond its range no full bend).
+TEST(AlsaSeqEvent, AnswersNothingForAChannelEventWithAValueBeyondItsRange) {
+    const struct {
+        const char* what;
+        snd_seq_event_t event;
+    } cases[] = {
+        {"note on, note 255", noteEvent(SND_SEQ_EVENT_NOTEON, 0, 255, 127)},
+        {"note on, velocity 200", noteEvent(SND_SEQ_EVENT_NOTEON, 0, 60, 200)},
+        {"note off, note 128", noteEvent(SND_SEQ_EVENT_NOTEOFF, 0, 128, 0)},
+        {"key pressure 255", noteEvent(SND_SEQ_EVENT_KEYPRESS, 0, 60, 255)},
+        {"controller number 200", controlEvent(SND_SEQ_EVENT_CONTROLLER, 0, 200, 1)},
+        {"controller value 1000", controlEvent(SND_SEQ_EVENT_CONTROLLER, 0, 7, 1000)},
+        {"controller value below 0", controlEvent(SND_SEQ_EVENT_CONTROLLER, 0, 7, -1)},
+        {"program 128", controlEvent(SND_SEQ_EVENT_PGMCHANGE, 0, 0, 128)},
+        {"channel pressure 300", controlEvent(SND_SEQ_EVENT_CHANPRESS, 0, 0, 300)},
+        {"pitch bend above the range", controlEvent(SND_SEQ_EVENT_PITCHBEND, 0, 0, 8192)},
+        {"pitch bend below the range", controlEvent(SND_SEQ_EVENT_PITCHBEND, 0, 0, -8193)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(midiBytesOf(c.event).has_value());
     }
 }

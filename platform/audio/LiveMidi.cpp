@@ -1,0 +1,30 @@
+#include "platform/audio/LiveMidi.h"
+
+#include <algorithm>
+
+namespace Platform::LiveMidi {
+
+namespace {
+
+constexpr uint8_t kProgramChange = 0xC0;
+constexpr uint8_t kChannelPressure = 0xD0;
+
+bool isChannelStatus(uint8_t status) { return status >= 0x80 && status < 0xF0; }
+
+std::size_t dataBytesOf(uint8_t status) {
+    const uint8_t kind = status & 0xF0;
+    return kind == kProgramChange || kind == kChannelPressure ? 1 : 2;
+}
+
+} // namespace
+
+bool wellFormed(const uint8_t* bytes, std::size_t size) {
+    if (size == 0 || !isChannelStatus(bytes[0])) return true;
+    const std::size_t last = std::min(size - 1, dataBytesOf(bytes[0]));
+    for (std::size_t i = 1; i <= last; ++i) {
+        if ((bytes[i] & 0x80) != 0) return false;
+    }
+    return true;
+}
+
+} // namespace Platform::LiveMidi
