@@ -4,9 +4,15 @@ namespace Lumora {
 
 namespace {
 
-// Writes into a kept slot when there is one; only a queue fuller than ever before grows.
+// Writes into a kept slot when there is one; only a queue fuller than ever before grows, and
+// never past mostPending.
 template <typename Queue, typename Entry>
-void append(Queue& queue, std::size_t& pending, const Entry& entry) {
+void append(Queue& queue, std::size_t& pending, const Entry& entry, std::size_t mostPending,
+            std::atomic<std::size_t>& dropped) {
+    if (pending >= mostPending) {
+        dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     if (pending < queue.size()) {
         queue[pending] = entry;
     } else {
@@ -35,7 +41,7 @@ iAudioEngine::MidiObserver::MidiObserver() : queue(kKeptSlots) {}
 void iAudioEngine::MidiObserver::push(const std::deque<MidiMessage>& midi) {
     std::lock_guard lock(mutex);
     for (const MidiMessage& m : midi) {
-        append(queue, pending, m);
+        append(queue, pending, m, kMostPending, dropped_);
     }
 }
 
@@ -58,7 +64,7 @@ iAudioEngine::NotificationObserver::NotificationObserver() : queue(kKeptSlots) {
 
 void iAudioEngine::NotificationObserver::push(int id, int param) {
     std::lock_guard lock(mutex);
-    append(queue, pending, std::pair<int32_t, int32_t>(id, param));
+    append(queue, pending, std::pair<int32_t, int32_t>(id, param), kMostPending, dropped_);
 }
 
 void iAudioEngine::NotificationObserver::dispatch() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -20,6 +21,10 @@ public:
     using Queue = std::deque<MidiMessage>;
     // Slots every queue holds once the main thread has had it: more than a busy tick brings.
     static constexpr std::size_t kKeptSlots = 256;
+    // Messages waiting at most. Where nothing dispatches for a long time (a plug-in whose host
+    // runs no worker, a stalled main thread), later messages are dropped rather than growing the
+    // queue on the render thread without end; dropped() counts them.
+    static constexpr std::size_t kMostPending = 16384;
 
     MidiObserver();
     virtual ~MidiObserver() = default;
@@ -30,6 +35,7 @@ public:
     // Hands every queued message to handleMidiMessage, then empties the queue. A handler that
     // throws leaves the queue filled.
     void dispatch();
+    std::size_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
 protected:
     // Main thread: like dispatch, but the handlers run without the lock, so they never hold up
@@ -41,6 +47,7 @@ protected:
     Queue queue;
     std::size_t pending = 0;
     std::recursive_mutex mutex;
+    std::atomic<std::size_t> dropped_{0};
 };
 
 // Receives the engine's notifications (id and parameter), queued the same way.
@@ -48,12 +55,14 @@ class iAudioEngine::NotificationObserver {
 public:
     using Queue = std::deque<std::pair<int32_t, int32_t>>;
     static constexpr std::size_t kKeptSlots = 256;
+    static constexpr std::size_t kMostPending = 16384; // as MidiObserver's
 
     NotificationObserver();
     virtual ~NotificationObserver() = default;
     virtual void handleNotification(int id, int param) = 0;
     virtual void push(int id, int param);
     void dispatch();
+    std::size_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
 protected:
     // As MidiObserver::dispatchWithoutLock.
@@ -62,6 +71,7 @@ protected:
     Queue queue;
     std::size_t pending = 0;
     std::recursive_mutex mutex;
+    std::atomic<std::size_t> dropped_{0};
 };
 
 } // namespace Lumora

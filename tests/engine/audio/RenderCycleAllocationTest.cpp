@@ -84,3 +84,39 @@ TEST(RenderCycleAllocation, BurstsBetweenDispatchesAllocateNothing) {
     EXPECT_EQ(notes.paramsOf(iAudioEngine::SixteenthTick).size(), 48u);
     EXPECT_EQ(midiObserver.queued(), 0u);
 }
+
+// Where nothing dispatches for a long time (a plug-in whose host runs no worker), the queues stop
+// growing at their bound: later entries are dropped and counted, and what waits is delivered in
+// order once a dispatch comes.
+TEST(RenderCycleAllocation, UndispatchedQueuesStopGrowingAtTheirBound) {
+    TestEngine engine;
+    MidiRecorder midiObserver;
+    NotificationRecorder notes;
+    engine.addMidiNoteObserver(&midiObserver);
+    engine.addNotificationObserver(&notes);
+    constexpr std::size_t kMost = iAudioEngine::MidiObserver::kMostPending;
+    static_assert(iAudioEngine::NotificationObserver::kMostPending == kMost && kMost % 1024 == 0);
+
+    std::deque<MidiMessage> burst;
+    for (int i = 0; i < 1024; ++i) burst.push_back(MidiMessage(0xB0, i % 128, i % 100));
+    auto const fill = [&](std::size_t entries) {
+        for (std::size_t i = 0; i < entries / burst.size(); ++i) engine.provideMidiMessage(burst);
+        for (std::size_t i = 0; i < entries; ++i) engine.provideNotification(iAudioEngine::SixteenthTick, static_cast<int>(i));
+    };
+    fill(kMost);
+    counting = true;
+    fill(3 * kMost);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(midiObserver.queued(), kMost);
+    EXPECT_EQ(midiObserver.dropped(), 3 * kMost);
+    EXPECT_EQ(notes.dropped(), 3 * kMost);
+
+    midiObserver.dispatch();
+    notes.dispatch();
+    ASSERT_EQ(midiObserver.received.size(), kMost);
+    EXPECT_EQ(midiObserver.received.back(), burst[(kMost - 1) % burst.size()]);
+    std::vector<int> const ticks = notes.paramsOf(iAudioEngine::SixteenthTick);
+    ASSERT_EQ(ticks.size(), kMost);
+    EXPECT_EQ(ticks.back(), static_cast<int>(kMost - 1));
+}
