@@ -199,6 +199,18 @@ void NavigationController::show(ViewController* incoming, ViewController* outgoi
         outgoing->endDisappearance(animated);
     if (tell && incoming)
         incoming->endAppearance(animated);
+    refitPopover();
+}
+
+Size NavigationController::popoverContentSize() const
+{
+    Size const own = preferredContentSize();
+    ViewController const* top = topViewController();
+    Size const page = top ? top->preferredContentSize() : Size{};
+    if (page.height <= 0)
+        return own;
+    double const bars = (barHidden_ ? 0 : barHeight) + (toolbarHidden_ ? 0 : toolbarHeight);
+    return {page.width > 0 ? page.width : own.width, page.height + bars};
 }
 
 void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated)
@@ -241,6 +253,7 @@ void NavigationController::setToolbarHidden(bool hidden, bool)
         toolbar_->setHidden(hidden);
     if (isViewLoaded())
         view()->setNeedsLayout();
+    refitPopover();
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool)
@@ -250,6 +263,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool)
         bar_->setHidden(hidden);
     if (isViewLoaded())
         view()->setNeedsLayout();
+    refitPopover();
 }
 
 } // namespace Platform

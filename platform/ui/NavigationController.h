@@ -38,7 +38,9 @@ private:
 };
 
 // A stack of controllers: the top one's view fills the space between the bar and the toolbar
-// (hidden until a controller shows it). The top controller
+// (hidden until a controller shows it). In a popover the stack takes the size the top
+// controller prefers (with the bars), or its own preferred size for a controller that names
+// none; a push or pop resizes the popover. The top controller
 // appears and disappears with the navigation controller, and on each push and pop while it is
 // on screen; a subclass overriding the appearance hooks calls the base ones.
 class NavigationController : public ViewController {
@@ -72,6 +74,9 @@ public:
 
     // The bar's back button.
     void actionBack(Control* sender);
+
+protected:
+    Size popoverContentSize() const override;
 
 private:
     void show(ViewController* incoming, ViewController* outgoing, bool animated);

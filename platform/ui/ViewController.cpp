@@ -161,6 +161,38 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         completion();
 }
 
+void ViewController::setPreferredContentSize(Size size)
+{
+    preferredContentSize_ = size;
+    refitPopover();
+    // A container sizes its popover by the controller it shows.
+    if (parent_)
+        parent_->refitPopover();
+}
+
+// The popover's frame for its content size: at its source, never larger than the window (content
+// taller than that scrolls).
+Rect ViewController::popoverFrame(Rect const& windowBounds) const
+{
+    Size size = popoverContentSize();
+    if (size.width <= 0 || size.height <= 0)
+        size = {320, 480};
+    size = {std::min(size.width, windowBounds.width()), std::min(size.height, windowBounds.height())};
+    return popover_ ? popover_->frameInContainer(size, windowBounds) : Rect({0, 0}, size);
+}
+
+// A popover left at a taller page's size would go on covering (and taking the touches of) what
+// lies under its unused part, so it changes size with its content.
+void ViewController::refitPopover()
+{
+    if (styleInEffect_ != ModalPresentationStyle::Popover || !view_)
+        return;
+    if (Window* window = view_->window()) {
+        view_->setFrame(popoverFrame(window->bounds()));
+        view_->layoutIfNeeded();
+    }
+}
+
 // Puts the presented root view on the presenter's window, sized by the presentation.
 void ViewController::placePresentedView()
 {
@@ -173,18 +205,12 @@ void ViewController::placePresentedView()
     Rect bounds = window->bounds();
     Rect frame = bounds;
     switch (styleInEffect_) {
-    case ModalPresentationStyle::Popover: {
-        Size size = preferredContentSize_;
-        if (size.width <= 0 || size.height <= 0)
-            size = {320, 480};
-        // A popover never outgrows the window; content taller than that scrolls.
-        size = {std::min(size.width, bounds.width()), std::min(size.height, bounds.height())};
-        frame = popover_ ? popover_->frameInContainer(size, bounds) : Rect({0, 0}, size);
+    case ModalPresentationStyle::Popover:
+        frame = popoverFrame(bounds);
         // The popover's own background shows behind content that has none.
         if (popover_ && popover_->backgroundColor() && !view_->backgroundColor())
             view_->setBackgroundColor(popover_->backgroundColor());
         break;
-    }
     case ModalPresentationStyle::FormSheet:
     case ModalPresentationStyle::PageSheet:
         if (!TraitCollection::current().horizontallyCompact) {

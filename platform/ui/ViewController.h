@@ -81,7 +81,8 @@ public:
     ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
     void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }
     Size preferredContentSize() const { return preferredContentSize_; }
-    void setPreferredContentSize(Size size) { preferredContentSize_ = size; }
+    // A popover showing the controller follows a new size at once.
+    void setPreferredContentSize(Size size);
     // Made on first request while the style is popover; none otherwise.
     PopoverPresentationController* popoverPresentationController();
 
@@ -127,9 +128,16 @@ public:
     // The size a root view gets when nothing else sizes it.
     static Size defaultViewSize();
 
+protected:
+    // The size a popover showing this controller takes; a container answers for what it shows.
+    virtual Size popoverContentSize() const { return preferredContentSize_; }
+    // Fits the popover this controller is shown in to its content size again.
+    void refitPopover();
+
 private:
     friend class Window;
     void placePresentedView();
+    Rect popoverFrame(Rect const& windowBounds) const;
     void finishDismissal(bool animated);
 
     std::string nibName_;

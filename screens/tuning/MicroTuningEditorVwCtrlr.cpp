@@ -4,6 +4,7 @@
 #include "model/core/Lumora_Core.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 #include "screens/browser/Lumora_PrstDocFileBrwsVwCtrlr.h"
 #include "screens/tuning/MicroTuningEditorKeyVw.h"
 #include "screens/tuning/MicroTuningEditorNibs.h"
@@ -63,6 +64,11 @@ void MicroTuningEditorVwCtrlr::actionShowFileMng(Platform::Control*)
     if (!browser)
         return;
     browser->setEdgesForExtendedLayout(0);
+    // The browser's two toolbar rows and a few documents; a longer list scrolls. Pushed in the
+    // settings popover, it leaves the keys below the popover free.
+    constexpr double rowHeight = Platform::TableView::defaultRowHeight;
+    constexpr double shownDocuments = 5;
+    browser->setPreferredContentSize({0, (2 + shownDocuments) * rowHeight});
     // The owner's stack is the one this editor is on; without an owner, the editor's own.
     Platform::ViewController* owner = owner_.get();
     Platform::NavigationController* navigation = owner ? owner->navigationController() : navigationController();

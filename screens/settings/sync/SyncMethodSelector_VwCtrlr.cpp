@@ -5,6 +5,7 @@
 #include "model/core/Lumora_Core.h"
 #include "model/settings/Lumora_Settings.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/TableView.h"
 #include "screens/settings/sync/SyncMethodNames.h"
 
 #include <mutex>
@@ -56,6 +57,9 @@ void SyncMethodSelector_VwCtrlr::viewDidLoad()
 {
     TableViewController::viewDidLoad();
     setTitle("Sync Method");
+    // As tall as its rows: the settings popover shrinks to them, so the keys below stay playable.
+    double const rows = static_cast<double>(SyncMethodNames::names().size());
+    setPreferredContentSize({0, rows * Platform::TableView::defaultRowHeight});
 }
 
 void SyncMethodSelector_VwCtrlr::viewWillAppear(bool animated)

@@ -209,3 +209,35 @@ TEST(UiNavigation, PushAndPopShowTheTopControllerBelowTheBar)
     EXPECT_EQ(nav->topViewController(), first.get());
     EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
 }
+
+TEST_F(UiPresentation, ANavigationPopoverTakesTheSizeOfThePageOnTopAndFreesWhatLiesBelowIt)
+{
+    auto source = std::make_shared<View>(Rect(900, 0, 40, 40));
+    root->view()->addSubview(source);
+    auto rootPage = newObject<ViewController>();
+    auto navigation = NavigationController::withRootViewController(rootPage);
+    navigation->setModalPresentationStyle(ModalPresentationStyle::Popover);
+    navigation->setPreferredContentSize({400, 600});
+    navigation->popoverPresentationController()->setSourceView(source.get());
+    navigation->popoverPresentationController()->setPermittedArrowDirections(PopoverArrowDirection::Right);
+    root->presentViewController(navigation, false);
+    ASSERT_EQ(navigation->view()->frame(), Rect(500, 0, 400, 600));
+
+    auto shortPage = newObject<ViewController>();
+    shortPage->setPreferredContentSize({0, 156});  // keeps the stack's width
+    auto plainPage = newObject<ViewController>();  // names no size
+    navigation->pushViewController(shortPage, false);
+    EXPECT_EQ(navigation->view()->frame(), Rect(500, 0, 400, 200));
+    EXPECT_EQ(shortPage->view()->frame(), Rect(0, 44, 400, 156));
+    // The part of the window the taller popover covered takes touches again.
+    EXPECT_EQ(window->hitTest({700, 400}, nullptr), root->view());
+
+    shortPage->setPreferredContentSize({0, 256});
+    EXPECT_EQ(navigation->view()->frame().height(), 300);
+    navigation->pushViewController(plainPage, false);
+    EXPECT_EQ(navigation->view()->frame().height(), 600);
+    navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(navigation->view()->frame().height(), 300);
+    navigation->popToRootViewControllerAnimated(false);
+    EXPECT_EQ(navigation->view()->frame(), Rect(500, 0, 400, 600));
+}
