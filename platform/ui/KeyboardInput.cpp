@@ -24,12 +24,6 @@ bool onScreenIn(View const& view, Window const& window)
     return true;
 }
 
-// A UTF-8 continuation byte: 10xxxxxx.
-bool continuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 } // namespace
 
 AlertController* KeyboardInput::frontAlert() const
@@ -65,23 +59,32 @@ void KeyboardInput::insertText(std::string_view utf8)
     for (char c : utf8)
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
             printable += c;
-    TextField* field = focusedField();
-    if (!field || printable.empty() || !field->isEnabled())
-        return;
-    field->typeText(field->text() + printable);
+    if (TextField* field = editableField(); field && !printable.empty())
+        field->insertText(printable);
 }
 
 void KeyboardInput::deleteBackward()
 {
+    if (TextField* field = editableField())
+        field->deleteBackward();
+}
+
+void KeyboardInput::deleteForward()
+{
+    if (TextField* field = editableField())
+        field->deleteForward();
+}
+
+void KeyboardInput::moveCaret(TextField::CaretMove move)
+{
+    if (TextField* field = editableField())
+        field->moveCaret(move);
+}
+
+TextField* KeyboardInput::editableField() const
+{
     TextField* field = focusedField();
-    if (!field || field->text().empty() || !field->isEnabled())
-        return;
-    std::string text = field->text();
-    std::size_t end = text.size() - 1;
-    while (end > 0 && continuationByte(text[end]))
-        --end;
-    text.erase(end);
-    field->typeText(std::move(text));
+    return field && field->isEnabled() ? field : nullptr;
 }
 
 bool KeyboardInput::enter()

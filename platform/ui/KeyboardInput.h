@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/ui/TextField.h"
+
 #include <memory>
 #include <string_view>
 
 namespace Platform {
 
-class TextField;
 class Window;
 class AlertController;
 
@@ -21,10 +22,13 @@ public:
     // A touch landed on this view: a text field there takes the focus.
     void touchedView(class View* view);
 
-    // UTF-8 text as the keyboard produced it; control characters are left out.
+    // UTF-8 text as the keyboard produced it, typed at the caret; control characters are left out.
     void insertText(std::string_view utf8);
-    // Removes the last character (a whole UTF-8 sequence).
+    // Remove the character before or after the caret (a whole UTF-8 sequence).
     void deleteBackward();
+    void deleteForward();
+    // The arrow keys, Home and End.
+    void moveCaret(TextField::CaretMove move);
     // Return: the alert's default action (the first in the default style). False when nothing
     // took the key.
     bool enter();
@@ -38,6 +42,8 @@ public:
 
 private:
     AlertController* frontAlert() const;
+    // The focused field, when it takes edits.
+    TextField* editableField() const;
 
     Window& window_;
     std::weak_ptr<TextField> focused_;

@@ -1,14 +1,27 @@
 #include "platform/ui/TextField.h"
 
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/Utf8Steps.h"
+
+#include <algorithm>
 
 namespace Platform {
+
+namespace {
+
+constexpr double kInset = 4;
+constexpr double kCaretWidth = 1;
+
+} // namespace
 
 TextField::TextField(Rect frame) : Control(frame) {}
 
 void TextField::setText(std::string text)
 {
     text_ = std::move(text);
+    caret_ = text_.size();
+    keepCaretVisible();
     setNeedsDisplay();
 }
 
@@ -18,15 +31,129 @@ void TextField::typeText(std::string text)
     sendActionsForControlEvents(ControlEvents::EditingChanged);
 }
 
+void TextField::setFont(Font font)
+{
+    font_ = std::move(font);
+    keepCaretVisible();
+    setNeedsDisplay();
+}
+
+void TextField::moveCaret(CaretMove move)
+{
+    std::size_t to = caret_;
+    switch (move) {
+    case CaretMove::Left: to = Utf8::previousBoundary(text_, caret_); break;
+    case CaretMove::Right: to = Utf8::nextBoundary(text_, caret_); break;
+    case CaretMove::Start: to = 0; break;
+    case CaretMove::End: to = text_.size(); break;
+    }
+    if (to == caret_)
+        return;
+    caret_ = to;
+    keepCaretVisible();
+    setNeedsDisplay();
+}
+
+void TextField::insertText(std::string_view utf8)
+{
+    if (utf8.empty())
+        return;
+    text_.insert(caret_, utf8);
+    edited(caret_ + utf8.size());
+}
+
+void TextField::deleteBackward()
+{
+    std::size_t const from = Utf8::previousBoundary(text_, caret_);
+    if (from == caret_)
+        return;
+    text_.erase(from, caret_ - from);
+    edited(from);
+}
+
+void TextField::deleteForward()
+{
+    std::size_t const to = Utf8::nextBoundary(text_, caret_);
+    if (to == caret_)
+        return;
+    text_.erase(caret_, to - caret_);
+    edited(caret_);
+}
+
+void TextField::edited(std::size_t caret)
+{
+    caret_ = caret;
+    keepCaretVisible();
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEvents::EditingChanged);
+}
+
+// The bounds less a margin each side, one line high and centred.
+Rect TextField::textArea() const
+{
+    Rect const b = bounds();
+    double const h = font_.lineHeight();
+    return Rect(b.minX() + kInset, b.midY() - h / 2, std::max(0.0, b.width() - 2 * kInset), h);
+}
+
+// The caret's distance from the start of the text.
+double TextField::caretOffset() const
+{
+    return StringDrawing::advance(std::string_view(text_).substr(0, caret_), font_);
+}
+
+Rect TextField::caretRect() const
+{
+    Rect const area = textArea();
+    return Rect(area.minX() + caretOffset() - scroll_, area.minY(), kCaretWidth, area.height());
+}
+
+// Scrolls as little as it takes to bring the caret into the text area, and never further than
+// the text's end needs, so that deleting at the end pulls the text back rather than leave
+// empty room behind it.
+void TextField::keepCaretVisible()
+{
+    double const room = std::max(0.0, textArea().width() - kCaretWidth);
+    double const caret = caretOffset();
+    double const whole = StringDrawing::advance(text_, font_);
+    if (caret - scroll_ > room)
+        scroll_ = caret - room;
+    if (caret < scroll_)
+        scroll_ = caret;
+    scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, whole - room));
+}
+
+void TextField::setFrame(Rect const& frame)
+{
+    Control::setFrame(frame);
+    keepCaretVisible();
+}
+
+void TextField::setBounds(Rect const& bounds)
+{
+    Control::setBounds(bounds);
+    keepCaretVisible();
+}
+
 void TextField::drawRect(Rect const&)
 {
+    GraphicsContext* context = GraphicsContext::current();
+    if (!context)
+        return;
     TextAttributes a;
     a.font = font_;
     a.color = text_.empty() ? Color::lightGrayColor() : Color::blackColor();
     std::string const& shown = text_.empty() ? placeholder_ : text_;
-    Rect b = bounds();
-    double h = font_.lineHeight();
-    StringDrawing::drawInRect(shown, Rect(b.minX() + 4, b.midY() - h / 2, b.width() - 8, h), a);
+    Rect const area = textArea();
+    context->saveGState();
+    // Nothing is drawn past the field, so redrawing the field's own area clears all it drew.
+    context->clipToRect(bounds());
+    StringDrawing::drawAtPoint(shown, Point{area.minX() - (text_.empty() ? 0 : scroll_), area.minY()}, a);
+    if (isEnabled()) {
+        context->setFillColor(tintColor());
+        context->fillRect(caretRect());
+    }
+    context->restoreGState();
 }
 
 } // namespace Platform

@@ -53,6 +53,16 @@ void applyKey(KeyboardInput& keyboard, unsigned long keysym, std::string_view te
         return;
     switch (keysym) {
     case XK_BackSpace: keyboard.deleteBackward(); return;
+    case XK_Delete:
+    case XK_KP_Delete: keyboard.deleteForward(); return;
+    case XK_Left:
+    case XK_KP_Left: keyboard.moveCaret(TextField::CaretMove::Left); return;
+    case XK_Right:
+    case XK_KP_Right: keyboard.moveCaret(TextField::CaretMove::Right); return;
+    case XK_Home:
+    case XK_KP_Home: keyboard.moveCaret(TextField::CaretMove::Start); return;
+    case XK_End:
+    case XK_KP_End: keyboard.moveCaret(TextField::CaretMove::End); return;
     case XK_Return:
     case XK_KP_Enter: keyboard.enter(); return;
     case XK_Escape: keyboard.escape(); return;
