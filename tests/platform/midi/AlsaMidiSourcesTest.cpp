@@ -58,10 +58,12 @@ public:
 } // namespace
 
 // A keyboard whose port is subscribed leaves (its program killed, its cable pulled): the driver's
-// next period carries All Notes Off on every channel, once, at its first frame and through the
-// sources' port. A port that was never subscribed leaves without it.
+// next period carries All Notes Off on every channel, with the hold pedal lifted and the bend
+// centred, once, at its first frame and through the sources' port. A port that was never
+// subscribed leaves without it.
 TEST(AlsaMidiSources, ARoutedSourceLeavingReleasesAllNotesOnEveryChannel) {
     std::array<std::atomic<int>, 16> releases{};
+    std::array<std::atomic<int>, 16> liftsAndCentres{};
     std::atomic<int> otherEvents{0};
     std::atomic<int> misplaced{0};
     OutputUnit unit;
@@ -69,12 +71,16 @@ TEST(AlsaMidiSources, ARoutedSourceLeavingReleasesAllNotesOnEveryChannel) {
     ASSERT_TRUE(unit.setMaximumFramesPerSlice(64));
     ASSERT_TRUE(unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
         for (const MidiEvent& e : call.midi) {
-            if ((e.status & 0xF0) != 0xB0 || e.data1 != 123 || e.data2 != 0) {
+            const uint8_t kind = e.status & 0xF0;
+            const bool allNotesOff = kind == 0xB0 && e.data1 == 123 && e.data2 == 0;
+            const bool pedalUp = kind == 0xB0 && e.data1 == 64 && e.data2 == 0;
+            const bool bendCentred = kind == 0xE0 && e.data1 == 0x00 && e.data2 == 0x40;
+            if (!allNotesOff && !pedalUp && !bendCentred) {
                 ++otherEvents;
                 continue;
             }
             if (e.port != AlsaDriver::kSourcesPort || e.sampleTime != call.sampleTime) ++misplaced;
-            ++releases[e.status & 0x0F];
+            ++(allNotesOff ? releases : liftsAndCentres)[e.status & 0x0F];
         }
         return true;
     }));
@@ -120,7 +126,10 @@ TEST(AlsaMidiSources, ARoutedSourceLeavingReleasesAllNotesOnEveryChannel) {
     ASSERT_TRUE(waitFor([&] { return total() >= 16; }));
     ASSERT_TRUE(periodsPass());
     driver.close();
-    for (unsigned channel = 0; channel < 16; ++channel) EXPECT_EQ(releases[channel].load(), 1) << "channel " << channel;
+    for (unsigned channel = 0; channel < 16; ++channel) {
+        EXPECT_EQ(releases[channel].load(), 1) << "channel " << channel;
+        EXPECT_EQ(liftsAndCentres[channel].load(), 2) << "channel " << channel;
+    }
     EXPECT_EQ(misplaced.load(), 0);
     EXPECT_EQ(otherEvents.load(), 0);   // the announcements queued nothing
     client->dispose();
