@@ -568,7 +568,9 @@ bool AudioIO_for_iOS_App_Impl::render(const Platform::OutputUnit::RenderCall& ca
 }
 
 void AudioIO_for_iOS_App_Impl::keepForPiece(const MidiMessage& message) {
-    if (!blockMidi_.push_back(message)) {
+    const bool admitted = pieceRoom_.admits(blockMidi_.size(), static_cast<uint8_t>(message.status()),
+                                            static_cast<uint8_t>(message.data1()), static_cast<uint8_t>(message.data2()));
+    if (!admitted || !blockMidi_.push_back(message)) {
         droppedMidi_.fetch_add(1, std::memory_order_relaxed);
     }
 }

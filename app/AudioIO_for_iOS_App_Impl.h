@@ -14,6 +14,7 @@
 #include "platform/audio/AudioSession.h"
 #include "platform/audio/HostCallbacksSlot.h"
 #include "platform/audio/InterAppAudio.h"
+#include "platform/audio/MidiRoom.h"
 #include "platform/audio/OutputUnit.h"
 
 namespace Lumora {
@@ -90,7 +91,8 @@ public:
     // The messages waiting for the next render call.
     std::size_t queuedMidiCount() const;
     // How many messages each queue holds at most: one render call's worth of the MIDI client's
-    // and the inter-app host's messages, and one piece's worth of all of them.
+    // and the inter-app host's messages, and one piece's worth of all of them; a piece also keeps
+    // a reserve beyond that for messages that end notes (Platform::MidiRoom).
     static constexpr std::size_t kMidiQueueCapacity = 1024;
     // Messages dropped because a queue was full, since the start; the count not yet reported is
     // logged in one line (a control operation or the live player's poll calls it, never the render
@@ -114,7 +116,8 @@ private:
     ABLLink* activeLink() const;
     void reportRenderErrors();
     static unsigned offsetOf(const Platform::OutputUnit::RenderCall& call, const Platform::MidiEvent& e);
-    // Render thread: a message for the piece being rendered, counted as dropped when it is full.
+    // Render thread: a message for the piece being rendered, counted as dropped when it finds no
+    // room it may take.
     void keepForPiece(const MidiMessage& message);
     void renderPiece(const Platform::OutputUnit::RenderCall& call, unsigned offset, unsigned frames, float rate);
     void queue(int status, int data1, int data2);
@@ -130,8 +133,10 @@ private:
     Platform::InterAppAudio::HostCallbacksSlot hostCallbacks_;
     // Both take their storage once, so a render call never allocates or frees.
     MidiMessageRing midiQueue_{kMidiQueueCapacity};
-    // Render thread only: the messages of the piece being rendered.
-    MidiMessageRing blockMidi_{kMidiQueueCapacity};
+    // Render thread only: the messages of the piece being rendered. A burst at one frame fills it
+    // (a sweep of thousands of controller messages): its reserve keeps the note-offs that follow.
+    Platform::MidiRoom pieceRoom_{kMidiQueueCapacity};
+    MidiMessageRing blockMidi_{pieceRoom_.capacity()};
     std::atomic<std::uint64_t> droppedMidi_{0};
     std::uint64_t reportedDroppedMidi_ = 0;   // under controlLock_
     mutable std::recursive_mutex queueLock_;

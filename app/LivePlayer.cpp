@@ -1,6 +1,7 @@
 #include "app/LivePlayer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/AudioIO_for_iOS_App.h"
 #include "app/AudioIO_for_iOS_App_Impl.h"
@@ -102,17 +103,29 @@ void LivePlayer::stop() {
     alsa_.reset();
     sequencer_.reset();
     reportedSequencerDrops_ = 0;
+    reportedJackDrops_ = 0;
     backend_ = Backend::None;
 }
 
 void LivePlayer::reportDroppedMidi() {
     io_.impl().reportDroppedMidi();
+    reportJackDrops();
     if (!sequencer_) return;
     const uint64_t dropped = sequencer_->queue().dropped();
     if (dropped != reportedSequencerDrops_) {
         Platform::log("MIDI: " + std::to_string(dropped - reportedSequencerDrops_) +
                       " sequencer messages dropped, more than the ALSA driver took in time");
         reportedSequencerDrops_ = dropped;
+    }
+}
+
+void LivePlayer::reportJackDrops() {
+    if (!jack_) return;
+    const uint64_t dropped = jack_->droppedMidi();
+    if (dropped != reportedJackDrops_) {
+        Platform::log("MIDI: " + std::to_string(dropped - reportedJackDrops_) +
+                      " JACK events dropped, more than one cycle's store holds");
+        reportedJackDrops_ = dropped;
     }
 }
 

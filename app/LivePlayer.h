@@ -60,6 +60,7 @@ private:
     bool startJack(const Options& options, std::string& message);
     bool startAlsa(const Options& options, std::string& message);
     void reportDroppedMidi();
+    void reportJackDrops();
     void willActivate(double sampleRate);
 
     Lumora::AudioIO_for_iOS_App& io_;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<Platform::AlsaSequencer> sequencer_;
     std::unique_ptr<Platform::AlsaMidiSources> alsaSources_;
     uint64_t reportedSequencerDrops_ = 0;
+    uint64_t reportedJackDrops_ = 0;
     std::string midiLine_;   // how the ALSA fallback takes MIDI, for the start line
     double activeRate_ = 0.0;
 };

@@ -92,6 +92,7 @@ bool JackDriver::open(const Options& options, std::string* error) {
         closeClient();
         return false;
     }
+    allocateMidi();
 
     // The owner re-sizes its render resources for another rate now, while nothing renders.
     if (unit_.sampleRate() != sampleRate()) {
@@ -122,6 +123,14 @@ bool JackDriver::registerPorts(std::string* error) {
                     std::all_of(midiInputs_.begin(), midiInputs_.end(), [](auto* p) { return p != nullptr; });
     if (!ok && error) *error = "the JACK server refused Corvane's ports";
     return ok;
+}
+
+// Every event the inputs' buffers can carry in one cycle, and the releases ahead of them: only a
+// server whose buffers outgrow the bound after the open (or a libjack packing events tighter)
+// can still overflow the store, and then into its reserve for note-ending messages and a count.
+void JackDriver::allocateMidi() {
+    const std::size_t bufferBytes = jack_port_type_get_buffer_size(client_, JACK_DEFAULT_MIDI_TYPE);
+    midi_.allocate(NoteReleaseRequests::kEvents + midiInputs_.size() * (bufferBytes / kLeastBytesPerEvent));
 }
 
 void JackDriver::connectOutputs() {
@@ -310,35 +319,36 @@ int JackDriver::process(jack_nframes_t frames) {
 
 void JackDriver::releaseAllNotes() { releases_.request(); }
 
-unsigned JackDriver::gatherMidi(jack_nframes_t frames, uint64_t firstSampleTime) {
-    // The releases lead: the stable merge below keeps them before the cycle's events at frame 0.
-    unsigned count = releases_.take(events_.data(), firstSampleTime, kSourcesPort);
-    for (uint8_t port = 0; port < midiInputs_.size(); ++port) {
-        void* buffer = jack_port_get_buffer(midiInputs_[port], frames);
-        const uint32_t n = jack_midi_get_event_count(buffer);
-        for (uint32_t i = 0; i < n && count < events_.size(); ++i) {
-            jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0 ||
-                !isChannelOrSystemStatus(event.buffer[0]) || !LiveMidi::wellFormed(event.buffer, event.size)) {
-                continue;
-            }
-            MidiEvent& e = events_[count++];
-            e.sampleTime = firstSampleTime + std::min<jack_nframes_t>(event.time, frames - 1);
-            e.status = event.buffer[0];
-            e.data1 = event.size > 1 ? event.buffer[1] : 0;
-            e.data2 = event.size > 2 ? event.buffer[2] : 0;
-            e.port = port;
+std::span<const MidiEvent> JackDriver::gatherMidi(jack_nframes_t frames, uint64_t firstSampleTime) {
+    midi_.beginCycle();
+    // The releases lead: their run comes first, so the merge keeps them before the cycle's events
+    // at frame 0.
+    std::array<MidiEvent, NoteReleaseRequests::kEvents> releases;
+    const unsigned count = releases_.take(releases.data(), firstSampleTime, kSourcesPort);
+    midi_.beginRun();
+    for (unsigned i = 0; i < count; ++i) midi_.add(releases[i]);
+    for (uint8_t port = 0; port < midiInputs_.size(); ++port) gatherPort(port, frames, firstSampleTime);
+    return midi_.merged();
+}
+
+void JackDriver::gatherPort(uint8_t port, jack_nframes_t frames, uint64_t firstSampleTime) {
+    midi_.beginRun();
+    void* buffer = jack_port_get_buffer(midiInputs_[port], frames);
+    const uint32_t n = jack_midi_get_event_count(buffer);
+    for (uint32_t i = 0; i < n; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0 ||
+            !isChannelOrSystemStatus(event.buffer[0]) || !LiveMidi::wellFormed(event.buffer, event.size)) {
+            continue;
         }
+        MidiEvent e;
+        e.sampleTime = firstSampleTime + std::min<jack_nframes_t>(event.time, frames - 1);
+        e.status = event.buffer[0];
+        e.data1 = event.size > 1 ? event.buffer[1] : 0;
+        e.data2 = event.size > 2 ? event.buffer[2] : 0;
+        e.port = port;
+        midi_.add(e);
     }
-    // Each port's events come in time order. An insertion sort merges them stably (a port's order
-    // holds at equal times) in place: std::stable_sort would ask for a temporary buffer.
-    for (unsigned i = 1; i < count; ++i) {
-        const MidiEvent moving = events_[i];
-        unsigned j = i;
-        for (; j > 0 && events_[j - 1].sampleTime > moving.sampleTime; --j) events_[j] = events_[j - 1];
-        events_[j] = moving;
-    }
-    return count;
 }
 
 void JackDriver::renderInto(jack_nframes_t frames) {
@@ -352,15 +362,16 @@ void JackDriver::renderInto(jack_nframes_t frames) {
         return;
     }
     const uint64_t base = unit_.sampleTime();
-    const unsigned eventCount = gatherMidi(frames, base);
+    const std::span<const MidiEvent> events = gatherMidi(frames, base);
+    const auto eventCount = static_cast<unsigned>(events.size());
     const unsigned slice = std::max(1u, unit_.maximumFramesPerSlice());
     unsigned done = 0;
     unsigned next = 0;
     while (done < frames) {
         const unsigned n = std::min<unsigned>(slice, frames - done);
         const unsigned first = next;
-        while (next < eventCount && events_[next].sampleTime < base + done + n) ++next;
-        const auto status = unit_.render(n, std::span<const MidiEvent>(events_.data() + first, next - first));
+        while (next < eventCount && events[next].sampleTime < base + done + n) ++next;
+        const auto status = unit_.render(n, events.subspan(first, next - first));
         const bool rendered = status != OutputUnit::Status::NotInitialized && status != OutputUnit::Status::TooManyFrames;
         for (unsigned c = 0; c < out.size(); ++c) {
             if (rendered) {

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <jack/types.h>
 
+#include "platform/audio/CycleMidi.h"
 #include "platform/audio/MidiPhrase.h"
 #include "platform/audio/NoteReleaseRequests.h"
 #include "platform/audio/OutputUnit.h"
@@ -47,7 +49,10 @@ public:
     static constexpr uint8_t kVirtualInputPort = 1;
     static constexpr const char* kVirtualInputName = "Virtual Midi Input";
     static constexpr const char* kSourcesInputName = "midi_in";
-    static constexpr std::size_t kMaximumEventsPerCycle = 1024;
+    // libjack keeps an event of up to four bytes in 8 bytes of a port's MIDI buffer (JACK1 and
+    // PipeWire's libjack; JACK2 in 12): a buffer of the server's size holds no more events than its
+    // bytes over this, which is what the driver's store takes per input.
+    static constexpr std::size_t kLeastBytesPerEvent = 8;
 
     // The server's transport as the process callback last saw it.
     struct Transport {
@@ -81,6 +86,10 @@ public:
     unsigned bufferSize() const { return bufferSize_.load(std::memory_order_acquire); }
     uint64_t xruns() const { return xruns_.load(std::memory_order_relaxed); }
     uint64_t cycles() const { return cycles_.load(std::memory_order_relaxed); }
+    // MIDI events that found no room in the cycle's store, since the driver was made (CycleMidi).
+    uint64_t droppedMidi() const { return midi_.dropped(); }
+    // How many events one cycle's store holds (0 before the first open).
+    std::size_t midiCapacity() const { return midi_.capacity(); }
     // The server's DSP load in percent (0 while closed).
     float dspLoad() const;
     // The longest process callback since the last reset, in nanoseconds.
@@ -133,7 +142,9 @@ private:
     static void portRegistrationEntry(jack_port_id_t port, int registered, void* self);
 
     int process(jack_nframes_t frames);
-    unsigned gatherMidi(jack_nframes_t frames, uint64_t firstSampleTime);
+    std::span<const MidiEvent> gatherMidi(jack_nframes_t frames, uint64_t firstSampleTime);
+    void gatherPort(uint8_t port, jack_nframes_t frames, uint64_t firstSampleTime);
+    void allocateMidi();
     void readTransport();
     void renderInto(jack_nframes_t frames);
     bool registerPorts(std::string* error);
@@ -150,7 +161,7 @@ private:
     jack_client_t* client_ = nullptr;
     std::array<jack_port_t*, OutputUnit::kChannelCount> outputs_{};
     std::array<jack_port_t*, 2> midiInputs_{};
-    std::array<MidiEvent, kMaximumEventsPerCycle> events_{};
+    CycleMidi midi_;
 
     std::atomic<bool> serverLost_{false};
     std::atomic<double> sampleRate_{0.0};

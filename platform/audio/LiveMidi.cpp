@@ -6,6 +6,13 @@ namespace Platform::LiveMidi {
 
 namespace {
 
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kHoldPedal = 64;
+constexpr uint8_t kPedalDownFrom = 64;
+constexpr uint8_t kAllSoundOff = 120;
+constexpr uint8_t kAllNotesOff = 123;
 constexpr uint8_t kProgramChange = 0xC0;
 constexpr uint8_t kChannelPressure = 0xD0;
 
@@ -25,6 +32,19 @@ bool wellFormed(const uint8_t* bytes, std::size_t size) {
         if ((bytes[i] & 0x80) != 0) return false;
     }
     return true;
+}
+
+bool endsNotes(uint8_t status, uint8_t data1, uint8_t data2) {
+    switch (status & 0xF0) {
+    case kNoteOff:
+        return true;
+    case kNoteOn:
+        return data2 == 0;
+    case kControlChange:
+        return (data1 == kHoldPedal && data2 < kPedalDownFrom) || data1 == kAllSoundOff || data1 == kAllNotesOff;
+    default:
+        return false;
+    }
 }
 
 } // namespace Platform::LiveMidi

@@ -11,4 +11,10 @@ namespace Platform::LiveMidi {
 // Missing data bytes are not judged here.
 bool wellFormed(const uint8_t* bytes, std::size_t size);
 
+// Whether a message ends notes or silences: a note-off, a note-on at velocity 0 (running status's
+// note-off), the hold pedal lifted (control change 64 below 64), All Sound Off (120) and All Notes
+// Off (123). Losing one of these leaves a note sounding for good, so a full store keeps room for
+// them (MidiRoom). A pedal pressed is not among them: it holds notes rather than ending them.
+bool endsNotes(uint8_t status, uint8_t data1, uint8_t data2);
+
 } // namespace Platform::LiveMidi

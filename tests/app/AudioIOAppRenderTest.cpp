@@ -269,3 +269,37 @@ TEST_F(AppAudioRender, SourceChangesReachTheEngineAndSourcesCanBeSwitched) {
     Platform::MidiSystem::shared().removeSource(source);
     Platform::RunLoop::main().runOnce();
 }
+
+// A sequencer's controller sweep of more messages than a piece holds, at one frame, with a note's
+// end behind it: the piece drops controllers, counted, but keeps room for the messages that end
+// notes and lift the pedal, so nothing is left sounding. A pedal pressed gets no such room.
+TEST_F(AppAudioRender, AControllerBurstAtOneFrameLeavesRoomForTheNoteOffsBehindIt) {
+    RecordingEngine engine;
+    auto& app = openIO(engine);
+    constexpr std::size_t kCapacity = Lumora::AudioIO_for_iOS_App_Impl::kMidiQueueCapacity;
+    constexpr std::size_t kControllers = kCapacity + 76;
+    const uint64_t at = unit().sampleTime() + 10;
+    std::vector<Platform::MidiEvent> events{{unit().sampleTime(), 0x90, 60, 100, 0}};
+    for (std::size_t i = 0; i < kControllers; ++i) events.push_back({at, 0xB0, 1, static_cast<uint8_t>(i % 128), 0});
+    const std::vector<Platform::MidiEvent> endings = {
+        {at, 0x80, 60, 0, 0}, {at, 0x90, 61, 0, 0}, {at, 0xB0, 64, 0, 0}, {at, 0xB0, 123, 0, 0}};
+    events.insert(events.end(), endings.begin(), endings.end());
+    events.push_back({at, 0xB0, 64, 127, 0});   // the pedal pressed again
+
+    ASSERT_EQ(unit().render(64, events), OutputUnit::Status::Ok);
+    ASSERT_EQ(engine.calls.size(), 2u);
+    const auto& piece = engine.calls[1].midi;
+    ASSERT_EQ(piece.size(), kCapacity + endings.size());
+    for (std::size_t i = 0; i < endings.size(); ++i) {
+        // As the engine takes them (a note-on at velocity 0 as a note-off).
+        const Lumora::MidiMessage expected(endings[i].status, endings[i].data1, endings[i].data2);
+        const auto& kept = piece[kCapacity + i];
+        EXPECT_EQ(kept.status(), expected.status()) << i;
+        EXPECT_EQ(kept.data1(), expected.data1()) << i;
+        EXPECT_EQ(kept.data2(), expected.data2()) << i;
+    }
+    EXPECT_EQ(app.impl().droppedMidiCount(), kControllers - kCapacity + 1);
+    Platform::ScopedLogCapture log;
+    app.impl().reportDroppedMidi();
+    EXPECT_TRUE(log.contains("MIDI: 77 messages dropped")) << log.text();
+}

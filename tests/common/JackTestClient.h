@@ -131,11 +131,13 @@ private:
 // against what the server carried rather than what it asked for.
 class Sender {
 public:
-    bool open(const std::string& name, const std::string& server) {
+    // queuedEvents: how many events may wait to go out; a burst of one cycle must fit in it whole.
+    bool open(const std::string& name, const std::string& server, std::size_t queuedEvents = 256) {
         client_ = openClient(name, server);
         if (client_ == nullptr) return false;
         port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        queue_ = jack_ringbuffer_create(sizeof(Event) * 256);
+        // One byte more: a ring of n bytes holds n - 1.
+        queue_ = jack_ringbuffer_create(sizeof(Event) * queuedEvents + 1);
         jack_set_process_callback(client_, &Sender::processEntry, this);
         return port_ != nullptr && jack_activate(client_) == 0;
     }
@@ -158,7 +160,8 @@ public:
         const Event event{frame, {status, data1, data2}};
         jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(&event), sizeof event);
     }
-    // How many events have gone out, and the server frame each one was written at, in order.
+    // How many events have gone out, and the server frame each one was written at, in order (the
+    // first 256 of them).
     std::size_t sentCount() const { return sent_.load(); }
     jack_nframes_t stampedFrame(std::size_t index) const {
         return index < stamped_.size() ? stamped_[index].load() : 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -36,6 +38,36 @@ public:
     }
     OutputUnit unit;
     float levels[2] = {0.0f, 0.0f};
+};
+
+// A unit that counts the events reaching it and the notes they leave sounding, whatever else
+// (controllers) comes between.
+class NoteCountingUnit {
+public:
+    NoteCountingUnit() {
+        unit.setMaximumFramesPerSlice(64);
+        unit.setRenderCallback([this](const OutputUnit::RenderCall& call) {
+            for (const auto& e : call.midi) {
+                const bool on = (e.status & 0xF0) == 0x90 && e.data2 > 0;
+                const bool off = (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.data2 == 0);
+                if ((on || off) && sounding_[e.data1] != on) {
+                    sounding_[e.data1] = on;
+                    sounding.fetch_add(on ? 1 : -1);
+                }
+            }
+            received.fetch_add(call.midi.size());
+            for (unsigned c = 0; c < 2; ++c) std::fill_n(call.channels[c], call.frames, 0.0f);
+            return true;
+        });
+        unit.initialize();
+        unit.start();
+    }
+    OutputUnit unit;
+    std::atomic<std::size_t> received{0};
+    std::atomic<int> sounding{0};
+
+private:
+    bool sounding_[128] = {};
 };
 
 // The first recorded index at which the channel is no longer silent.
@@ -107,6 +139,36 @@ TEST_F(JackDriverTest, NotesStartAtTheirEventsFrameThroughBothMidiInputs) {
     EXPECT_GT(driver.cycles(), 0u);
     driver.close();
     EXPECT_FALSE(driver.isOpen());
+}
+
+// 32 notes, 2000 controller messages and the 32 notes' ends, all at one frame of one cycle, as a
+// sequencer sweeping a controller sends them: every event reaches the unit and no note is left
+// sounding, with nothing dropped.
+TEST_F(JackDriverTest, NoteOffsBehindAControllerBurstInOneCycleReachTheUnit) {
+    constexpr unsigned kNotes = 32, kControllers = 2000, kEvents = 2 * kNotes + kControllers;
+    NoteCountingUnit counting;
+    JackDriver driver(counting.unit);
+    std::string error;
+    ASSERT_TRUE(driver.open({unique("corvane-burst"), server, false}, &error)) << error;
+    ASSERT_GE(driver.midiCapacity(), kEvents);
+    JackTest::Sender sender;
+    ASSERT_TRUE(sender.open(unique("corvane-burst-sender"), server, kEvents));
+    ASSERT_TRUE(driver.connect(sender.portName(), driver.midiInputPortName(JackDriver::kSourcesPort)));
+
+    // Far enough ahead that the whole burst waits in the queue before its cycle comes.
+    const jack_nframes_t frame = sender.now() + 16 * driver.bufferSize();
+    for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x90, static_cast<uint8_t>(40 + n), 100);
+    for (unsigned i = 0; i < kControllers; ++i) sender.sendAt(frame, 0xB0, 1, static_cast<uint8_t>(i % 128));
+    for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x80, static_cast<uint8_t>(40 + n), 0);
+    ASSERT_TRUE(sender.waitUntilSent(kEvents));
+    EXPECT_EQ(sender.stampedFrame(0), sender.stampedFrame(255));
+
+    EXPECT_TRUE(JackTest::waitFor([&] { return counting.received.load() >= kEvents; }, std::chrono::seconds(5)))
+        << counting.received.load() << " of " << kEvents;
+    EXPECT_EQ(counting.received.load(), kEvents);
+    EXPECT_EQ(counting.sounding.load(), 0);
+    EXPECT_EQ(driver.droppedMidi(), 0u);
+    driver.close();
 }
 
 // The timing a tracer reads: the last callback's time is one the worst callback bounds, and the
