@@ -290,23 +290,30 @@ TEST(ModuleProcessLFO, ReadBackWhileRenderingReadsWholeRecords)
     }
     std::sort(stored.begin(), stored.end());
     std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
     std::thread render([&] {
         for (int b = 0; b < kBlocks; ++b) {
+            // On a loaded machine this thread could render every block before the reader runs
+            // once: now and then it waits for a read, so the two always overlap.
+            if (b % 1000 == 0) {
+                const int seen = reads.load();
+                while (reads.load() == seen)
+                    std::this_thread::yield();
+            }
             clock.internalSync_pre(Lumora::TimeSignature{4, 4}, 120.0, false);
             advanceLFO(32, kRate, clock, lfo, t.params.osc.lfo, output);
             clock.internalSync_post(32, kRate);
         }
         done = true;
     });
-    int reads = 0, strays = 0;
+    int strays = 0;
     while (!done) {
         const float level = output.value(lfo);
         strays += std::binary_search(stored.begin(), stored.end(), level) || level == 0.0f ? 0 : 1;
-        ++reads;
+        reads.fetch_add(1);
     }
     render.join();
-    EXPECT_GT(reads, 0);
-    EXPECT_EQ(strays, 0) << "of " << reads << " reads";
+    EXPECT_EQ(strays, 0) << "of " << reads.load() << " reads";
 }
 
 } // namespace
