@@ -1,4 +1,6 @@
 #include "platform/ui/AlertController.h"
+#include "platform/ui/BluetoothMidiCentralViewController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/Window.h"
@@ -240,4 +242,35 @@ TEST_F(UiPresentation, ANavigationPopoverTakesTheSizeOfThePageOnTopAndFreesWhatL
     EXPECT_EQ(navigation->view()->frame().height(), 300);
     navigation->popToRootViewControllerAnimated(false);
     EXPECT_EQ(navigation->view()->frame(), Rect(500, 0, 400, 600));
+}
+
+// The pairing page is built at the default view size, wider than the popover that shows it.
+TEST_F(UiPresentation, TheBluetoothMidiPageShowsItsMessageAndTitleInsideANarrowPopover)
+{
+    auto source = std::make_shared<View>(Rect(900, 0, 40, 40));
+    root->view()->addSubview(source);
+    auto navigation = NavigationController::withRootViewController(newObject<ViewController>());
+    navigation->setModalPresentationStyle(ModalPresentationStyle::Popover);
+    navigation->setPreferredContentSize({400, 600});
+    navigation->popoverPresentationController()->setSourceView(source.get());
+    root->presentViewController(navigation, false);
+    auto page = newObject<BluetoothMidiCentralViewController>();
+    navigation->pushViewController(page, false);
+    navigation->view()->layoutIfNeeded();
+
+    Label const* message = nullptr;
+    for (auto const& sub : page->view()->subviews())
+        if (auto const* label = dynamic_cast<Label const*>(sub.get()); label && label->text() == page->message)
+            message = label;
+    ASSERT_NE(message, nullptr);
+    Rect const pageBounds = page->view()->bounds();
+    Rect const frame = message->frame();
+    EXPECT_GE(frame.minX(), pageBounds.minX());
+    EXPECT_LE(frame.maxX(), pageBounds.maxX());
+    Size const unbounded{10000, 10000};
+    EXPECT_LE(message->sizeThatFits(unbounded).width, frame.width()) << "cut off";
+
+    Label const* title = navigation->navigationBar()->titleLabel();
+    EXPECT_EQ(title->text(), page->title());
+    EXPECT_LE(title->sizeThatFits(unbounded).width, title->frame().width()) << "cut off";
 }
