@@ -368,7 +368,8 @@ bool FileManager::pack(path const& zipPath) {
         errorMessage_ = "No file (or directory) selected.";
         return false;
     }
-    if (filesystem::isEmptyDirectory(selectedPath())) {
+    // Only a folder can be empty; asking it of a file would log an error for an ordinary send.
+    if (filesystem::is_directory(selectedPath()) && filesystem::isEmptyDirectory(selectedPath())) {
         errorMessage_ = "The directory is empty.";
         return false;
     }

@@ -216,7 +216,7 @@ TEST_F(FileManagerTest, PackAndUnpackAlwaysIntoTheTop) {
     ASSERT_TRUE(manager.select("b.corvane_snd"));
     testing::internal::CaptureStderr();
     ASSERT_TRUE(manager.pack(folder / "single.corvane_snd_pack"));
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "packing a file reports nothing";
 
     ASSERT_TRUE(manager.changeDirectory("Empty"));
     bfs::remove_all(top / "Sub");
