@@ -2,9 +2,11 @@
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Utf8Steps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Platform {
 
@@ -121,6 +123,33 @@ void TextField::keepCaretVisible()
     if (caret < scroll_)
         scroll_ = caret;
     scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, whole - room));
+}
+
+bool TextField::beginTracking(Touch* touch, Event const* event)
+{
+    placeCaretAt(touch->locationInView(this).x);
+    return Control::beginTracking(touch, event);
+}
+
+// Measures the text up to each boundary in turn: a name is short, and this runs once a touch.
+void TextField::placeCaretAt(double x)
+{
+    double const target = x - textArea().minX() + scroll_;
+    std::size_t nearest = 0;
+    double nearestDistance = std::abs(target);
+    for (std::size_t at = 0, next = Utf8::nextBoundary(text_, 0); next != at; next = Utf8::nextBoundary(text_, at)) {
+        at = next;
+        double const distance = std::abs(StringDrawing::advance(std::string_view(text_).substr(0, at), font_) - target);
+        if (distance < nearestDistance) {
+            nearest = at;
+            nearestDistance = distance;
+        }
+    }
+    if (nearest == caret_)
+        return;
+    caret_ = nearest;
+    keepCaretVisible();
+    setNeedsDisplay();
 }
 
 void TextField::setFrame(Rect const& frame)

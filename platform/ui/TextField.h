@@ -44,6 +44,9 @@ public:
     // Where the caret is drawn, in the field's bounds.
     Rect caretRect() const;
 
+    // A touch (a click) puts the caret at the character boundary nearest to it.
+    bool beginTracking(Touch* touch, Event const* event) override;
+
     void setFrame(Rect const& frame) override;
     void setBounds(Rect const& bounds) override;
     void drawRect(Rect const& rect) override;
@@ -53,6 +56,7 @@ private:
     double caretOffset() const;
     void edited(std::size_t caret);
     void keepCaretVisible();
+    void placeCaretAt(double x);
 
     std::string text_;
     std::string placeholder_;

@@ -36,6 +36,7 @@ struct FieldOnWindow : ::testing::Test {
     std::shared_ptr<EditingChanges> changes = newObject<EditingChanges>();
     KeyboardInput keyboard{*window};
     Image shown;
+    double time = 1;
 
     void SetUp() override
     {
@@ -174,4 +175,42 @@ TEST_F(FieldOnWindow, RedrawingAfterAnEditLeavesNothingOfTheTextBefore)
     field->typeText("abcXZY");
     redrawInvalid();
     EXPECT_EQ(differingPixels(shown, window->renderToImage(1)), 0);
+}
+
+// A click in the field puts the caret at the character boundary nearest to it, also in a text
+// scrolled sideways; a click past either end puts it at that end.
+TEST_F(FieldOnWindow, AClickPutsTheCaretAtTheNearestCharacterBoundary)
+{
+    Rect const frame = field->frame();
+    double const y = frame.midY();
+    auto click = [&](double fieldX) {
+        Point const p{frame.minX() + fieldX, y};
+        Touch* touch = window->beginTouch(p, time += 1);
+        window->endTouch(touch, p, time += 0.05);
+    };
+    field->setText("aé☺bc");
+    std::vector<std::size_t> boundaries{0};
+    field->moveCaret(TextField::CaretMove::Start);
+    std::vector<double> xs{field->caretRect().minX()};
+    for (std::size_t i = 0; i < 5; ++i) {
+        field->moveCaret(TextField::CaretMove::Right);
+        boundaries.push_back(field->caret());
+        xs.push_back(field->caretRect().minX());
+    }
+    for (std::size_t i = 0; i < boundaries.size(); ++i) {
+        field->moveCaret(i == 0 ? TextField::CaretMove::End : TextField::CaretMove::Start);
+        click(xs[i] + 1);
+        EXPECT_EQ(field->caret(), boundaries[i]) << "boundary " << i;
+    }
+    click(frame.width() - 2);
+    EXPECT_EQ(field->caret(), field->text().size());
+    click(1);
+    EXPECT_EQ(field->caret(), 0u);
+
+    // Scrolled to its end, the field's left edge shows a character far into the text.
+    field->setText(std::string(320, 'W'));
+    click(6);
+    EXPECT_GT(field->caret(), 200u);
+    EXPECT_LT(field->caret(), 320u);
+    EXPECT_GE(field->caretRect().minX(), 0);
 }
