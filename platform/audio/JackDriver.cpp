@@ -1,8 +1,10 @@
 #include "platform/audio/JackDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,31 @@ JackDriver::~JackDriver() {
     drivers().erase(std::find(drivers().begin(), drivers().end(), this));
 }
 
+namespace {
+
+// A server that answers can refuse a client for a moment with a server error (seen while it still
+// tears down a client that has just closed); such a refusal is tried again a few times, so that
+// a start does not fall back to another back-end for it. A server that is not there is not
+// waited for.
+constexpr int kOpenAttempts = 3;
+constexpr auto kRefusalPause = std::chrono::milliseconds(100);
+
+jack_client_t* openClientOf(const JackDriver::Options& options, jack_status_t& status) {
+    auto flags = static_cast<jack_options_t>(JackNoStartServer | JackUseExactName);
+    if (!options.serverName.empty()) flags = static_cast<jack_options_t>(flags | JackServerName);
+    for (int attempt = 1;; ++attempt) {
+        status = {};
+        jack_client_t* client = options.serverName.empty()
+                                    ? jack_client_open(options.clientName.c_str(), flags, &status)
+                                    : jack_client_open(options.clientName.c_str(), flags, &status,
+                                                       options.serverName.c_str());
+        if (client != nullptr || (status & JackServerError) == 0 || attempt == kOpenAttempts) return client;
+        std::this_thread::sleep_for(kRefusalPause);
+    }
+}
+
+} // namespace
+
 bool JackDriver::open(const Options& options, std::string* error) {
     close();
     options_ = options;
@@ -66,14 +93,8 @@ bool JackDriver::open(const Options& options, std::string* error) {
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
 
-    auto flags = static_cast<jack_options_t>(JackNoStartServer | JackUseExactName);
     jack_status_t status{};
-    if (options.serverName.empty()) {
-        client_ = jack_client_open(options.clientName.c_str(), flags, &status);
-    } else {
-        flags = static_cast<jack_options_t>(flags | JackServerName);
-        client_ = jack_client_open(options.clientName.c_str(), flags, &status, options.serverName.c_str());
-    }
+    client_ = openClientOf(options, status);
     if (client_ == nullptr) {
         if (error) *error = reasonFor(status);
         return false;
