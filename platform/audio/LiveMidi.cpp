@@ -6,15 +6,7 @@ namespace Platform::LiveMidi {
 
 namespace {
 
-constexpr uint8_t kNoteOff = 0x80;
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kControlChange = 0xB0;
-constexpr uint8_t kHoldPedal = 64;
 constexpr uint8_t kPedalDownFrom = 64;
-constexpr uint8_t kAllSoundOff = 120;
-constexpr uint8_t kAllNotesOff = 123;
-constexpr uint8_t kProgramChange = 0xC0;
-constexpr uint8_t kChannelPressure = 0xD0;
 
 bool isChannelStatus(uint8_t status) { return status >= 0x80 && status < 0xF0; }
 

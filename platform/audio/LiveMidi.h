@@ -5,6 +5,17 @@
 
 namespace Platform::LiveMidi {
 
+// The status kinds (the status byte's high nibble) and controller numbers live MIDI is judged by.
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kProgramChange = 0xC0;
+constexpr uint8_t kChannelPressure = 0xD0;
+constexpr uint8_t kPitchBend = 0xE0;
+constexpr uint8_t kHoldPedal = 64;
+constexpr uint8_t kAllSoundOff = 120;
+constexpr uint8_t kAllNotesOff = 123;
+
 // Whether the bytes of one live message (a status byte first) are fit to play. A data byte has
 // bit 7 clear; in a channel message, one with it set is no value at all (E0 FF FF is no bend of
 // three times the range, 90 FF 7F no note), so the message is malformed and must be dropped.

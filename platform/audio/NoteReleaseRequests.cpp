@@ -1,13 +1,11 @@
 #include "platform/audio/NoteReleaseRequests.h"
 
+#include "platform/audio/LiveMidi.h"
+
 namespace Platform {
 
 namespace {
 
-constexpr uint8_t kControlChange = 0xB0;
-constexpr uint8_t kPitchBend = 0xE0;
-constexpr uint8_t kHoldPedal = 64;
-constexpr uint8_t kAllNotesOff = 123;
 // A bend's 14 bits centred: 8192, least significant seven bits first.
 constexpr uint8_t kBendCentreLow = 0x00;
 constexpr uint8_t kBendCentreHigh = 0x40;
@@ -20,10 +18,10 @@ unsigned NoteReleaseRequests::take(MidiEvent* events, uint64_t sampleTime, uint8
     sent_ = requested;
     unsigned count = 0;
     for (uint8_t channel = 0; channel < kChannels; ++channel) {
-        const auto control = static_cast<uint8_t>(kControlChange | channel);
-        events[count++] = MidiEvent{sampleTime, control, kAllNotesOff, 0, port};
-        events[count++] = MidiEvent{sampleTime, control, kHoldPedal, 0, port};
-        events[count++] = MidiEvent{sampleTime, static_cast<uint8_t>(kPitchBend | channel), kBendCentreLow, kBendCentreHigh, port};
+        const auto control = static_cast<uint8_t>(LiveMidi::kControlChange | channel);
+        events[count++] = MidiEvent{sampleTime, control, LiveMidi::kAllNotesOff, 0, port};
+        events[count++] = MidiEvent{sampleTime, control, LiveMidi::kHoldPedal, 0, port};
+        events[count++] = MidiEvent{sampleTime, static_cast<uint8_t>(LiveMidi::kPitchBend | channel), kBendCentreLow, kBendCentreHigh, port};
     }
     return count;
 }
