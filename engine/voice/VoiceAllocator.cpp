@@ -1,6 +1,7 @@
 #include "engine/voice/VoiceAllocator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/instrument/iInstrument.h"
 #include "engine/voice/ZeroFill.h"
@@ -143,16 +144,36 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
     }
 }
 
+// A voice taken from its note fades out over the block that follows, but never over less than
+// kMinimumFadeSeconds: a host that splits its blocks at its events can hand a block of a frame or
+// two, and a voice cut off within it clicks. A fade longer than its first block goes on over the
+// next blocks until it has ended.
 void VoiceAllocator::renderFading(iInstrument* instrument, const std::vector<const float*>& inputs,
                                   unsigned frames, float sampleRate, const Clock& clock,
                                   const std::deque<MidiMessage>& midi) {
-    while (!fading_.empty()) {
-        iVoice* voice = fading_.popFront();
+    size_t i = 0;
+    while (i < fading_.size()) {
+        iVoice* voice = fading_.at(i);
+        if (!voice->isFading()) {
+            voice->beginFade(std::max(frames, minimumFadeFrames(sampleRate)));
+        }
         voice->process(instrument, inputs, frames, sampleRate, clock, midi);
-        voice->fadeout(frames);
         rendered_.push_back(voice);
+        if (!voice->continueFade(frames)) {
+            ++i;
+            continue;
+        }
+        fading_.removeAt(i);
         freeVoice(voice);
     }
+}
+
+// Whole frames, rounded up; the thousandth of a frame taken off first keeps the rounding of the
+// constant (0.001f lies a little above a thousandth) from adding a frame where the product is
+// whole: 48 frames at 48 kHz, 45 at 44.1 kHz.
+unsigned VoiceAllocator::minimumFadeFrames(float sampleRate) {
+    const float frames = std::ceil(sampleRate * kMinimumFadeSeconds - 1.0e-3f);
+    return frames > 1.0f && frames < 65536.0f ? static_cast<unsigned>(frames) : 1u;
 }
 
 void VoiceAllocator::sumRenderedVoices(unsigned frames) {

@@ -33,6 +33,8 @@ public:
     enum class MonoMode : int32_t { Poly = 0, Mono = 1, MonoLegato = 2 };
 
     static constexpr unsigned kDefaultMaximumFrames = 4096;
+    // The shortest fade of a voice taken from its note (stolen, or making way for the mono voice).
+    static constexpr float kMinimumFadeSeconds = 0.001f;
 
     // Prepares pools for 2 x capacity voices (at least one). The voices themselves are made by
     // createVoices, because a factory that is the instrument being built cannot make them yet.
@@ -107,6 +109,7 @@ private:
                     const std::deque<MidiMessage>& midi);
     void renderFading(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
                       float sampleRate, const Clock& clock, const std::deque<MidiMessage>& midi);
+    static unsigned minimumFadeFrames(float sampleRate);
     void sumRenderedVoices(unsigned frames);
     // Channel c of every rendered voice that has one, summed into sum.
     void sumChannel(unsigned c, float* sum, unsigned frames);

@@ -1,5 +1,6 @@
 #include "engine/voice/iVoice.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/instrument/iInstrument.h"
@@ -92,6 +93,8 @@ void iVoice::kill() {
     keyDown_ = false;
     pedal_ = false;
     releasePending_ = false;
+    fadeLength_ = 0;
+    fadeDone_ = 0;
     setState(StateOff);
     onKill();
 }
@@ -151,6 +154,33 @@ void iVoice::fadeout(unsigned frames) {
             channel[0] = 0.0f;
         }
     }
+}
+
+void iVoice::beginFade(unsigned frames) {
+    fadeLength_ = frames;
+    fadeDone_ = 0;
+}
+
+bool iVoice::continueFade(unsigned frames) {
+    const unsigned left = fadeLength_ > fadeDone_ ? fadeLength_ - fadeDone_ : 0u;
+    const unsigned ramped = std::min(frames, left);
+    // The ramp of the whole fade, taken up where the last block left it: from 1 at its first
+    // sample down by 1/length per sample.
+    const float step = -1.0f / static_cast<float>(fadeLength_ > 1 ? fadeLength_ : 1u);
+    const float start = 1.0f + static_cast<float>(fadeDone_) * step;
+    for (auto& channel : channels_) {
+        if (channel.size() < frames) {
+            channel.resize(frames);
+        }
+        if (fadeLength_ > 1) {
+            Platform::Vdsp::rampMultiply(channel.data(), start, step, channel.data(), ramped);
+        } else {
+            std::fill_n(channel.data(), ramped, 0.0f);
+        }
+        std::fill(channel.begin() + ramped, channel.begin() + frames, 0.0f);
+    }
+    fadeDone_ += ramped;
+    return fadeDone_ >= fadeLength_;
 }
 
 void iVoice::reserveFrames(unsigned frames) {

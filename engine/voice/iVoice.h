@@ -75,6 +75,13 @@ public:
                  float sampleRate, const Clock& clock, const std::deque<MidiMessage>& midi);
     // Multiplies the first frames samples of every channel by a ramp falling from 1 to 1/frames.
     void fadeout(unsigned frames);
+    // A fade of length frames that may run over several blocks: each continueFade multiplies the
+    // first frames samples of every channel by the next stretch of a ramp falling from 1 towards
+    // 0, silences what lies past its end and answers true once the fade has ended. A fade over
+    // one block of its own length is fadeout's. kill forgets the fade.
+    void beginFade(unsigned frames);
+    bool continueFade(unsigned frames);
+    bool isFading() const { return fadeLength_ != 0; }
 
     // Makes every channel buffer able to hold frames samples without allocating later.
     void reserveFrames(unsigned frames);
@@ -117,6 +124,9 @@ private:
     bool keyDown_ = false;
     bool pedal_ = false;
     bool releasePending_ = false;
+    // The fade in progress (length 0: none) and the frames of it already rendered.
+    unsigned fadeLength_ = 0;
+    unsigned fadeDone_ = 0;
     std::unique_ptr<Portamentor> glide_;
 };
 

@@ -129,6 +129,47 @@ TEST(VoiceAllocator, NinthNoteFadesTheOldestOverOneBlock) {
     EXPECT_EQ(rig.allocator.numOfSoundingVoices(), 8u);
 }
 
+// A host that splits its blocks at its events can hand the block after a steal a frame or two
+// long. The stolen voice still fades over a millisecond (45 frames at 44.1 kHz, 48 at 48 kHz),
+// block after block, by equal steps, and is free once the fade has ended; a block of that length
+// or more fades it over itself alone, as above.
+TEST(VoiceAllocator, AStolenVoiceFadesOverAMillisecondInShortBlocks) {
+    struct Case {
+        float rate;
+        unsigned block;
+        unsigned fade;
+    };
+    for (const Case c : {Case{44100.0f, 1, 45}, Case{44100.0f, 2, 45}, Case{44100.0f, 16, 45},
+                         Case{44100.0f, 44, 45}, Case{48000.0f, 1, 48}, Case{48000.0f, 47, 48}}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << c.block << " at " << c.rate << " Hz");
+        Rig rig(24, 8);
+        for (int n = 60; n < 68; ++n) {
+            rig.on(n);
+        }
+        rig.block();
+        rig.on(68);
+        const iVoice* stolen = rig.allocator.fadingVoices().front();
+
+        std::vector<float> sum;
+        unsigned blocksToFree = 0;
+        while (sum.size() < 2 * c.fade) {
+            rig.allocator.process(&rig.instrument, {}, c.block, c.rate, rig.clock, {});
+            sum.insert(sum.end(), rig.sum().begin(), rig.sum().begin() + c.block);
+            if (stolen->note() >= 0) {
+                ++blocksToFree;
+            }
+        }
+        EXPECT_FLOAT_EQ(sum[0], 9.0f);
+        for (size_t i = 1; i < sum.size(); ++i) {
+            ASSERT_NEAR(sum[i - 1] - sum[i], i <= c.fade ? 1.0f / c.fade : 0.0f, 1e-5f) << "frame " << i;
+        }
+        EXPECT_FLOAT_EQ(sum[c.fade], 8.0f);
+        EXPECT_EQ(blocksToFree + 1, (c.fade + c.block - 1) / c.block) << "freed by the block the fade ends in";
+        EXPECT_TRUE(rig.allocator.fadingVoices().empty());
+        EXPECT_EQ(rig.allocator.freeVoices().size(), 40u);
+    }
+}
+
 TEST(VoiceAllocator, ReleasedVoicesAreStolenBeforeHeldOnes) {
     Rig rig(24, 8);
     for (int n = 60; n < 68; ++n) {
