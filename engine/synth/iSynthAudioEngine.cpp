@@ -98,10 +98,12 @@ void iSynthAudioEngine::allocateRenderResources(float sampleRate) {
     recheckRest();
     instrument().allocateRenderResources(sampleRate);
     // A fresh render starts at the set volume; a glide from the instrument's initial level
-    // would make a note in the very first block several times too loud.
+    // would make a note in the very first block several times too loud. A plug-in's host hands
+    // its control values with the first run, after this, so that block takes them at once too.
     if (commonParameters_) {
         instrument().setVolumeWithoutRamp(volumeFromParameters());
     }
+    volumeSettles_ = true;
 }
 
 float iSynthAudioEngine::volumeFromParameters() const {
@@ -266,6 +268,8 @@ iSynthAudioEngine::PushedSettings iSynthAudioEngine::currentSettings() const {
 
 void iSynthAudioEngine::pushCommonParameters() {
     const PushedSettings settings = currentSettings();
+    const bool settle = volumeSettles_;
+    volumeSettles_ = false;
     if (settingsPushed_ && settings == pushed_) {
         return;
     }
@@ -277,7 +281,11 @@ void iSynthAudioEngine::pushCommonParameters() {
 
     synth.setMaxPolyphony(static_cast<unsigned>(master.maxPolyphony.concreteValue()));
 
-    synth.setVolume(volumeFromParameters());
+    if (settle) {
+        synth.setVolumeWithoutRamp(volumeFromParameters());
+    } else {
+        synth.setVolume(volumeFromParameters());
+    }
 
     synth.setTranspose(concreteInt(master.transpose) + 12 * concreteInt(common.octave));
     synth.setTune(master.tune.concreteValue());

@@ -160,6 +160,8 @@ private:
     MidiDeque processed_;
     PushedSettings pushed_;
     bool settingsPushed_ = false;
+    // Set by allocateRenderResources: the first block takes the volume it finds without a glide.
+    bool volumeSettles_ = false;
 };
 
 } // namespace Lumora

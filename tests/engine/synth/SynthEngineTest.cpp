@@ -272,3 +272,27 @@ TEST(SynthEngineVolume, TheFirstBlockAfterAllocationStartsAtTheSetVolumeWithoutA
     rig.render();
     EXPECT_FLOAT_EQ(rig.left.front(), first);
 }
+
+// A plug-in host writes its control values for the first run after activating, and a host may
+// restore a state between the two: a volume set after the allocation is the first block's too.
+// Later changes glide as before.
+TEST(SynthEngineVolume, AVolumeSetBeforeTheFirstBlockIsTakenWithoutAGlide) {
+    SynthTest::SynthRig rig;
+    rig.engine.set(EngineMaster::MasterVolume, 0.1f);
+    rig.render({SynthTest::noteOn(60)});
+    const float first = rig.left.front();
+    EXPECT_GT(first, 0.0f);
+    for (float v : rig.left) {
+        ASSERT_FLOAT_EQ(v, first) << "a DC voice at a steady volume gives a flat block";
+    }
+    SynthTest::SynthRig reference;
+    reference.engine.set(EngineMaster::MasterVolume, 0.1f);
+    reference.engine.allocateRenderResources(SynthTest::kRate);
+    reference.render({SynthTest::noteOn(60)});
+    EXPECT_FLOAT_EQ(first, reference.left.front()) << "as if the volume had been set before the allocation";
+
+    rig.engine.set(EngineMaster::MasterVolume, 0.2f);
+    rig.render();
+    EXPECT_NEAR(rig.left.front(), first, 1e-3f * first) << "a later change glides from where it stood";
+    EXPECT_GT(rig.left.back(), rig.left.front());
+}
