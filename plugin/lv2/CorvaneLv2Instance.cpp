@@ -170,7 +170,7 @@ void CorvaneLv2Instance::activate() {
     output_.buffers[1].numberChannels = 1;
     sampleTime_ = 0;
     framesSincePump_ = 0;
-    timeline_.clear();
+    timeline_.stop();
     active_ = true;
 }
 

@@ -97,10 +97,6 @@ void Lv2HostTimeline::rollOn(std::uint32_t frames, double sampleRate) {
     }
 }
 
-void Lv2HostTimeline::clear() {
-    *this = Lv2HostTimeline();
-}
-
 bool Lv2HostTimeline::musicalContext(double* tempo, double* numerator, std::int64_t* denominator,
                                      double* beatPosition, std::int64_t* sampleOffsetToNextBeat,
                                      double* measureDownbeat, double sampleRate) const {

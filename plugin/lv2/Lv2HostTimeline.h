@@ -26,8 +26,14 @@ public:
         if (rolling())
             rollOn(frames, sampleRate);
     }
-    // Forgets every position: the unit follows its internal tempo until a host sends one.
-    void clear();
+    // A new run of the host (activated again): the transport counts as stopped until a position
+    // says otherwise, and the tempo and signature the host gave last stay, as they stay in the
+    // host's session. A host that is stopped sends no position on activating, and forgetting its
+    // tempo would put the arpeggiator on the internal tempo.
+    void stop() {
+        speed_ = 0.0;
+        changed_ = true;
+    }
 
     bool known() const { return known_; }
     bool rolling() const { return known_ && speed_ != 0.0; }

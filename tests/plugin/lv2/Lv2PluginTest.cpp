@@ -434,6 +434,25 @@ TEST_F(Lv2Plugin, TheHostsTempoDrivesTheArpeggiatorsSteps) {
     }
 }
 
+// A host that is stopped sends no position when it activates the plug-in again (Ardour after a
+// bypass): the arpeggiator keeps the host's tempo, not the internal one (120 beats per minute).
+TEST_F(Lv2Plugin, ActivatingAgainKeepsTheHostsTempo) {
+    auto presets = world.presets();
+    auto arpeggio =
+        std::find_if(presets.begin(), presets.end(), [](auto const& p) { return p.second == "Sequence - Arp Pluck"; });
+    ASSERT_NE(arpeggio, presets.end());
+    Instance instance(world, kRate);
+    ASSERT_TRUE(instance.loadPreset(arpeggio->first));
+    instance.render(static_cast<std::uint32_t>(kRate),
+                    {Event::time(0, 150.0, 0.0), Event::note(0, 60, 100), Event::noteOff(24000, 60)});
+
+    instance.reactivate();
+    std::vector<float> out = instance.render(static_cast<std::uint32_t>(kRate * 3), {Event::note(0, 60, 100)});
+    std::vector<std::size_t> const starts = onsets(out, 128, 2400);
+    ASSERT_GE(starts.size(), 6u);
+    EXPECT_NEAR(double(starts.back() - starts.front()) / double(starts.size() - 1), 4800.0, 96.0);
+}
+
 // A stopped transport keeps the host's tempo on the arpeggiator's own clock; a change of tempo
 // in the middle of a cycle takes effect from its frame.
 TEST_F(Lv2Plugin, AStoppedTransportAndATempoChangeKeepTheHostsTempo) {
