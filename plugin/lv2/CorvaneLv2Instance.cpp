@@ -171,6 +171,8 @@ void CorvaneLv2Instance::activate() {
     sampleTime_ = 0;
     framesSincePump_ = 0;
     timeline_.stop();
+    events_.clear();
+    eventsCarried_ = false;
     active_ = true;
 }
 

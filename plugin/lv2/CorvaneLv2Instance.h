@@ -132,6 +132,7 @@ private:
     std::uint32_t framesSincePump_ = 0;
     std::uint32_t framesPerPump_ = 1470; // the worker is asked to run the main queue this often
     bool active_ = false; // render resources allocated: the unit renders
+    bool eventsCarried_ = false; // the last cycle had no frames: its events go with this one
     bool playedBefore_ = false; // deactivated at least once: the next activation starts afresh
 
     // Set off the render thread, taken by it.

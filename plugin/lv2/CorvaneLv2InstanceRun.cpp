@@ -18,7 +18,12 @@ void CorvaneLv2Instance::run(std::uint32_t frames) {
         runSilent(frames);
         return;
     }
-    events_.clear();
+    // A cycle of no frames renders nothing: the port changes and MIDI it brought wait in the
+    // list for the next cycle's first frame, since the scan has marked those ports as seen and
+    // the host reuses its sequence.
+    if (!eventsCarried_)
+        events_.clear();
+    eventsCarried_ = frames == 0;
     rendered_ = 0;
     // A load first: the flag is almost never set, and an exchange is a locked instruction.
     if (adoptPorts_.load(std::memory_order_relaxed) || portScan_.anyMoved())
@@ -69,7 +74,7 @@ void CorvaneLv2Instance::takeEvents(std::uint32_t frames) {
         std::uint32_t const frame =
             header.time.frames < 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(header.time.frames, frames));
         if (header.body.type == urids_.midiEvent) {
-            events_.addMidi(std::min(frame, frames - 1), data, header.body.size);
+            events_.addMidi(std::min(frame, frames > 0 ? frames - 1 : 0), data, header.body.size);
         } else if ((header.body.type == urids_.atomObject || header.body.type == urids_.atomBlank) &&
                    header.body.size >= sizeof(LV2_Atom_Object_Body)) {
             auto const* object = reinterpret_cast<LV2_Atom_Object const*>(data - sizeof(LV2_Atom));

@@ -223,6 +223,26 @@ TEST_F(Lv2Plugin, AControlPortChangeReachesTheEngineAndOnlyAChangeDoes) {
     EXPECT_LT(rms(moved, 12000), before * 0.1);
 }
 
+// A cycle of no frames renders nothing; the MIDI and the port changes a host hands it take effect
+// at the next cycle's start instead of being lost (a note that never ends, a port the plug-in
+// has seen but never applied).
+TEST_F(Lv2Plugin, ACycleOfNoFramesPassesItsChangesToTheNext) {
+    Instance instance(world, kRate);
+    ASSERT_TRUE(instance.valid());
+    std::vector<float> held = instance.render(24000, {Event::note(0, 60, 100)});
+    double const sounding = rms(held, 12000);
+    ASSERT_GT(sounding, 1e-3);
+
+    instance.run(0, {Event::noteOff(0, 60)});
+    std::vector<float> released = instance.render(96000);
+    EXPECT_LT(rms(released, 72000), sounding * 0.001);
+
+    instance.setControl("common_volume", 0.0f);
+    instance.run(0);
+    std::vector<float> muted = instance.render(24000, {Event::note(0, 64, 100)});
+    EXPECT_LT(rms(muted, 12000), sounding * 0.01);
+}
+
 // A restored state is the whole sound: an instance set up through its ports and one restored from
 // the state the first saved play a phrase identically, bit for bit. The instrument draws from one
 // process-wide random generator (pitch drift, noise), so each instance plays in a child process
