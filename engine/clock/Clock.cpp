@@ -119,16 +119,25 @@ void Clock::hostSync_post(unsigned frames, float sampleRate) {
     advance(frames, sampleRate);
 }
 
+// A Start restarts the tick count, and the first tick after it is the downbeat (as for any
+// tick, its position is reached by the block after it). The block of the Start itself stands
+// one tick before the downbeat: a jump back that fires no grid but ends what sounds, so the
+// downbeat fires once, with the ticks, rather than at the Start and again one tick later, and
+// the ticks after a Start on a running clock count on from it instead of from the old count.
 void Clock::midiSync_pre(TimeSignature const& ts, double bpm, bool restart, unsigned ticks) {
+    if (restart) {
+        tracker_->restart();
+    }
     tracker_->addTicks(ticks);
-    if (tracker_->isLocked()) {
-        if (restart) {
-            pre_process(ts, tracker_->tempo(), 0.0, 0.0);
-        } else {
-            pre_process(ts, tracker_->tempo(), nextBeatPosition_, nextBarPosition_);
-        }
+    double const tempo = tracker_->isLocked() ? tracker_->tempo() : bpm;
+    if (restart) {
+        double const oneTickBefore =
+            -1.0 / double(MidiClockTracker::kTicksPerQuarterNote) / quarterNotesPerBeat(ts);
+        pre_process(ts, tempo, oneTickBefore, barPositionOf(oneTickBefore, ts.numerator));
+    } else if (tracker_->isLocked()) {
+        pre_process(ts, tempo, nextBeatPosition_, nextBarPosition_);
     } else {
-        internalSync_pre(ts, bpm, restart);
+        internalSync_pre(ts, bpm, false);
     }
     syncMode_ = SyncMidi;
 }

@@ -9,6 +9,11 @@ constexpr double kMinTempo = 20.0;
 constexpr double kMaxTempo = 999.0;
 } // namespace
 
+void MidiClockTracker::restart() {
+    tickCount_ = 0;
+    countingFromRestart_ = true;
+}
+
 void MidiClockTracker::addTicks(unsigned ticks) {
     if (ticks == 0) {
         return;
@@ -19,6 +24,7 @@ void MidiClockTracker::addTicks(unsigned ticks) {
 }
 
 void MidiClockTracker::update(unsigned frames, float sampleRate) {
+    bool const blockBroughtTicks = ticksArrived_;
     if (ticksArrived_) {
         // Only the newest ticks fit the ring; older ones would be overwritten anyway.
         unsigned const recorded = std::min(blockTicks_, kRingSize);
@@ -35,6 +41,9 @@ void MidiClockTracker::update(unsigned frames, float sampleRate) {
     blockTicks_ = 0;
     // Blocks longer than the drop-out gap would otherwise never see a tick "recently".
     moveLockState(std::max(kDropOutSeconds, 2.0 * seconds));
+    if (blockBroughtTicks) {
+        countingFromRestart_ = false;
+    }
 }
 
 void MidiClockTracker::recordTick(double time) {
@@ -90,9 +99,12 @@ void MidiClockTracker::moveLockState(double dropOutSeconds) {
     case Idle:
         if (recent) {
             state_ = Starting;
-            // The ticks that woke the tracker count as the tick just before position 0; their
-            // arrival time stays as the first point of the tempo fit.
-            tickCount_ = 0;
+            // The ticks that woke the tracker count as the tick just before position 0, unless
+            // they followed a Start, which made the first of them the downbeat. Their arrival
+            // time stays as the first point of the tempo fit.
+            if (!countingFromRestart_) {
+                tickCount_ = 0;
+            }
             double const lastTickTime = blockStart_ - sinceLastTicks_;
             clearRing();
             recordTick(lastTickTime);

@@ -20,6 +20,9 @@ public:
 
     enum LockState : uint32_t { Idle = 0, Starting = 1, Locked = 2, DroppingOut = 3 };
 
+    // A Start (or another restart of the position) before the coming block's ticks: they and
+    // every later tick count from the downbeat, the first of them being the downbeat itself.
+    void restart();
     // Ticks of the coming block.
     void addTicks(unsigned ticks);
     // After the block: records the block's ticks, measures the tempo, moves the lock state.
@@ -37,6 +40,9 @@ private:
     void moveLockState(double dropOutSeconds);
 
     uint32_t tickCount_ = 0;
+    // Set by a restart until ticks arrive: the tick count already counts from the downbeat, so
+    // waking from idle must not start it again.
+    bool countingFromRestart_ = false;
     unsigned blockTicks_ = 0;
     bool ticksArrived_ = false;
     double tickTimes_[kRingSize] = {};

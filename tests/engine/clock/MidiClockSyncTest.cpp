@@ -151,7 +151,60 @@ TEST(MidiClock, UnlockedRunsAtEngineTempoAndRestarts) {
     EXPECT_DOUBLE_EQ(run.clock.bpm(), 150.0);
     EXPECT_NEAR(run.clock.beatPosition(), 2.5 * 256 / 48000.0, 1e-12);
     run.clock.midiSync_post(256, 48000.0f);
+    // A restart puts it one tick before the downbeat, which the first tick then brings.
     run.clock.midiSync_pre(k44, 150.0, true, 0);
-    EXPECT_EQ(run.clock.beatPosition(), 0.0);
+    EXPECT_DOUBLE_EQ(run.clock.beatPosition(), -1.0 / 24.0);
     EXPECT_TRUE(run.clock.isRewinded());
 }
+
+// A Start makes the first tick after it the downbeat, whether the clock kept running through
+// the Start or only began with it: the downbeat fires once, in the block after that tick (not
+// also at the Start), and the position then counts the ticks since the Start.
+class MidiClockStart : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MidiClockStart, TheFirstTickAfterAStartIsTheOneDownbeat) {
+    bool const runningBefore = GetParam();
+    ClockRun run{{}, 128, 44100.0f};
+    double const tick = 60.0 / (120.0 * 24.0);
+    double const startTime = 1.0 + 0.4 * tick; // between two ticks of a running clock
+    TickSource source{120.0, runningBefore ? 0.0 : startTime + 0.001};
+    while (run.now() + run.frames / run.rate <= startTime) {
+        run.step(source.ticksBefore(run.now()), 100.0);
+    }
+    ASSERT_EQ(run.clock.isMidiClockLocked(), runningBefore);
+
+    // The block that brings the Start brings the ticks sent before its start as well; the ticks
+    // counted after the Start are those due after startTime.
+    source.ticksBefore(run.now());
+    run.clock.midiSync_pre(k44, 100.0, true, 0);
+    EXPECT_LT(run.clock.beatPosition(), 0.0);
+    EXPECT_TRUE(run.clock.isRewinded());
+    EXPECT_FALSE(run.clock.isTriggered_16());
+    run.clock.midiSync_post(run.frames, run.rate);
+    ++run.block;
+
+    long ticksSinceStart = 0;
+    int downbeats = 0;
+    long firstTickBlock = -1;
+    while (run.now() < startTime + 1.0) {
+        unsigned const ticks = source.ticksBefore(run.now());
+        run.clock.midiSync_pre(k44, 100.0, false, ticks);
+        if (run.clock.isTriggered_16() && run.clock.beat16() == 0) {
+            ++downbeats;
+            EXPECT_EQ(run.block, firstTickBlock + 1);
+        }
+        if (ticksSinceStart > 1) {
+            EXPECT_DOUBLE_EQ(run.clock.beatPosition(), double(ticksSinceStart - 1) / 24.0);
+        }
+        if (ticksSinceStart == 0 && ticks > 0) {
+            firstTickBlock = run.block;
+        }
+        ticksSinceStart += ticks;
+        run.clock.midiSync_post(run.frames, run.rate);
+        ++run.block;
+    }
+    EXPECT_EQ(downbeats, 1);
+    EXPECT_GT(ticksSinceStart, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClockRunningOrNot, MidiClockStart, ::testing::Bool());
