@@ -88,10 +88,24 @@ void Clock::internalSync_pre(TimeSignature const& ts, double bpm, bool restart) 
     }
 }
 
+// The position is worked out from the frames since the anchor rather than added up block by
+// block: a sum of rounded steps falls just short of a grid point that lies on a block start
+// (0.02 beats per block added 25 times is not 0.5), and that point then fired one block late.
+// frames x tempo / (60 x rate) is exact whenever the true position is a representable number.
 void Clock::internalSync_post(unsigned frames, float sampleRate) {
     if (sampleRate > 0.0f) {
-        nextBeatPosition_ = beatPosition_ + tempo_ / 60.0 * double(frames) / double(sampleRate);
+        bool const continues = anchorFrames_ != 0 && beatPosition_ == nextBeatPosition_ && tempo_ == anchorTempo_ &&
+                               sampleRate == anchorRate_;
+        if (!continues) {
+            anchorBeat_ = beatPosition_;
+            anchorFrames_ = 0;
+            anchorTempo_ = tempo_;
+            anchorRate_ = sampleRate;
+        }
+        anchorFrames_ += frames;
+        nextBeatPosition_ = anchorBeat_ + double(anchorFrames_) * tempo_ / (60.0 * double(sampleRate));
     } else {
+        anchorFrames_ = 0;
         nextBeatPosition_ = beatPosition_;
     }
     nextBarPosition_ = barPositionOf(nextBeatPosition_, timeSignature_.numerator);
@@ -116,6 +130,7 @@ void Clock::hostSync_pre(TimeSignature const& ts, double bpm, double beatPositio
 }
 
 void Clock::hostSync_post(unsigned frames, float sampleRate) {
+    anchorFrames_ = 0;
     advance(frames, sampleRate);
 }
 
@@ -151,6 +166,7 @@ void Clock::midiSync_post(unsigned frames, float sampleRate) {
         internalSync_post(frames, sampleRate);
         return;
     }
+    anchorFrames_ = 0;
     double const ticks = double(int64_t(tracker_->tickCount()) - 1);
     double const beatsPerQuarterNote = 1.0 / quarterNotesPerBeat(timeSignature_);
     nextBeatPosition_ = ticks / double(MidiClockTracker::kTicksPerQuarterNote) * beatsPerQuarterNote;

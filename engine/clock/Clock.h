@@ -152,6 +152,12 @@ private:
     double nextBarPosition_ = 0.0;
     bool rewound_ = false;
     double lastPosition_ = -1.0;
+    // Free-running time is counted from the block where the tempo, the sample rate or the
+    // position last changed by other means: the position there and the frames since.
+    double anchorBeat_ = 0.0;
+    uint64_t anchorFrames_ = 0;
+    double anchorTempo_ = 0.0;
+    float anchorRate_ = 0.0f;
     Counter beatCounter_{};
     Counter grids_[kGridCount]{};
     std::unique_ptr<MidiClockTracker> tracker_;

@@ -242,3 +242,24 @@ TEST(Clock, DenominatorScalesQuarterNoteGrids) {
     EXPECT_EQ(clock.beat(), 3);
     EXPECT_DOUBLE_EQ(clock.secPerQuaterNote(), 0.25);
 }
+
+// Sixteenths that fall exactly on a block start fire in that block, however long the clock has
+// run: the count of every block equals the sixteenths passed by its start, worked out in whole
+// frames (120 beats per minute: eight sixteenths per second).
+TEST(Clock, GridPointsOnABlockStartFireInThatBlock) {
+    struct Case {
+        unsigned rate;
+        unsigned frames;
+    };
+    for (Case const c : {Case{48000, 480}, Case{44100, 441}, Case{48000, 64}, Case{44100, 1024}}) {
+        Clock clock;
+        int late = 0;
+        for (uint64_t k = 0; k < 20000; ++k) {
+            clock.internalSync_pre(k44, 120.0, false);
+            auto const passed = static_cast<int32_t>(k * c.frames * 8 / c.rate);
+            late += clock.beat16() != passed ? 1 : 0;
+            clock.internalSync_post(c.frames, float(c.rate));
+        }
+        EXPECT_EQ(late, 0) << c.rate << " Hz, blocks of " << c.frames;
+    }
+}

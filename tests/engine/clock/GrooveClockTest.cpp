@@ -74,10 +74,13 @@ TEST(GrooveClock, PositiveShiftDelaysGridAndFiresDownbeatAfterZero) {
         clock.internalSync_pre(k44, 120.0, false);
         groove.process(&clock, 0.0, 0.2);
         EXPECT_NEAR(groove.beatPosition(), clock.beatPosition() - 0.2, 1e-12);
-        if (k > 0 && clock.isTriggered_16() && clock.beat16() == 2 && clockFirst < 0) {
+        // The third sixteenth (0.75 beats, 37.5 blocks) lies inside a block for both clocks; a
+        // point on a block start would fire there on the exact clock but a block later on the
+        // groove clock, whose position less 0.2 is rounded.
+        if (k > 0 && clock.isTriggered_16() && clock.beat16() == 3 && clockFirst < 0) {
             clockFirst = k;
         }
-        if (k > 0 && groove.isTriggered_16() && groove.beat16() == 2 && grooveFirst < 0) {
+        if (k > 0 && groove.isTriggered_16() && groove.beat16() == 3 && grooveFirst < 0) {
             grooveFirst = k;
         }
         if (k > 0 && groove.isTriggered_16() && groove.beat16() == 0) {
