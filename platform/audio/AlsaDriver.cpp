@@ -95,13 +95,18 @@ bool AlsaDriver::renderPeriod() {
     previousPeriodStart_ = periodStart;
     if (unit_.isRunning()) {
         const unsigned slice = std::max(1u, unit_.maximumFramesPerSlice());
+        // The slices of a period are rendered at once; each is stamped with its place in it.
+        const uint64_t periodHostTime = OutputUnit::hostTimeNow();
+        const double rate = unit_.sampleRate();
         unsigned next = 0;
         for (unsigned done = 0; done < period_;) {
             const unsigned n = std::min(slice, period_ - done);
             const unsigned first = next;
             // Arrival order is time order: one queue, one reader.
             while (next < eventCount && events_[next].sampleTime < base + done + n) ++next;
-            const auto status = unit_.render(n, std::span<const MidiEvent>(events_.data() + first, next - first));
+            const uint64_t hostTime = periodHostTime + (rate > 0.0 ? static_cast<uint64_t>(done * 1e9 / rate) : 0);
+            const auto status =
+                unit_.render(n, std::span<const MidiEvent>(events_.data() + first, next - first), hostTime);
             if (status != OutputUnit::Status::NotInitialized && status != OutputUnit::Status::TooManyFrames) {
                 for (unsigned c = 0; c < OutputUnit::kChannelCount; ++c) {
                     const float* channel = unit_.channel(c);

@@ -279,6 +279,12 @@ JackDriver::Transport JackDriver::transport() const {
     t.beatsPerBar = beatsPerBar_.load(std::memory_order_relaxed);
     t.beatType = beatType_.load(std::memory_order_relaxed);
     t.frame = frame_.load(std::memory_order_relaxed);
+    const unsigned offset = sliceOffset_.load(std::memory_order_relaxed);
+    const double rate = sampleRate_.load(std::memory_order_relaxed);
+    if (offset != 0 && t.rolling && t.hasBarBeat && rate > 0.0) {
+        t.beat += offset * t.tempo / (60.0 * rate);
+        t.frame += offset;
+    }
     return t;
 }
 
@@ -386,13 +392,20 @@ void JackDriver::renderInto(jack_nframes_t frames) {
     const std::span<const MidiEvent> events = gatherMidi(frames, base);
     const auto eventCount = static_cast<unsigned>(events.size());
     const unsigned slice = std::max(1u, unit_.maximumFramesPerSlice());
+    // A cycle longer than a slice is rendered slice by slice at once: each slice is stamped with
+    // the time its first frame stands for in the cycle, and reads the transport moved on to it,
+    // rather than all sharing the cycle's start.
+    const uint64_t cycleHostTime = OutputUnit::hostTimeNow();
+    const double rate = sampleRate_.load(std::memory_order_relaxed);
     unsigned done = 0;
     unsigned next = 0;
     while (done < frames) {
         const unsigned n = std::min<unsigned>(slice, frames - done);
         const unsigned first = next;
         while (next < eventCount && events[next].sampleTime < base + done + n) ++next;
-        const auto status = unit_.render(n, events.subspan(first, next - first));
+        sliceOffset_.store(done, std::memory_order_relaxed);
+        const uint64_t hostTime = cycleHostTime + (rate > 0.0 ? static_cast<uint64_t>(done * 1e9 / rate) : 0);
+        const auto status = unit_.render(n, events.subspan(first, next - first), hostTime);
         const bool rendered = status != OutputUnit::Status::NotInitialized && status != OutputUnit::Status::TooManyFrames;
         for (unsigned c = 0; c < out.size(); ++c) {
             if (rendered) {
@@ -403,6 +416,7 @@ void JackDriver::renderInto(jack_nframes_t frames) {
         }
         done += n;
     }
+    sliceOffset_.store(0, std::memory_order_relaxed);
 }
 
 // ---- the notification thread

@@ -125,6 +125,9 @@ public:
     // source that left with keys down: its note-offs, pedal-up and bend return will never come.
     void releaseAllNotes();
 
+    // The transport as read at the start of the process cycle; from the render callback of a
+    // later slice of a cycle longer than the unit's largest slice, moved on to that slice's first
+    // frame while it rolls with bars and beats.
     Transport transport() const;
     // Asks the server now (controlling thread): rolling or starting, rather than as the last cycle
     // saw it, so that a command given twice quickly is not taken for two starts.
@@ -183,6 +186,8 @@ private:
     std::atomic<float> beatsPerBar_{4.0f};
     std::atomic<uint32_t> beatType_{4};
     std::atomic<uint32_t> frame_{0};
+    // Frames of the process cycle rendered before the slice being rendered.
+    std::atomic<unsigned> sliceOffset_{0};
 
     std::function<void(double)> willActivate_;
     std::mutex handlerLock_;

@@ -103,7 +103,12 @@ void OutputUnit::stop() {
     running_.store(false, std::memory_order_release);
 }
 
-OutputUnit::Status OutputUnit::render(unsigned frames, std::span<const MidiEvent> midi) {
+uint64_t OutputUnit::hostTimeNow() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+OutputUnit::Status OutputUnit::render(unsigned frames, std::span<const MidiEvent> midi, uint64_t hostTime) {
     if (!initialized_) {
         return Status::NotInitialized;
     }
@@ -112,8 +117,7 @@ OutputUnit::Status OutputUnit::render(unsigned frames, std::span<const MidiEvent
     }
     RenderCall call;
     call.sampleTime = sampleTime_;
-    call.hostTime = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count());
+    call.hostTime = hostTime != 0 ? hostTime : hostTimeNow();
     call.frames = frames;
     call.midi = midi;
     for (unsigned c = 0; c < kChannelCount; ++c) {

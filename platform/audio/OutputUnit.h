@@ -90,7 +90,10 @@ public:
 
     // One block: clears the channels, runs the callback with the block's MIDI and advances the
     // timeline by frames (also on failure, so a driver's clock never stalls).
-    Status render(unsigned frames, std::span<const MidiEvent> midi = {});
+    // hostTime is the host time the block's first frame stands for; 0 takes the time of the call.
+    Status render(unsigned frames, std::span<const MidiEvent> midi = {}, uint64_t hostTime = 0);
+    // The host clock now: steady clock nanoseconds.
+    static uint64_t hostTimeNow();
     // The channel buffers of the last block.
     const float* channel(unsigned c) const { return buffers_[c].data(); }
     uint64_t sampleTime() const { return sampleTime_; }

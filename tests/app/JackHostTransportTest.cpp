@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include <unistd.h>
 
@@ -103,4 +105,64 @@ TEST(JackHostTransport, HostSyncFollowsJackTransportAndTheDriverMovesIt) {
     ASSERT_TRUE(JackTest::waitFor([&] { return ask(host).playing && ask(host).beat < 10.0; }));
     jack_client_close(master);
     driver.close();
+}
+
+// A JACK cycle longer than the unit's largest slice is rendered as several slices at once: each
+// reads the transport at its own first frame and carries the host time of that frame, so host
+// and Link sync move on within the cycle instead of standing at its start.
+TEST(JackHostTransport, SlicesOfALongCycleReadTheirOwnBeatAndHostTime) {
+    constexpr unsigned kPeriod = 2048;
+    JackTest::Server server("corvane-slices-" + std::to_string(getpid()), 48000, kPeriod);
+    if (!JackTest::serverAnswers(server.name())) {
+        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
+        GTEST_SKIP() << "jackd could not be started";
+    }
+    Platform::OutputUnit unit;
+    ASSERT_TRUE(unit.setMaximumFramesPerSlice(kPeriod / 2));
+    Platform::JackDriver driver(unit);
+    const auto host = AppShell::jackHostCallbacks(driver);
+    struct Slice {
+        uint64_t sampleTime;
+        uint64_t hostTime;
+        bool playing;
+        double beat;
+    };
+    std::vector<Slice> slices(4096);
+    std::atomic<size_t> count{0};
+    unit.setRenderCallback([&](const Platform::OutputUnit::RenderCall& call) {
+        const size_t i = count.load(std::memory_order_relaxed);
+        if (i < slices.size()) {
+            const HostAnswers a = ask(host);
+            slices[i] = {call.sampleTime, call.hostTime, a.playing, a.beat};
+            count.store(i + 1, std::memory_order_release);
+        }
+        return true;
+    });
+    unit.initialize();
+    unit.start();
+    std::string error;
+    ASSERT_TRUE(driver.open({"Corvane", server.name(), false}, &error)) << error;
+
+    jack_client_t* master = JackTest::openClient("master", server.name());
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(jack_set_timebase_callback(master, 0, timebase, nullptr), 0);
+    ASSERT_EQ(jack_activate(master), 0);
+    jack_transport_start(master);
+    const size_t rollingFrom = count.load();
+    ASSERT_TRUE(JackTest::waitFor([&] { return count.load(std::memory_order_acquire) > rollingFrom + 40; }));
+    driver.close();
+    jack_client_close(master);
+
+    const double beatsPerFrame = kTempo / 60.0 / 48000.0;
+    int pairs = 0;
+    for (size_t i = 1; i < count.load(); ++i) {
+        const Slice& a = slices[i - 1];
+        const Slice& b = slices[i];
+        // The second slice of a cycle follows the first one directly.
+        if (b.sampleTime % kPeriod == 0 || !a.playing || !b.playing) continue;
+        ++pairs;
+        EXPECT_NEAR(b.beat - a.beat, (kPeriod / 2) * beatsPerFrame, 1e-9);
+        EXPECT_NEAR(double(b.hostTime - a.hostTime), (kPeriod / 2) / 48000.0 * 1e9, 1000.0);
+    }
+    EXPECT_GT(pairs, 10);
 }
