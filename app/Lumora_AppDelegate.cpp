@@ -273,19 +273,10 @@ bool Lumora_AppDelegate::backup_fullState() {
     if (engine == nullptr)
         return false;
     std::string const text = engine->serialize(SerializeWhat::FullState, SerializeWhere::StateBackup);
-    // Written beside the backup and moved over it, so that a crash or a full disk while writing
-    // leaves the last good backup rather than a torn one.
-    std::string const path = backupFilePath();
-    std::string const partial = path + ".writing";
-    if (!Lumora::filesystem::writeTextToFile(partial, text, false)) {
-        std::remove(partial.c_str());
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    // The file function replaces the backup whole through a file of this process's own, so a
+    // crash or a full disk while writing leaves the last good backup, and two instances ending
+    // at once leave the one or the other, never a mix of both.
+    return Lumora::filesystem::writeTextToFile(backupFilePath(), text, false);
 }
 
 bool Lumora_AppDelegate::restore_fullState() {

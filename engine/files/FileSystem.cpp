@@ -7,12 +7,14 @@
 #include <boost/system/error_code.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Lumora::filesystem {
 
@@ -64,6 +66,90 @@ bool copyItem(Path const& source, Path const& destination, error_code& ec) {
         return false;
     }
     return true;
+}
+
+// Closes a descriptor (dropping its lock) on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+    int get() const { return descriptor_; }
+    // Closes now and answers whether the close succeeded (an NFS write error shows only here).
+    bool close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
+
+private:
+    int descriptor_;
+};
+
+// Reserving the space first turns a full disk into a failure before any byte is written.
+bool reserve(int descriptor, size_t length) {
+    if (length == 0)
+        return true;
+    int const reserved = ::posix_fallocate(descriptor, 0, static_cast<off_t>(length));
+    return reserved != ENOSPC && reserved != EDQUOT && reserved != EFBIG;
+}
+
+// The text written over the open file itself, for a file that must keep its place (a device, a
+// pipe); the caller holds the lock while the content changes.
+bool writeInPlace(int descriptor, char const* text, size_t length) {
+    struct stat before {};
+    bool ok = ::fstat(descriptor, &before) == 0;
+    if (ok && !reserve(descriptor, length)) {
+        if (::ftruncate(descriptor, before.st_size) != 0) {
+            // The former length could not be restored; the old bytes are still there.
+        }
+        ok = false;
+    }
+    ok = ok && writeAll(descriptor, text, length);
+    ok = ok && ::ftruncate(descriptor, static_cast<off_t>(length)) == 0;
+    return ok && ::fdatasync(descriptor) == 0;
+}
+
+Path resolvedPath(Path const& path) {
+    error_code ec;
+    Path resolved = bfs::canonical(path, ec);
+    return ec ? path : resolved;
+}
+
+// A name beside the document that no other writer picks and that never passes for a document of
+// any kind; short, so that a document whose name is near the system's limit can still be saved.
+std::string replacementName(Path const& place) {
+    static std::atomic<unsigned> counter{0};
+    std::string const name =
+        ".corvane-saving-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    return (place.parent_path() / name).string();
+}
+
+enum class Replacement { Done, Failed, NoRoomBeside };
+
+// Writes the whole text into a new file beside the place and moves it over the place, so a
+// reader, a crash or a kill at any moment finds the former document or the new one, never a mix.
+Replacement replaceWhole(Path const& place, char const* text, size_t length, mode_t const* keptMode) {
+    std::string const partial = replacementName(place);
+    Descriptor descriptor(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (descriptor.get() < 0)
+        return errno == EACCES || errno == EPERM ? Replacement::NoRoomBeside : Replacement::Failed;
+    // A replaced document keeps its own permissions; a new one gets what the creation mask allows.
+    bool ok = keptMode == nullptr || ::fchmod(descriptor.get(), *keptMode) == 0;
+    ok = ok && reserve(descriptor.get(), length) && writeAll(descriptor.get(), text, length);
+    ok = ok && ::fdatasync(descriptor.get()) == 0;
+    ok = descriptor.close() && ok;
+    ok = ok && ::rename(partial.c_str(), place.c_str()) == 0;
+    if (!ok) {
+        ::unlink(partial.c_str());
+        return Replacement::Failed;
+    }
+    // The new name itself reaches the disk, so a power cut after success keeps the new document.
+    Descriptor folder(::open(place.parent_path().empty() ? "." : place.parent_path().c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+    return Replacement::Done;
 }
 
 } // namespace
@@ -241,50 +327,27 @@ std::pair<bool, std::string> readTextFromFile(Path const& path, bool lock) {
 }
 
 bool writeTextToFile(Path const& path, std::string const& text, bool lock) {
-    // The file is opened without emptying it: its content may only change under the lock, and
-    // only once the new text has been written.
-    // Whether this write made the file: a failed first save must not leave an empty document.
-    bool created = true;
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno == EEXIST) {
-        created = false;
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    }
-    if (descriptor < 0)
-        return false;
-    if (lock && !Platform::FileLock::lockExclusive(descriptor)) {
-        ::close(descriptor);
-        if (created)
-            ::unlink(path.c_str());
-        return false;
-    }
-
     size_t const length = std::strlen(text.c_str());
-    struct stat before {};
-    bool ok = ::fstat(descriptor, &before) == 0;
-    if (ok && length > 0) {
-        // Reserving the space first turns a full disk into a failure before any byte changes.
-        int reserved = ::posix_fallocate(descriptor, 0, static_cast<off_t>(length));
-        if (reserved == ENOSPC || reserved == EDQUOT || reserved == EFBIG) {
-            if (::ftruncate(descriptor, before.st_size) != 0) {
-                // The former length could not be restored; the old bytes are still there.
-            }
-            ok = false;
-        }
-    }
-    ok = ok && writeAll(descriptor, text.c_str(), length);
-    ok = ok && ::ftruncate(descriptor, static_cast<off_t>(length)) == 0;
-    ok = ok && ::fdatasync(descriptor) == 0;
-    if (!ok && created)
-        ::unlink(path.c_str());
-    if (lock)
-        Platform::FileLock::unlock(descriptor);
-    if (::close(descriptor) != 0 && ok) {
-        ok = false;
-        if (created)
-            ::unlink(path.c_str());
-    }
-    return ok;
+    struct stat target {};
+    bool const existed = ::stat(path.c_str(), &target) == 0;
+    // The former file, opened for writing, proves it may be written (a document made read-only
+    // stays refused) and carries the lock that the other program waits on.
+    Descriptor former(existed ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1);
+    if (existed && former.get() < 0)
+        return false;
+    if (existed && lock && !Platform::FileLock::lockExclusive(former.get()))
+        return false;
+    // A device, a pipe or the like is no document: replacing it would put a file where it stood.
+    if (existed && !S_ISREG(target.st_mode))
+        return writeInPlace(former.get(), text.c_str(), length) && former.close();
+    // Beside the file a link leads to, so the link stays a link.
+    Path const place = existed ? resolvedPath(path) : path;
+    mode_t const formerMode = target.st_mode & 07777;
+    Replacement const replacement = replaceWhole(place, text.c_str(), length, existed ? &formerMode : nullptr);
+    // A folder that takes no new names but lets its documents be written keeps the old way.
+    if (replacement == Replacement::NoRoomBeside && existed)
+        return writeInPlace(former.get(), text.c_str(), length) && former.close();
+    return replacement == Replacement::Done;
 }
 
 } // namespace Lumora::filesystem

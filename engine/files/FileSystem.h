@@ -52,9 +52,12 @@ bool isParent(Path const& a, Path const& b);
 // until it is free, so two programs sharing a document never see half of the other's write.
 std::pair<bool, std::string> readTextFromFile(Path const& path, bool lock);
 
-// Writes the text up to its first NUL byte. The former content is replaced only once the new
-// text is wholly written: space is reserved first, the text is written over the old one and the
-// file is cut to the new length. False when opening, locking, writing, syncing or closing fails.
+// Writes the text up to its first NUL byte. A document is replaced whole: the text goes into a
+// new file beside it, synced, which then takes the document's name (a link keeps leading to it,
+// the former permissions stay), so that a crash, a kill or a full disk at any moment leaves the
+// former document or the new one. The former file is opened for writing first (a read-only
+// document is refused) and, with lock, locked while it is replaced. What is not a regular file (a
+// device) is written in place. False when opening, locking, writing, syncing or renaming fails.
 bool writeTextToFile(Path const& path, std::string const& text, bool lock);
 
 } // namespace Lumora::filesystem

@@ -9,6 +9,9 @@
 #include "platform/foundation/Containers.h"
 #include "platform/ui/Window.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace AppShellTest;
 using Platform::AudioComponents::kOutputType;
 
@@ -132,6 +135,42 @@ TEST_F(AppLaunch, EnteringTheBackgroundWritesTheBackupThatTheNextLaunchRestores)
     auto& fresh = launch();
     ASSERT_TRUE(fresh.launched);
     EXPECT_FLOAT_EQ(fresh.value(kDrift), kDefaultDrift);
+}
+
+// Two instances that end at once both write the backup: the next launch finds the one's or the
+// other's, whole, at every moment.
+TEST_F(AppLaunch, TwoInstancesBackingUpAtOnceLeaveOneWholeBackup) {
+    auto& app = launch();
+    ASSERT_TRUE(app.launched);
+    Lumora::PresetDocFileManager& sounds = *app.engine().soundPresetFileManager();
+    std::string const names[2] = {"Pad", std::string(3000, 'L')};
+    std::string texts[2];
+    for (int i = 0; i < 2; ++i) {
+        sounds.setPresetName(names[i]);
+        ASSERT_TRUE(app.delegate->backup_fullState());
+        texts[i] = readFile(backupPath());
+    }
+    // The other instance: this one's copy, with the other sound, backing up at the same time.
+    pid_t const other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        for (int k = 0; k < 300; ++k)
+            app.delegate->backup_fullState();
+        ::_exit(0);
+    }
+    sounds.setPresetName(names[0]);
+    std::string torn;
+    for (int k = 0; k < 300; ++k) {
+        app.delegate->backup_fullState();
+        std::string const now = readFile(backupPath());
+        if (torn.empty() && now != texts[0] && now != texts[1])
+            torn = now;
+    }
+    ::waitpid(other, nullptr, 0);
+    EXPECT_EQ(torn.size(), 0u) << "a launch in between would have read a torn backup";
+    std::string const left = readFile(backupPath());
+    EXPECT_TRUE(left == texts[0] || left == texts[1]) << "the backup left is neither instance's: " << left.size()
+                                                      << " bytes";
 }
 
 TEST_F(AppLaunch, ADamagedOrMissingBackupLeavesTheDefaultSound) {

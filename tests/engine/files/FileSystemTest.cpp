@@ -7,12 +7,19 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = Lumora::filesystem;
 using LumoraTest::readFile;
@@ -115,6 +122,10 @@ TEST(FileSystemText, LockedWriteAndReadWaitForAnotherDescriptorsLock) {
     writer.join();
     EXPECT_TRUE(written.load());
 
+    // The document is now the new file: the other program locks what it opens now.
+    ::close(other);
+    other = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
     std::thread reader([&] {
         seen = fs::readTextFromFile(path, true).second;
@@ -151,6 +162,63 @@ TEST(FileSystemText, FailedWriteAnswersFalseAndKeepsTheFormerContent) {
 
     EXPECT_FALSE(fs::writeTextToFile("/dev/full", "no room", false));
     EXPECT_FALSE(fs::writeTextToFile("/dev/full", "no room", true));
+}
+
+namespace {
+
+// Ends the calling process, as a kill -9 would, the first time it makes the system call `number`.
+bool killAtSystemCall(long number) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(number), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+// A save killed at any step of its writing leaves the former document or the new one, whole:
+// never the new text's beginning over the rest of the old one.
+TEST(FileSystemText, ASaveKilledAtAnyStepLeavesTheFormerOrTheNewDocumentWhole) {
+    struct Step {
+        char const* name;
+        long number;
+    };
+    std::vector<Step> const steps = {
+        {"fallocate", SYS_fallocate}, {"pwrite64", SYS_pwrite64}, {"ftruncate", SYS_ftruncate},
+        {"fdatasync", SYS_fdatasync}, {"fsync", SYS_fsync},
+#ifdef SYS_rename
+        {"rename", SYS_rename},
+#endif
+        {"renameat", SYS_renameat},   {"renameat2", SYS_renameat2}, {"close", SYS_close},
+    };
+    std::string const former = "[[Parameters]]\nthe former sound, longer than the new one\n";
+    std::string const next = "[[Parameters]]\nthe new sound\n";
+    TestFolder folder;
+    for (bool const lock : {true, false}) {
+        for (Step const& step : steps) {
+            auto const path = folder / "Pad.corvane_snd";
+            writeFile(path, former);
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (!killAtSystemCall(step.number))
+                    ::_exit(3);
+                bool const ok = fs::writeTextToFile(path, next, lock);
+                ::_exit(ok ? 0 : 1);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+                GTEST_SKIP() << "this system lets no process filter its own system calls";
+            std::string const left = readFile(path);
+            EXPECT_TRUE(left == former || left == next)
+                << "killed at " << step.name << (lock ? " (locked)" : "") << ", the document reads: " << left;
+        }
+    }
 }
 
 TEST(FileSystemText, AFailedFirstSaveLeavesNoDocumentBehind) {
