@@ -6,6 +6,9 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 namespace Lumora {
 
@@ -33,6 +36,41 @@ bool lies(FileManager::path const& a, FileManager::path const& b) {
         return filesystem::isDescendant(a, b);
     } catch (bfs::filesystem_error const&) {
         return true;
+    }
+}
+
+// A folder as the system knows it, whatever path (or link) leads to it.
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(FolderIdentity const& other) const { return device == other.device && inode == other.inode; }
+};
+
+std::optional<FolderIdentity> folderIdentity(FileManager::path const& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
+// A folder reached through a link that leads back to one of the folders that hold it is listed
+// but not entered: entering it would list the same tree again and again, as deep as the system
+// follows links, and with two such links the listing would never end.
+void traverseBelow(FileManager::DirectoryTree& list, FileManager::path const& directory, std::uint32_t depth,
+                   bool directoriesOnly, std::vector<FolderIdentity>& enclosing) {
+    for (std::string const& entry : filesystem::fileList(directory, "")) {
+        if (!filesystem::is_directory(entry)) {
+            if (!directoriesOnly)
+                list.push_back({entry, depth, false});
+            continue;
+        }
+        list.push_back({entry, depth, true});
+        auto const identity = folderIdentity(entry);
+        if (!identity || std::find(enclosing.begin(), enclosing.end(), *identity) != enclosing.end())
+            continue;
+        enclosing.push_back(*identity);
+        traverseBelow(list, entry, depth + 1, directoriesOnly, enclosing);
+        enclosing.pop_back();
     }
 }
 
@@ -73,14 +111,10 @@ FileManager::DirectoryTree FileManager::directoryList(path const& directory) {
 
 void traverseDirectory(FileManager::DirectoryTree& list, FileManager::path const& directory, std::uint32_t depth,
                        bool directoriesOnly) {
-    for (std::string const& entry : filesystem::fileList(directory, "")) {
-        if (filesystem::is_directory(entry)) {
-            list.push_back({entry, depth, true});
-            traverseDirectory(list, entry, depth + 1, directoriesOnly);
-        } else if (!directoriesOnly) {
-            list.push_back({entry, depth, false});
-        }
-    }
+    std::vector<FolderIdentity> enclosing;
+    if (auto const identity = folderIdentity(directory))
+        enclosing.push_back(*identity);
+    traverseBelow(list, directory, depth, directoriesOnly, enclosing);
 }
 
 bool FileManager::isPlainEntryName(std::string const& name) {

@@ -102,7 +102,8 @@ private:
 };
 
 // Appends the tree below a directory: each directory followed at once by its own tree, then
-// (unless directoriesOnly) the files, at the given depth.
+// (unless directoriesOnly) the files, at the given depth. A folder linked back to one that holds
+// it is listed without its tree.
 void traverseDirectory(FileManager::DirectoryTree& list, FileManager::path const& directory, std::uint32_t depth,
                        bool directoriesOnly);
 

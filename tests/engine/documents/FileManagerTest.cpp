@@ -254,3 +254,14 @@ TEST_F(FileManagerTest, DirectoryTreeInPreOrder) {
     EXPECT_EQ(withFiles[3].fullPath, tree / "a" / "file");
     EXPECT_FALSE(withFiles[3].isDirectory);
 }
+
+// A link back to a folder that holds it (a musician's shortcut to the top) is listed once, not
+// entered: following it listed the tree again at every level, and two such links never ended.
+TEST_F(FileManagerTest, ALinkBackUpTheTreeIsListedButNotEntered) {
+    bfs::create_directory_symlink("..", top / "Sub" / "Up");
+    std::vector<std::pair<std::string, unsigned>> seen;
+    for (auto const& item : manager.directoryListUnderTopDirectory())
+        seen.emplace_back(item.fullPath.lexically_relative(top).string(), item.depth);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, unsigned>>{
+                        {".", 0}, {"Empty", 1}, {"Sub", 1}, {"Sub/Up", 2}}));
+}
