@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <csignal>
@@ -19,6 +20,7 @@
 #include "app/Application.h"
 #include "app/CorvaneWindow.h"
 #include "app/DemoPhrase.h"
+#include "app/DisplayLossGuard.h"
 #include "app/LivePlayer.h"
 #include "app/MidiPhraseSource.h"
 #include "app/SoundCatalog.h"
@@ -381,6 +383,17 @@ int playLive(CorvaneOptions const& options, Application& application, Lumora_App
     std::printf("Corvane: %s; the sound \"%s\"; %s\n", message.c_str(), soundName(delegate).c_str(),
                 window ? "closing the window or Ctrl-C ends" : "Ctrl-C ends");
     std::fflush(stdout);
+    // A display that goes away takes the window with it, and Xlib then ends the program: the
+    // state is kept first, as closing the window keeps it.
+    std::optional<DisplayLossGuard> displayLoss;
+    if (window)
+        displayLoss.emplace([&] {
+            player.stop();
+            application.enterBackground();
+            application.terminate();
+            std::printf("Corvane: stopped; the state is kept in %s\n", stateDirectory().c_str());
+            std::fflush(stdout);
+        });
 
     InterruptionGuard const guard;
     auto& loop = Platform::RunLoop::main();

@@ -6,8 +6,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/ui/support/X11TestSupport.h"
@@ -52,7 +57,98 @@ void closeWindow(Display* display, ::Window window) {
     XSync(display, False);
 }
 
+std::filesystem::path builtProgram() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app/Corvane.app/Corvane";
+}
+
+// An X server of the test's own, so that only the test's program loses it; its display number, -1
+// when none started.
+int startOwnXServer(pid_t& server) {
+    int numbers[2];
+    if (::pipe(numbers) != 0)
+        return -1;
+    server = ::fork();
+    if (server == 0) {
+        ::close(numbers[0]);
+        int const quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::dup2(quiet, STDERR_FILENO);
+        std::string const fd = std::to_string(numbers[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(numbers[1]);
+    // The number ends with a line feed; the server gives up when it cannot write all of it.
+    std::string text;
+    char c = 0;
+    while (server > 0 && text.size() < 16) {
+        ssize_t const got = ::read(numbers[0], &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || c == '\n')
+            break;
+        text += c;
+    }
+    ::close(numbers[0]);
+    return text.empty() ? -1 : std::atoi(text.c_str());
+}
+
+// Waits up to `seconds` for the child to end; its wait status, or -1 (then it is killed).
+int waitForEnd(pid_t child, int seconds) {
+    int status = 0;
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return status;
+        ::usleep(50000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+}
+
 } // namespace
+
+// The X server going away under the window (the desktop session ends, a forwarded display drops)
+// ends the program keeping its state, as closing the window does; it used to end at once, and the
+// session's sound was lost.
+TEST(CorvaneWindow, ADisplayThatGoesAwayEndsTheAppWithItsBackup) {
+    REQUIRE_X_DISPLAY();
+    if (!std::filesystem::exists(builtProgram()))
+        GTEST_SKIP() << "Corvane is not built";
+    ScratchFolder scratch;
+    pid_t server = -1;
+    int const display = startOwnXServer(server);
+    ASSERT_GE(display, 0) << "Xvfb did not start";
+    std::string const log = scratch.path() + "/log.txt";
+    std::string const backup = scratch.path() + "/state/full_state_backup";
+    pid_t const program = ::fork();
+    if (program == 0) {
+        ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+        ::setenv("CORVANE_STATE_HOME", (scratch.path() + "/state").c_str(), 1);
+        ::setenv("CORVANE_DATA_HOME", (scratch.path() + "/data").c_str(), 1);
+        ::setenv("CORVANE_CONFIG_HOME", (scratch.path() + "/config").c_str(), 1);
+        ::setenv("JACK_DEFAULT_SERVER", "corvane-nobody-here", 1);
+        ::setenv("CORVANE_ALSA_DEVICE", "corvane-no-such-pcm", 1);
+        int const fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+        ::execl(builtProgram().c_str(), "Corvane", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool shown = false;
+    for (int i = 0; i < 600 && !shown; ++i) {
+        shown = readFile(log).find("closing the window") != std::string::npos;
+        ::usleep(50000);
+    }
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    int const status = waitForEnd(program, 30);
+    ASSERT_TRUE(shown) << readFile(log);
+    EXPECT_NE(status, -1) << "the program went on without its display: " << readFile(log);
+    EXPECT_TRUE(std::filesystem::exists(backup)) << readFile(log);
+    EXPECT_NE(readFile(log).find("the state is kept"), std::string::npos) << readFile(log);
+}
 
 TEST(CorvaneWindow, TheEditorOpensInAWindowAndClosingItEndsTheAppWithItsBackup) {
     REQUIRE_X_DISPLAY();
