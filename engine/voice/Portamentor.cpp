@@ -6,6 +6,20 @@
 
 namespace Lumora {
 
+namespace {
+
+// The block's length in reference blocks: 1 exactly for 256 frames at 44.1 kHz, 1 also where the
+// rate is unusable, +inf for a block too long to count.
+double referenceBlocksIn(unsigned frames, float sampleRate) {
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) {
+        return 1.0;
+    }
+    return static_cast<double>(frames) * Portamentor::kReferenceRate /
+           (static_cast<double>(Portamentor::kReferenceFrames) * static_cast<double>(sampleRate));
+}
+
+} // namespace
+
 Portamentor::~Portamentor() = default;
 
 float Portamentor::coefficientFor(float amount) {
@@ -14,8 +28,35 @@ float Portamentor::coefficientFor(float amount) {
 }
 
 void Portamentor::start(float coefficient, float fromHz) {
-    coefficient_ = std::clamp(coefficient, 0.0f, 1.0f);
+    coefficient_ = std::isnan(coefficient) ? 0.0f : std::clamp(coefficient, 0.0f, 1.0f);
     frequency_ = fromHz;
+}
+
+float Portamentor::advance(float targetHz, unsigned frames, float sampleRate) {
+    const double blocks = referenceBlocksIn(frames, sampleRate);
+    if (blocks == 1.0 || coefficient_ <= 0.0f || coefficient_ >= 1.0f) {
+        const float f = targetHz * (1.0f - coefficient_) + coefficient_ * static_cast<float>(frequency_);
+        frequency_ = f;
+        return f;
+    }
+    // Arrived (to a float's precision): nothing to work out until the target moves.
+    if (static_cast<float>(frequency_) == targetHz) {
+        return targetHz;
+    }
+    const double target = targetHz;
+    frequency_ = target + (frequency_ - target) * blockCoefficient(frames, sampleRate);
+    return static_cast<float>(frequency_);
+}
+
+double Portamentor::blockCoefficient(unsigned frames, float sampleRate) {
+    if (coefficient_ != blockCoefficientFor_ || frames != blockFrames_ || !(sampleRate == blockRate_)) {
+        blockCoefficientFor_ = coefficient_;
+        blockFrames_ = frames;
+        blockRate_ = sampleRate;
+        // c in (0, 1): 0 frames keep f (k = 1), a block too long to count lands on the target (k = 0).
+        blockCoefficient_ = std::pow(static_cast<double>(coefficient_), referenceBlocksIn(frames, sampleRate));
+    }
+    return blockCoefficient_;
 }
 
 } // namespace Lumora

@@ -3,33 +3,50 @@
 namespace Lumora {
 
 // Glide state of one voice: a one-pole approach of the voice's frequency towards the note's
-// target, advanced once per block.
+// target, advanced once per block. The coefficient c is the share of the remaining distance kept
+// over a reference block of 256 frames at 44.1 kHz; a block of another length keeps
+// c ^ (its seconds / the reference's), so a glide takes the same time whatever the blocks it is
+// rendered in, and a block split in two glides as the whole block does.
 class Portamentor {
 public:
+    // The block the coefficient is the step of.
+    static constexpr unsigned kReferenceFrames = 256;
+    static constexpr double kReferenceRate = 44100.0;
+
     Portamentor() = default;
     virtual ~Portamentor();
 
     // c = 1 - exp(-2 pi p^2), limited to [0, 1]; 0 jumps to the target at once, and at p = 1
-    // each step keeps 99.8 % of the remaining distance.
+    // each reference block keeps 99.8 % of the remaining distance.
     static float coefficientFor(float amount);
 
-    // Starts a glide with coefficient c from the given frequency.
+    // Starts a glide with coefficient c (not a number: no glide) from the given frequency.
     void start(float coefficient, float fromHz);
     // No glide: the next step lands on its target.
     void disable() { coefficient_ = 0.0f; }
 
-    // One step: f := target (1 - c) + c f. Returns the new frequency.
-    float advance(float targetHz) {
-        frequency_ = targetHz * (1.0f - coefficient_) + coefficient_ * frequency_;
-        return frequency_;
-    }
+    // One step over a block of the given frames at the given rate: f := target + (f - target) k,
+    // with k = c ^ (frames / rate / reference seconds). A block of the reference length, no glide
+    // (c = 0) and a held glide (c = 1) take f := target (1 - c) + c f in floats; a rate that is not
+    // a positive finite number counts as the reference's. Returns the new frequency.
+    float advance(float targetHz, unsigned frames, float sampleRate);
 
     float coefficient() const { return coefficient_; }
-    float frequency() const { return frequency_; }
+    float frequency() const { return static_cast<float>(frequency_); }
 
 private:
+    // k for a block of the given frames and rate, worked out again only when they or c change.
+    double blockCoefficient(unsigned frames, float sampleRate);
+
     float coefficient_ = 0.0f;
-    float frequency_ = 0.0f; // Hz
+    // Hz. Kept in double: over short blocks a step can be smaller than half a float's unit of the
+    // frequency, and a float glide would stop short of its target.
+    double frequency_ = 0.0;
+    // The k last worked out, and the c, frames and rate it was worked out for (c < 0: none).
+    double blockCoefficient_ = 1.0;
+    float blockCoefficientFor_ = -1.0f;
+    unsigned blockFrames_ = 0;
+    float blockRate_ = 0.0f;
 };
 
 } // namespace Lumora

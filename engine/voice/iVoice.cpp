@@ -102,8 +102,9 @@ void iVoice::kill() {
 void iVoice::process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
                      float sampleRate, const Clock& clock, const std::deque<MidiMessage>& midi) {
     if (note_ >= 0) {
-        // The glide advances once per block, so its time constant scales with the block length.
-        frequency_ = glide_->advance(instrument->noteNumberToHz(note_));
+        // The glide steps once per block, by as much as the time the block covers: a host's block
+        // length, or its splitting of blocks at events, does not change how long a glide takes.
+        frequency_ = glide_->advance(instrument->noteNumberToHz(note_), frames, sampleRate);
 
         NoteInformation info;
         info.note = note_;

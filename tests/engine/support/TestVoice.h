@@ -125,13 +125,13 @@ public:
     TestVoice& voice(size_t i) const { return voice(voiceAllocator().allVoices()[i].get()); }
 
     // Renders one block into the instrument's own output buffers.
-    void render(unsigned frames, const std::deque<MidiMessage>& midi = {}) {
+    void render(unsigned frames, const std::deque<MidiMessage>& midi = {}, float sampleRate = kSampleRate) {
         out.assign(setup_.outputs, std::vector<float>(frames, 0.0f));
         std::vector<float*> pointers;
         for (auto& channel : out) {
             pointers.push_back(channel.data());
         }
-        audioProcess({}, pointers, frames, kSampleRate, clock, midi);
+        audioProcess({}, pointers, frames, sampleRate, clock, midi);
     }
 
     static constexpr float kSampleRate = 44100.0f;

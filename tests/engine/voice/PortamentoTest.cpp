@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <deque>
+#include <limits>
 #include <numbers>
 
 #include "engine/voice/Portamentor.h"
@@ -29,9 +33,12 @@ TEST(Portamento, CoefficientFollowsTheSquaredAmount) {
     for (const auto& c : cases) {
         EXPECT_NEAR(Portamentor::coefficientFor(c.amount), c.expected, 1e-6) << c.amount;
     }
-    // At full amount each block covers 0.19 % of the remaining distance.
+    // At full amount each reference block covers 0.19 % of the remaining distance.
     EXPECT_NEAR(1.0f - Portamentor::coefficientFor(1.0f), 0.00187, 1e-5);
 }
+
+constexpr unsigned kReferenceFrames = Portamentor::kReferenceFrames;
+constexpr float kReferenceRate = static_cast<float>(Portamentor::kReferenceRate);
 
 TEST(Portamento, GlideApproachesTheTargetGeometrically) {
     Portamentor glide;
@@ -39,14 +46,62 @@ TEST(Portamento, GlideApproachesTheTargetGeometrically) {
     glide.start(c, 220.0f);
     float previous = 220.0f;
     for (int k = 1; k <= 40; ++k) {
-        const float f = glide.advance(440.0f);
+        const float f = glide.advance(440.0f, kReferenceFrames, kReferenceRate);
         EXPECT_NEAR(f, 440.0 - 220.0 * std::pow(0.75, k), 1e-3) << k;
         EXPECT_GT(f, previous - 1e-6f);
         EXPECT_LE(f, 440.0f);
         previous = f;
     }
     glide.disable();
-    EXPECT_FLOAT_EQ(glide.advance(880.0f), 880.0f);
+    EXPECT_FLOAT_EQ(glide.advance(880.0f, kReferenceFrames, kReferenceRate), 880.0f);
+}
+
+// Blocks of no time, of more time than counts, and at rates that are no rates.
+TEST(Portamento, StepsOfOddBlocksStayFinite) {
+    constexpr float kFrom = 220.0f;
+    constexpr float kTarget = 440.0f;
+    const float c = Portamentor::coefficientFor(0.65f);
+    const float referenceStep = kTarget * (1.0f - c) + c * kFrom;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float coefficient;
+        unsigned frames;
+        float rate;
+        float expected;
+    } cases[] = {
+        {"an empty block stays", c, 0, 48000.0f, kFrom},
+        {"an empty block without glide lands", 0.0f, 0, 48000.0f, kTarget},
+        {"a held glide holds", 1.0f, 4096, 48000.0f, kFrom},
+        {"the longest block lands", c, std::numeric_limits<unsigned>::max(), 48000.0f, kTarget},
+        {"a vanishing rate lands", c, 64, 1e-38f, kTarget},
+        {"rate 0 steps as the reference", c, 64, 0.0f, referenceStep},
+        {"a negative rate steps as the reference", c, 64, -48000.0f, referenceStep},
+        {"rate NaN steps as the reference", c, 64, nan, referenceStep},
+        {"an infinite rate steps as the reference", c, 64, inf, referenceStep},
+        {"a NaN coefficient does not glide", nan, 64, 48000.0f, kTarget},
+    };
+    for (const auto& t : cases) {
+        Portamentor glide;
+        glide.start(t.coefficient, kFrom);
+        EXPECT_EQ(glide.advance(kTarget, t.frames, t.rate), t.expected) << t.name;
+        EXPECT_EQ(glide.frequency(), t.expected) << t.name;
+    }
+}
+
+// Over short blocks a step can move the frequency by less than half a float's unit: the glide
+// still reaches its target. Full amount, a fifth up, 60 s (some 20 time constants).
+TEST(Portamento, ShortBlocksGlideAllTheWayToTheTarget) {
+    constexpr float kTarget = 659.2551f;
+    for (const unsigned frames : {1u, 16u}) {
+        Portamentor glide;
+        glide.start(Portamentor::coefficientFor(1.0f), 440.0f);
+        for (unsigned k = 0; k < 60u * 48000u / frames; ++k) {
+            glide.advance(kTarget, frames, 48000.0f);
+        }
+        EXPECT_FLOAT_EQ(glide.frequency(), kTarget) << frames << " frames";
+    }
 }
 
 struct GlideRig {
@@ -55,9 +110,11 @@ struct GlideRig {
         instrument.setPortamento(amount);
         instrument.setMaxPolyphony(8);
     }
-    // The frequency of the newest voice after one block of the given MIDI.
-    float block(const std::deque<MidiMessage>& midi = {}) {
-        instrument.render(64, midi);
+    // The frequency of the newest voice after one block of the given MIDI (by default a block of
+    // the length the glide's coefficient is the step of).
+    float block(const std::deque<MidiMessage>& midi = {}, unsigned frames = kReferenceFrames,
+                float rate = kReferenceRate) {
+        instrument.render(frames, midi, rate);
         const auto& active = instrument.voiceAllocator().activeVoices();
         return active.empty() ? 0.0f : active.at(active.size() - 1)->frequency();
     }
@@ -95,6 +152,65 @@ TEST(Portamento, LegatoModeGlidesOnlyIntoOverlappingNotes) {
 
     rig.block({noteOff(60), noteOff(72)});
     EXPECT_FLOAT_EQ(rig.block({noteOn(67)}), rig.instrument.noteNumberToHz(67));
+}
+
+// A glide from note 57 to 69 at the amount of the factory glide lead: the seconds until the
+// voice's frequency has covered 99 % of the octave. A block's step brings the frequency to where
+// the glide stands at the block's end; between two block ends the remaining distance is
+// interpolated on its logarithm, on which a one-pole glide is a straight line.
+double secondsTo99Percent(unsigned frames, float rate) {
+    GlideRig rig(iInstrument::PORTAMENTO_ALWAYS, 0.0f);
+    rig.block({noteOn(57)}, frames, rate);
+    rig.instrument.setPortamento(0.65f);
+    const double from = rig.instrument.noteNumberToHz(57);
+    const double target = rig.instrument.noteNumberToHz(69);
+    const double blockSeconds = frames / static_cast<double>(rate);
+    const double goal = std::log(0.01);
+    double before = 0.0; // log of the share left at the last block end
+    std::deque<MidiMessage> midi{noteOn(69)};
+    for (int k = 1; k * blockSeconds < 10.0; ++k) {
+        const double left = std::log(std::max(1e-12, (target - rig.block(midi, frames, rate)) / (target - from)));
+        midi.clear();
+        if (left <= goal) {
+            return (k - 1 + (before - goal) / (before - left)) * blockSeconds;
+        }
+        before = left;
+    }
+    return INFINITY;
+}
+
+TEST(Portamento, GlideTakesTheSameTimeAtEveryBlockLengthAndRate) {
+    const double reference = secondsTo99Percent(kReferenceFrames, kReferenceRate);
+    // 256 frames at 44.1 kHz are the blocks the amount is voiced at: ln(0.01) / ln(c) of them.
+    const double c = Portamentor::coefficientFor(0.65f);
+    EXPECT_NEAR(reference, std::log(0.01) / std::log(c) * kReferenceFrames / kReferenceRate, 1e-3);
+    for (const float rate : {44100.0f, 48000.0f}) {
+        for (const unsigned frames : {16u, 64u, 256u, 1024u}) {
+            const double seconds = secondsTo99Percent(frames, rate);
+            std::printf("glide to 99 %%: %4u frames at %5.0f Hz: %.1f ms\n", frames, rate, seconds * 1e3);
+            EXPECT_NEAR(seconds, reference, reference * 0.005) << frames << " frames at " << rate << " Hz";
+        }
+    }
+}
+
+// Hosts split blocks at their events: two halves glide as the whole block does.
+TEST(Portamento, BlockSplitInTwoGlidesAsTheWholeBlock) {
+    for (const float rate : {44100.0f, 48000.0f}) {
+        for (const unsigned frames : {2u, 65u, 256u, 1024u}) {
+            GlideRig whole(iInstrument::PORTAMENTO_ALWAYS, 0.65f);
+            GlideRig split(iInstrument::PORTAMENTO_ALWAYS, 0.65f);
+            const float target = whole.instrument.noteNumberToHz(76);
+            const float interval = target - whole.instrument.noteNumberToHz(64);
+            std::deque<MidiMessage> midi{noteOn(76)};
+            for (int k = 0; k < 40; ++k) {
+                const float expected = whole.block(midi, frames, rate);
+                split.block(midi, frames / 2, rate);
+                midi.clear();
+                const float f = split.block(midi, frames - frames / 2, rate);
+                ASSERT_NEAR(f, expected, interval * 1e-5f) << frames << " frames at " << rate << " Hz, block " << k;
+            }
+        }
+    }
 }
 
 TEST(Portamento, ZeroAmountJumpsToTheTarget) {

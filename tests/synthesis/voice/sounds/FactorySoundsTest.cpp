@@ -155,8 +155,8 @@ std::vector<Sound> factorySounds() {
     // Square lead that glides legato between notes, with a gentle vibrato and ping-pong echoes.
     sounds.push_back({"Lead - Square Glide Lead",
                       {{"COMMON_MONOMODE", 2},
-                       // Each block keeps 1 - exp(-2 pi p^2) of the remaining glide: 0.65 keeps 93
-                       // percent, a glide of about 40 ms at 128-frame blocks.
+                       // Every 256 frames at 44.1 kHz (5.8 ms) keep 1 - exp(-2 pi p^2) of the
+                       // remaining glide: 0.65 keeps 93 percent, a time constant of about 80 ms.
                        {"COMMON_PORTAMENTO", 0.65f},
                        // A vibrato of about 12 cents (the pitch LFO only raises) at 5.5 Hz.
                        {"PITCH_LFO_DEPTH", 0.22f},
@@ -785,4 +785,45 @@ TEST(FactorySounds, TheGlideLeadSlidesBetweenLegatoNotes) {
     EXPECT_GT(early, -650.0);
     EXPECT_LT(early, -50.0);
     EXPECT_NEAR(settled, 0.0, 30.0);
+}
+
+// The glide lead's slide takes as long whatever the host's block length: a fifth up, heard at
+// 64- and 1024-frame blocks, stands at the same pitch at each moment of the glide, within what
+// the glide moves in half a block of 1024 frames (the pitch steps once per block, to where the
+// glide stands at the block's end: some 30 cents 0.1 s after the key).
+TEST(FactorySounds, TheGlideLeadSlidesAsLongAtEveryBlockLength) {
+    const auto [read, text] = readFile(soundFolder() / "Factory" / ("Lead - Square Glide Lead" + std::string(kFileType)));
+    ASSERT_TRUE(read);
+    constexpr unsigned kBlocks[] = {64, 1024};
+    constexpr uint64_t kSecondKey = 22 * 1024; // on a block start at both lengths
+    constexpr double kAfter[] = {0.1, 0.2, 0.4};
+    const double target = 440.0 * std::exp2((79 - 69) / 12.0);
+    double cents[2][std::size(kAfter)] = {};
+    for (size_t b = 0; b < std::size(kBlocks); ++b) {
+        EngineRig rig(kBlocks[b]);
+        ASSERT_TRUE(rig.engine().deserialize(kSoundDocument, text, SerializeWhere::Document));
+        rig.engine().parameterManager().getParameter("DELAY_SEND")->setConcreteValue(0.0f, Lumora::ParameterObserver::Token::Mixed);
+        rig.engine().parameterManager().getParameter("REVERB_SEND")->setConcreteValue(0.0f, Lumora::ParameterObserver::Token::Mixed);
+        const Stereo out = rig.render(kSecondKey + static_cast<uint64_t>(0.8 * kRate), kBlocks[b],
+                                      {noteOn(0, 72, kVelocity), noteOn(kSecondKey, 79, kVelocity)});
+        for (size_t i = 0; i < std::size(kAfter); ++i) {
+            // Strongest partial between a fifth below and a little above the second key, over 1024
+            // frames centred on the moment.
+            constexpr size_t kWindow = 1024;
+            const size_t from = kSecondKey + static_cast<size_t>(kAfter[i] * kRate) - kWindow / 2;
+            double bestAmp = -1.0;
+            for (double c = -800.0; c <= 100.0; c += 5.0) {
+                const double a = amplitudeAt(out.left, from, kWindow, target * std::exp2(c / 1200.0), kRate);
+                if (a > bestAmp) {
+                    bestAmp = a;
+                    cents[b][i] = c;
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < std::size(kAfter); ++i) {
+        std::printf("glide %.2f s after the key: %+.0f cents at 64-frame blocks, %+.0f at 1024\n", kAfter[i],
+                    cents[0][i], cents[1][i]);
+        EXPECT_NEAR(cents[0][i], cents[1][i], 40.0) << kAfter[i] << " s after the key";
+    }
 }
