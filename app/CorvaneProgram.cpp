@@ -20,7 +20,7 @@
 #include "app/Application.h"
 #include "app/CorvaneWindow.h"
 #include "app/DemoPhrase.h"
-#include "app/DisplayLossGuard.h"
+#include "platform/ui/x11/DisplayLossGuard.h"
 #include "app/LivePlayer.h"
 #include "app/MidiPhraseSource.h"
 #include "app/SoundCatalog.h"
@@ -385,7 +385,7 @@ int playLive(CorvaneOptions const& options, Application& application, Lumora_App
     std::fflush(stdout);
     // A display that goes away takes the window with it, and Xlib then ends the program: the
     // state is kept first, as closing the window keeps it.
-    std::optional<DisplayLossGuard> displayLoss;
+    std::optional<Platform::X11::DisplayLossGuard> displayLoss;
     if (window)
         displayLoss.emplace([&] {
             player.stop();

@@ -1,11 +1,11 @@
-#include "app/DisplayLossGuard.h"
+#include "platform/ui/x11/DisplayLossGuard.h"
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <utility>
 
-namespace AppShell {
+namespace Platform::X11 {
 
 namespace {
 
@@ -37,4 +37,4 @@ DisplayLossGuard::~DisplayLossGuard() {
     lossHandler = nullptr;
 }
 
-} // namespace AppShell
+} // namespace Platform::X11

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace AppShell {
+namespace Platform::X11 {
 
 // While it lives, a lost connection to the X server (the desktop session ended, a forwarded
 // display dropped, the server killed) first runs `onLoss`, on the thread that met the loss (the
@@ -17,4 +17,4 @@ public:
     DisplayLossGuard& operator=(DisplayLossGuard const&) = delete;
 };
 
-} // namespace AppShell
+} // namespace Platform::X11
