@@ -14,7 +14,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
-#include <ctime>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -98,13 +98,6 @@ protected:
 
     XTestSupport::User user;
 };
-
-double processCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 } // namespace
 
@@ -366,19 +359,15 @@ TEST_F(X11WindowHostTest, TheCloseButtonCallsTheCloseHandler)
     EXPECT_TRUE(pumpUntil([&] { return closed; }));
 }
 
-// Measured over a few seconds of the main loop: with nothing changing, nothing is drawn and the
-// process sleeps. The bound (1 % of a core) is generous; the real cost is near zero.
-TEST_F(X11WindowHostTest, AnIdleWindowCostsNoFramesAndAlmostNoCpu)
+// Counted over a few seconds of the main loop: with nothing changing, nothing is drawn and the
+// window wakes the main thread not once (no timer of its own, no event posted by its X watcher).
+TEST_F(X11WindowHostTest, AnIdleWindowCostsNoFramesAndNoWakeUps)
 {
     Scene screen;
     auto host = open(screen);
     XTestSupport::pumpFor(0.2);
     auto const frames = host->framesDrawn();
-    double const cpuBefore = processCpuSeconds();
-    auto const wallBefore = std::chrono::steady_clock::now();
-    XTestSupport::pumpFor(3.0);
-    double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    double const cpu = processCpuSeconds() - cpuBefore;
+    auto const wakeUps = Platform::RunLoop::main().runFor(std::chrono::seconds(3));
     EXPECT_EQ(host->framesDrawn(), frames);
-    EXPECT_LT(cpu / wall, 0.01) << cpu << " s of CPU in " << wall << " s";
+    EXPECT_EQ(wakeUps, 0u);
 }

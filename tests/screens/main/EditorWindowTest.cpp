@@ -35,7 +35,7 @@ void setFromHost(Lumora::Parameter* parameter, float value)
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 
 using namespace MainScreenTest;
@@ -283,27 +283,24 @@ TEST_F(EditorWindow, ResizingRefitsTheEditor)
 // dearer, so there the bound is on the window's share only).
 TEST_F(EditorWindow, TheIdleEditorCostsAlmostNoCpu)
 {
+    // Idle costs are counted in work rather than timed: every timer firing and every block the
+    // X watcher posts is a wake-up of the main thread. With the model ticking at 30 Hz and no
+    // input, the window may add no wake-up of its own and draw nothing.
     auto tickTimer = Platform::RunLoop::main().scheduledTimer(1.0 / 30, true, [&](Platform::Timer&) { rig->tick(); });
-    auto cpuShare = [](double seconds) {
-        timespec a{}, b{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
-        auto const start = std::chrono::steady_clock::now();
-        XTestSupport::pumpFor(seconds);
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
-        double const wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return (double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9) / wall;
+    auto wakeUps = [](double seconds) {
+        return Platform::RunLoop::main().runFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds)));
     };
     XTestSupport::pumpFor(0.5);
     auto const frames = host->framesDrawn();
-    double const withWindow = cpuShare(5.0);
+    auto const withWindow = wakeUps(3.0);
     EXPECT_EQ(host->framesDrawn(), frames);
 
     host.reset();
     XTestSupport::pumpFor(0.2);
-    double const ticksOnly = cpuShare(5.0);
+    auto const ticksOnly = wakeUps(3.0);
     tickTimer->invalidate();
-    EXPECT_LT(withWindow - ticksOnly, 0.01) << withWindow << " of a core with the window, " << ticksOnly << " without";
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    EXPECT_LT(withWindow, 0.01);
-#endif
+    // One firing either way is the timer's phase against the two windows of time.
+    EXPECT_LE(withWindow, ticksOnly + 1) << withWindow << " wake-ups with the window, " << ticksOnly << " without";
+    EXPECT_GT(ticksOnly, 0u);
 }
