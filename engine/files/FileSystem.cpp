@@ -1,5 +1,6 @@
 #include "engine/files/FileSystem.h"
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileLock.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
@@ -68,24 +69,6 @@ bool copyItem(Path const& source, Path const& destination, error_code& ec) {
     return true;
 }
 
-// Closes a descriptor (dropping its lock) on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int get() const { return descriptor_; }
-    // Closes now and answers whether the close succeeded (an NFS write error shows only here).
-    bool close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
-
-private:
-    int descriptor_;
-};
-
 // Reserving the space first turns a full disk into a failure before any byte is written.
 bool reserve(int descriptor, size_t length) {
     if (length == 0)
@@ -131,7 +114,7 @@ enum class Replacement { Done, Failed, NoRoomBeside };
 // reader, a crash or a kill at any moment finds the former document or the new one, never a mix.
 Replacement replaceWhole(Path const& place, char const* text, size_t length, mode_t const* keptMode) {
     std::string const partial = replacementName(place);
-    Descriptor descriptor(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    Platform::FileDescriptor descriptor(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (descriptor.get() < 0)
         return errno == EACCES || errno == EPERM ? Replacement::NoRoomBeside : Replacement::Failed;
     // A replaced document keeps its own permissions; a new one gets what the creation mask allows.
@@ -145,8 +128,8 @@ Replacement replaceWhole(Path const& place, char const* text, size_t length, mod
         return Replacement::Failed;
     }
     // The new name itself reaches the disk, so a power cut after success keeps the new document.
-    Descriptor folder(::open(place.parent_path().empty() ? "." : place.parent_path().c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Platform::FileDescriptor folder(::open(place.parent_path().empty() ? "." : place.parent_path().c_str(),
+                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
     return Replacement::Done;
@@ -332,7 +315,7 @@ bool writeTextToFile(Path const& path, std::string const& text, bool lock) {
     bool const existed = ::stat(path.c_str(), &target) == 0;
     // The former file, opened for writing, proves it may be written (a document made read-only
     // stays refused) and carries the lock that the other program waits on.
-    Descriptor former(existed ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1);
+    Platform::FileDescriptor former(existed ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1);
     if (existed && former.get() < 0)
         return false;
     if (existed && lock && !Platform::FileLock::lockExclusive(former.get()))

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Containers.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -37,23 +38,6 @@ void ensureParentFolder(std::string const& path) {
     if (!parent.empty())
         boost::filesystem::create_directories(parent, error);
 }
-
-// Closes a descriptor (and drops its lock) on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string const& text) {
     std::size_t done = 0;
@@ -160,7 +144,7 @@ void UserDefaults::refreshLocked() {
     std::size_t unreadable = 0;
     bool readFailed = false;
     if (now.exists) {
-        Descriptor fd(::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC));
+        FileDescriptor fd(::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC));
         std::string text;
         if (fd.get() < 0 || !readAll(fd.get(), text)) {
             readFailed = true;
@@ -192,12 +176,12 @@ bool UserDefaults::writeFileLocked(std::string const& text) {
     static std::atomic<unsigned> counter{0};
     std::string temporary =
         filePath_ + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
-    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return false;
     bool ok = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
     int savedErrno = errno;
-    ok = ::close(fd.release()) == 0 && ok;
+    ok = fd.close() && ok;
     if (ok && ::rename(temporary.c_str(), filePath_.c_str()) == 0)
         return true;
     savedErrno = errno ? errno : savedErrno;
@@ -213,7 +197,7 @@ bool UserDefaults::persistLocked() {
         return true;
     ensureParentFolder(filePath_);
     std::string lockPath = filePath_ + ".lock";
-    Descriptor lockFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    FileDescriptor lockFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lockFile.get() < 0 || !FileLock::lockExclusive(lockFile.get())) {
         log("ERROR: UserDefaults lock(" + lockPath + ") " + std::strerror(errno));
         return false;

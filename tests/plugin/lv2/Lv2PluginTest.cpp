@@ -46,6 +46,13 @@ struct Lv2Plugin : ::testing::Test {
         ASSERT_NE(world.plugin(), nullptr) << "Corvane not found on LV2_PATH " << std::getenv("LV2_PATH");
     }
 
+    // The URI of the factory preset the host lists under label; empty when none is.
+    std::string presetUri(std::string const& label) {
+        auto const presets = world.presets();
+        auto const found = std::find_if(presets.begin(), presets.end(), [&](auto const& p) { return p.second == label; });
+        return found == presets.end() ? std::string() : found->first;
+    }
+
     bool const temporary = (useProgramTemporaryFolder(), true);
     ScratchFolder home{true};
     World world;
@@ -430,10 +437,8 @@ TEST_F(Lv2Plugin, ActivatingAgainStartsWithoutThePreviousRunsEchoes) {
 // held key, notes start every sixteenth of the tempo a time:Position gives (in quarter notes,
 // so eighth-note beats count half).
 TEST_F(Lv2Plugin, TheHostsTempoDrivesTheArpeggiatorsSteps) {
-    auto presets = world.presets();
-    auto arpeggio =
-        std::find_if(presets.begin(), presets.end(), [](auto const& p) { return p.second == "Sequence - Arp Pluck"; });
-    ASSERT_NE(arpeggio, presets.end());
+    std::string const arpeggio = presetUri("Sequence - Arp Pluck");
+    ASSERT_FALSE(arpeggio.empty());
     struct Case {
         double bpm;
         double beatUnit;
@@ -441,7 +446,7 @@ TEST_F(Lv2Plugin, TheHostsTempoDrivesTheArpeggiatorsSteps) {
     for (Case const c : {Case{100.0, 4.0}, Case{150.0, 4.0}, Case{180.0, 8.0}}) {
         SCOPED_TRACE(testing::Message() << c.bpm << " bpm, beat unit " << c.beatUnit);
         Instance instance(world, kRate);
-        ASSERT_TRUE(instance.loadPreset(arpeggio->first));
+        ASSERT_TRUE(instance.loadPreset(arpeggio));
         ASSERT_EQ(instance.control("common_arpeggiator"), 1.0f);
         Event position = Event::time(0, c.bpm, 1.0);
         position.beatUnit = c.beatUnit;
@@ -457,12 +462,10 @@ TEST_F(Lv2Plugin, TheHostsTempoDrivesTheArpeggiatorsSteps) {
 // A host that is stopped sends no position when it activates the plug-in again (Ardour after a
 // bypass): the arpeggiator keeps the host's tempo, not the internal one (120 beats per minute).
 TEST_F(Lv2Plugin, ActivatingAgainKeepsTheHostsTempo) {
-    auto presets = world.presets();
-    auto arpeggio =
-        std::find_if(presets.begin(), presets.end(), [](auto const& p) { return p.second == "Sequence - Arp Pluck"; });
-    ASSERT_NE(arpeggio, presets.end());
+    std::string const arpeggio = presetUri("Sequence - Arp Pluck");
+    ASSERT_FALSE(arpeggio.empty());
     Instance instance(world, kRate);
-    ASSERT_TRUE(instance.loadPreset(arpeggio->first));
+    ASSERT_TRUE(instance.loadPreset(arpeggio));
     instance.render(static_cast<std::uint32_t>(kRate),
                     {Event::time(0, 150.0, 0.0), Event::note(0, 60, 100), Event::noteOff(24000, 60)});
 
@@ -476,12 +479,10 @@ TEST_F(Lv2Plugin, ActivatingAgainKeepsTheHostsTempo) {
 // A stopped transport keeps the host's tempo on the arpeggiator's own clock; a change of tempo
 // in the middle of a cycle takes effect from its frame.
 TEST_F(Lv2Plugin, AStoppedTransportAndATempoChangeKeepTheHostsTempo) {
-    auto presets = world.presets();
-    auto arpeggio =
-        std::find_if(presets.begin(), presets.end(), [](auto const& p) { return p.second == "Sequence - Arp Pluck"; });
-    ASSERT_NE(arpeggio, presets.end());
+    std::string const arpeggio = presetUri("Sequence - Arp Pluck");
+    ASSERT_FALSE(arpeggio.empty());
     Instance instance(world, kRate);
-    ASSERT_TRUE(instance.loadPreset(arpeggio->first));
+    ASSERT_TRUE(instance.loadPreset(arpeggio));
     std::vector<float> stopped =
         instance.render(static_cast<std::uint32_t>(kRate * 3), {Event::time(0, 150.0, 0.0), Event::note(0, 60, 100)});
     std::vector<std::size_t> starts = onsets(stopped, 128, 2400);
