@@ -226,6 +226,15 @@ int Instance::runWorker() {
 }
 
 void Instance::writeEvents(std::vector<Event> const& events) {
+    // A cycle without events gets the bare sequence header, as hosts reset their event buffers.
+    if (events.empty()) {
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(events_);
+        sequence->atom.type = atomSequence_;
+        sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        sequence->body.unit = 0;
+        sequence->body.pad = 0;
+        return;
+    }
     lv2_atom_forge_set_buffer(&forge_, events_, kEventBytes);
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head(&forge_, &sequence, 0);
