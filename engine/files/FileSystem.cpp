@@ -28,10 +28,34 @@ void printLine(std::string const& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// The name of a save in progress beside its document; one whose program was killed stays behind
+// and is never a document.
+constexpr char const* kPartialSavePrefix = ".corvane-saving-";
+
+bool isPartialSave(std::string const& name) {
+    return name.compare(0, std::strlen(kPartialSavePrefix), kPartialSavePrefix) == 0;
+}
+
 // Something is there, even a link that leads nowhere: a destination that must not exist yet.
 bool occupied(Path const& path) {
     error_code ec;
     return bfs::symlink_status(path, ec).type() != bfs::file_not_found && !ec;
+}
+
+// Never replaces what stands at the destination, even a file another program made there a moment
+// before: the kernel checks and moves in one step. A file system that cannot do that (some
+// network ones) gets the check, then the move.
+void renameWithoutReplacing(Path const& source, Path const& destination, error_code& ec) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS) {
+        ec = error_code(errno, boost::system::generic_category());
+        return;
+    }
+    if (occupied(destination))
+        ec = error_code(EEXIST, boost::system::generic_category());
+    else
+        bfs::rename(source, destination, ec);
 }
 
 bool writeAll(int descriptor, char const* bytes, size_t length) {
@@ -104,7 +128,7 @@ Path resolvedPath(Path const& path) {
 std::string replacementName(Path const& place) {
     static std::atomic<unsigned> counter{0};
     std::string const name =
-        ".corvane-saving-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        kPartialSavePrefix + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     return (place.parent_path() / name).string();
 }
 
@@ -171,16 +195,12 @@ bool is_directory(Path const& path) {
 
 bool rename(Path const& source, Path const& destination) {
     error_code ec;
-    if (occupied(destination)) {
-        ec = error_code(EEXIST, boost::system::generic_category());
-    } else {
-        bfs::rename(source, destination, ec);
-        // Another file system: move by copying, and delete the source only once the copy is whole.
-        if (ec && ec.value() == EXDEV) {
-            ec.clear();
-            if (copyItem(source, destination, ec))
-                bfs::remove_all(source, ec);
-        }
+    renameWithoutReplacing(source, destination, ec);
+    // Another file system: move by copying, and delete the source only once the copy is whole.
+    if (ec && ec.value() == EXDEV) {
+        ec.clear();
+        if (copyItem(source, destination, ec))
+            bfs::remove_all(source, ec);
     }
     if (!ec)
         return true;
@@ -252,6 +272,8 @@ std::vector<std::string> fileList(Path const& directory, std::string const& exte
     std::vector<std::string> directories;
     std::vector<std::string> files;
     for (std::string const& name : names) {
+        if (isPartialSave(name))
+            continue;
         if (!filter.empty()
             && (name.size() < filter.size() || name.compare(name.size() - filter.size(), filter.size(), filter) != 0))
             continue;

@@ -38,7 +38,8 @@ bool copyDirectory(Path const& source, Path const& destination);
 
 // The entries of a directory (one level) as full paths: sub-directories first, then files, each
 // group in byte order of the names. A non-empty extension (with or without its dot) keeps only
-// names that end with it, directories included.
+// names that end with it, directories included. What a killed save left beside its document is
+// never listed.
 std::vector<std::string> fileList(Path const& directory, std::string const& extension);
 
 bool isEmptyDirectory(Path const& path);

@@ -182,7 +182,7 @@ bool killAtSystemCall(long number) {
 
 // A save killed at any step of its writing leaves the former document or the new one, whole:
 // never the new text's beginning over the rest of the old one.
-TEST(FileSystemText, ASaveKilledAtAnyStepLeavesTheFormerOrTheNewDocumentWhole) {
+TEST(FileSystemText, ASaveKilledAtAnyStepLeavesTheFormerOrTheNewDocumentWholeAndNothingElseListed) {
     struct Step {
         char const* name;
         long number;
@@ -217,6 +217,8 @@ TEST(FileSystemText, ASaveKilledAtAnyStepLeavesTheFormerOrTheNewDocumentWhole) {
             std::string const left = readFile(path);
             EXPECT_TRUE(left == former || left == next)
                 << "killed at " << step.name << (lock ? " (locked)" : "") << ", the document reads: " << left;
+            // What the killed save left beside the document is not offered as a document.
+            EXPECT_EQ(fs::fileList(folder.path(), ""), std::vector<std::string>{path.string()}) << step.name;
         }
     }
 }
@@ -256,6 +258,37 @@ TEST(FileSystemTree, DescendantAndParentCompareResolvedComponents) {
     EXPECT_TRUE(fs::isParent(base, base / "sub"));
     EXPECT_FALSE(fs::isParent(base, base / "sub" / "deep"));
     EXPECT_FALSE(fs::isParent(base, base));
+}
+
+// Two programs moving a document to one free name at the same moment: one move wins and the other
+// is refused with its document still in place; neither replaces the other's.
+TEST(FileSystemTree, TwoMovesToOneNameAtOnceNeverReplaceEachOther) {
+    TestFolder folder;
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 300; ++round) {
+        std::string const n = std::to_string(round);
+        auto const target = folder / ("target-" + n);
+        writeFile(folder / ("a-" + n), "A");
+        writeFile(folder / ("b-" + n), "B");
+        std::atomic<int> ready{0};
+        bool moved[2] = {false, false};
+        auto move = [&](int who, boost::filesystem::path const& source) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            moved[who] = fs::rename(source, target);
+        };
+        std::thread first(move, 0, folder / ("a-" + n));
+        std::thread second(move, 1, folder / ("b-" + n));
+        first.join();
+        second.join();
+        EXPECT_NE(moved[0], moved[1]) << "round " << round;
+        if (moved[0] == moved[1])
+            break;
+        EXPECT_EQ(readFile(target), moved[0] ? "A" : "B");
+        EXPECT_TRUE(fs::exists(moved[0] ? folder / ("b-" + n) : folder / ("a-" + n)));
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 TEST(FileSystemTree, CopyMoveRemoveAndCreate) {
