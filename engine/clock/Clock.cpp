@@ -61,12 +61,14 @@ void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition
     beatPosition_ = beatPosition;
     barPosition_ = barPosition;
 
-    rewound_ = beatPosition == 0.0 || lastPosition_ > beatPosition;
-    lastPosition_ = beatPosition;
+    // Compared in quarter notes: a change of note value (4/4 to 6/8) counts the same time in
+    // other beats, and only a move back in time is a rewind.
+    double const q = quarterNotesPerBeat(ts) * beatPosition;
+    rewound_ = beatPosition == 0.0 || lastQuarterPosition_ > q;
+    lastQuarterPosition_ = q;
 
     bool const silent = isSilentJump(rewound_, beatPosition);
     updateCounter(beatCounter_, beatPosition, silent);
-    double const q = quarterNotesPerBeat(ts) * beatPosition;
     for (int i = 0; i < kGridCount; ++i) {
         updateCounter(grids_[i], q * kGridScale[i], silent);
     }

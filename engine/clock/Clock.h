@@ -151,7 +151,7 @@ private:
     double nextBeatPosition_ = 0.0;
     double nextBarPosition_ = 0.0;
     bool rewound_ = false;
-    double lastPosition_ = -1.0;
+    double lastQuarterPosition_ = -1.0;
     // Free-running time is counted from the block where the tempo, the sample rate or the
     // position last changed by other means: the position there and the frames since.
     double anchorBeat_ = 0.0;

@@ -39,7 +39,7 @@ public:
     bool rolling() const { return known_ && speed_ != 0.0; }
     double tempo() const { return beatsPerMinute_; }
     // In beats of the signature's note value from the song's start.
-    double beatPosition() const { return bar_ * beatsPerBar_ + barBeat_; }
+    double beatPosition() const { return barStart() + barBeat_; }
 
     // The audio unit's musical-context block: false until a host sent a position.
     bool musicalContext(double* tempo, double* numerator, std::int64_t* denominator, double* beatPosition,
@@ -58,6 +58,8 @@ public:
 
 private:
     void rollOn(std::uint32_t frames, double sampleRate);
+    double barStart() const { return bar_ * beatsPerBar_ + beatOffset_; }
+    void keepCountingAcross(double formerBeatsPerBar, double formerBeatUnit);
 
     bool known_ = false;
     double bar_ = 0.0;
@@ -65,6 +67,9 @@ private:
     double beatsPerBar_ = 4.0;
     double beatUnit_ = 4.0;
     double beatsPerMinute_ = 120.0;
+    // What the song's position counts beyond bar × beats per bar: the bars before a change of
+    // signature held other beats, and the count goes on from where the change's bar line stood.
+    double beatOffset_ = 0.0;
     double frame_ = 0.0;
     double speed_ = 0.0;
     bool movingReported_ = false;

@@ -117,6 +117,19 @@ TEST(Clock, HostJumpBackwardsRewinds) {
     EXPECT_EQ(clock.syncMode(), Clock::SyncHost);
 }
 
+// A change of note value counts the same time in other beats: 59.5 eighths and 15 halves are
+// 29.75 and 30 quarter notes, a step on; 14 halves (28 quarter notes) is a step back.
+TEST(Clock, AChangeOfNoteValueRewindsOnlyWhenTimeMovesBack) {
+    Clock clock;
+    clock.hostSync_pre(TimeSignature{6, 8}, 120.0, 59.5, 54.0);
+    clock.hostSync_post(256, 48000.0f);
+    clock.hostSync_pre(TimeSignature{2, 2}, 120.0, 15.0, 15.0);
+    EXPECT_FALSE(clock.isRewinded());
+    clock.hostSync_post(256, 48000.0f);
+    clock.hostSync_pre(TimeSignature{6, 8}, 120.0, 56.0, 54.0);
+    EXPECT_TRUE(clock.isRewinded());
+}
+
 // A host position that cannot be counted leaves the clock where it stands: no trigger, no jump,
 // and a usable position afterwards counts on as before.
 TEST(Clock, HostPositionThatCannotBeCountedHoldsTheClock) {

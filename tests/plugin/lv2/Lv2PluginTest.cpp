@@ -533,6 +533,45 @@ TEST_F(Lv2Plugin, PositionsInsideACycleCountBarsInTheHostsSignature) {
     }
 }
 
+// A change of signature mid-song: the host numbers its bars on, and the song's position counts on
+// from the change's bar line in the new note value, so the engine sees neither a jump back (read as
+// a rewind, which ends what sounds) nor a leap ahead; the bars then hold the new signature's beats.
+TEST_F(Lv2Plugin, AChangeOfSignatureMidSongKeepsCountingFromItsBarLine) {
+    struct Case {
+        double fromBeats, fromUnit, toBeats, toUnit;
+    };
+    for (Case const c : {Case{4, 4, 3, 4}, Case{3, 4, 4, 4}, Case{4, 4, 6, 8}, Case{6, 8, 2, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.fromBeats << "/" << c.fromUnit << " to " << c.toBeats << "/" << c.toUnit);
+        Instance instance(world, kRate);
+        ASSERT_TRUE(instance.valid());
+        Event before = Event::time(0, 120.0, 1.0, 9.0, c.fromBeats - 0.5);
+        before.beatsPerBar = c.fromBeats;
+        before.beatUnit = c.fromUnit;
+        instance.run(256, {before});
+        Lumora::Clock const& clock = engineClock(instance);
+        double const barLineQuarters = 10.0 * c.fromBeats * 4.0 / c.fromUnit;
+        EXPECT_NEAR(clock.quaterNotePosition(), barLineQuarters - 0.5 * 4.0 / c.fromUnit, 1e-9);
+        EXPECT_FALSE(clock.isRewinded());
+
+        Event after = Event::time(0, 120.0, 1.0, 10.0, 0.0);
+        after.beatsPerBar = c.toBeats;
+        after.beatUnit = c.toUnit;
+        instance.run(256, {after});
+        EXPECT_FALSE(clock.isRewinded());
+        double const barLine = barLineQuarters * c.toUnit / 4.0;
+        EXPECT_NEAR(clock.beatPosition(), barLine, 1e-9);
+        EXPECT_NEAR(clock.quaterNotePosition(), barLineQuarters, 1e-9);
+        EXPECT_NEAR(clock.beatPosition_bar(), barLine, 1e-9);
+
+        // A little over two bars on, still without a position from the host (the clock reads
+        // its last cycle's start).
+        auto const twoBars = static_cast<std::uint32_t>(std::lround(2.0 * c.toBeats * 24000.0));
+        instance.render(twoBars + 1024);
+        EXPECT_FALSE(clock.isRewinded());
+        EXPECT_NEAR(clock.beatPosition_bar(), barLine + 2.0 * c.toBeats, 1e-9);
+    }
+}
+
 // A host sends a position only when something changes: in the cycles after it the plug-in moves
 // the timeline on itself and the engine follows it there, until a position stops the transport.
 TEST_F(Lv2Plugin, TheTimelineMovesOnInCyclesWithoutPositions) {
