@@ -312,7 +312,8 @@ void JackDriver::readTransport() {
     hasBarBeat_.store(barBeat, std::memory_order_relaxed);
     if (barBeat) {
         // Bars and beats count from 1; the engine counts beats from the song's start.
-        const double barStart = static_cast<double>(position.bar - 1) * position.beats_per_bar;
+        const double barStart =
+            barCount_.barStart(static_cast<double>(position.bar - 1), position.beats_per_bar, position.beat_type);
         tempo_.store(position.beats_per_minute, std::memory_order_relaxed);
         barStartBeat_.store(barStart, std::memory_order_relaxed);
         beat_.store(barStart + (position.beat - 1) + position.tick / position.ticks_per_beat,

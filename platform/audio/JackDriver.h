@@ -15,6 +15,7 @@
 #include "platform/audio/MidiPhrase.h"
 #include "platform/audio/NoteReleaseRequests.h"
 #include "platform/audio/OutputUnit.h"
+#include "platform/audiounit/HostBarCount.h"
 
 namespace Platform {
 
@@ -182,6 +183,8 @@ private:
     std::atomic<bool> hasBarBeat_{false};
     std::atomic<double> tempo_{0.0};
     std::atomic<double> beat_{0.0};
+    // The process thread's alone: where bars start across changes of signature.
+    HostBarCount barCount_;
     std::atomic<double> barStartBeat_{0.0};
     std::atomic<float> beatsPerBar_{4.0f};
     std::atomic<uint32_t> beatType_{4};

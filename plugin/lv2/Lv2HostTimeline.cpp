@@ -47,19 +47,6 @@ constexpr double kLargestPosition = 1.0e9;
 
 } // namespace
 
-// A host numbers its bars through a change of signature and moves the change to a bar line: the
-// new signature's bars count on from the position that bar line had under the former one, in
-// the new note value, so the song's position goes on without a jump (a jump back would read as
-// a rewind and end what sounds). The first bar has nothing before it to count on from.
-void Lv2HostTimeline::keepCountingAcross(double formerBeatsPerBar, double formerBeatUnit) {
-    if (bar_ <= 0.0) {
-        beatOffset_ = 0.0;
-        return;
-    }
-    double const formerBarLine = bar_ * formerBeatsPerBar + beatOffset_;
-    beatOffset_ = formerBarLine * beatUnit_ / formerBeatUnit - bar_ * beatsPerBar_;
-}
-
 void Lv2HostTimeline::applyPosition(LV2_Atom_Object const& position, Lv2Urids const& urids) {
     LV2_Atom const* bar = nullptr;
     LV2_Atom const* barBeat = nullptr;
@@ -72,8 +59,6 @@ void Lv2HostTimeline::applyPosition(LV2_Atom_Object const& position, Lv2Urids co
     lv2_atom_object_get(&position, urids.timeBar, &bar, urids.timeBarBeat, &barBeat, urids.timeBeat, &beat,
                         urids.timeBeatUnit, &beatUnit, urids.timeBeatsPerBar, &beatsPerBar,
                         urids.timeBeatsPerMinute, &bpm, urids.timeFrame, &frame, urids.timeSpeed, &speed, 0);
-    double const formerBeatsPerBar = beatsPerBar_;
-    double const formerBeatUnit = beatUnit_;
     double value = 0.0;
     if (numberOf(beatsPerBar, urids, value) && value >= 1.0 && value <= 64.0)
         beatsPerBar_ = value;
@@ -87,16 +72,14 @@ void Lv2HostTimeline::applyPosition(LV2_Atom_Object const& position, Lv2Urids co
         frame_ = value;
     if (numberOf(bar, urids, value) && std::fabs(value) < kLargestPosition)
         bar_ = std::floor(value);
-    bool const signatureChanged = beatsPerBar_ != formerBeatsPerBar || beatUnit_ != formerBeatUnit;
-    if (known_ && signatureChanged)
-        keepCountingAcross(formerBeatsPerBar, formerBeatUnit);
+    bars_.barStart(bar_, beatsPerBar_, beatUnit_);
     if (numberOf(barBeat, urids, value) && value >= 0.0 && value < kLargestPosition) {
         barBeat_ = value;
     } else if (numberOf(beat, urids, value) && std::fabs(value) < kLargestPosition) {
         // Only the whole-song beat: bar and beat in the bar follow from it.
         bar_ = std::floor(value / beatsPerBar_);
         barBeat_ = value - bar_ * beatsPerBar_;
-        beatOffset_ = 0.0;
+        bars_.countFromStart();
     }
     known_ = true;
     changed_ = true;

@@ -4,6 +4,7 @@
 
 #include <lv2/atom/atom.h>
 
+#include "platform/audiounit/HostBarCount.h"
 #include "plugin/lv2/Lv2Urids.h"
 
 namespace Lumora::Lv2 {
@@ -58,8 +59,7 @@ public:
 
 private:
     void rollOn(std::uint32_t frames, double sampleRate);
-    double barStart() const { return bar_ * beatsPerBar_ + beatOffset_; }
-    void keepCountingAcross(double formerBeatsPerBar, double formerBeatUnit);
+    double barStart() const { return bar_ * beatsPerBar_ + bars_.offset(); }
 
     bool known_ = false;
     double bar_ = 0.0;
@@ -67,9 +67,8 @@ private:
     double beatsPerBar_ = 4.0;
     double beatUnit_ = 4.0;
     double beatsPerMinute_ = 120.0;
-    // What the song's position counts beyond bar × beats per bar: the bars before a change of
-    // signature held other beats, and the count goes on from where the change's bar line stood.
-    double beatOffset_ = 0.0;
+    // The bars before a change of signature held other beats than bar × beats per bar says.
+    Platform::HostBarCount bars_;
     double frame_ = 0.0;
     double speed_ = 0.0;
     bool movingReported_ = false;
