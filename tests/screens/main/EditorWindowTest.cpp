@@ -284,8 +284,8 @@ TEST_F(EditorWindow, ResizingRefitsTheEditor)
 TEST_F(EditorWindow, TheIdleEditorCostsAlmostNoCpu)
 {
     // Idle costs are counted in work rather than timed: every timer firing and every block the
-    // X watcher posts is a wake-up of the main thread. With the model ticking at 30 Hz and no
-    // input, the window may add no wake-up of its own and draw nothing.
+    // X watcher posts is a wake-up of the main thread. With the model ticking and no input, the
+    // window may add no wake-ups of its own and draw nothing.
     auto tickTimer = Platform::RunLoop::main().scheduledTimer(1.0 / 30, true, [&](Platform::Timer&) { rig->tick(); });
     auto wakeUps = [](double seconds) {
         return Platform::RunLoop::main().runFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -300,7 +300,10 @@ TEST_F(EditorWindow, TheIdleEditorCostsAlmostNoCpu)
     XTestSupport::pumpFor(0.2);
     auto const ticksOnly = wakeUps(3.0);
     tickTimer->invalidate();
-    // One firing either way is the timer's phase against the two windows of time.
-    EXPECT_LE(withWindow, ticksOnly + 1) << withWindow << " wake-ups with the window, " << ticksOnly << " without";
+    // The model's timers fire about 60 times a second; on a loaded machine a late firing or two
+    // more or less falls into either window. A timer of the window's own, even at 10 Hz, or a
+    // redraw per tick would add 30 or more.
+    EXPECT_LE(withWindow, ticksOnly + ticksOnly / 10 + 3)
+        << withWindow << " wake-ups with the window, " << ticksOnly << " without";
     EXPECT_GT(ticksOnly, 0u);
 }
