@@ -7,8 +7,10 @@ double HostBarCount::barStart(double bar, double beatsPerBar, double beatUnit) {
         if (bar <= 0.0) {
             offset_ = 0.0;
         } else {
+            // A note value a host leaves unset (0, not a number) converts nothing.
+            double const toNewUnit = beatUnit > 0.0 && beatUnit_ > 0.0 ? beatUnit / beatUnit_ : 1.0;
             double const formerBarLine = bar * beatsPerBar_ + offset_;
-            offset_ = formerBarLine * beatUnit / beatUnit_ - bar * beatsPerBar;
+            offset_ = formerBarLine * toNewUnit - bar * beatsPerBar;
         }
     }
     known_ = true;

@@ -30,6 +30,8 @@ TEST(HostBarCount, ASignatureChangeCountsOnFromItsBarLine) {
     expectStarts({{10, 4, 4, 40}, {10, 6, 8, 80}, {11, 6, 8, 86}});
     // 6/8 to 2/2: 60 eighths are 15 halves.
     expectStarts({{10, 6, 8, 60}, {10, 2, 2, 15}, {12, 2, 2, 19}});
+    // A note value left unset converts nothing, and the count stays a number.
+    expectStarts({{10, 4, 0, 40}, {10, 3, 4, 40}, {11, 3, 0, 43}});
 }
 
 TEST(HostBarCount, TheFirstBarAndAWholeSongBeatCountFromZero) {
