@@ -143,18 +143,12 @@ void iVoice::process(iInstrument* instrument, const std::vector<const float*>& i
     }
 }
 
+// The fade of one block, begun and ended in it.
 void iVoice::fadeout(unsigned frames) {
-    for (auto& channel : channels_) {
-        if (channel.size() < frames) {
-            channel.resize(frames);
-        }
-        if (frames > 1) {
-            const float step = -1.0f / static_cast<float>(frames);
-            Platform::Vdsp::rampMultiply(channel.data(), 1.0f, step, channel.data(), frames);
-        } else if (frames == 1) {
-            channel[0] = 0.0f;
-        }
-    }
+    beginFade(frames);
+    continueFade(frames);
+    fadeLength_ = 0;
+    fadeDone_ = 0;
 }
 
 void iVoice::beginFade(unsigned frames) {

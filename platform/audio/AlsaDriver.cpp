@@ -104,7 +104,7 @@ bool AlsaDriver::renderPeriod() {
             const unsigned first = next;
             // Arrival order is time order: one queue, one reader.
             while (next < eventCount && events_[next].sampleTime < base + done + n) ++next;
-            const uint64_t hostTime = periodHostTime + (rate > 0.0 ? static_cast<uint64_t>(done * 1e9 / rate) : 0);
+            const uint64_t hostTime = OutputUnit::hostTimeAfter(periodHostTime, done, rate);
             const auto status =
                 unit_.render(n, std::span<const MidiEvent>(events_.data() + first, next - first), hostTime);
             if (status != OutputUnit::Status::NotInitialized && status != OutputUnit::Status::TooManyFrames) {

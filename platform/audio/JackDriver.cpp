@@ -405,7 +405,7 @@ void JackDriver::renderInto(jack_nframes_t frames) {
         const unsigned first = next;
         while (next < eventCount && events[next].sampleTime < base + done + n) ++next;
         sliceOffset_.store(done, std::memory_order_relaxed);
-        const uint64_t hostTime = cycleHostTime + (rate > 0.0 ? static_cast<uint64_t>(done * 1e9 / rate) : 0);
+        const uint64_t hostTime = OutputUnit::hostTimeAfter(cycleHostTime, done, rate);
         const auto status = unit_.render(n, events.subspan(first, next - first), hostTime);
         const bool rendered = status != OutputUnit::Status::NotInitialized && status != OutputUnit::Status::TooManyFrames;
         for (unsigned c = 0; c < out.size(); ++c) {

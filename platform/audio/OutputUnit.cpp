@@ -108,6 +108,10 @@ uint64_t OutputUnit::hostTimeNow() {
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
+uint64_t OutputUnit::hostTimeAfter(uint64_t hostTime, unsigned frames, double sampleRate) {
+    return hostTime + (sampleRate > 0.0 ? static_cast<uint64_t>(frames * 1e9 / sampleRate) : 0);
+}
+
 OutputUnit::Status OutputUnit::render(unsigned frames, std::span<const MidiEvent> midi, uint64_t hostTime) {
     if (!initialized_) {
         return Status::NotInitialized;

@@ -94,6 +94,9 @@ public:
     Status render(unsigned frames, std::span<const MidiEvent> midi = {}, uint64_t hostTime = 0);
     // The host clock now: steady clock nanoseconds.
     static uint64_t hostTimeNow();
+    // The host time frames after hostTime at the sample rate (hostTime itself where the rate is
+    // not positive): where a slice rendered at once with the others of its period stands.
+    static uint64_t hostTimeAfter(uint64_t hostTime, unsigned frames, double sampleRate);
     // The channel buffers of the last block.
     const float* channel(unsigned c) const { return buffers_[c].data(); }
     uint64_t sampleTime() const { return sampleTime_; }
