@@ -11,7 +11,9 @@ void TouchTranslator::begin(int id, double x, double y, double time)
     // A sequence whose end we missed (the server restarted the id) is cancelled first.
     if (touches_.count(id))
         cancel(id, time);
-    Touch* touch = window_.beginTouch(toPoints(x, y), time);
+    Point const p = toPoints(x, y);
+    tappingId_ = id;
+    Touch* touch = window_.beginTouch(p, time, taps_.pressed(p, time));
     touches_[id] = touch;
     lastBegan_ = touch;
 }
@@ -24,6 +26,8 @@ void TouchTranslator::move(int id, double x, double y, double time)
     Point const p = toPoints(x, y);
     if (p == it->second->locationInWindow())
         return;
+    if (id == tappingId_)
+        taps_.moved(p);
     window_.moveTouch(it->second, p, time);
 }
 
@@ -41,14 +45,23 @@ Touch* TouchTranslator::release(int id)
 
 void TouchTranslator::end(int id, double x, double y, double time)
 {
-    if (Touch* touch = release(id))
-        window_.endTouch(touch, toPoints(x, y), time);
+    Touch* touch = release(id);
+    if (!touch)
+        return;
+    Point const p = toPoints(x, y);
+    if (id == tappingId_)
+        taps_.released(p, time);
+    window_.endTouch(touch, p, time);
 }
 
 void TouchTranslator::cancel(int id, double time)
 {
-    if (Touch* touch = release(id))
-        window_.cancelTouch(touch, time);
+    Touch* touch = release(id);
+    if (!touch)
+        return;
+    if (id == tappingId_)
+        taps_.cancelled();
+    window_.cancelTouch(touch, time);
 }
 
 void TouchTranslator::buttonPressed(double x, double y, double time) { begin(kMouse, x, y, time); }

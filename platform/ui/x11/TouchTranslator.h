@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/x11/TapCounter.h"
 
 #include <map>
 
@@ -22,8 +23,10 @@ struct XITouchEvent {
 
 // Pointer and touch-screen input of an on-screen window turned into the window's touches. The
 // left mouse button is one touch; each XInput2 touch sequence is a touch of its own, so several
-// fingers play at once. Positions come in device pixels of the window and are divided by the
-// scale; times are seconds on the host's steady clock (the clock long presses are measured on).
+// fingers play at once. A press that quickly follows a tap at the same place carries the next tap
+// count, so a double click is a double tap. Positions come in device pixels of the window and are
+// divided by the scale; times are seconds on the host's steady clock (the clock long presses are
+// measured on).
 class TouchTranslator {
 public:
     TouchTranslator(Window& window, double scale) : window_(window), scale_(scale) {}
@@ -64,6 +67,9 @@ private:
     double scale_;
     std::map<int, Touch*> touches_;
     Touch* lastBegan_ = nullptr;
+    // Taps are counted for the press that began last; other fingers' moves and lifts leave it.
+    TapCounter taps_;
+    int tappingId_ = 0;
 };
 
 } // namespace Platform

@@ -20,8 +20,13 @@ public:
     explicit FingerView(Rect frame) : View(frame) { setMultipleTouchEnabled(true); }
     std::vector<std::string> log;
     Point last;
+    std::vector<int> tapCounts;  // of each touch as it began
 
-    void touchesBegan(TouchSet const& t, Event const*) override { record("began", t); }
+    void touchesBegan(TouchSet const& t, Event const*) override
+    {
+        tapCounts.push_back(t.anyObject()->tapCount());
+        record("began", t);
+    }
     void touchesMoved(TouchSet const& t, Event const*) override { record("moved", t); }
     void touchesEnded(TouchSet const& t, Event const*) override { record("ended", t); }
     void touchesCancelled(TouchSet const& t, Event const*) override { record("cancelled", t); }
@@ -120,4 +125,72 @@ TEST_F(TwoKeys, TheMouseIsOneMoreFingerBesideTheTouches)
     // Motion with the button up is no touch.
     translator.pointerMoved(500, 20, 1.3);
     EXPECT_EQ(right->log.back(), "ended");
+}
+
+// A mouse has no taps, only clicks: a click that follows a click quickly, at the same place, is
+// the next tap of a multiple tap, as a second finger tap would be on a touch screen, so a double
+// click reaches the controls as the double tap that restores a default.
+TEST_F(TwoKeys, AQuickSecondClickAtThePlaceIsADoubleTap)
+{
+    // Each case: the first click (held for `held` seconds, dragged by `drag` points), then after
+    // `gap` seconds a second click `offset` points away, and the tap count that second one has.
+    // Pixels are points x 2.
+    struct Case {
+        char const* what;
+        double held, drag, gap, offset;
+        int second;
+    } const cases[] = {
+        {"a double click", 0.08, 0, 0.15, 0, 2},
+        {"within a few points", 0.08, 3, 0.15, 6, 2},
+        {"just in time", 0.08, 0, TapCounter::interval - 0.01, 0, 2},
+        {"too late", 0.08, 0, TapCounter::interval + 0.05, 0, 1},
+        {"too far away", 0.08, 0, 0.15, TapCounter::distance + 4, 1},
+        {"after a drag", 0.08, 40, 0.15, 0, 1},
+        {"after a long press", TapCounter::longestTap + 0.1, 0, 0.15, 0, 1},
+    };
+    double t = 10;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        left->tapCounts.clear();
+        t += 5;
+        translator.buttonPressed(100, 100, t);
+        translator.pointerMoved(100 + 2 * c.drag, 100, t + c.held / 2);
+        translator.buttonReleased(100 + 2 * c.drag, 100, t + c.held);
+        t += c.held + c.gap;
+        translator.buttonPressed(100 + 2 * c.offset, 100, t);
+        translator.buttonReleased(100 + 2 * c.offset, 100, t + 0.05);
+        EXPECT_EQ(left->tapCounts, (std::vector<int>{1, c.second}));
+    }
+
+    // A third quick click is a triple tap; a touch taken away ends the series; fingers of a
+    // touch screen count alike.
+    left->tapCounts.clear();
+    t += 5;
+    for (int i = 0; i < 3; ++i, t += 0.2) {
+        translator.buttonPressed(100, 100, t);
+        translator.buttonReleased(100, 100, t + 0.05);
+    }
+    translator.buttonPressed(100, 100, t);
+    translator.cancelAll(t + 0.05);
+    translator.buttonPressed(100, 100, t + 0.2);
+    translator.buttonReleased(100, 100, t + 0.25);
+    t += 5;
+    translator.handle(touchEvent(XI_TouchBegin, 7, 100, 100), t);
+    translator.handle(touchEvent(XI_TouchEnd, 7, 100, 100), t + 0.05);
+    translator.handle(touchEvent(XI_TouchBegin, 8, 102, 100), t + 0.2);
+    translator.handle(touchEvent(XI_TouchEnd, 8, 102, 100), t + 0.25);
+    EXPECT_EQ(left->tapCounts, (std::vector<int>{1, 2, 3, 4, 1, 1, 2}));
+}
+
+// Two fingers at once are no multiple tap, and one finger's lift does not end another's tap.
+TEST_F(TwoKeys, ASecondFingerStartsItsOwnSeries)
+{
+    translator.handle(touchEvent(XI_TouchBegin, 1, 100, 100), 1.0);
+    translator.handle(touchEvent(XI_TouchBegin, 2, 600, 100), 1.05);
+    translator.handle(touchEvent(XI_TouchEnd, 1, 100, 100), 1.1);
+    translator.handle(touchEvent(XI_TouchEnd, 2, 600, 100), 1.15);
+    translator.handle(touchEvent(XI_TouchBegin, 3, 600, 100), 1.3);
+    translator.handle(touchEvent(XI_TouchEnd, 3, 600, 100), 1.35);
+    EXPECT_EQ(left->tapCounts, (std::vector<int>{1}));
+    EXPECT_EQ(right->tapCounts, (std::vector<int>{1, 2}));
 }

@@ -1,12 +1,17 @@
 // The product's editor in a real X11 window, played through XTest as a user would: a key sounds
-// a note, a vertical drag on the cutoff knob moves the cutoff by the knob's drag rule, the preset
-// arrow changes the name shown, the settings button opens the settings, holding Alt holds the
-// browser's Alt mode; the window shows the headless picture and costs almost nothing while idle.
+// a note, a vertical drag on the cutoff knob moves the cutoff by the knob's drag rule, a double
+// click restores its default, a held press opens a control's mapping in learn mode, a drag
+// across a lamp selector steps it, the preset arrow changes the name shown, the settings button
+// opens the settings, holding Alt holds the browser's Alt mode; the window shows the headless
+// picture and costs almost nothing while idle.
 
 #include "screens/main/MainScreenTestRig.h"
 
 #include "controls/button/Lumora_CmndButton.h"
 #include "controls/knob/Lumora_Ctrl_RotaryKnob_Base.h"
+#include "controls/lamp/Lumora_Ctrl_LampSelectorCntnr.h"
+#include "controls/midilearn/Lumora_ControlStatusView.h"
+#include "screens/midimapping/Lumora_MidiMapperElmntVwCtrlr.h"
 #include "engine/audio/iAudioIO.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -44,6 +49,7 @@ using XTestSupport::pumpUntil;
 namespace {
 
 constexpr int kCutoff = 10501;
+constexpr int kNoiseType = 10300;
 
 class EditorWindow : public ::testing::Test {
 protected:
@@ -169,6 +175,66 @@ TEST_F(EditorWindow, AVerticalDragOnTheCutoffKnobMovesItByTheDragRule)
     user.press(false);
     ASSERT_TRUE(pumpUntil([&] { return std::fabs(rig->param(kCutoff)->normalizedValue() - expected) < 1e-4f; }))
         << "cutoff " << rig->param(kCutoff)->normalizedValue() << ", expected " << expected;
+}
+
+// A mouse plays the touch controls: a double click is the double tap that restores a knob's
+// default, a press held still is the long press that opens a control's mapping in learn mode,
+// and a drag is the pan that steps a lamp selector.
+TEST_F(EditorWindow, ADoubleClickRestoresTheKnobsDefault)
+{
+    auto* knob = knobFor(rig->screen->view(), kCutoff);
+    ASSERT_NE(knob, nullptr);
+    float const fallback = knob->normalizedDefaultValue();
+    setFromHost(rig->param(kCutoff), fallback > 0.5f ? 0.1f : 0.9f);
+    rig->tick();
+    Platform::Point const p = centre(knob);
+    user.click(host->windowId(), p.x, p.y);
+    user.click(host->windowId(), p.x, p.y);
+    EXPECT_TRUE(pumpUntil([&] { return std::fabs(rig->param(kCutoff)->normalizedValue() - fallback) < 1e-6f; }))
+        << "cutoff " << rig->param(kCutoff)->normalizedValue() << ", default " << fallback;
+}
+
+TEST_F(EditorWindow, AHeldPressOnAControlInLearnModeOpensItsMapping)
+{
+    rig->screen->actionMidiMapping(nullptr);
+    rig->window->layoutIfNeeded();
+    Lumora_ControlStatusView* overlay = nullptr;
+    for (auto const& o : rig->screen->setControlStatusViews())
+        if (o->parameterIndex() == kCutoff)
+            overlay = o.get();
+    ASSERT_NE(overlay, nullptr);
+    Platform::Point const p = centre(overlay);
+    user.moveTo(host->windowId(), p.x, p.y);
+    user.press(true);
+    XTestSupport::pumpFor(0.9);
+    user.press(false);
+    ASSERT_TRUE(pumpUntil([&] {
+        return dynamic_cast<Lumora_MidiMapperElmntVwCtrlr*>(rig->screen->presentedViewController()) != nullptr;
+    }));
+    EXPECT_EQ(dynamic_cast<Lumora_MidiMapperElmntVwCtrlr*>(rig->screen->presentedViewController())->paramIndex(), kCutoff);
+}
+
+TEST_F(EditorWindow, ADragAcrossALampSelectorStepsIt)
+{
+    Lumora_Ctrl_LampSelectorCntnr* selector = nullptr;
+    for (Lumora_Control* c : boundControls(rig->screen->view()))
+        if (auto* s = dynamic_cast<Lumora_Ctrl_LampSelectorCntnr*>(c); s && s->tag() == kNoiseType)
+            selector = s;
+    ASSERT_NE(selector, nullptr);
+    float const before = selector->value();
+    // Two lamps' worth to the right, in points of the selector.
+    double const scale = selector->convertRectToView(selector->bounds(), nullptr).width() / selector->bounds().width();
+    double const reach = 2.5 * Lumora_Ctrl_LampSelectorCntnr::pointsPerLamp * scale;
+    Platform::Point const from = centre(selector);
+    user.moveTo(host->windowId(), from.x, from.y);
+    user.press(true);
+    for (int step = 1; step <= 5; ++step) {
+        user.moveTo(host->windowId(), from.x + reach * step / 5, from.y);
+        XTestSupport::pumpFor(0.03);
+    }
+    user.press(false);
+    EXPECT_TRUE(pumpUntil([&] { return selector->value() != before; }));
+    EXPECT_EQ(selector->value(), before + 2) << "two lamps on from " << before;
 }
 
 TEST_F(EditorWindow, ThePresetArrowChangesTheNameShownAndSettingsOpen)
