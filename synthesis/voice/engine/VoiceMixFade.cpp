@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/math/SmoothStep.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 
 namespace Lumora::Corvane {
@@ -18,12 +19,19 @@ const float* VoiceMixFade::process(const float* mix, unsigned frames, float samp
     const float target = target_;
     const float* out = mix;
     if (!(gain_ == 1.0f && target == 1.0f)) {
-        // A straight line of the glide time from wherever the fade stands.
-        const float step = 1.0f / static_cast<float>(Module::glideFrames(sampleRate));
+        // Along the S-curve over the glide time from wherever the fade stands: a straight ramp's
+        // corners where it leaves 1 and reaches 0 would click on a low tone.
+        const unsigned glide = Module::glideFrames(sampleRate);
+        const float step = 1.0f / static_cast<float>(glide);
+        if (target == 0.0f)
+            quietLeft_ = glide;
         float* faded = Module::grow(faded_, frames);
         for (unsigned i = 0; i < frames; ++i) {
-            gain_ = target > gain_ ? std::min(target, gain_ + step) : std::max(target, gain_ - step);
-            faded[i] = gain_ * mix[i];
+            if (target > gain_ && gain_ == 0.0f && quietLeft_ > 0)
+                --quietLeft_;
+            else
+                gain_ = target > gain_ ? std::min(target, gain_ + step) : std::max(target, gain_ - step);
+            faded[i] = Math::smoothStep(gain_) * mix[i];
         }
         out = faded;
     }

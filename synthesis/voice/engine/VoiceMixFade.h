@@ -16,7 +16,7 @@ namespace Lumora::Corvane {
 class VoiceMixFade {
 public:
     // Asks the render thread to fade the voices out (holds nest) or, once the last hold is
-    // released, back in.
+    // released, back in, after a glide time of silence more.
     void hold() { holds_.fetch_add(1, std::memory_order_acq_rel); }
     void release() { holds_.fetch_sub(1, std::memory_order_acq_rel); }
 
@@ -34,6 +34,7 @@ public:
     const float* process(const float* mix, unsigned frames, float sampleRate, unsigned soundingVoices);
     void reserve(unsigned maxFrames);
 
+    // Where the fade stands, 0 (silent) to 1; the mix is scaled by Math::smoothStep of it.
     float gain() const { return gain_; }
     // Render thread, after beginBlock: the mix fades out or in during this block. The voices then
     // read their settings every block, so that the settings a load left in silence are heard from
@@ -52,6 +53,10 @@ private:
     std::atomic<unsigned long long> blocks_{0};
     float gain_ = 1.0f;
     float target_ = 1.0f;
+    // Samples the mix stays silent after the last hold is released before it fades in: a load
+    // first resets the settings to their defaults and the voices may have read those, so they
+    // glide from there to the loaded settings, unheard, before the mix returns.
+    unsigned quietLeft_ = 0;
     std::vector<float> faded_;
 };
 

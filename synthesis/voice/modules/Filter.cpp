@@ -23,6 +23,7 @@ void Filter::reserve(unsigned maxFrames)
 {
     grow(output_, maxFrames);
     grow(lowBoost_, maxFrames);
+    grow(twoStages_, maxFrames);
     driveStage_.reserve(maxFrames);
 }
 
@@ -34,6 +35,7 @@ const float* Filter::process(const float* in, unsigned frames, float sampleRate,
     float* out = grow(output_, frames);
     if (frames == 0)
         return out;
+    glideFrames_ = glideFrames(sampleRate);
 
     if (span == Span::Continues) {
         envelope_.owe(frames);
@@ -130,8 +132,13 @@ void Filter::advanceGlides(unsigned n)
 void Filter::_process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
                       float drive, unsigned saturatorType, float low)
 {
+    const bool twoStages = filterType != 0;
+    // The second stage starts a fade in from rest: its old state belongs to another sound.
+    if (twoStages && !stagesFade_.towardsB() && !stagesFade_.fading())
+        stage2_.reset();
+    stagesFade_.aim(twoStages, glideFrames_);
     stage1_.setLpfParam(cutoff, resonance);
-    if (filterType != 0)
+    if (twoStages || stagesFade_.fading())
         stage2_.setLpfParam(cutoff, resonance * 0.5f);
     if (low < 0.25f) {
         // Low cut: at 0 up to half the cutoff, nothing as low approaches 0.25.
@@ -151,10 +158,16 @@ void Filter::_process(float* out, const float* in, unsigned n, unsigned filterTy
 void Filter::runStages(float* out, const float* in, unsigned n)
 {
     Stages& s = stages_;
-    if (s.type != 0)
-        stage1_.processThen(stage2_, out, in, n);
-    else
+    if (stagesFade_.fading()) {
+        float* two = grow(twoStages_, n);
         stage1_.process(out, in, n);
+        stage2_.process(two, out, n);
+        stagesFade_.mix(out, out, two, n);
+    } else if (s.type != 0) {
+        stage1_.processThen(stage2_, out, in, n);
+    } else {
+        stage1_.process(out, in, n);
+    }
     if (!s.driveIdle) {
         driveStage_.process(out, out, n, s.drive, s.saturatorType);
         s.driveIdle = driveStage_.passes(s.drive);
@@ -183,6 +196,7 @@ void Filter::resetSignal()
          {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &drive_, &low_, &velocity_, &keyTracking_})
         g->snapNext();
     gliding_ = isGliding();
+    stagesFade_.snapNext();
     stage1_.reset();
     stage2_.reset();
     lowBoostFilter_.reset();

@@ -6,6 +6,7 @@
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/PathCrossfade.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/filter/BiquadFilter.h"
 #include "synthesis/dsp/filter/DCBlockingFilter.h"
@@ -29,7 +30,7 @@ namespace Lumora::Corvane::Module {
 // The voice's resonant low-pass of one or two biquad stages. Its cutoff follows an envelope, the
 // instrument's filter LFO, velocity and the keyboard; a drive stage, a low-end control (low cut
 // or low boost) and DC blocking follow. Its settings glide to new values (kGlideSeconds) rather
-// than step under a held note.
+// than step under a held note, and a change between one stage and two crossfades over that time.
 class Filter {
 public:
     Filter();
@@ -91,6 +92,8 @@ private:
 
     std::vector<float> output_;
     std::vector<float> lowBoost_;
+    // The two stages' output while a change of type fades between one stage and two.
+    std::vector<float> twoStages_;
     DSP::Filter::BiquadFilter stage1_;
     DSP::Filter::BiquadFilter stage2_;
     DSP::Filter::BiquadFilter lowBoostFilter_;
@@ -117,6 +120,9 @@ private:
     DSP::LinearGlide low_;
     DSP::LinearGlide velocity_;
     DSP::LinearGlide keyTracking_;
+    // From one stage (A) to two (B) or back: the stages' outputs are crossfaded rather than switched.
+    DSP::PathCrossfade stagesFade_;
+    unsigned glideFrames_ = 1;
 };
 
 } // namespace Lumora::Corvane::Module

@@ -40,6 +40,16 @@ inline bool allClean(const float* x, std::size_t n)
 }
 inline bool allClean(const std::vector<float>& x) { return allClean(x.data(), x.size()); }
 
+// Largest second difference |x[i] - 2x[i-1] + x[i-2]| over [from, to): a step or a kink in an
+// otherwise smooth signal shows up here as a spike.
+inline double maxCurvature(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    double m = 0.0;
+    for (std::size_t i = from > 2 ? from : 2; i < (to < x.size() ? to : x.size()); ++i)
+        m = std::fmax(m, std::fabs(double(x[i]) - 2.0 * x[i - 1] + x[i - 2]));
+    return m;
+}
+
 // Frequency from the mean distance between rising zero crossings (interpolated), skipping `skip` samples.
 inline double zeroCrossingFrequency(const std::vector<float>& x, double sampleRate, std::size_t skip = 0)
 {

@@ -99,15 +99,7 @@ inline std::vector<float> impulse(unsigned n, float amplitude = 1.0f)
     return x;
 }
 
-// Largest second difference |x[i] - 2x[i-1] + x[i-2]| over [from, to): a step or a kink in an
-// otherwise smooth signal shows up here as a spike.
-inline double maxCurvature(const std::vector<float>& x, std::size_t from, std::size_t to)
-{
-    double m = 0.0;
-    for (std::size_t i = std::max<std::size_t>(from, 2); i < std::min(to, x.size()); ++i)
-        m = std::max(m, std::fabs(double(x[i]) - 2.0 * x[i - 1] + x[i - 2]));
-    return m;
-}
+using DspTest::maxCurvature;
 
 // Normalized correlation of two equally long signals at lag 0.
 inline double correlation(const float* a, const float* b, std::size_t n)

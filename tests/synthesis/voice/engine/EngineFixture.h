@@ -59,11 +59,11 @@ class EngineRig {
 public:
     static constexpr float kRate = 44100.0f;
 
-    explicit EngineRig(unsigned maxFrames = 512, bool reseed = true)
-        : engine_(std::make_unique<AudioEngine>(AudioEngine::Config{}, "Corvane", 2)) {
+    explicit EngineRig(unsigned maxFrames = 512, bool reseed = true, float rate = kRate)
+        : engine_(std::make_unique<AudioEngine>(AudioEngine::Config{}, "Corvane", 2)), rate_(rate) {
         io_ = std::make_unique<SilentAudioIO>(engine_.get());
         engine_->setMaximumFramesToRender(maxFrames);
-        engine_->allocateRenderResources(kRate);
+        engine_->allocateRenderResources(rate_);
         left_.resize(maxFrames);
         right_.resize(maxFrames);
         outputs_ = {left_.data(), right_.data()};
@@ -108,7 +108,7 @@ public:
                 midi_.emplace_back(events[next].status, events[next].data1, events[next].data2);
                 ++next;
             }
-            io_->renderBlock({}, outputs_, n, kRate, midi_, sync);
+            io_->renderBlock({}, outputs_, n, rate_, midi_, sync);
             out.left.insert(out.left.end(), left_.begin(), left_.begin() + n);
             out.right.insert(out.right.end(), right_.begin(), right_.begin() + n);
             done += n;
@@ -118,12 +118,14 @@ public:
     }
     // The same, but without keeping the output (benchmarks).
     void renderBlock(unsigned frames, const std::deque<Lumora::MidiMessage>& midi) {
-        io_->renderBlock({}, outputs_, frames, kRate, midi, sync_);
+        io_->renderBlock({}, outputs_, frames, rate_, midi, sync_);
     }
     uint64_t now() const { return now_; }
+    float rate() const { return rate_; }
 
 private:
     std::unique_ptr<AudioEngine> engine_;
+    float rate_;
     std::unique_ptr<SilentAudioIO> io_;
     std::vector<float> left_;
     std::vector<float> right_;

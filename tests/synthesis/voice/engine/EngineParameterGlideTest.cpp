@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "SoundLoad.h"
 #include "engine/mapping/MidiParamMapper.h"
 #include "engine/math/Shaper1bp.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -50,8 +48,6 @@ constexpr uint64_t kSettle = 16384;
 constexpr uint64_t kMs20 = 882;
 constexpr uint64_t kSweep = 2205; // 50 ms
 
-using Settings = std::vector<std::pair<int, float>>;
-
 // A smooth tone: a saw through the low-pass well below its upper harmonics, no drift, no
 // velocity on the cutoff, no effects.
 void smoothTone(EngineRig& rig, const Settings& extra) {
@@ -60,10 +56,6 @@ void smoothTone(EngineRig& rig, const Settings& extra) {
     rig.set(FilterFreq, 0.15f);
     rig.set(WaveMix, 0.5f);
     for (const auto& [id, value] : extra) rig.set(id, value);
-}
-
-void apply(EngineRig& rig, const Settings& settings) {
-    for (const auto& [id, value] : settings) rig.set(id, value);
 }
 
 double largestStep(const std::vector<float>& x, size_t from, size_t to) {
@@ -75,18 +67,7 @@ double largestStep(const std::vector<float>& x, size_t from, size_t to) {
 
 // The output from the change on, and the frame of it at which the change is complete: a knob's at
 // once, a sweep's after its last message, a load's when the loading call returns.
-struct Changed {
-    Stereo out;
-    uint64_t complete = 0;
-    // The rendering stood still long enough for a load to go ahead without its fade, as it does
-    // when the render thread stalls (here: a busy machine descheduling the test).
-    bool stalled = false;
-};
-
-void append(Stereo& to, const Stereo& more) {
-    to.left.insert(to.left.end(), more.left.begin(), more.left.end());
-    to.right.insert(to.right.end(), more.right.begin(), more.right.end());
-}
+using Changed = Loaded;
 
 struct Case {
     const char* name;
@@ -120,12 +101,6 @@ Case controllerSweep() {
             {{FilterFreq, 1.0f}}};
 }
 
-std::string soundText(const Settings& settings) {
-    EngineRig source;
-    apply(source, settings);
-    return source.engine().serialize(Lumora::SerializeWhat::SoundParameters, Lumora::SerializeWhere::Document);
-}
-
 // Another sound, as a document the engine wrote, loaded while the note holds. It ends on one wave
 // (square): a blend of two waves would sound at a level that depends on the phase the second wave
 // found when it came in, unlike the same sound played from its note on.
@@ -146,48 +121,14 @@ Case presetLoadBetweenBlocks() {
 }
 
 // Loaded on another thread while blocks render, as a screen or host loads: the same tone through
-// one filter stage instead of two, a switch no glide can carry, so the voices fade out and in
-// around the load (without the fade the switch steps 15 to 70 times the tone's largest step).
+// one filter stage instead of two; the voices fade out and in around the load.
 Case presetLoadWhileRendering() {
-    // Far below the tone, which a faded block's end is (the output's DC blockers ring out there).
-    constexpr float kFadedOut = 1e-4f;
     const Settings other = {{PitchDrift, 0.0f}, {FilterVelocity, 0.0f}, {FilterFreq, 0.15f},
                             {WaveMix, 0.5f},    {FilterType, 0.0f}};
     return {"preset load while rendering", {},
             [other](EngineRig& rig, uint64_t frames, unsigned block) {
-                const std::string text = soundText(other);
-                std::atomic<bool> loaded{false};
-                // The load waits for blocks to fade the voices out; it gives up where none comes
-                // for a while or the fade takes too long, which a loop that stands still as long
-                // (or never runs), or is that slow over the fade's blocks, shows. A fade that ran
-                // its course leaves a block that ends in silence before the load is done.
-                const unsigned fadeBlocks = Lumora::Corvane::Module::glideFrames(EngineRig::kRate) / block + 2;
-                using Clock = std::chrono::steady_clock;
-                const auto start = Clock::now();
-                auto last = start;
-                std::thread loader([&] {
-                    EXPECT_TRUE(rig.engine().deserialize(Lumora::SerializeWhat::SoundParameters, text,
-                                                         Lumora::SerializeWhere::Document));
-                    loaded = true;
-                });
-                Changed changed;
-                unsigned blocks = 0;
-                bool fadedOut = false;
-                while (!loaded) {
-                    const Stereo rendered = rig.render(block, block);
-                    fadedOut = fadedOut || std::fabs(rendered.left.back()) < kFadedOut;
-                    append(changed.out, rendered);
-                    ++blocks;
-                    const auto now = Clock::now();
-                    changed.stalled = changed.stalled || now - last > AudioEngine::kRenderStall / 2 ||
-                                      (blocks <= fadeBlocks && now - start > AudioEngine::kLoadFadeTimeout / 2);
-                    last = now;
-                }
-                changed.stalled = changed.stalled || !fadedOut;
-                loader.join();
-                changed.complete = changed.out.left.size();
-                append(changed.out, rig.render(frames, block));
-                return changed;
+                return loadWhileRendering(rig, soundText(other), Lumora::SerializeWhat::SoundParameters, frames,
+                                          block);
             },
             other};
 }
