@@ -147,7 +147,8 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
 // A voice taken from its note fades out over the block that follows, but never over less than
 // kMinimumFadeSeconds: a host that splits its blocks at its events can hand a block of a frame or
 // two, and a voice cut off within it clicks. A fade longer than its first block goes on over the
-// next blocks until it has ended.
+// next blocks until it has ended. It falls along the S-curve: a straight ramp's corner where it
+// leaves the voice's level clicks on a low tone unless it is far longer.
 void VoiceAllocator::renderFading(iInstrument* instrument, const std::vector<const float*>& inputs,
                                   unsigned frames, float sampleRate, const Clock& clock,
                                   const std::deque<MidiMessage>& midi) {
@@ -155,7 +156,7 @@ void VoiceAllocator::renderFading(iInstrument* instrument, const std::vector<con
     while (i < fading_.size()) {
         iVoice* voice = fading_.at(i);
         if (!voice->isFading()) {
-            voice->beginFade(std::max(frames, minimumFadeFrames(sampleRate)));
+            voice->beginFade(std::max(frames, minimumFadeFrames(sampleRate)), iVoice::FadeShape::SCurve);
         }
         voice->process(instrument, inputs, frames, sampleRate, clock, midi);
         rendered_.push_back(voice);
@@ -169,8 +170,7 @@ void VoiceAllocator::renderFading(iInstrument* instrument, const std::vector<con
 }
 
 // Whole frames, rounded up; the thousandth of a frame taken off first keeps the rounding of the
-// constant (0.001f lies a little above a thousandth) from adding a frame where the product is
-// whole: 48 frames at 48 kHz, 45 at 44.1 kHz.
+// constant from adding a frame where the product is whole: 480 frames at 48 kHz, 441 at 44.1 kHz.
 unsigned VoiceAllocator::minimumFadeFrames(float sampleRate) {
     const float frames = std::ceil(sampleRate * kMinimumFadeSeconds - 1.0e-3f);
     return frames > 1.0f && frames < 65536.0f ? static_cast<unsigned>(frames) : 1u;

@@ -33,8 +33,10 @@ public:
     enum class MonoMode : int32_t { Poly = 0, Mono = 1, MonoLegato = 2 };
 
     static constexpr unsigned kDefaultMaximumFrames = 4096;
-    // The shortest fade of a voice taken from its note (stolen, or making way for the mono voice).
-    static constexpr float kMinimumFadeSeconds = 0.001f;
+    // The shortest fade of a voice taken from its note (stolen, or making way for the mono voice):
+    // the time a setting glides over. Along the S-curve, a low tone faded over it curves no more
+    // than it does on its own.
+    static constexpr float kMinimumFadeSeconds = 0.01f;
 
     // Prepares pools for 2 x capacity voices (at least one). The voices themselves are made by
     // createVoices, because a factory that is the instrument being built cannot make them yet.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/instrument/iInstrument.h"
+#include "engine/math/SmoothStep.h"
 #include "platform/vdsp/Vdsp.h"
 
 namespace Lumora {
@@ -151,10 +152,24 @@ void iVoice::fadeout(unsigned frames) {
     fadeDone_ = 0;
 }
 
-void iVoice::beginFade(unsigned frames) {
+void iVoice::beginFade(unsigned frames, FadeShape shape) {
     fadeLength_ = frames;
     fadeDone_ = 0;
+    fadeShape_ = shape;
 }
+
+namespace {
+
+// Sample k of an S-curve fade of length samples has the gain S(1 - k / length), as sample k of a
+// straight one has 1 - k / length; x holds the fade's samples from done on.
+void sCurveMultiply(float* x, unsigned n, unsigned done, unsigned length) {
+    const float scale = 1.0f / static_cast<float>(length);
+    for (unsigned i = 0; i < n; ++i) {
+        x[i] *= Math::smoothStep(1.0f - static_cast<float>(done + i) * scale);
+    }
+}
+
+} // namespace
 
 bool iVoice::continueFade(unsigned frames) {
     const unsigned left = fadeLength_ > fadeDone_ ? fadeLength_ - fadeDone_ : 0u;
@@ -167,10 +182,12 @@ bool iVoice::continueFade(unsigned frames) {
         if (channel.size() < frames) {
             channel.resize(frames);
         }
-        if (fadeLength_ > 1) {
-            Platform::Vdsp::rampMultiply(channel.data(), start, step, channel.data(), ramped);
-        } else {
+        if (fadeLength_ <= 1) {
             std::fill_n(channel.data(), ramped, 0.0f);
+        } else if (fadeShape_ == FadeShape::SCurve) {
+            sCurveMultiply(channel.data(), ramped, fadeDone_, fadeLength_);
+        } else {
+            Platform::Vdsp::rampMultiply(channel.data(), start, step, channel.data(), ramped);
         }
         std::fill(channel.begin() + ramped, channel.begin() + frames, 0.0f);
     }

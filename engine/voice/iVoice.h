@@ -75,11 +75,14 @@ public:
                  float sampleRate, const Clock& clock, const std::deque<MidiMessage>& midi);
     // Multiplies the first frames samples of every channel by a ramp falling from 1 to 1/frames.
     void fadeout(unsigned frames);
+    // How a fade falls: along a straight ramp, or along the S-curve Math::smoothStep, whose ends
+    // turn no corner (a voice still sounding fades that way without a click).
+    enum class FadeShape { Straight, SCurve };
     // A fade of length frames that may run over several blocks: each continueFade multiplies the
-    // first frames samples of every channel by the next stretch of a ramp falling from 1 towards
-    // 0, silences what lies past its end and answers true once the fade has ended. A fade over
-    // one block of its own length is fadeout's. kill forgets the fade.
-    void beginFade(unsigned frames);
+    // first frames samples of every channel by the next stretch of a gain falling from 1 towards
+    // 0, silences what lies past its end and answers true once the fade has ended. A straight fade
+    // over one block of its own length is fadeout's. kill forgets the fade.
+    void beginFade(unsigned frames, FadeShape shape = FadeShape::Straight);
     bool continueFade(unsigned frames);
     bool isFading() const { return fadeLength_ != 0; }
 
@@ -127,6 +130,7 @@ private:
     // The fade in progress (length 0: none) and the frames of it already rendered.
     unsigned fadeLength_ = 0;
     unsigned fadeDone_ = 0;
+    FadeShape fadeShape_ = FadeShape::Straight;
     std::unique_ptr<Portamentor> glide_;
 };
 

@@ -24,26 +24,44 @@ void PathCrossfade::aim(bool toB, unsigned frames)
     remaining_ = static_cast<unsigned>(std::ceil(distance * static_cast<float>(frames) - 1e-3f));
 }
 
+float PathCrossfade::step(bool& arrived)
+{
+    if (--remaining_ == 0) {
+        position_ = toB_ ? 1.0f : 0.0f;
+        arrived = true;
+        return position_;
+    }
+    position_ += toB_ ? step_ : -step_;
+    return Math::smoothStep(position_);
+}
+
 void PathCrossfade::mix(float* out, const float* a, const float* b, unsigned n)
 {
-    const float step = toB_ ? step_ : -step_;
     unsigned i = 0;
-    for (; i < n && remaining_ > 1; ++i) {
-        --remaining_;
-        position_ += step;
-        out[i] = a[i] + (b[i] - a[i]) * Math::smoothStep(position_);
+    bool arrived = remaining_ == 0;
+    for (; i < n && !arrived; ++i) {
+        const float w = step(arrived);
+        if (!arrived)
+            out[i] = a[i] + (b[i] - a[i]) * w;
+        else
+            break;
     }
-    // The fade's last sample is the new path's own.
-    if (i < n && remaining_ == 1) {
-        remaining_ = 0;
-        position_ = toB_ ? 1.0f : 0.0f;
-    }
-    if (remaining_ > 0)
+    if (!arrived)
         return;
-    const float* arrived = toB_ ? b : a;
-    if (arrived != out)
+    const float* path = toB_ ? b : a;
+    if (path != out)
         for (; i < n; ++i)
-            out[i] = arrived[i];
+            out[i] = path[i];
+}
+
+void PathCrossfade::weights(float* w, unsigned n)
+{
+    unsigned i = 0;
+    bool arrived = remaining_ == 0;
+    for (; i < n && !arrived; ++i)
+        w[i] = step(arrived);
+    for (; i < n; ++i)
+        w[i] = toB_ ? 1.0f : 0.0f;
 }
 
 } // namespace Lumora::DSP

@@ -24,8 +24,14 @@ public:
     // out = a + (b - a) w over n samples, w moving along the curve; once the fade has arrived, out
     // is the path it arrived at, bit for bit. out may be a or b.
     void mix(float* out, const float* a, const float* b, unsigned n);
+    // The weights w of path B over n samples as the fade moves (1 or 0 once it has arrived).
+    void weights(float* w, unsigned n);
 
 private:
+    // Moves one sample: the weight of path B there, and whether the fade has arrived with it (its
+    // last sample is the new path's own).
+    float step(bool& arrived);
+
     // Where the fade stands on its straight line, 0 at A and 1 at B.
     float position_ = 0.0f;
     float step_ = 0.0f;

@@ -31,6 +31,8 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
     const unsigned frames = static_cast<Instrument*>(instrument)->maximumFrames();
     reserveFrames(frames);
     Module::grow(work_, frames);
+    Module::grow(routeWeights_, frames);
+    Module::grow(routedShare_, frames);
     spanLeft_ = 0;
     osc_.reserve(frames);
     noise_.reserve(frames);
@@ -60,6 +62,7 @@ void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
         note_.pitch = pitchOf(f, static_cast<float>(incoming.note));
         note_.frequencyProvider = &pitch_;
         throughFilter_ = Module::choice(params.resonator.outputRoute) == kRouteThroughFilter;
+        routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
     } else {
         pitch_.continueSpan(frames);
     }
@@ -78,7 +81,10 @@ void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
                            params.resonator, synth->resonatorLFO(), version, quality, span);
 
     const float* filtered = nullptr;
-    if (throughFilter_) {
+    if (routeFade_.fading()) {
+        filtered = filterMovingRoute(dry, resonated, frames, sampleRate, clock, params, *synth, version, quality,
+                                     span);
+    } else if (throughFilter_) {
         filtered = filter_.process(resonator, frames, sampleRate, clock, note, params.filter,
                                    synth->filterLFO(), version, quality, span);
     } else {
@@ -91,6 +97,26 @@ void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
     }
 
     amp_.process(outputs[0], filtered, frames, sampleRate, clock, note, params.amp, version, quality, span);
+}
+
+// The filter hears the dry signal and the share w of the resonated one that goes through it; the
+// rest, 1 - w, is added after it. w moves along the route's crossfade, so the resonated signal
+// changes route without a step.
+const float* Voice::filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
+                                      const Clock& clock, const Parameters& params, const Instrument& synth,
+                                      unsigned version, AudioQuality quality, Module::Span span) {
+    float* w = Module::grow(routeWeights_, frames);
+    float* share = Module::grow(routedShare_, frames);
+    float* in = Module::grow(work_, frames);
+    routeFade_.weights(w, frames);
+    Platform::Vdsp::multiply(resonated, w, share, frames);
+    Platform::Vdsp::add(dry, share, in, frames);
+    const float* filtered = filter_.process(in, frames, sampleRate, clock, note_, params.filter, synth.filterLFO(),
+                                            version, quality, span);
+    float* out = Module::grow(work_, frames);
+    for (unsigned i = 0; i < frames; ++i)
+        out[i] = filtered[i] + (resonated[i] - share[i]);
+    return out;
 }
 
 // Blocks of a whole span or more, and engine version 1, render on their own. Shorter blocks share
@@ -115,6 +141,7 @@ bool Voice::isActive() const { return amp_.isActive(); }
 
 void Voice::onKill() {
     spanLeft_ = 0;
+    routeFade_.snapNext();
     pitch_.kill();
     osc_.kill();
     noise_.kill();
@@ -125,6 +152,9 @@ void Voice::onKill() {
 
 void Voice::onNoteOn(iInstrument*, VoicingType voicing, int, int, int, int) {
     spanLeft_ = 0;
+    // A new note starts on the route as it is.
+    if (voicing == VoicingType::NewNote)
+        routeFade_.snapNext();
     pitch_.gateOn(voicing);
     osc_.gateOn(voicing);
     noise_.gateOn(voicing);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/voice/iVoice.h"
+#include "synthesis/dsp/common/PathCrossfade.h"
 #include "synthesis/voice/modules/AMP.h"
 #include "synthesis/voice/modules/Filter.h"
 #include "synthesis/voice/modules/Noise.h"
@@ -42,12 +43,20 @@ public:
 
 private:
     Module::Span nextSpan(unsigned frames, unsigned version, float noteFrequency, bool mixFading);
+    // The filter's output while the resonator's route moves between around and through it.
+    const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
+                                   const Clock& clock, const Parameters& params, const Instrument& synth,
+                                   unsigned version, AudioQuality quality, Module::Span span);
 
     std::vector<float> work_;
+    std::vector<float> routeWeights_;
+    std::vector<float> routedShare_;
     // The note as the modules hear it, its pitch held over a span of short blocks.
     NoteInformation note_;
-    // The resonator's route, read where a span opens.
+    // The resonator's route, read where a span opens, and the crossfade from around the filter (A)
+    // to through it (B) or back.
     bool throughFilter_ = true;
+    DSP::PathCrossfade routeFade_;
     // Frames left in the span of short blocks in force (0 when none is), and the note frequency
     // it opened with.
     unsigned spanLeft_ = 0;

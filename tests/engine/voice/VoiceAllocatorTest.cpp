@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/math/SmoothStep.h"
 #include "engine/voice/VoiceAllocator.h"
 #include "engine/voice/iVoice.h"
 #include "engine/support/TestVoice.h"
@@ -113,11 +114,12 @@ TEST(VoiceAllocator, NinthNoteFadesTheOldestOverOneBlock) {
     EXPECT_EQ(rig.allocator.fadingVoices().front(), oldest);
     EXPECT_EQ(rig.allocator.freeVoices().size(), 39u);
 
-    // Eight steady voices plus the stolen one falling from 1 to 1/64 across the block.
-    rig.block(64);
+    // Eight steady voices plus the stolen one falling along the S-curve from 1 across a block of
+    // the glide time or more.
+    rig.block(512);
     EXPECT_FLOAT_EQ(rig.sum()[0], 9.0f);
-    EXPECT_FLOAT_EQ(rig.sum()[32], 8.5f);
-    EXPECT_FLOAT_EQ(rig.sum()[63], 8.0f + 1.0f / 64.0f);
+    EXPECT_FLOAT_EQ(rig.sum()[256], 8.5f);
+    EXPECT_FLOAT_EQ(rig.sum()[511], 8.0f + Math::smoothStep(1.0f / 512.0f));
     EXPECT_EQ(rig.allocator.freeVoices().size(), 40u);
     EXPECT_EQ(oldest->note(), -1);
     EXPECT_EQ(Rig::voice(oldest).kills, 1);
@@ -130,17 +132,17 @@ TEST(VoiceAllocator, NinthNoteFadesTheOldestOverOneBlock) {
 }
 
 // A host that splits its blocks at its events can hand the block after a steal a frame or two
-// long. The stolen voice still fades over a millisecond (45 frames at 44.1 kHz, 48 at 48 kHz),
-// block after block, by equal steps, and is free once the fade has ended; a block of that length
-// or more fades it over itself alone, as above.
-TEST(VoiceAllocator, AStolenVoiceFadesOverAMillisecondInShortBlocks) {
+// long. The stolen voice still fades over the glide time (441 frames at 44.1 kHz, 480 at 48 kHz),
+// block after block, along the S-curve, and is free once the fade has ended; a block of that
+// length or more fades it over itself alone, as above.
+TEST(VoiceAllocator, AStolenVoiceFadesOverTheGlideTimeInShortBlocks) {
     struct Case {
         float rate;
         unsigned block;
         unsigned fade;
     };
-    for (const Case c : {Case{44100.0f, 1, 45}, Case{44100.0f, 2, 45}, Case{44100.0f, 16, 45},
-                         Case{44100.0f, 44, 45}, Case{48000.0f, 1, 48}, Case{48000.0f, 47, 48}}) {
+    for (const Case c : {Case{44100.0f, 1, 441}, Case{44100.0f, 2, 441}, Case{44100.0f, 16, 441},
+                         Case{44100.0f, 440, 441}, Case{48000.0f, 1, 480}, Case{48000.0f, 479, 480}}) {
         SCOPED_TRACE(testing::Message() << "blocks of " << c.block << " at " << c.rate << " Hz");
         Rig rig(24, 8);
         for (int n = 60; n < 68; ++n) {
@@ -159,11 +161,10 @@ TEST(VoiceAllocator, AStolenVoiceFadesOverAMillisecondInShortBlocks) {
                 ++blocksToFree;
             }
         }
-        EXPECT_FLOAT_EQ(sum[0], 9.0f);
-        for (size_t i = 1; i < sum.size(); ++i) {
-            ASSERT_NEAR(sum[i - 1] - sum[i], i <= c.fade ? 1.0f / c.fade : 0.0f, 1e-5f) << "frame " << i;
+        for (size_t i = 0; i < sum.size(); ++i) {
+            const float gain = i < c.fade ? Math::smoothStep(1.0f - static_cast<float>(i) / c.fade) : 0.0f;
+            ASSERT_NEAR(sum[i], 8.0f + gain, 1e-5f) << "frame " << i;
         }
-        EXPECT_FLOAT_EQ(sum[c.fade], 8.0f);
         EXPECT_EQ(blocksToFree + 1, (c.fade + c.block - 1) / c.block) << "freed by the block the fade ends in";
         EXPECT_TRUE(rig.allocator.fadingVoices().empty());
         EXPECT_EQ(rig.allocator.freeVoices().size(), 40u);
@@ -214,7 +215,7 @@ TEST(VoiceAllocator, WithoutFreeVoicesTheOldestIsReusedAtOnce) {
     EXPECT_EQ(rig.allocator.activeVoices().at(1), firstFading);
     EXPECT_EQ(rig.allocator.fadingVoices().size(), 2u);
 
-    rig.block();
+    rig.block(512); // longer than a fade
     EXPECT_EQ(rig.allocator.freeVoices().size(), 2u);
     EXPECT_EQ(rig.allocator.activeVoices().size(), 2u);
 }
@@ -291,7 +292,7 @@ TEST(VoiceAllocator, PolyphonyChangedWhileNotesSound) {
     rig.on(70);
     EXPECT_EQ(Rig::notes(rig.allocator.fadingVoices()), (std::vector<int>{60}));
     EXPECT_EQ(rig.allocator.activeVoices().size(), 8u);
-    rig.block();
+    rig.block(512); // longer than a fade
 
     // Raising it lets new notes sound without stealing.
     rig.allocator.setMaxPolyphony(12);

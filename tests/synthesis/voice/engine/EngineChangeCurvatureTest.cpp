@@ -79,6 +79,16 @@ Change knob(const char* name, Settings before, Settings after) {
             }};
 }
 
+// The ninth note of eight voices takes the oldest voice, which fades out.
+Change voiceSteal() {
+    return {"voice steal",
+            {},
+            [](EngineRig& rig, uint64_t frames, unsigned block) {
+                return Changed{rig.render(frames, block, {noteOn(rig.now(), 76)}), 0};
+            },
+            {48, 52, 55, 59, 62, 65, 69, 72}};
+}
+
 // Another sound, or a whole state, loaded on the thread that renders, between two blocks: no block
 // renders while the load waits for the voices to fade.
 Change loadBetweenBlocks(const char* name, const Settings& other, Lumora::SerializeWhat what) {
@@ -154,8 +164,14 @@ std::vector<Change> changes() {
         knob("noise sample and hold to geiger", {{NoiseLevel, 0.3f}, {NoiseType, choice(4)}},
              {{NoiseType, choice(5)}}),
         knob("noise dark to bright", {{NoiseLevel, 0.3f}, {NoiseType, choice(1)}}, {{NoiseType, choice(2)}}),
+        knob("resonator route around the filter", {{ResonatorOsc, 0.5f}, {ResonatorFeedback, 0.5f}},
+             {{ResonatorRoute, choice(0)}}),
+        knob("resonator route through the filter",
+             {{ResonatorOsc, 0.5f}, {ResonatorFeedback, 0.5f}, {ResonatorRoute, choice(0)}},
+             {{ResonatorRoute, choice(1)}}),
         knob("amplifier level", {{AmpLevel, 0.2f}}, {{AmpLevel, 1.0f}}),
         knob("reverb send", {{ReverbSend, 0.0f}}, {{ReverbSend, 0.8f}}),
+        voiceSteal(),
         loadBetweenBlocks("sound load between blocks", kOtherSound, SerializeWhat::SoundParameters),
         loadBetweenBlocks("state load between blocks", kOtherSound, SerializeWhat::FullState),
         loadOnAnotherThread("sound load on another thread", kOtherSound, SerializeWhat::SoundParameters),
