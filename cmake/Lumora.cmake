@@ -34,21 +34,18 @@ function(lumora_tests folder)
     if(source MATCHES "REQUIRE_X_DISPLAY")
       list(APPEND properties RESOURCE_LOCK x_display)
     endif()
-    # JACK refuses a server beyond the eighth on one machine ("Too many servers already active"),
-    # so tests that start servers of their own take turns.
     # A compiler cache may hand the compiler a relative path, and __FILE__ with it, so tests that
     # read or write files of the source tree are told where it is.
     if(source MATCHES "CORVANE_SOURCE_DIR")
       target_compile_definitions(${exe} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endif()
-    if(source MATCHES "JackTest::Server")
-      list(APPEND properties RESOURCE_LOCK jack_own_server)
-    endif()
-    # Tests that record a live server's output and judge its timing and pitch run alone: on a
-    # machine of two cores, a sanitized test beside them starves the server's clients of their
-    # cycles, and a recording with dropouts cannot be judged.
-    if(source MATCHES "JackTest::Recorder")
-      list(APPEND properties RUN_SERIAL TRUE)
+    # Tests that start JACK servers of their own or record a server's output take turns: JACK
+    # refuses a server beyond the eighth on one machine ("Too many servers already active"), and
+    # two of them would only crowd each other's cycles. They judge what the program did on the
+    # driver's own stamps rather than on the server's timing, so the rest of the suite runs on
+    # beside them.
+    if(source MATCHES "JackTest::(Server|Recorder|DriverTap)")
+      list(APPEND properties RESOURCE_LOCK jack_live)
     endif()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endforeach()

@@ -418,6 +418,11 @@ void JackDriver::renderInto(jack_nframes_t frames) {
         done += n;
     }
     sliceOffset_.store(0, std::memory_order_relaxed);
+    if (CycleObserver* observer = observer_.load(std::memory_order_acquire)) {
+        CycleReport report{jack_last_frame_time(client_), base, frames, events, {}};
+        std::copy(out.begin(), out.end(), report.output.begin());
+        observer->cycleRendered(report);
+    }
 }
 
 // ---- the notification thread

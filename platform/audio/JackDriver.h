@@ -120,6 +120,28 @@ public:
     // re-allocate what the render callback uses.
     void setWillActivateHandler(std::function<void(double sampleRate)> handler) { willActivate_ = std::move(handler); }
 
+    // What one process cycle handed the server, as the driver itself stamped it: a test that
+    // cannot trust the server's timing (a cycle run late reads a later frame time, and a skipped
+    // cycle leaves a stale or silent block on the ports) judges the driver against these stamps.
+    struct CycleReport {
+        jack_nframes_t serverFrame = 0;  // the cycle's first frame on the server's clock
+        uint64_t sampleTime = 0;         // the same frame on the unit's timeline
+        unsigned frames = 0;
+        std::span<const MidiEvent> midi; // the cycle's events as the unit got them
+        std::array<const float*, OutputUnit::kChannelCount> output{}; // the ports' samples
+    };
+    // Told of every cycle that the unit rendered, on the process thread, after the ports are
+    // written: it must allocate nothing, take no lock and return at once. It must outlive the
+    // client (close() or the driver's end), or be taken away while no cycle runs.
+    class CycleObserver {
+    public:
+        virtual void cycleRendered(const CycleReport& cycle) = 0;
+
+    protected:
+        ~CycleObserver() = default;
+    };
+    void setCycleObserver(CycleObserver* observer) { observer_.store(observer, std::memory_order_release); }
+
     // Controlling thread: the next process cycle hands the unit All Notes Off (control change 123)
     // on all 16 channels at its first frame, with the hold pedal lifted and the pitch bend centred
     // (NoteReleaseRequests), as if from the sources' port, ahead of that cycle's own events. For a
@@ -191,6 +213,8 @@ private:
     std::atomic<uint32_t> frame_{0};
     // Frames of the process cycle rendered before the slice being rendered.
     std::atomic<unsigned> sliceOffset_{0};
+
+    std::atomic<CycleObserver*> observer_{nullptr};
 
     std::function<void(double)> willActivate_;
     std::mutex handlerLock_;

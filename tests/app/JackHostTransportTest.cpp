@@ -89,10 +89,13 @@ TEST(JackHostTransport, HostSyncFollowsJackTransportAndTheDriverMovesIt) {
 
     // Moved to beat 60 (bar 21): the position follows, the bar starts on a multiple of three.
     const auto beat60 = static_cast<jack_nframes_t>(60.0 * 60.0 / kTempo * 48000.0);
+    // It rolls on from there with the server's clock, however late the test looks.
+    const jack_nframes_t located = jack_frame_time(master);
     jack_transport_locate(master, beat60);
+    const auto beatsSinceLocated = [&] { return (jack_frame_time(master) - located) * kTempo / 60.0 / 48000.0; };
     ASSERT_TRUE(JackTest::waitFor([&] {
         const double beat = ask(host).beat;
-        return beat >= 60.0 - 1e-6 && beat < 62.0;
+        return beat >= 60.0 - 1e-6 && beat < 61.0 + beatsSinceLocated();
     })) << ask(host).beat;
     a = ask(host);
     EXPECT_DOUBLE_EQ(std::fmod(a.downbeat, kBeatsPerBar), 0.0);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include "app/AudioIO_for_iOS_App.h"
 #include "app/AudioIO_for_iOS_App_Impl.h"
 #include "app/support/AppShellTestSupport.h"
+#include "common/JackDriverTap.h"
 #include "common/JackTestClient.h"
 #include "model/core/Lumora_Core.h"
 #include "model/core/Lumora_CoreObservers.h"
@@ -38,15 +40,42 @@ double rmsOf(const std::vector<float>& x, std::size_t from, std::size_t to) {
     return DspTest::rms(x.data() + from, std::min(to, x.size()) - from);
 }
 
-// The first recorded sample played at or after the server frame (the recording's size if none).
-std::size_t indexOfFrame(const JackTest::Recorder& recorder, jack_nframes_t frame) {
-    std::size_t low = 0, high = recorder.recorded();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (static_cast<int32_t>(recorder.frameOf(middle) - frame) < 0) low = middle + 1;
-        else high = middle;
+// The program's own account of a take (JackTest::DriverTap): the note-on and note-off reach the
+// unit at the places in their cycles that the keyboard wrote them at, the note starts on the frame
+// the driver delivered its note-on at, sounds at A4 and a sound level, and has faded well after
+// the delivered note-off. False, judging nothing, when the server lost an event on the way: a
+// cycle it runs again over a late client overwrites the sender's port before the client read it.
+bool judgeANoteOnTheDriversStamps(const JackTest::DriverTap& tap, double rate, const JackTest::Sender& keyboard,
+                                  std::size_t noteOnIndex) {
+    const std::size_t on = tap.find(0x90, 69), off = tap.find(0x80, 69);
+    if (on == JackTest::DriverTap::kNone || off == JackTest::DriverTap::kNone) return false;
+    EXPECT_TRUE(tap.contiguous());
+    EXPECT_EQ(tap.event(on).offset, keyboard.stampedOffset(noteOnIndex));
+    EXPECT_EQ(tap.event(off).offset, keyboard.stampedOffset(noteOnIndex + 1));
+    const auto& left = tap.channel(0);
+    const std::size_t recorded = tap.recorded();
+    std::size_t first = 0;
+    while (first < recorded && left[first] == 0.0f) ++first;
+    // Silence (exact zeros from the resting chain) up to the event; sound within its first frames.
+    const std::ptrdiff_t delivered = tap.indexOf(tap.event(on).sampleTime);
+    EXPECT_GE(static_cast<std::ptrdiff_t>(first), delivered);
+    EXPECT_LE(static_cast<std::ptrdiff_t>(first), delivered + 8);
+    const auto tenth = static_cast<std::size_t>(0.1 * rate);
+    const auto released = static_cast<std::size_t>(tap.indexOf(tap.event(off).sampleTime) + static_cast<std::ptrdiff_t>(0.8 * rate));
+    if (first + 4 * tenth > recorded || released + tenth > recorded) {
+        ADD_FAILURE() << "the driver's recording ends before the note's";
+        return true;
     }
-    return low;
+    const std::vector<float> note(left.begin() + static_cast<std::ptrdiff_t>(first + tenth),
+                                  left.begin() + static_cast<std::ptrdiff_t>(first + 3 * tenth + tenth / 2));
+    EXPECT_TRUE(DspTest::allClean(left.data(), recorded));
+    EXPECT_GT(DspTest::rms(note), 0.01);
+    const double at = DspTest::amplitudeAt(note, 440.0, rate);
+    EXPECT_GT(at, 3.0 * DspTest::amplitudeAt(note, 440.0 * std::pow(2.0, 1.0 / 12), rate));
+    EXPECT_GT(at, 3.0 * DspTest::amplitudeAt(note, 440.0 / std::pow(2.0, 1.0 / 12), rate));
+    // Released: well after the note-off only the tail of the release is left.
+    EXPECT_LT(rmsOf(left, released, released + tenth), 0.25 * DspTest::rms(note));
+    return true;
 }
 
 // A server of the test's own must answer; only a machine without jackd, outside CI, may skip.
@@ -84,21 +113,33 @@ protected:
 
 // A note-on from another program's MIDI port starts the engine's note on the event's frame, at
 // its pitch and a sound level; after the note-off and the release it fades away.
+//
+// The server's timing is not the program's: on a loaded machine, or a virtual one whose dummy
+// server reports xruns with no client at all, cycles are skipped or run late, and a client run
+// late reads a later cycle's frame time, so a recording can show the note cycles away from its
+// frame. Every take is therefore judged on the driver's own stamps (what it handed the server, at
+// the frames it delivered the events at), and the way through the server (the keyboard's frame
+// is the one the note starts on in another client's recording) on a take without an xrun, played
+// again while time allows until one comes.
 TEST_F(LivePlay, ANoteFromAJackMidiPortSoundsAtItsFrameAndPitch) {
-    JackTest::Server own(unique("corvane-live-server"), 48000, 256);
+    constexpr unsigned kRate = 48000;
+    JackTest::Server own(unique("corvane-live-server"), kRate, 1024);
     const std::string server = own.name();
     REQUIRE_OWN_SERVER(own);
     LaunchedApp& app = activeApp();
+    JackTest::DriverTap tap(2 * kRate);   // outlives the player's driver
     LivePlayer player(*app.delegate->audioIO());
     std::string message;
     ASSERT_EQ(player.start(onServer(server, unique("corvane-live")), message), LivePlayer::Backend::Jack) << message;
     Platform::JackDriver& driver = *player.jack();
-    const double rate = driver.sampleRate();
+    ASSERT_EQ(driver.sampleRate(), kRate);
+    driver.setCycleObserver(&tap);
 
     JackTest::Sender keyboard;
     JackTest::Recorder recorder;
     ASSERT_TRUE(keyboard.open(unique("corvane-live-keyboard"), server));
-    ASSERT_TRUE(recorder.open(unique("corvane-live-recorder"), server, static_cast<std::size_t>(rate * 4)));
+    // Long enough for the note's start, short enough to pass without an xrun now and then.
+    ASSERT_TRUE(recorder.open(unique("corvane-live-recorder"), server, kRate / 4));
     for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
     // The app's MIDI client connects to the new source, which routes the port into Corvane.
     const std::string midiIn = driver.midiInputPortName(Platform::JackDriver::kSourcesPort);
@@ -108,71 +149,75 @@ TEST_F(LivePlay, ANoteFromAJackMidiPortSoundsAtItsFrameAndPitch) {
         return jack_port_connected_to(keyboardPort, midiIn.c_str()) != 0;
     })) << "the keyboard's port was not routed into " << midiIn;
 
-    // The main loop runs meanwhile, as in the program, for the model's timer.
-    const auto recordToTheEnd = [&] {
-        return TestWait::pumpUntil([&] { return recorder.recorded() == recorder.channel(0).size(); },
-                                   std::chrono::seconds(30));
+    // The main loop runs meanwhile, as in the program, for the model's timer. A take starts from
+    // exact silence: the effect chain rests once a second of its output is zeros.
+    const std::size_t second = kRate;
+    const auto rests = [&] {
+        tap.record();
+        return TestWait::pumpUntil([&] {
+            const std::size_t n = tap.recorded();
+            if (n >= second && DspTest::peak(tap.channel(0).data() + n - second, second) == 0.0 &&
+                DspTest::peak(tap.channel(1).data() + n - second, second) == 0.0)
+                return true;
+            if (tap.full()) tap.record();
+            return false;
+        }, std::chrono::seconds(30));
     };
-    // The effect chain rests again once the last take's tails have ended: records until a
-    // recording ends on a second of exact silence (ten recordings at most). False if one stalled.
-    const auto recordUntilSilent = [&] {
-        const auto second = static_cast<std::size_t>(rate);
-        for (int i = 0; i < 10; ++i) {
-            recorder.record();
-            if (!recordToTheEnd())
-                return false;
-            const auto& last = recorder.channel(0);
-            if (DspTest::peak(last.data() + last.size() - second, second) == 0.0)
-                break;
-        }
-        return true;
-    };
-    jack_nframes_t noteOn = 0;
-    jack_nframes_t noteOff = 0;
-    // A take the server reported an xrun in has a gap or a stale block in its sound, which no
-    // measurement of pitch or level can judge: a loaded machine plays the note again, at most
-    // five times, and the last take is judged whatever happened in it.
-    for (std::size_t take = 0; take < 5; ++take) {
-        // A take after another starts, as the first did, from exact silence.
-        if (take > 0) {
-            ASSERT_TRUE(recordUntilSilent());
-        }
-        const uint64_t xruns = driver.xruns();
+    // Takes are played until one passes through the server without an xrun, or time is up; a
+    // take the server lost an event of says nothing and is played again, for a minute at most.
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    std::size_t takes = 0, judged = 0;
+    bool throughTheServer = false;
+    while (!throughTheServer && (judged == 0 ? elapsed() < std::chrono::seconds(60) : elapsed() < std::chrono::seconds(15))) {
+        ++takes;
+        SCOPED_TRACE("take " + std::to_string(takes));
+        ASSERT_TRUE(rests()) << "the sound never came to rest";
+        tap.record();
+        const uint64_t xruns = recorder.xruns();
         recorder.record();
         ASSERT_TRUE(JackTest::waitFor([&] { return recorder.recorded() > 0; }));
         // Asked for a few blocks ahead, but a loaded machine may queue it late: the frame the
-        // keyboard really stamped is what the note must start on. The note-off is timed from it.
+        // keyboard really stamped is the one it went out at. The note-off is timed from it.
         keyboard.sendAt(recorder.startFrame() + 8 * driver.bufferSize() + 51, 0x90, 69, 100);
-        ASSERT_TRUE(keyboard.waitUntilSent(2 * take + 1));
-        noteOn = keyboard.stampedFrame(2 * take);
-        keyboard.sendAt(noteOn + static_cast<jack_nframes_t>(0.4 * rate), 0x80, 69, 0);
-        ASSERT_TRUE(keyboard.waitUntilSent(2 * take + 2));
-        noteOff = keyboard.stampedFrame(2 * take + 1);
-        ASSERT_TRUE(recordToTheEnd());
-        if (driver.xruns() == xruns)
-            break;
+        ASSERT_TRUE(keyboard.waitUntilSent(2 * takes - 1));
+        const jack_nframes_t noteOn = keyboard.stampedFrame(2 * takes - 2);
+        keyboard.sendAt(noteOn + static_cast<jack_nframes_t>(0.4 * kRate), 0x80, 69, 0);
+        ASSERT_TRUE(recorder.waitUntilFull());
+        // An xrun comes to the clients' notice a little after its cycle: the recording is judged
+        // only once the server's clock is a quarter second past it.
+        const jack_nframes_t settled = recorder.frameOf(recorder.recorded() - 1) + kRate / 4;
+        ASSERT_TRUE(JackTest::waitFor([&] { return static_cast<int32_t>(keyboard.now() - settled) > 0; }));
+        const bool clean = recorder.xruns() == xruns && recorder.consecutive();
+        ASSERT_TRUE(keyboard.waitUntilSent(2 * takes));
+        ASSERT_TRUE(TestWait::pumpUntil([&] {
+            const std::size_t off = tap.find(0x80, 69);
+            return tap.full() || (off != JackTest::DriverTap::kNone &&
+                                  static_cast<std::ptrdiff_t>(tap.recorded()) > tap.indexOf(tap.event(off).sampleTime) + kRate);
+        }, std::chrono::seconds(30)));
+
+        if (!judgeANoteOnTheDriversStamps(tap, kRate, keyboard, 2 * takes - 2)) continue;
+        ++judged;
+        if (HasFailure()) return;
+        const JackTest::DriverTap::Event& delivered = tap.event(tap.find(0x90, 69));
+        const auto& left = recorder.channel(0);
+        // Through the server, judged on a take without an xrun that holds the note's start: it
+        // starts on the keyboard's frame in another client's recording as well.
+        if (!clean || !tap.consecutiveThrough(static_cast<std::size_t>(tap.indexOf(delivered.sampleTime))) ||
+            static_cast<int32_t>(noteOn + 8 - recorder.frameOf(left.size() - 1)) >= 0)
+            continue;
+        const auto first = std::find_if(left.begin(), left.end(), [](float x) { return x != 0.0f; });
+        ASSERT_NE(first, left.end()) << "nothing sounded in the recording";
+        const jack_nframes_t onset = recorder.frameOf(static_cast<std::size_t>(first - left.begin()));
+        EXPECT_EQ(delivered.serverFrame, noteOn);
+        EXPECT_GE(onset, noteOn);
+        EXPECT_LE(onset, noteOn + 8);
+        EXPECT_TRUE(DspTest::allClean(left));
+        throughTheServer = true;
     }
-
-    const auto& left = recorder.channel(0);
-    std::size_t first = 0;
-    while (first < left.size() && left[first] == 0.0f) ++first;
-    ASSERT_LT(first, left.size()) << "nothing sounded";
-    // Silence (exact zeros from the resting chain) up to the event; sound within its first frames.
-    EXPECT_GE(recorder.frameOf(first), noteOn);
-    EXPECT_LE(recorder.frameOf(first), noteOn + 8);
-
-    const auto from = first + static_cast<std::size_t>(0.1 * rate);
-    const auto to = first + static_cast<std::size_t>(0.35 * rate);
-    const std::vector<float> held(left.begin() + from, left.begin() + to);
-    EXPECT_TRUE(DspTest::allClean(left));
-    EXPECT_GT(DspTest::rms(held), 0.01);
-    const double at = DspTest::amplitudeAt(held, 440.0, rate);
-    EXPECT_GT(at, 3.0 * DspTest::amplitudeAt(held, 440.0 * std::pow(2.0, 1.0 / 12), rate));
-    EXPECT_GT(at, 3.0 * DspTest::amplitudeAt(held, 440.0 / std::pow(2.0, 1.0 / 12), rate));
-    // Released: well after the note-off only the tail of the release is left.
-    const std::size_t released = indexOfFrame(recorder, noteOff + static_cast<jack_nframes_t>(0.8 * rate));
-    ASSERT_LT(released + static_cast<std::size_t>(0.1 * rate), left.size()) << "the recording ended before the release";
-    EXPECT_LT(rmsOf(left, released, released + static_cast<std::size_t>(0.1 * rate)), 0.25 * DspTest::rms(held));
+    ASSERT_GT(judged, 0u) << "the server lost an event of every take of " << takes;
+    if (!throughTheServer)
+        std::cout << "no take of " << takes << " ran without an xrun: judged on the driver's stamps alone\n";
     player.stop();
 }
 
@@ -194,25 +239,49 @@ struct ScreenMidi : Lumora_Midi_Observer {
 
 } // namespace
 
+// Whether the tap holds what a judgement needs, the main loop running meanwhile (the sources
+// follow the server's ports there). A full tap or a stalled driver gives up.
+template <typename Condition>
+bool tapUntil(const JackTest::DriverTap& tap, Condition condition) {
+    return TestWait::pumpUntil([&] { return condition() || tap.full(); }, std::chrono::seconds(30)) && condition();
+}
+
+// A note held on the driver's own stamps that then goes the way of a note-off: sounding, past its
+// attack, up to the All Notes Off that the driver handed the unit for the vanished keyboard, and
+// faded soon after it.
+void expectReleasedOnTheDriversStamps(const JackTest::DriverTap& tap, double rate, double soundLevel) {
+    const std::size_t release = tap.find(0xB0, 123);
+    ASSERT_NE(release, JackTest::DriverTap::kNone);
+    const auto& left = tap.channel(0);
+    const auto tenth = static_cast<std::size_t>(0.1 * rate);
+    const auto released = static_cast<std::size_t>(tap.indexOf(tap.event(release).sampleTime));
+    ASSERT_GE(released, tenth);
+    ASSERT_LE(released + 4 * tenth, tap.recorded());
+    const double held = rmsOf(left, released - tenth, released);
+    EXPECT_GT(held, soundLevel);
+    EXPECT_LT(rmsOf(left, released + 2 * tenth, released + 3 * tenth), 0.25 * held);
+    EXPECT_TRUE(DspTest::allClean(left.data(), tap.recorded()));
+}
+
 // A keyboard program that vanishes with a key down (killed, unplugged) never sends its note-off:
 // the note is released all the same, and the screens hear All Notes Off to darken its key.
 TEST_F(LivePlay, ANoteOfAKeyboardThatVanishesMidNoteIsReleased) {
-    JackTest::Server own(unique("corvane-live-server"), 48000, 256);
+    constexpr unsigned kRate = 48000;
+    JackTest::Server own(unique("corvane-live-server"), kRate, 256);
     const std::string server = own.name();
     REQUIRE_OWN_SERVER(own);
     LaunchedApp& app = activeApp();
     ScreenMidi screen(app.delegate->core());
+    JackTest::DriverTap tap(30 * kRate);   // outlives the player's driver
     LivePlayer player(*app.delegate->audioIO());
     std::string message;
     ASSERT_EQ(player.start(onServer(server, unique("corvane-vanish")), message), LivePlayer::Backend::Jack) << message;
     Platform::JackDriver& driver = *player.jack();
-    const double rate = driver.sampleRate();
+    ASSERT_EQ(driver.sampleRate(), kRate);
+    driver.setCycleObserver(&tap);
 
     auto keyboard = std::make_unique<JackTest::Sender>();
-    JackTest::Recorder recorder;
     ASSERT_TRUE(keyboard->open(unique("corvane-vanishing-keyboard"), server));
-    ASSERT_TRUE(recorder.open(unique("corvane-vanish-recorder"), server, static_cast<std::size_t>(rate * 4)));
-    for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
     const std::string midiIn = driver.midiInputPortName(Platform::JackDriver::kSourcesPort);
     const std::string keyboardName = keyboard->portName();
     jack_port_t* keyboardPort = jack_port_by_name(keyboard->client(), keyboardName.c_str());
@@ -221,41 +290,24 @@ TEST_F(LivePlay, ANoteOfAKeyboardThatVanishesMidNoteIsReleased) {
         return jack_port_connected_to(keyboardPort, midiIn.c_str()) != 0;
     }));
 
-    recorder.record();
-    ASSERT_TRUE(JackTest::waitFor([&] { return recorder.recorded() > 0; }));
-    keyboard->sendAt(recorder.startFrame(), 0x90, 69, 100);
-    ASSERT_TRUE(keyboard->waitUntilSent(1));
-    const jack_nframes_t noteOn = keyboard->stampedFrame(0);
-    // Held for a while, then the keyboard's client is gone; the sources follow on the main loop.
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return recorder.recorded() > indexOfFrame(recorder, noteOn + static_cast<jack_nframes_t>(0.35 * rate));
-    }));
+    tap.record();
+    ASSERT_TRUE(JackTest::sendUntilReceived(
+        *keyboard, {{0x90, 69, 100}}, [&] { return tap.find(0x90, 69) != JackTest::DriverTap::kNone; },
+        [&] { return driver.cycles(); }));
+    // Held past its attack, then the keyboard's client is gone; the sources follow on the main loop.
+    const std::ptrdiff_t on = tap.indexOf(tap.event(tap.find(0x90, 69)).sampleTime);
+    ASSERT_TRUE(tapUntil(tap, [&] { return static_cast<std::ptrdiff_t>(tap.recorded()) > on + kRate * 35 / 100; }));
     keyboard.reset();
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return player.midiSources()->source(keyboardName) == nullptr;
-    }));
-    const jack_nframes_t gone = jack_frame_time(recorder.client());
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return recorder.recorded() == recorder.channel(0).size();
-    }, std::chrono::seconds(30)));
-    // Sound: the held note goes the way of a note-off, quickly.
-    const auto& left = recorder.channel(0);
-    const std::size_t on = indexOfFrame(recorder, noteOn);
-    const double held = rmsOf(left, on + static_cast<std::size_t>(0.1 * rate), on + static_cast<std::size_t>(0.3 * rate));
-    EXPECT_GT(held, 0.01);
-    const std::size_t released = indexOfFrame(recorder, gone + static_cast<jack_nframes_t>(0.2 * rate));
-    ASSERT_LT(released + static_cast<std::size_t>(0.1 * rate), left.size()) << "the recording ended before the release";
-    EXPECT_LT(rmsOf(left, released, released + static_cast<std::size_t>(0.1 * rate)), 0.25 * held);
-    EXPECT_TRUE(DspTest::allClean(left));
+    ASSERT_TRUE(TestWait::pumpUntil([&] { return player.midiSources()->source(keyboardName) == nullptr; }));
+    ASSERT_TRUE(tapUntil(tap, [&] {
+        const std::size_t release = tap.find(0xB0, 123);
+        return release != JackTest::DriverTap::kNone &&
+               static_cast<std::ptrdiff_t>(tap.recorded()) > tap.indexOf(tap.event(release).sampleTime) + kRate / 2;
+    })) << "the driver never handed the unit All Notes Off";
+    expectReleasedOnTheDriversStamps(tap, kRate, 0.01);
 
     // Screens: the model's timer tells them, after the note itself.
-    EXPECT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return screen.saw(0xB0, 123);
-    }));
+    EXPECT_TRUE(TestWait::pumpUntil([&] { return screen.saw(0xB0, 123); }));
     EXPECT_TRUE(screen.saw(0x90, 69));
     player.stop();
 }
@@ -264,23 +316,39 @@ TEST_F(LivePlay, ANoteOfAKeyboardThatVanishesMidNoteIsReleased) {
 // leaves it): the server may still list its port for a moment after it can no longer be
 // connected, and the note is released all the same.
 TEST_F(LivePlay, ANoteOfAKeyboardProgramKilledMidNoteIsReleased) {
-    JackTest::Server own(unique("corvane-kill-server"), 48000, 256);
+    constexpr unsigned kRate = 48000;
+    JackTest::Server own(unique("corvane-kill-server"), kRate, 256);
     const std::string server = own.name();
     REQUIRE_OWN_SERVER(own);
     LaunchedApp& app = activeApp();
+    JackTest::DriverTap tap(30 * kRate);   // outlives the player's driver
     LivePlayer player(*app.delegate->audioIO());
     std::string message;
     ASSERT_EQ(player.start(onServer(server, unique("corvane-kill")), message), LivePlayer::Backend::Jack) << message;
     Platform::JackDriver& driver = *player.jack();
-    const double rate = driver.sampleRate();
-    JackTest::Recorder recorder;
-    ASSERT_TRUE(recorder.open(unique("corvane-kill-recorder"), server, static_cast<std::size_t>(rate * 30)));
-    for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
-    recorder.record();
+    ASSERT_EQ(driver.sampleRate(), kRate);
+    driver.setCycleObserver(&tap);
 
-    // jack_midiseq holds E4 from 3 s into a 20 s loop (time enough for the app to connect its
-    // port first) for 16 s.
-    const std::string keyboardClient = unique("corvane-killed-keyboard");
+    // jack_midiseq loops 20 s: it starts a note every second from 0.5 s to 9.5 s (E4 upwards) and
+    // holds them all to 19.5 s, so that whenever the app connects its port, a note soon sounds
+    // and is held until the keyboard is killed.
+    std::vector<std::string> sequence{"jack_midiseq", unique("corvane-killed-keyboard"), "960000"};
+    for (unsigned n = 0; n < 10; ++n) {
+        const unsigned start = (2 * n + 1) * kRate / 2;
+        sequence.insert(sequence.end(), {std::to_string(start), std::to_string(64 + n), std::to_string(936000 - start)});
+    }
+    std::vector<char*> arguments;
+    for (auto& argument : sequence) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    const std::string keyboardPort = sequence[1] + ":out";
+    const auto sounding = [&] {
+        for (std::size_t i = 0; i < tap.eventCount(); ++i)
+            if ((tap.event(i).status & 0xF0) == 0x90 && tap.event(i).data2 > 0) return true;
+        return false;
+    };
+
+    tap.record();
+    std::fflush(nullptr);
     const pid_t keyboard = ::fork();
     ASSERT_GE(keyboard, 0);
     if (keyboard == 0) {
@@ -288,69 +356,52 @@ TEST_F(LivePlay, ANoteOfAKeyboardProgramKilledMidNoteIsReleased) {
         const int devnull = ::open("/dev/null", O_WRONLY);
         ::dup2(devnull, 1);
         ::dup2(devnull, 2);
-        ::execlp("jack_midiseq", "jack_midiseq", keyboardClient.c_str(), "960000", "144000", "64", "800000", nullptr);
+        ::execvp(arguments[0], arguments.data());
         ::_exit(127);
     }
-    const auto held = [&](std::size_t end) {
-        return end > static_cast<std::size_t>(0.1 * rate) ? rmsOf(recorder.channel(0), end - static_cast<std::size_t>(0.1 * rate), end) : 0.0;
-    };
-    const bool sounded = JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return held(recorder.recorded()) > 0.002;   // velocity 64 with the default sound is quiet
-    }, std::chrono::seconds(20));
-    // Past the attack before the level is taken.
-    const std::size_t attacked = recorder.recorded() + static_cast<std::size_t>(0.3 * rate);
-    JackTest::waitFor([&] { Platform::RunLoop::main().runOnce(); return recorder.recorded() >= attacked; });
-    const double level = held(recorder.recorded());
+    // Past the attack before it is killed.
+    const bool sounded = tapUntil(tap, sounding);
+    const std::ptrdiff_t attacked = sounded ? static_cast<std::ptrdiff_t>(tap.recorded()) + kRate * 3 / 10 : 0;
+    const bool held = sounded && tapUntil(tap, [&] { return static_cast<std::ptrdiff_t>(tap.recorded()) > attacked; });
     ::kill(keyboard, SIGKILL);
     ::waitpid(keyboard, nullptr, 0);
-    ASSERT_TRUE(sounded) << "the keyboard program's note never sounded";
-    EXPECT_GT(level, 0.002);
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return player.midiSources()->source(keyboardClient + ":out") == nullptr;
-    }));
-    const jack_nframes_t gone = jack_frame_time(recorder.client());
-    const jack_nframes_t checked = gone + static_cast<jack_nframes_t>(0.3 * rate);
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return recorder.recorded() > indexOfFrame(recorder, checked) + static_cast<std::size_t>(0.1 * rate);
-    }, std::chrono::seconds(30)));
-    const std::size_t released = indexOfFrame(recorder, checked);
-    EXPECT_LT(rmsOf(recorder.channel(0), released, released + static_cast<std::size_t>(0.1 * rate)), 0.25 * level);
+    ASSERT_TRUE(held) << "the keyboard program's notes never sounded";
+    ASSERT_TRUE(TestWait::pumpUntil([&] { return player.midiSources()->source(keyboardPort) == nullptr; }));
+    ASSERT_TRUE(tapUntil(tap, [&] {
+        const std::size_t release = tap.find(0xB0, 123);
+        return release != JackTest::DriverTap::kNone &&
+               static_cast<std::ptrdiff_t>(tap.recorded()) > tap.indexOf(tap.event(release).sampleTime) + kRate / 2;
+    })) << "the driver never handed the unit All Notes Off";
+    // A note the app heard start was still held when the keyboard was killed.
+    std::array<int, 128> down{};
+    for (std::size_t i = 0; i < tap.find(0xB0, 123); ++i) {
+        const auto& e = tap.event(i);
+        if ((e.status & 0xF0) == 0x90 && e.data2 > 0) down[e.data1] = 1;
+        else if ((e.status & 0xF0) == 0x80 || (e.status & 0xF0) == 0x90) down[e.data1] = 0;
+    }
+    ASSERT_TRUE(std::any_of(down.begin(), down.end(), [](int d) { return d != 0; }));
+    expectReleasedOnTheDriversStamps(tap, kRate, 0.002);   // velocity 64 with the default sound is quiet
     player.stop();
 }
 
 namespace {
 
-// Records a held A4 from the app through the server and answers its frequency by zero crossings,
-// checking on the way that it is A4 and not a semitone off at the server's rate. Only the longest
-// run of consecutive server frames past the attack is measured: a loaded machine may skip cycles.
-double recordedPitchOfA4(Lumora::AudioIO_for_iOS_App& io, Platform::JackDriver& driver, const std::string& server) {
+// Plays a held A4 on the app's virtual input and answers the frequency of what the driver handed
+// the server by zero crossings, checking on the way that it is A4 and not a semitone off at the
+// server's rate.
+double pitchOfA4(Lumora::AudioIO_for_iOS_App& io, const Platform::JackDriver& driver, JackTest::DriverTap& tap) {
     const double rate = driver.sampleRate();
-    JackTest::Recorder recorder;
-    EXPECT_TRUE(recorder.open(unique("corvane-rate-recorder"), server, static_cast<std::size_t>(rate * 0.8)));
-    EXPECT_EQ(jack_get_sample_rate(recorder.client()), static_cast<jack_nframes_t>(rate));
-    for (unsigned c = 0; c < 2; ++c) EXPECT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
+    const auto length = static_cast<std::size_t>(rate * 0.8);
+    tap.record();
     io.impl().didReceiveMidi(0x90, 69, 100, Lumora::MidiPortSetting::VirtualDestination);
-    recorder.record();
-    EXPECT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return recorder.recorded() == recorder.channel(0).size();
-    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(TestWait::pumpUntil([&] { return tap.recorded() >= length; }, std::chrono::seconds(30)));
     io.impl().didReceiveMidi(0x80, 69, 0, Lumora::MidiPortSetting::VirtualDestination);
-    const std::vector<float>& all = recorder.channel(0);
-    EXPECT_TRUE(DspTest::allClean(all));
-    std::size_t best = 0, bestLength = 0;
-    for (std::size_t from = static_cast<std::size_t>(rate * 0.2), i = from + 1; i <= all.size(); ++i) {
-        if (i == all.size() || recorder.frameOf(i) != recorder.frameOf(i - 1) + 1) {
-            if (i - from > bestLength) best = from, bestLength = i - from;
-            from = i;
-        }
-    }
-    EXPECT_GE(bestLength, static_cast<std::size_t>(rate * 0.1)) << "too few consecutive frames recorded";
-    const std::vector<float> held(all.begin() + static_cast<std::ptrdiff_t>(best),
-                                  all.begin() + static_cast<std::ptrdiff_t>(best + bestLength));
+    EXPECT_TRUE(tap.contiguous());
+    const std::vector<float>& all = tap.channel(0);
+    EXPECT_TRUE(DspTest::allClean(all.data(), length));
+    // Past the attack.
+    const std::vector<float> held(all.begin() + static_cast<std::ptrdiff_t>(rate * 0.2),
+                                  all.begin() + static_cast<std::ptrdiff_t>(length));
     EXPECT_GT(DspTest::rms(held), 0.01);
     const double at = DspTest::amplitudeAt(held, 440.0, rate);
     EXPECT_GT(at, 3.0 * DspTest::amplitudeAt(held, 440.0 * std::pow(2.0, 1.0 / 12), rate));
@@ -368,12 +419,14 @@ TEST_F(LivePlay, TheAppKeepsItsPitchThroughAServerRateAndBufferSizeChange) {
     REQUIRE_OWN_SERVER(own);
     LaunchedApp& app = activeApp();
     Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
+    JackTest::DriverTap tap(48000);   // outlives the player's driver
     LivePlayer player(io);
     std::string message;
     ASSERT_EQ(player.start(onServer(own.name(), unique("corvane-rate-app")), message), LivePlayer::Backend::Jack) << message;
     Platform::JackDriver& driver = *player.jack();
     ASSERT_EQ(driver.sampleRate(), 44100.0);
-    EXPECT_NEAR(recordedPitchOfA4(io, driver, own.name()), 440.0, 440.0 * 0.01);
+    driver.setCycleObserver(&tap);
+    EXPECT_NEAR(pitchOfA4(io, driver, tap), 440.0, 440.0 * 0.01);
 
     own.stop();
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
@@ -386,7 +439,7 @@ TEST_F(LivePlay, TheAppKeepsItsPitchThroughAServerRateAndBufferSizeChange) {
     }, std::chrono::seconds(30)));
     ASSERT_EQ(driver.sampleRate(), 48000.0);
     EXPECT_EQ(io.sampleRate(), 48000.0f);
-    EXPECT_NEAR(recordedPitchOfA4(io, driver, own.name()), 440.0, 440.0 * 0.01);
+    EXPECT_NEAR(pitchOfA4(io, driver, tap), 440.0, 440.0 * 0.01);
 
     {
         JackTest::Recorder other;
@@ -394,7 +447,7 @@ TEST_F(LivePlay, TheAppKeepsItsPitchThroughAServerRateAndBufferSizeChange) {
         ASSERT_EQ(jack_set_buffer_size(other.client(), 1024), 0);
     }
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.bufferSize() == 1024; }));
-    EXPECT_NEAR(recordedPitchOfA4(io, driver, own.name()), 440.0, 440.0 * 0.01);
+    EXPECT_NEAR(pitchOfA4(io, driver, tap), 440.0, 440.0 * 0.01);
     EXPECT_EQ(driver.sampleRate(), 48000.0);
     player.stop();
 }

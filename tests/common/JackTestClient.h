@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,11 @@ public:
     jack_nframes_t stampedFrame(std::size_t index) const {
         return index < stamped_.size() ? stamped_[index].load() : 0;
     }
+    // Where in its cycle's buffer each one was written: unlike the frame, which a cycle run late
+    // reads from a later cycle's clock, what the port carries to its readers.
+    jack_nframes_t stampedOffset(std::size_t index) const {
+        return index < offsets_.size() ? offsets_[index].load() : 0;
+    }
     bool waitUntilSent(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
         return waitFor([&] { return sentCount() >= count; }, timeout);
     }
@@ -188,7 +194,10 @@ private:
             jack_midi_event_write(buffer, at, event.bytes.data(), 3);
             jack_ringbuffer_read_advance(sender->queue_, sizeof event);
             const std::size_t n = sender->sent_.load();
-            if (n < sender->stamped_.size()) sender->stamped_[n].store(start + at);
+            if (n < sender->stamped_.size()) {
+                sender->stamped_[n].store(start + at);
+                sender->offsets_[n].store(at);
+            }
             sender->sent_.store(n + 1);
         }
         return 0;
@@ -198,8 +207,25 @@ private:
     jack_port_t* port_ = nullptr;
     jack_ringbuffer_t* queue_ = nullptr;
     std::array<std::atomic<jack_nframes_t>, 256> stamped_{};
+    std::array<std::atomic<jack_nframes_t>, 256> offsets_{};
     std::atomic<std::size_t> sent_{0};
 };
+
+// Sends the messages at once, and again while the reader has not received them a few of its own
+// cycles after they went out: a server that runs a cycle again over a late client (an xrun) can
+// overwrite a port's buffer before its reader has read it. False if they never arrived.
+template <typename Received, typename ReaderCycles>
+bool sendUntilReceived(Sender& sender, std::initializer_list<std::array<uint8_t, 3>> messages, Received received,
+                       ReaderCycles readerCycles, int attempts = 20) {
+    for (int attempt = 0; attempt < attempts && !received(); ++attempt) {
+        const std::size_t sent = sender.sentCount();
+        for (const auto& m : messages) sender.sendAt(sender.now(), m[0], m[1], m[2]);
+        if (!sender.waitUntilSent(sent + messages.size())) return false;
+        const uint64_t cycles = readerCycles();
+        waitFor([&] { return received() || readerCycles() > cycles + 4; });
+    }
+    return received();
+}
 
 // Records two audio inputs into buffers sized up front, from the cycle after record() on.
 class Recorder {
@@ -214,6 +240,7 @@ public:
         }
         cycles_.assign(capacityFrames / 16 + 1, Cycle{});
         jack_set_process_callback(client_, &Recorder::processEntry, this);
+        jack_set_xrun_callback(client_, &Recorder::xrunEntry, this);
         return ports_[0] && ports_[1] && jack_activate(client_) == 0;
     }
     ~Recorder() {
@@ -242,8 +269,22 @@ public:
         return 0;
     }
     const std::vector<float>& channel(unsigned c) const { return channels_[c]; }
+    // The recording so far is one run of consecutive server frames: no cycle was skipped.
+    bool consecutive() const {
+        const std::size_t n = cycleCount_.load();
+        for (std::size_t i = 1; i < n; ++i)
+            if (cycles_[i].frame - cycles_[i - 1].frame != cycles_[i].index - cycles_[i - 1].index) return false;
+        return true;
+    }
+    // The xruns the server has reported since the client opened. A report comes on the
+    // notification thread a little after the cycle it is about.
+    uint64_t xruns() const { return xruns_.load(); }
 
 private:
+    static int xrunEntry(void* self) {
+        static_cast<Recorder*>(self)->xruns_.fetch_add(1);
+        return 0;
+    }
     static int processEntry(jack_nframes_t frames, void* self) {
         auto* recorder = static_cast<Recorder*>(self);
         if (!recorder->recording_.load()) return 0;
@@ -276,6 +317,7 @@ private:
     std::atomic<bool> recording_{false};
     std::atomic<std::size_t> recorded_{0};
     std::atomic<jack_nframes_t> startFrame_{0};
+    std::atomic<uint64_t> xruns_{0};
 };
 
 } // namespace JackTest

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <string>
 
 #include <unistd.h>
 
+#include "common/JackDriverTap.h"
 #include "common/JackTestClient.h"
 
 using Platform::JackDriver;
@@ -96,11 +98,19 @@ protected:
 // Two senders, one into the port that MIDI sources connect to and one into "Virtual Midi Input",
 // send note-ons inside a server block; the unit is pulled in slices of 64 frames while the server
 // runs larger blocks. Each note starts at its own frame, on its own channel.
+//
+// As the driver stamped it (JackTest::DriverTap), on every take: each event reaches the unit at
+// the place in its cycle that its sender wrote it at, and the unit's level changes there. Through
+// the server, on a take without an xrun: another client's recording changes level at the frames
+// the senders stamped. A loaded server skips and delays cycles (a late client reads a later
+// cycle's frame time) and may lose a sender's event; such a take says nothing of the driver.
 TEST_F(JackDriverTest, NotesStartAtTheirEventsFrameThroughBothMidiInputs) {
+    JackTest::DriverTap tap(48000);   // outlives the driver's client
     LevelUnit level(64);
     JackDriver driver(level.unit);
     std::string error;
     ASSERT_TRUE(driver.open({unique("corvane-driver"), server, false}, &error)) << error;
+    driver.setCycleObserver(&tap);
     EXPECT_EQ(driver.midiInputPortName(JackDriver::kVirtualInputPort),
               driver.clientName() + ":" + JackDriver::kVirtualInputName);
 
@@ -108,34 +118,100 @@ TEST_F(JackDriverTest, NotesStartAtTheirEventsFrameThroughBothMidiInputs) {
     JackTest::Recorder recorder;
     ASSERT_TRUE(sources.open(unique("corvane-sources"), server));
     ASSERT_TRUE(others.open(unique("corvane-others"), server));
-    ASSERT_TRUE(recorder.open(unique("corvane-recorder"), server, 3 * 48000));
+    ASSERT_TRUE(recorder.open(unique("corvane-recorder"), server, 48000 / 4));
     ASSERT_TRUE(driver.connect(sources.portName(), driver.midiInputPortName(JackDriver::kSourcesPort)));
     ASSERT_TRUE(driver.connect(others.portName(), driver.midiInputPortName(JackDriver::kVirtualInputPort)));
     for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
-
-    recorder.record();
-    ASSERT_TRUE(JackTest::waitFor([&] { return recorder.recorded() > 0; }));
     const jack_nframes_t period = driver.bufferSize();
     ASSERT_GT(period, 64u);
-    const jack_nframes_t start = recorder.startFrame();
-    // Off every slice boundary, and meant to be queued before their blocks; a loaded machine may
-    // queue them late, and then each goes out at the start of a later block: what counts is the
-    // frame each sender really stamped.
-    sources.sendAt(start + 8 * period + 37, 0x90, 60, 127);
-    others.sendAt(start + 12 * period + period - 5, 0x90, 64, 127);
-    ASSERT_TRUE(sources.waitUntilSent(1));
-    ASSERT_TRUE(others.waitUntilSent(1));
-    const jack_nframes_t first = sources.stampedFrame(0);
-    const jack_nframes_t second = others.stampedFrame(0);
-    ASSERT_TRUE(recorder.waitUntilFull());
+    ASSERT_LE(20 * period, 48000u / 4);
 
-    const auto left = onset(recorder.channel(0), recorder.recorded());
-    const auto right = onset(recorder.channel(1), recorder.recorded());
-    ASSERT_GE(left, 0);
-    ASSERT_GE(right, 0);
-    EXPECT_EQ(recorder.frameOf(static_cast<std::size_t>(left)), first);
-    EXPECT_EQ(recorder.frameOf(static_cast<std::size_t>(right)), second);
-    EXPECT_FLOAT_EQ(recorder.channel(0).back(), 1.0f);
+    // A take starts with both channels silent: note-offs are sent until the driver shows it.
+    const auto silence = [&] {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            tap.record();
+            for (auto [sender, key] : {std::pair{&sources, 60}, std::pair{&others, 64}}) {
+                const std::size_t sent = sender->sentCount();
+                sender->sendAt(sender->now(), 0x80, static_cast<uint8_t>(key), 0);
+                if (!sender->waitUntilSent(sent + 1)) return false;
+            }
+            if (!JackTest::waitFor([&] { return tap.recorded() >= 4 * period; })) return false;
+            if (tap.channel(0)[tap.recorded() - 1] == 0.0f && tap.channel(1)[tap.recorded() - 1] == 0.0f) return true;
+        }
+        return false;
+    };
+    struct Note {
+        JackTest::Sender& sender;
+        unsigned channel;
+        uint8_t key;
+        jack_nframes_t after;   // frames after the recording's start
+        jack_nframes_t stamped = 0, offset = 0;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    std::size_t takes = 0, judged = 0;
+    bool throughTheServer = false;
+    while (!throughTheServer && elapsed() < (judged == 0 ? std::chrono::seconds(60) : std::chrono::seconds(15))) {
+        ++takes;
+        SCOPED_TRACE("take " + std::to_string(takes));
+        ASSERT_TRUE(silence());
+        tap.record();
+        const uint64_t xruns = recorder.xruns();
+        recorder.record();
+        ASSERT_TRUE(JackTest::waitFor([&] { return recorder.recorded() > 0; }));
+        // Off every slice boundary, and meant to be queued before their blocks; a loaded machine
+        // may queue them late, and then each goes out at the start of a later block: what counts
+        // is where each sender really wrote it.
+        Note notes[] = {{sources, 0, 60, 8 * period + 37}, {others, 1, 64, 12 * period + period - 5}};
+        for (Note& note : notes) {
+            const std::size_t index = note.sender.sentCount();
+            note.sender.sendAt(recorder.startFrame() + note.after, 0x90, note.key, 127);
+            ASSERT_TRUE(note.sender.waitUntilSent(index + 1));
+            note.stamped = note.sender.stampedFrame(index);
+            note.offset = note.sender.stampedOffset(index);
+        }
+        ASSERT_TRUE(recorder.waitUntilFull());
+        // An xrun comes to the clients' notice a little after its cycle.
+        const jack_nframes_t settled = recorder.frameOf(recorder.recorded() - 1) + 48000 / 4;
+        ASSERT_TRUE(JackTest::waitFor([&] { return static_cast<int32_t>(sources.now() - settled) > 0; }));
+        bool clean = recorder.xruns() == xruns && recorder.consecutive();
+
+        // The tap runs on past both notes, or fills without one the server lost.
+        const auto past = [&](const Note& note) {
+            const std::size_t event = tap.find(0x90, note.key);
+            return event != JackTest::DriverTap::kNone &&
+                   static_cast<std::ptrdiff_t>(tap.recorded()) > tap.indexOf(tap.event(event).sampleTime) + period;
+        };
+        ASSERT_TRUE(JackTest::waitFor([&] { return tap.full() || std::all_of(std::begin(notes), std::end(notes), past); }));
+        bool delivered = true;
+        for (const Note& note : notes) {
+            const std::size_t event = tap.find(0x90, note.key);
+            if (event == JackTest::DriverTap::kNone) {
+                delivered = false;
+                continue;
+            }
+            const auto at = tap.indexOf(tap.event(event).sampleTime);
+            EXPECT_EQ(tap.event(event).offset, note.offset);
+            EXPECT_EQ(onset(tap.channel(note.channel), tap.recorded()), at);
+            EXPECT_FLOAT_EQ(tap.channel(note.channel)[tap.recorded() - 1], 1.0f);
+            clean = clean && tap.consecutiveThrough(static_cast<std::size_t>(at)) && tap.event(event).serverFrame == note.stamped;
+            // The recording must hold the note's start.
+            clean = clean && static_cast<int32_t>(recorder.frameOf(recorder.recorded() - 1) - note.stamped) > 0;
+        }
+        if (!delivered) continue;
+        ++judged;
+        if (HasFailure()) return;
+        if (!clean) continue;
+        for (const Note& note : notes) {
+            const auto heard = onset(recorder.channel(note.channel), recorder.recorded());
+            ASSERT_GE(heard, 0);
+            EXPECT_EQ(recorder.frameOf(static_cast<std::size_t>(heard)), note.stamped);
+        }
+        throughTheServer = true;
+    }
+    ASSERT_GT(judged, 0u) << "the server lost an event of every take of " << takes;
+    if (!throughTheServer)
+        std::cout << "no take of " << takes << " ran without an xrun: judged on the driver's stamps alone\n";
     EXPECT_GT(driver.cycles(), 0u);
     driver.close();
     EXPECT_FALSE(driver.isOpen());
@@ -155,13 +231,22 @@ TEST_F(JackDriverTest, NoteOffsBehindAControllerBurstInOneCycleReachTheUnit) {
     ASSERT_TRUE(sender.open(unique("corvane-burst-sender"), server, kEvents));
     ASSERT_TRUE(driver.connect(sender.portName(), driver.midiInputPortName(JackDriver::kSourcesPort)));
 
-    // Far enough ahead that the whole burst waits in the queue before its cycle comes.
-    const jack_nframes_t frame = sender.now() + 16 * driver.bufferSize();
-    for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x90, static_cast<uint8_t>(40 + n), 100);
-    for (unsigned i = 0; i < kControllers; ++i) sender.sendAt(frame, 0xB0, 1, static_cast<uint8_t>(i % 128));
-    for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x80, static_cast<uint8_t>(40 + n), 0);
-    ASSERT_TRUE(sender.waitUntilSent(kEvents));
-    EXPECT_EQ(sender.stampedFrame(0), sender.stampedFrame(255));
+    // A burst that the server lost whole (a cycle it runs again over a late client rewrites the
+    // sender's port before the driver read it) is sent again.
+    for (int attempt = 0; attempt < 20 && counting.received.load() == 0; ++attempt) {
+        // Far enough ahead that the whole burst waits in the queue before its cycle comes.
+        const std::size_t sent = sender.sentCount();
+        const jack_nframes_t frame = sender.now() + 16 * driver.bufferSize();
+        for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x90, static_cast<uint8_t>(40 + n), 100);
+        for (unsigned i = 0; i < kControllers; ++i) sender.sendAt(frame, 0xB0, 1, static_cast<uint8_t>(i % 128));
+        for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x80, static_cast<uint8_t>(40 + n), 0);
+        ASSERT_TRUE(sender.waitUntilSent(sent + kEvents));
+        if (attempt == 0) {
+            EXPECT_EQ(sender.stampedFrame(0), sender.stampedFrame(255));
+        }
+        const uint64_t cycles = driver.cycles();
+        JackTest::waitFor([&] { return counting.received.load() > 0 || driver.cycles() > cycles + 4; });
+    }
 
     EXPECT_TRUE(JackTest::waitFor([&] { return counting.received.load() >= kEvents; }, std::chrono::seconds(5)))
         << counting.received.load() << " of " << kEvents;

@@ -229,8 +229,8 @@ TEST(JackMidiSources, ASenderLeavingMidNoteIsReleasedPromptly) {
         ASSERT_EQ(input->connectSource(sources.source(portName), nullptr), MidiErr::None);
         ASSERT_TRUE(pumpUntil([&] { return connected(*keyboard, midiIn); }));
         const int on = notesOn.load();
-        keyboard->sendAt(keyboard->now(), 0x90, 60, 100);
-        ASSERT_TRUE(JackTest::waitFor([&] { return notesOn.load() > on; }));
+        ASSERT_TRUE(JackTest::sendUntilReceived(*keyboard, {{0x90, 60, 100}}, [&] { return notesOn.load() > on; },
+                                                [&] { return driver.cycles(); }));
         const int released = releases.load();
 
         // Another program leaves on its own time: the close does not hold up the main loop, which
@@ -242,9 +242,12 @@ TEST(JackMidiSources, ASenderLeavingMidNoteIsReleasedPromptly) {
                 keyboard->unregisterPort();
             }
         });
-        EXPECT_TRUE(runUntil([&] { return releases.load() >= released + 16; }, std::chrono::seconds(1)))
-            << "the note still sounds a second after its sender left";
-        EXPECT_TRUE(runUntil([&] { return sources.source(portName) == nullptr; }, std::chrono::seconds(1)));
+        // Without a refresh of its own after the announcement the note would sound on until
+        // some other port came or went: a bound of seconds tells the two apart on a loaded
+        // machine, where the main loop and the server's cycles may lag by a good part of one.
+        EXPECT_TRUE(runUntil([&] { return releases.load() >= released + 16; }, std::chrono::seconds(10)))
+            << "the note still sounds ten seconds after its sender left";
+        EXPECT_TRUE(runUntil([&] { return sources.source(portName) == nullptr; }, std::chrono::seconds(10)));
         leaver.join();
     }
     client->dispose();
@@ -289,16 +292,16 @@ TEST(JackMidiSources, ASourceLeavingLiftsThePedalAndCentresTheBendOnEveryChannel
     ASSERT_TRUE(pumpUntil([&] { return sources.source(portName) != nullptr; }));
     ASSERT_EQ(input->connectSource(sources.source(portName), nullptr), MidiErr::None);
     ASSERT_TRUE(pumpUntil([&] { return connected(*keyboard, driver.midiInputPortName(JackDriver::kSourcesPort)); }));
-    keyboard->sendAt(keyboard->now(), 0xB0, 64, 127);
-    keyboard->sendAt(keyboard->now(), 0xE9, 0x7F, 0x7F);
-    ASSERT_TRUE(JackTest::waitFor([&] { return pedal[0] == 127 && bend[9] == 16383; }));
+    ASSERT_TRUE(JackTest::sendUntilReceived(*keyboard, {{0xB0, 64, 127}, {0xE9, 0x7F, 0x7F}},
+                                            [&] { return pedal[0] == 127 && bend[9] == 16383; },
+                                            [&] { return driver.cycles(); }));
 
     keyboard.reset();
     auto settled = [&] {
         return std::all_of(pedal.begin(), pedal.end(), [](const auto& p) { return p == 0; }) &&
                std::all_of(bend.begin(), bend.end(), [](const auto& b) { return b == 8192; });
     };
-    EXPECT_TRUE(pumpUntil([&] { return sources.source(portName) == nullptr && settled(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(pumpUntil([&] { return sources.source(portName) == nullptr && settled(); }));
     EXPECT_EQ(pedal[0].load(), 0);
     EXPECT_EQ(bend[9].load(), 8192);
     client->dispose();
