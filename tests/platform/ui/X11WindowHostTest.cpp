@@ -96,6 +96,32 @@ protected:
                                static_cast<int>(window.bounds().size.height * s), s);
     }
 
+    // Asks the window to close, as a window manager's close button does.
+    void sendClose(::Window window)
+    {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = XInternAtom(user.display(), "WM_PROTOCOLS", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = static_cast<long>(XInternAtom(user.display(), "WM_DELETE_WINDOW", False));
+        XSendEvent(user.display(), window, False, NoEventMask, &message);
+        XSync(user.display(), False);
+    }
+
+    // The window has taken every event the user's client brought about so far, however late a
+    // loaded machine delivers them: a close request sent after them comes after them (the server
+    // keeps one client's requests in order), and the close handler tells when it came.
+    bool caughtUp(X11WindowHost& host)
+    {
+        bool closed = false;
+        host.setCloseHandler([&] { closed = true; });
+        sendClose(host.windowId());
+        bool const came = pumpUntil([&] { return closed; });
+        host.setCloseHandler({});
+        return came;
+    }
+
     XTestSupport::User user;
 };
 
@@ -165,7 +191,7 @@ TEST_F(X11WindowHostTest, TheLeftButtonIsOneTouchInPoints)
     XTestFakeButtonEvent(user.display(), 3, True, CurrentTime);
     XTestFakeButtonEvent(user.display(), 3, False, CurrentTime);
     XSync(user.display(), False);
-    XTestSupport::pumpFor(0.2);
+    ASSERT_TRUE(caughtUp(*host));
     EXPECT_EQ(screen.pad->phases.back(), "ended");
     EXPECT_EQ(std::count(screen.pad->phases.begin(), screen.pad->phases.end(), "began"), 1);
 }
@@ -213,7 +239,7 @@ TEST_F(X11WindowHostTest, TheWindowHiddenUnderAHeldButtonCancelsTheTouch)
     EXPECT_TRUE(pumpUntil([&] { return screen.pad->phases.back() == "cancelled"; }));
     EXPECT_TRUE(screen.window->activeTouches().empty());
     user.press(false);
-    XTestSupport::pumpFor(0.1);
+    ASSERT_TRUE(caughtUp(*host));
     EXPECT_EQ(screen.pad->phases.back(), "cancelled");
 }
 
@@ -348,14 +374,7 @@ TEST_F(X11WindowHostTest, TheCloseButtonCallsTheCloseHandler)
     auto host = open(screen);
     bool closed = false;
     host->setCloseHandler([&] { closed = true; });
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = host->windowId();
-    message.xclient.message_type = XInternAtom(user.display(), "WM_PROTOCOLS", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(user.display(), "WM_DELETE_WINDOW", False));
-    XSendEvent(user.display(), host->windowId(), False, NoEventMask, &message);
-    XSync(user.display(), False);
+    sendClose(host->windowId());
     EXPECT_TRUE(pumpUntil([&] { return closed; }));
 }
 
@@ -365,7 +384,9 @@ TEST_F(X11WindowHostTest, AnIdleWindowCostsNoFramesAndNoWakeUps)
 {
     Scene screen;
     auto host = open(screen);
-    XTestSupport::pumpFor(0.2);
+    // Whatever the opening still brings (the server's answers to the window's first requests)
+    // has come once the loop has rested a fifth of a second, however late a loaded machine is.
+    ASSERT_TRUE(pumpUntil([] { return Platform::RunLoop::main().runFor(std::chrono::milliseconds(200)) == 0; }, 30));
     auto const frames = host->framesDrawn();
     auto const wakeUps = Platform::RunLoop::main().runFor(std::chrono::seconds(3));
     EXPECT_EQ(host->framesDrawn(), frames);

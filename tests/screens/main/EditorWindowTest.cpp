@@ -206,11 +206,12 @@ TEST_F(EditorWindow, AHeldPressOnAControlInLearnModeOpensItsMapping)
     Platform::Point const p = centre(overlay);
     user.moveTo(host->windowId(), p.x, p.y);
     user.press(true);
-    XTestSupport::pumpFor(0.9);
-    user.press(false);
+    // Held until the long press has begun, however late a loaded machine hands the window the
+    // press: it opens the mapping while the button is still down.
     ASSERT_TRUE(pumpUntil([&] {
         return dynamic_cast<Lumora_MidiMapperElmntVwCtrlr*>(rig->screen->presentedViewController()) != nullptr;
     }));
+    user.press(false);
     EXPECT_EQ(dynamic_cast<Lumora_MidiMapperElmntVwCtrlr*>(rig->screen->presentedViewController())->paramIndex(), kCutoff);
 }
 
@@ -352,24 +353,36 @@ TEST_F(EditorWindow, TheIdleEditorCostsAlmostNoCpu)
     // Idle costs are counted in work rather than timed: every timer firing and every block the
     // X watcher posts is a wake-up of the main thread. With the model ticking and no input, the
     // window may add no wake-ups of its own and draw nothing.
-    auto tickTimer = Platform::RunLoop::main().scheduledTimer(1.0 / 30, true, [&](Platform::Timer&) { rig->tick(); });
-    auto wakeUps = [](double seconds) {
-        return Platform::RunLoop::main().runFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    std::size_t ticks = 0;
+    auto tickTimer = Platform::RunLoop::main().scheduledTimer(1.0 / 30, true, [&](Platform::Timer&) {
+        ++ticks;
+        rig->tick();
+    });
+    // Wake-ups in a few seconds of the main loop, and the ticks among them.
+    auto wakeUps = [&](double seconds, std::size_t& ticked) {
+        std::size_t const before = ticks;
+        auto const n = Platform::RunLoop::main().runFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(seconds)));
+        ticked = ticks - before;
+        return n;
     };
     XTestSupport::pumpFor(0.5);
     auto const frames = host->framesDrawn();
-    auto const withWindow = wakeUps(3.0);
+    std::size_t ticksWith = 0, ticksWithout = 0;
+    auto const withWindow = wakeUps(3.0, ticksWith);
     EXPECT_EQ(host->framesDrawn(), frames);
 
     host.reset();
     XTestSupport::pumpFor(0.2);
-    auto const ticksOnly = wakeUps(3.0);
+    auto const ticksOnly = wakeUps(3.0, ticksWithout);
     tickTimer->invalidate();
+    ASSERT_GT(ticksWith, 0u);
+    ASSERT_GT(ticksWithout, 0u);
     // The model's timers fire about 60 times a second; on a loaded machine a late firing or two
-    // more or less falls into either window. A timer of the window's own, even at 10 Hz, or a
-    // redraw per tick would add 30 or more.
-    EXPECT_LE(withWindow, ticksOnly + ticksOnly / 10 + 3)
-        << withWindow << " wake-ups with the window, " << ticksOnly << " without";
-    EXPECT_GT(ticksOnly, 0u);
+    // more or less falls into either window, and a stall drops firings (they are not made up),
+    // so both counts are taken per tick. A timer of the window's own, even at 10 Hz, or a redraw
+    // per tick would add 30 or more in three seconds.
+    EXPECT_LE(withWindow * ticksWithout, (ticksOnly + ticksOnly / 10 + 3) * ticksWith)
+        << withWindow << " wake-ups in " << ticksWith << " ticks with the window, " << ticksOnly << " in "
+        << ticksWithout << " without";
 }
