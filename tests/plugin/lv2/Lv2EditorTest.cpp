@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -193,8 +194,10 @@ struct Lv2Editor : ::testing::Test {
             user.moveTo(editor, x * scale, (y - 8 * step) * scale);
             idleFor(handle, 2);
         }
+        std::size_t const touched = host.touches.size();
         user.press(false);
-        idleFor(handle, 10);
+        EXPECT_TRUE(idleUntil(handle, [&] { return host.touches.size() > touched && !host.touches.back().second; }))
+            << "the editor never let go of the knob";
     }
 
     void idleFor(LV2UI_Handle handle, int times) {
@@ -202,6 +205,14 @@ struct Lv2Editor : ::testing::Test {
             EXPECT_EQ(ui.idle(handle), 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    }
+
+    // Idles as a host does until the condition holds (ten seconds at least): a loaded machine may
+    // hand the editor the server's events and draw late, but never judges it before it had them.
+    bool idleUntil(LV2UI_Handle handle, std::function<bool()> const& condition) {
+        for (int i = 0; i < 500 && !condition(); ++i)
+            idleFor(handle, 1);
+        return condition();
     }
 
     bool const temporary = (useProgramTemporaryFolder(), true);
@@ -262,9 +273,10 @@ TEST_F(Lv2Editor, ShowsThePluginsEditorInTheHostsWindowAndADragOnAKnobChangesThe
     ASSERT_GT(host.width, 0);
     EXPECT_NEAR(static_cast<double>(host.width) / host.height, 1024.0 / 573.0, 0.01);
 
-    idleFor(handle, 50);
+    EXPECT_TRUE(idleUntil(handle, [&] {
+        return XTestSupport::distinctColours(user.screenshot(editorWindow, host.width, host.height)) > 16;
+    })) << "the editor's window shows no picture";
     Platform::Image const shot = user.screenshot(editorWindow, host.width, host.height);
-    EXPECT_GT(XTestSupport::distinctColours(shot), 16) << "the editor's window shows no picture";
     // CORVANE_EDITOR_SHOT=file.png keeps the picture, to look at when the layout moves the knob.
     if (char const* path = std::getenv("CORVANE_EDITOR_SHOT"))
         cairo_surface_write_to_png(shot.surface(), path);
@@ -328,10 +340,12 @@ TEST_F(Lv2Editor, AKnobTurnedInTheEditorMovesTheHostsPortWithoutTheEchoFightingI
     Platform::Image const shownBefore = user.screenshot(editorWindow, host.width, host.height);
     instance.setControlAt(port, original);
     instance.render(1024);
-    idleFor(handle, 10);
     EXPECT_TRUE(engineState(instance) != turned) << "the host's own move did not reach the sound";
-    XTestSupport::Difference const shown =
-        XTestSupport::compare(user.screenshot(editorWindow, host.width, host.height), shownBefore, 8);
+    auto const shownNow = [&] {
+        return XTestSupport::compare(user.screenshot(editorWindow, host.width, host.height), shownBefore, 8);
+    };
+    idleUntil(handle, [&] { return shownNow().pixels > 0; });
+    XTestSupport::Difference const shown = shownNow();
     EXPECT_GT(shown.pixels, 0) << "the editor does not show the host's move";
     EXPECT_NEAR(shown.firstX / scale, kControlX, 40) << shown;
     EXPECT_TRUE(host.takeWrites().empty()) << "the host's own move was written back to it";
@@ -361,9 +375,10 @@ TEST_F(Lv2Editor, ASingleClickOnAButtonChangesTheSoundAndTellsTheHost) {
         host.writes.clear();
         std::string const before = instance.saveState();
         user.click(editorWindow, click.x * scale, click.y * scale);
-        idleFor(handle, 15);
-        instance.render(1024);
-        idleFor(handle, 3);
+        EXPECT_TRUE(idleUntil(handle, [&] {
+            instance.render(1024);
+            return instance.saveState() != before && host.writes.size() >= click.portsAtLeast;
+        }));
         EXPECT_TRUE(instance.saveState() != before) << "the click changed nothing";
         EXPECT_GE(host.takeWrites().size(), click.portsAtLeast) << "the host's ports were not told";
     }
@@ -393,10 +408,10 @@ TEST_F(Lv2Editor, FollowsTheSizeTheHostGivesIt) {
         return false;
     };
     EXPECT_TRUE(settled(800, 448)) << "the editor did not follow its parent";
-    idleFor(handle, 10);
     // The keyboard's white keys reach the bottom-right corner: the views refitted, not only the
     // window.
-    EXPECT_TRUE(whiteNear(user.screenshot(editorWindow, 800, 448), 790, 440)) << "the views kept their old size";
+    EXPECT_TRUE(idleUntil(handle, [&] { return whiteNear(user.screenshot(editorWindow, 800, 448), 790, 440); }))
+        << "the views kept their old size";
 
     // A host that asks gives the room first.
     XResizeWindow(host.display, host.window, 1400, 900);
@@ -406,9 +421,8 @@ TEST_F(Lv2Editor, FollowsTheSizeTheHostGivesIt) {
     ASSERT_NE(resize, nullptr);
     EXPECT_EQ(resize->ui_resize(handle, 1200, 672), 0);
     EXPECT_TRUE(settled(1200, 672)) << "the editor did not take the size the host asked for";
-    idleFor(handle, 10);
-    Platform::Image const larger = user.screenshot(editorWindow, 1200, 672);
-    EXPECT_TRUE(whiteNear(larger, 1190, 664)) << "the views kept their old size";
+    EXPECT_TRUE(idleUntil(handle, [&] { return whiteNear(user.screenshot(editorWindow, 1200, 672), 1190, 664); }))
+        << "the views kept their old size";
     ui.descriptor->cleanup(handle);
 }
 
@@ -440,8 +454,9 @@ TEST_F(Lv2Editor, OpensInAHostWindowThatReachesTheServerOnlyAfterwards) {
         inside = geometryOf(user.display(), editorWindow).parent == plug;
     }
     EXPECT_TRUE(inside) << "the editor never moved into the host's window";
-    idleFor(handle, 20);
-    EXPECT_GT(XTestSupport::distinctColours(user.screenshot(editorWindow, host.width, host.height)), 16);
+    EXPECT_TRUE(idleUntil(handle, [&] {
+        return XTestSupport::distinctColours(user.screenshot(editorWindow, host.width, host.height)) > 16;
+    })) << "the editor shows no picture in the host's window";
     ui.descriptor->cleanup(handle);
     XDestroyWindow(late, plug);
     XCloseDisplay(late);
