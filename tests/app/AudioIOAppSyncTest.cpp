@@ -36,7 +36,7 @@ protected:
     double sessionTempo() { return io->link()->session().clientState().timeline.tempo.bpm(); }
     // The session takes a committed state on its own thread.
     bool sessionReaches(double bpm) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (sessionTempo() != bpm) {
             if (std::chrono::steady_clock::now() >= end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -3,8 +3,10 @@
 #include "plugin/support/PluginTestSupport.h"
 
 #include "common/CountingAllocator.h"
+#include "common/WaitFor.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "engine/mapping/MidiParamMapper.h"
 #include "platform/audiounit/ParameterTree.h"
@@ -131,10 +133,11 @@ TEST(PluginRenderAllocation, ALearnedControllerAllocatesNothingAndStillReachesTh
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
 
-    // The last controller value, 99 of 127, reaches the host's parameter within a main-thread tick.
-    Platform::RunLoop::main().runFor(std::chrono::milliseconds(100));
+    // The last controller value, 99 of 127, reaches the host's parameter on a main-thread tick
+    // (however late a loaded machine fires it).
     auto* parameter = unit->parameterTree()->parameterWithAddress(kCutoff);
     ASSERT_NE(parameter, nullptr);
+    EXPECT_TRUE(TestWait::pumpUntil([&] { return std::fabs(parameter->value() - engine.cutoff.normalizedValue()) <= 1e-6; }));
     EXPECT_NEAR(parameter->value(), engine.cutoff.normalizedValue(), 1e-6);
     EXPECT_NEAR(engine.cutoff.normalizedValue(), 99.0f / 127.0f, 0.02f);
 

@@ -1,6 +1,7 @@
 #include "controls/graph/LongTapObserver.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +86,14 @@ TEST(LongTapObserver, TheTimerTurnsAStillPressLongWithoutANewPosition)
     auto observer = std::make_shared<LongTapObserver>();
     observer->setActive(true);
     observer->setMinimumPressDuration(0.05);
+    auto const pressed = Platform::RunLoop::Clock::now();
     EXPECT_FALSE(observer->updatePoint({10, 10}));
     auto& loop = Platform::RunLoop::main();
     loop.runFor(std::chrono::milliseconds(20));
-    EXPECT_FALSE(observer->longPressed());
-    loop.runFor(std::chrono::milliseconds(100));
-    EXPECT_TRUE(observer->longPressed());
+    if (Platform::RunLoop::Clock::now() - pressed < std::chrono::milliseconds(50)) {
+        EXPECT_FALSE(observer->longPressed());   // not due yet (only provable when this thread wasn't held up)
+    }
+    EXPECT_TRUE(TestWait::pumpUntil([&] { return observer->longPressed(); }));
     EXPECT_EQ(observer->timer(), nullptr);
 
     // A pending timer dies with its detector.

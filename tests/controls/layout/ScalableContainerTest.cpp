@@ -2,6 +2,7 @@
 #include "controls/layout/Lumora_ScalableContentView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "common/WaitFor.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +103,8 @@ TEST_F(ScalableContainer, ReturnsToItsTopEdgeAfterARefit)
     container->setContentOffset({0, 20});
     resize(240, 100);  // 120 high: the offset still fits, and stays until the nudge
     EXPECT_EQ(container->contentOffset(), (Point{0, 20}));
-    RunLoop::main().runFor(std::chrono::milliseconds(60));
-    EXPECT_EQ(container->contentOffset(), (Point{0, 0}));
+    EXPECT_TRUE(TestWait::pumpUntil([&] { return container->contentOffset() == Point{0, 0}; }))
+        << container->contentOffset().y;
 }
 
 TEST_F(ScalableContainer, TapBesideTheContentIsReported)

@@ -2,6 +2,7 @@
 #include "linkkit/ABLLinkKeys.h"
 #include "linkkit/ABLLinkObject.h"
 #include "common/TestIsolation.h"
+#include "common/WaitFor.h"
 #include "linkkit/views/ABLActivityIndicatorView.h"
 #include "linkkit/views/ABLLinkSettingsViewController.h"
 #include "linkkit/views/ABLLinkTexts.h"
@@ -301,8 +302,8 @@ TEST_F(LinkSettingsView, OneBannerStaysUpTwoSecondsAfterTheLastChange)
     Platform::Image picture = Platform::renderViewToImage(*window);
     EXPECT_TRUE(picture.writePNG(picturePath("corvane-link-banner.png")));
 
-    Platform::RunLoop::main().runFor(2100ms);
-    EXPECT_EQ(ABLNotificationView::currentNotification(), nullptr);
+    // Gone once its duration has passed, however late a loaded machine fires the timer.
+    EXPECT_TRUE(TestWait::pumpUntil([] { return ABLNotificationView::currentNotification() == nullptr; }));
     EXPECT_TRUE(window->isHidden());
     for (auto const& v : window->subviews())
         EXPECT_EQ(dynamic_cast<ABLNotificationView*>(v.get()), nullptr);

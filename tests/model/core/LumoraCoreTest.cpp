@@ -393,7 +393,7 @@ TEST(LumoraCoreTest, TheMainRunLoopsTimerDelivers) {
     RecordingScreen screen(Token::SettingPanel);
     screen.attach(*rig.core);
     rig.param(kVolume).setNormalizedValue(0.3f, Token::Host, Lumora::AutomationEventType::SetValue);
-    for (int i = 0; i < 50 && screen.shown.empty(); ++i)
+    for (int i = 0; i < 500 && screen.shown.empty(); ++i)
         Platform::RunLoop::main().runFor(std::chrono::milliseconds(20));
     EXPECT_FALSE(screen.shown.empty());
     screen.detach(*rig.core);

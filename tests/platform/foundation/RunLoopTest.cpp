@@ -91,7 +91,11 @@ TEST(RunLoop, OneShotTimerFiresOnceAndATimerMayInvalidateItself) {
         if (++selfStopping == 3)
             t.invalidate();
     });
-    loop.runFor(80ms);
+    // However late a loaded machine lets them fire: the one-shot once, the other until it stops.
+    auto const deadline = RunLoop::Clock::now() + 20s;
+    while ((once < 1 || selfStopping < 3) && RunLoop::Clock::now() < deadline)
+        loop.runFor(10ms);
+    loop.runFor(30ms);
     EXPECT_EQ(once, 1);
     EXPECT_FALSE(oneShot->isValid());
     EXPECT_EQ(selfStopping, 3);

@@ -14,6 +14,7 @@
 #include "platform/audio/AlsaDriver.h"
 #include "platform/audio/OutputUnit.h"
 #include "platform/midi/AlsaSequencer.h"
+#include "common/WaitFor.h"
 
 using namespace Platform;
 
@@ -38,7 +39,8 @@ TEST(AlsaMidiAllocation, DeliveringAndRenderingSequencerEventsAllocatesNothing) 
     driver.setMidiInput(&sequencer.queue());
     std::string error;
     ASSERT_TRUE(driver.open("null", &error)) << error;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // past the driver's first periods
+    // Past the driver's first periods, however late a loaded machine runs them.
+    ASSERT_TRUE(TestWait::waitFor([&] { return driver.framesWritten() > 4 * driver.periodFrames(); }));
 
     snd_seq_event_t event;
     std::memset(&event, 0, sizeof event);
@@ -78,7 +80,8 @@ TEST(AlsaMidiAllocation, ReleasingAllNotesAllocatesNothing) {
     AlsaDriver driver(unit);
     std::string error;
     ASSERT_TRUE(driver.open("null", &error)) << error;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // past the driver's first periods
+    // Past the driver's first periods, however late a loaded machine runs them.
+    ASSERT_TRUE(TestWait::waitFor([&] { return driver.framesWritten() > 4 * driver.periodFrames(); }));
 
     allocations = 0;
     counting = true;
