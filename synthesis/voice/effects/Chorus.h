@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/instrument/AudioQuality.h"
-#include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/delay/LpfFeedbackFx.h"
 #include "synthesis/dsp/delay/MultiTapDelay.h"
 #include "synthesis/dsp/lfo/LFO.h"
@@ -76,8 +76,9 @@ private:
     // One per side, so that a change of the wet amount glides on both.
     DSP::Crossfader crossfaderL_;
     DSP::Crossfader crossfaderR_;
-    // The wet amount glides to a new setting over kGlideSeconds, the same for every block size.
-    DSP::LinearGlide wet_;
+    // The wet amount glides to a new setting over kGlideSeconds, the same for every block size,
+    // along a curve without corners, the crossfades following it sample by sample.
+    DSP::SmoothGlide wet_;
     ReadbackSlot rateOutput_;
     // What the settings come to: rate, spread, depth, base time, feedback, wet and sample rate.
     SettingsKey<7> settingsKey_;

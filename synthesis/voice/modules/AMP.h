@@ -5,7 +5,7 @@
 #include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
-#include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/shaper/Amplifier.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -42,8 +42,8 @@ private:
     DSP::ENV::ADSR envelope_;
     std::vector<float> envelopeBuffer_;
     DSP::Amplifier amplifier_;
-    // The level glides to a new setting rather than steps.
-    DSP::LinearGlide level_;
+    // The level glides to a new setting along a curve without corners, sample by sample.
+    DSP::SmoothGlide level_;
     // The velocity's gain, read where a span starts.
     float velocityGain_ = 1.0f;
 };

@@ -7,6 +7,7 @@
 #include "engine/parameter/Parameter.h"
 #include "engine/voice/NoteInformation.h"
 #include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/shaper/Amplifier.h"
 #include "synthesis/voice/parameters/ParameterGroups.h"
@@ -43,35 +44,49 @@ inline unsigned glideFrames(float sampleRate)
 
 // Calls fn(offset, length) for the glide spans of n samples starting at offset.
 template <class Fn>
-void forEachGlideSpan(unsigned offset, unsigned n, Fn&& fn)
+void forEachGlideSpan(unsigned offset, unsigned n, Fn&& fn, unsigned span = kGlideSpan)
 {
-    for (unsigned done = 0; done < n; done += kGlideSpan)
-        fn(offset + done, n - done < kGlideSpan ? n - done : kGlideSpan);
+    for (unsigned done = 0; done < n; done += span)
+        fn(offset + done, n - done < span ? n - done : span);
+}
+
+// The spans a glide is rendered in: a straight glide's stages ramp across kGlideSpan samples at a
+// time, which follows its line exactly; a smooth glide's move sample by sample, since ramps
+// between points of its curve would turn a corner at each point.
+inline unsigned glideSpan(const DSP::LinearGlide&)
+{
+    return kGlideSpan;
+}
+inline unsigned glideSpan(const DSP::SmoothGlide&)
+{
+    return 1;
 }
 
 // Calls fn(offset, length, value) over n samples from offset at a glide's value: once for all of
 // them while the glide stands (exactly what a setting that never glides renders), span by span
 // while it moves, each span at the value where it ends. Stages that ramp from their last value
-// across a call (amplifiers, panners, crossfaders) so follow the glide's line.
-template <class Fn>
-void forEachGlideSpanOf(DSP::LinearGlide& glide, unsigned offset, unsigned n, Fn&& fn)
+// across a call (amplifiers, panners, crossfaders) so follow the glide.
+template <class Glide, class Fn>
+void forEachGlideSpanOf(Glide& glide, unsigned offset, unsigned n, Fn&& fn)
 {
     if (!glide.gliding()) {
         fn(offset, n, glide.value());
         return;
     }
-    forEachGlideSpan(offset, n, [&](unsigned at, unsigned length) { fn(at, length, glide.advance(length)); });
+    forEachGlideSpan(
+        offset, n, [&](unsigned at, unsigned length) { fn(at, length, glide.advance(length)); }, glideSpan(glide));
 }
 
 // The same over a whole block of frames.
-template <class Fn>
-void forEachGlideValue(DSP::LinearGlide& glide, unsigned frames, Fn&& fn)
+template <class Glide, class Fn>
+void forEachGlideValue(Glide& glide, unsigned frames, Fn&& fn)
 {
     forEachGlideSpanOf(glide, 0u, frames, fn);
 }
 
 // Scales out in place by a gliding gain.
-inline void applyGlidingGain(DSP::LinearGlide& gain, DSP::Amplifier& amplifier, float* out, unsigned frames)
+template <class Glide>
+void applyGlidingGain(Glide& gain, DSP::Amplifier& amplifier, float* out, unsigned frames)
 {
     forEachGlideValue(gain, frames, [&](unsigned at, unsigned length, float value) {
         amplifier.process(out + at, out + at, length, value);
@@ -79,8 +94,8 @@ inline void applyGlidingGain(DSP::LinearGlide& gain, DSP::Amplifier& amplifier, 
 }
 
 // Scales out in place by scale times the square of a gliding level.
-inline void applyGlidingLevel(DSP::LinearGlide& level, DSP::Amplifier& amplifier, float* out, unsigned frames,
-                              float scale = 1.0f)
+template <class Glide>
+void applyGlidingLevel(Glide& level, DSP::Amplifier& amplifier, float* out, unsigned frames, float scale = 1.0f)
 {
     forEachGlideValue(level, frames, [&](unsigned at, unsigned length, float value) {
         amplifier.process(out + at, out + at, length, scale * value * value);

@@ -171,13 +171,15 @@ const char* patternName(unsigned pattern)
 
 } // namespace
 
+// The output hashes were renewed once, when the wet amount came to glide along a curve without
+// corners: the output differs from the earlier one only while the wet amount glides.
 TEST(EffectMovingSettings, ChorusRendersAsBefore)
 {
     const Expected kExpected[] = {
-        {0x8f5a0343c68b08ddull, 0xcb92c97475ba4045ull},
-        {0xab2a24af585578ceull, 0xab456abbb5460b92ull},
-        {0xc05b94d68216aea5ull, 0x53213c29fc076a6cull},
-        {0x1e657204446e7e38ull, 0xa9079b7d5c97140full},
+        {0x318b69ddf4d7c3f9ull, 0xcb92c97475ba4045ull},
+        {0x20249c33a7a32d28ull, 0xab456abbb5460b92ull},
+        {0x8ac883b449e4ac45ull, 0x53213c29fc076a6cull},
+        {0x187e5f1dde4856b6ull, 0xa9079b7d5c97140full},
     };
     for (unsigned pattern = 0; pattern < 4; ++pattern) {
         SCOPED_TRACE(patternName(pattern));

@@ -1,6 +1,6 @@
-// No change under a held note clicks: a switch of the signal's path (filter stages, FM type and
-// target, noise type, resonator route, reverb type, the delay's sections), a level's glide, a
-// sound or state loaded on either thread, a stolen voice. Each is measured on a held smooth tone
+// No change under a held note clicks: a switch of the signal's path (filter stages, wave, FM type
+// and target, noise type, resonator route), a level's or a send's glide, a sound or state loaded
+// on either thread, a stolen voice. Each is measured on a held smooth tone
 // (a triangle well below the low-pass's corner, 48 kHz) as the largest second difference around
 // the change over the steady tone's own, before and after it, at blocks of 1, 32, 256 and 1024
 // frames: a step or a kink shows as a spike there long before it is heard.
@@ -48,9 +48,10 @@ enum : int {
 constexpr float kRate = 48000.0f;
 constexpr int kNote = 48;
 // Frames the tone holds before it is measured, rendered in blocks of kSettleBlock: the attack,
-// the filter, the DC blockers and the effects' first echoes have settled.
+// the filter, the DC blockers and the effects' first echoes have settled, and the delay's time,
+// which moves a share of the way to its setting each block.
 constexpr uint64_t kSettle = 16384;
-constexpr unsigned kSettleBlock = 256;
+constexpr unsigned kSettleBlock = 32;
 // Frames of the steady tone measured before the change, and after it.
 constexpr uint64_t kSteady = 2048;
 // How long after the change is complete it is still measured: longer than any glide or fade.
@@ -132,6 +133,9 @@ double measure(const Change& c, unsigned block) {
     std::vector<Event> notes;
     for (int n : c.notes) notes.push_back(noteOn(0, n));
     rig.render(kSettle, kSettleBlock, notes);
+    // The effects' modulation follows the block size (it reads its LFOs once a block): a block
+    // size of its own settles first.
+    rig.render(kSteady, block);
     const Stereo lead = rig.render(kSteady, block);
     const Changed changed = c.make(rig, kAround + kSteady, block);
     EXPECT_TRUE(allClean(changed.out.left) && allClean(changed.out.right));
@@ -141,8 +145,7 @@ double measure(const Change& c, unsigned block) {
     const size_t end = all.left.size();
     const double steady = std::max(curvature(lead, 0, kSteady), curvature(all, end - kSteady, end));
     EXPECT_GT(steady, 0.0);
-    const double r = curvature(all, kSteady, kSteady + changed.complete + kAround) / steady;
-    return r;
+    return curvature(all, kSteady, kSteady + changed.complete + kAround) / steady;
 }
 
 std::vector<Change> changes() {
@@ -170,6 +173,9 @@ std::vector<Change> changes() {
              {{ResonatorOsc, 0.5f}, {ResonatorFeedback, 0.5f}, {ResonatorRoute, choice(0)}},
              {{ResonatorRoute, choice(1)}}),
         knob("amplifier level", {{AmpLevel, 0.2f}}, {{AmpLevel, 1.0f}}),
+        knob("amplifier level down", {{AmpLevel, 1.0f}}, {{AmpLevel, 0.2f}}),
+        knob("chorus wet up", {{ChorusWet, 0.0f}}, {{ChorusWet, 1.0f}}),
+        knob("chorus wet down", {{ChorusWet, 1.0f}}, {{ChorusWet, 0.0f}}),
         knob("reverb send", {{ReverbSend, 0.0f}}, {{ReverbSend, 0.8f}}),
         voiceSteal(),
         loadBetweenBlocks("sound load between blocks", kOtherSound, SerializeWhat::SoundParameters),
