@@ -51,10 +51,10 @@ struct Stereo {
     }
 };
 
-// An engine with an audio I/O attached and render resources allocated for maxFrames. Unless told
-// otherwise, the process-wide random generator (pitch drift and jitter, noise) restarts from its
-// seed when the rig is built, so that two rigs of one process, each built and rendered in turn,
-// render the same input identically.
+// An engine with an audio I/O attached and render resources allocated for maxFrames at rate (44.1
+// kHz unless told). Unless told otherwise, the process-wide random generator (pitch drift and
+// jitter, noise) restarts from its seed when the rig is built, so that two rigs of one process,
+// each built and rendered in turn, render the same input identically.
 class EngineRig {
 public:
     static constexpr float kRate = 44100.0f;
