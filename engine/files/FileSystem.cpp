@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileLock.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -98,7 +99,10 @@ bool reserve(int descriptor, size_t length) {
     if (length == 0)
         return true;
     int const reserved = ::posix_fallocate(descriptor, 0, static_cast<off_t>(length));
-    return reserved != ENOSPC && reserved != EDQUOT && reserved != EFBIG;
+    if (reserved != ENOSPC && reserved != EDQUOT && reserved != EFBIG)
+        return true;
+    errno = reserved;
+    return false;
 }
 
 // The text written over the open file itself, for a file that must keep its place (a device, a
@@ -107,9 +111,11 @@ bool writeInPlace(int descriptor, char const* text, size_t length) {
     struct stat before {};
     bool ok = ::fstat(descriptor, &before) == 0;
     if (ok && !reserve(descriptor, length)) {
+        int const reason = errno;
         if (::ftruncate(descriptor, before.st_size) != 0) {
             // The former length could not be restored; the old bytes are still there.
         }
+        errno = reason;
         ok = false;
     }
     ok = ok && writeAll(descriptor, text, length);
@@ -148,7 +154,9 @@ Replacement replaceWhole(Path const& place, char const* text, size_t length, mod
     ok = descriptor.close() && ok;
     ok = ok && ::rename(partial.c_str(), place.c_str()) == 0;
     if (!ok) {
+        int const reason = errno;
         ::unlink(partial.c_str());
+        errno = reason;
         return Replacement::Failed;
     }
     // The new name itself reaches the disk, so a power cut after success keeps the new document.
@@ -307,31 +315,38 @@ bool isParent(Path const& a, Path const& b) {
     return bfs::relative(a, b) == "..";
 }
 
-std::pair<bool, std::string> readTextFromFile(Path const& path, bool lock) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        std::fprintf(stderr, "ERROR! : readTextFromFile(%s) fopen faild.", path.c_str());
+std::pair<bool, std::string> readTextFromFile(Path const& path, bool lock, std::string* reason) {
+    Platform::RegularFile file(path.string());
+    if (!file.isOpen()) {
+        if (file.failure() == Platform::RegularFile::Failure::Missing)
+            std::fprintf(stderr, "ERROR! : readTextFromFile(%s) fopen faild.", path.c_str());
+        else
+            printLine("ERROR! : readTextFromFile(" + path.string() + ") " + file.error() + ".");
+        if (reason)
+            *reason = file.error();
         return {false, ""};
     }
-    if (lock && !Platform::FileLock::lockExclusive(::fileno(file))) {
-        std::fclose(file);
+    if (lock && !Platform::FileLock::lockExclusive(file.descriptor())) {
+        if (reason)
+            *reason = std::strerror(errno);
         return {false, ""};
     }
     std::string text;
-    char buffer[16384];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    bool readFailed = std::ferror(file) != 0;
-    if (lock)
-        Platform::FileLock::unlock(::fileno(file));
-    std::fclose(file);
-    if (readFailed)
+    bool const read = file.readAll(text);
+    if (lock && file.isOpen())
+        Platform::FileLock::unlock(file.descriptor());
+    if (!read) {
+        printLine("ERROR! : readTextFromFile(" + path.string() + ") " + file.error() + ".");
+        if (reason)
+            *reason = file.error();
         return {false, ""};
+    }
     return {true, text};
 }
 
-bool writeTextToFile(Path const& path, std::string const& text, bool lock) {
+namespace {
+
+bool writeText(Path const& path, std::string const& text, bool lock) {
     size_t const length = std::strlen(text.c_str());
     struct stat target {};
     bool const existed = ::stat(path.c_str(), &target) == 0;
@@ -353,6 +368,16 @@ bool writeTextToFile(Path const& path, std::string const& text, bool lock) {
     if (replacement == Replacement::NoRoomBeside && existed)
         return writeInPlace(former.get(), text.c_str(), length) && former.close();
     return replacement == Replacement::Done;
+}
+
+} // namespace
+
+bool writeTextToFile(Path const& path, std::string const& text, bool lock, std::string* reason) {
+    errno = 0;
+    bool const written = writeText(path, text, lock);
+    if (!written && reason)
+        *reason = std::strerror(errno != 0 ? errno : EIO);
+    return written;
 }
 
 } // namespace Lumora::filesystem

@@ -51,14 +51,17 @@ bool isParent(Path const& a, Path const& b);
 
 // With lock, the read and the write hold an exclusive advisory lock on the whole file, waiting
 // until it is free, so two programs sharing a document never see half of the other's write.
-std::pair<bool, std::string> readTextFromFile(Path const& path, bool lock);
+// Only a regular file up to Platform::RegularFile::kMaximumBytes is read: a folder, a device, a
+// pipe or a larger file is refused with one line on standard error, and its reason in reason.
+std::pair<bool, std::string> readTextFromFile(Path const& path, bool lock, std::string* reason = nullptr);
 
 // Writes the text up to its first NUL byte. A document is replaced whole: the text goes into a
 // new file beside it, synced, which then takes the document's name (a link keeps leading to it,
 // the former permissions stay), so that a crash, a kill or a full disk at any moment leaves the
 // former document or the new one. The former file is opened for writing first (a read-only
 // document is refused) and, with lock, locked while it is replaced. What is not a regular file (a
-// device) is written in place. False when opening, locking, writing, syncing or renaming fails.
-bool writeTextToFile(Path const& path, std::string const& text, bool lock);
+// device) is written in place. False when opening, locking, writing, syncing or renaming fails,
+// with the system's reason in reason ("No space left on device").
+bool writeTextToFile(Path const& path, std::string const& text, bool lock, std::string* reason = nullptr);
 
 } // namespace Lumora::filesystem

@@ -1,14 +1,13 @@
 #include "platform/foundation/Bundle.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/system/error_code.hpp>
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace Platform {
 
@@ -57,12 +56,10 @@ Bundle::Bundle(std::string path) : path_(std::move(path)) {
     while (path_.size() > 1 && path_.back() == '/')
         path_.pop_back();
     std::string infoPath = path_ + "/" + infoFileName;
-    std::ifstream in(infoPath, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!RegularFile::read(infoPath, text))
         return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto read = PropertyListText::readDictionary(text.str());
+    auto read = PropertyListText::readDictionary(text);
     info_ = std::move(read.entries);
     if (read.unreadableLines > 0)
         log("ERROR: Bundle(" + infoPath + ") skipped " + std::to_string(read.unreadableLines) + " unreadable lines");
@@ -108,12 +105,10 @@ Dictionary const& Bundle::stringsTable(std::string const& table) const {
         return found->second;
     Dictionary& entries = strings_[table];
     std::string const file = path_ + "/" + table + ".strings";
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!RegularFile::read(file, text))
         return entries;
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto read = PropertyListText::readDictionary(text.str());
+    auto read = PropertyListText::readDictionary(text);
     entries = std::move(read.entries);
     if (read.unreadableLines > 0)
         log("ERROR: Bundle(" + file + ") skipped " + std::to_string(read.unreadableLines) + " unreadable lines");

@@ -14,6 +14,14 @@ bool lockExclusive(int descriptor) {
     return true;
 }
 
+bool tryLockExclusive(int descriptor) {
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 void unlock(int descriptor) {
     ::flock(descriptor, LOCK_UN);
 }

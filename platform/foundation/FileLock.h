@@ -9,6 +9,8 @@ namespace FileLock {
 
 // Waits until the exclusive lock is free and takes it; false when the system refuses it.
 bool lockExclusive(int descriptor);
+// Takes the exclusive lock only when it is free now; false when another holds it or on refusal.
+bool tryLockExclusive(int descriptor);
 void unlock(int descriptor);
 
 } // namespace FileLock

@@ -6,6 +6,7 @@
 #include "platform/foundation/FileLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RegularFile.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -51,21 +52,6 @@ bool writeAll(int fd, std::string const& text) {
         done += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-bool readAll(int fd, std::string& text) {
-    char buffer[8192];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
 }
 
 } // namespace
@@ -141,48 +127,72 @@ void UserDefaults::refreshLocked() {
         return;
 
     Dictionary entries;
-    std::size_t unreadable = 0;
-    bool readFailed = false;
     if (now.exists) {
-        FileDescriptor fd(::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC));
+        RegularFile file(filePath_);
         std::string text;
-        if (fd.get() < 0 || !readAll(fd.get(), text)) {
-            readFailed = true;
-        } else {
+        if (file.readAll(text)) {
             // Stamp what was read, not what was statted before: a rename in between is seen next time.
             struct stat info {};
-            if (::fstat(fd.get(), &info) == 0 && info.st_ino != now.inode)
+            if (::fstat(file.descriptor(), &info) == 0 && info.st_ino != now.inode)
                 now = FileStamp{};
             auto read = PropertyListText::readDictionary(text);
             entries = std::move(read.entries);
-            unreadable = read.unreadableLines;
+            if (read.unreadableLines > 0)
+                keepUnreadableCopy(text, read.unreadableLines);
+        } else if (file.failure() == RegularFile::Failure::Unreadable) {
+            // Keep what we know rather than answering defaults for everything; try again next time.
+            log("ERROR: UserDefaults read(" + filePath_ + ") " + file.error());
+            loaded_ = false;
+            return;
+        } else if (file.failure() != RegularFile::Failure::Missing) {
+            // A folder, a device, a pipe or a huge file: never a store; it goes aside whole and
+            // the next write puts a store in its place.
+            keepUnreadableAside(file.error());
+            now = stampOf(filePath_);
         }
     }
-    if (readFailed) {
-        // Keep what we know rather than answering defaults for everything; try again next time.
-        log("ERROR: UserDefaults read(" + filePath_ + ") " + std::strerror(errno));
-        loaded_ = false;
-        return;
-    }
-    if (unreadable > 0)
-        log("ERROR: UserDefaults(" + filePath_ + ") skipped " + std::to_string(unreadable) + " unreadable lines");
     stored_ = std::move(entries);
     applyPendingLocked();
     loadedStamp_ = now;
     loaded_ = true;
 }
 
-bool UserDefaults::writeFileLocked(std::string const& text) {
+std::string UserDefaults::unreadablePath() const { return filePath_ + unreadableExtension; }
+
+// The next write drops what could not be read: the file as it was is kept beside it first (one
+// copy, the latest), so that nothing the user had is lost unseen.
+void UserDefaults::keepUnreadableCopy(std::string const& text, std::size_t lines) {
+    std::string const copy = unreadablePath();
+    if (writeFileAtomically(copy, text))
+        log("ERROR: UserDefaults(" + filePath_ + ") skipped " + std::to_string(lines) +
+            " unreadable lines; the file as it was is kept in " + copy);
+    else
+        log("ERROR: UserDefaults(" + filePath_ + ") skipped " + std::to_string(lines) +
+            " unreadable lines, and could not keep them in " + copy + ": " + std::strerror(errno));
+}
+
+void UserDefaults::keepUnreadableAside(std::string const& reason) {
+    std::string const aside = unreadablePath();
+    if (::rename(filePath_.c_str(), aside.c_str()) == 0)
+        log("ERROR: UserDefaults(" + filePath_ + ") could not be read (" + reason + "); it is kept as " + aside);
+    else
+        log("ERROR: UserDefaults(" + filePath_ + ") could not be read (" + reason + ") nor moved to " + aside + ": " +
+            std::strerror(errno));
+}
+
+bool UserDefaults::writeFileLocked(std::string const& text) { return writeFileAtomically(filePath_, text); }
+
+bool UserDefaults::writeFileAtomically(std::string const& path, std::string const& text) {
     static std::atomic<unsigned> counter{0};
     std::string temporary =
-        filePath_ + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+        path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return false;
     bool ok = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
     int savedErrno = errno;
     ok = fd.close() && ok;
-    if (ok && ::rename(temporary.c_str(), filePath_.c_str()) == 0)
+    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
     savedErrno = errno ? errno : savedErrno;
     ::unlink(temporary.c_str());

@@ -21,12 +21,15 @@ namespace Platform {
 // Every set or removal posts didChangeNotification (object: this store) on the calling thread,
 // after the store's own lock is released. All operations may be called from any thread.
 //
-// A damaged file never stops the store: unreadable lines are skipped (and logged), the others
-// are kept, and the next write rewrites the file cleanly.
+// A damaged file never stops the store: unreadable lines are skipped, the others are kept, and
+// the next write rewrites the file cleanly; the file as it was is first kept beside it as
+// "<file>.unreadable" (one copy, the latest), and one line says so. What is no store at all (a
+// folder, a device, a pipe, a file beyond Platform::RegularFile's bound) is moved to that name.
 class UserDefaults {
 public:
     static constexpr char const* didChangeNotification = "UserDefaultsDidChangeNotification";
     static constexpr char const* fileExtension = ".defaults";
+    static constexpr char const* unreadableExtension = ".unreadable";
 
     // The program's own defaults (suite: the main bundle's identifier, or "Corvane").
     static std::shared_ptr<UserDefaults> standard();
@@ -81,6 +84,10 @@ private:
     void refreshLocked();
     bool persistLocked();
     bool writeFileLocked(std::string const& text);
+    static bool writeFileAtomically(std::string const& path, std::string const& text);
+    std::string unreadablePath() const;
+    void keepUnreadableCopy(std::string const& text, std::size_t lines);
+    void keepUnreadableAside(std::string const& reason);
     void applyPendingLocked();
     static FileStamp stampOf(std::string const& path);
 

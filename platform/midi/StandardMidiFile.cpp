@@ -1,9 +1,9 @@
 #include "platform/midi/StandardMidiFile.h"
 
+#include "platform/foundation/RegularFile.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace Platform {
 
@@ -313,17 +313,13 @@ double StandardMidiFile::secondsAt(uint64_t tick) const {
 }
 
 std::optional<StandardMidiFile> StandardMidiFile::read(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(error, "cannot open " + path);
+    std::string bytes;
+    std::string reason;
+    if (!RegularFile::read(path, bytes, &reason)) {
+        fail(error, "cannot read " + path + ": " + reason);
         return std::nullopt;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        fail(error, "cannot read " + path);
-        return std::nullopt;
-    }
-    return parse(data, error);
+    return parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error);
 }
 
 } // namespace Platform

@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -100,6 +101,43 @@ TEST(FileSystemText, MissingFileReportsWithoutLineFeed) {
     EXPECT_EQ(fs::readTextFromFile(path, true), std::make_pair(false, std::string()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR! : readTextFromFile(" + path.string() + ") fopen faild.");
     EXPECT_FALSE(fs::writeTextToFile(folder / "no" / "such" / "folder", "x", true));
+}
+
+// What is not a regular file of a sensible size is refused at once with its reason: a pipe
+// without a writer would hold the start forever, a link to /dev/zero would read until memory ran
+// out, and a folder would throw from the stream library.
+TEST(FileSystemText, OnlyRegularFilesOfBoundedSizeAreRead) {
+    TestFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (folder / "zeros").c_str()), 0);
+    ASSERT_TRUE(fs::createDirectory(folder / "folder"));
+    writeFile(folder / "huge", "");
+    ASSERT_EQ(::truncate((folder / "huge").c_str(), 17 * 1024 * 1024), 0);   // sparse: no disk used
+    struct Case { char const* name; char const* reason; };
+    for (Case const c : {Case{"pipe", "not a regular file"}, Case{"zeros", "not a regular file"},
+                         Case{"folder", "a folder, not a file"}, Case{"huge", "larger than 16 MB"}}) {
+        for (bool lock : {false, true}) {
+            std::string reason;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(fs::readTextFromFile(folder / c.name, lock, &reason), std::make_pair(false, std::string())) << c.name;
+            std::string const printed = testing::internal::GetCapturedStderr();
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+            EXPECT_NE(printed.find(c.reason), std::string::npos) << printed;
+        }
+    }
+}
+
+// A write that fails says why, so that the one who asked for it can tell the user.
+TEST(FileSystemText, AFailedWriteTellsItsReason) {
+    TestFolder folder;
+    ASSERT_EQ(::symlink("/dev/full", (folder / "full").c_str()), 0);
+    struct Case { fs::Path path; char const* reason; };
+    for (Case const& c : {Case{folder / "full", "No space left on device"},
+                          Case{folder / "no" / "folder", "No such file or directory"}}) {
+        std::string reason;
+        EXPECT_FALSE(fs::writeTextToFile(c.path, "text", false, &reason));
+        EXPECT_EQ(reason, c.reason) << c.path;
+    }
 }
 
 TEST(FileSystemText, LockedWriteAndReadWaitForAnotherDescriptorsLock) {

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -191,21 +193,58 @@ TEST_F(UserDefaultsTest, AReaderNeverSeesAPartlyWrittenFile) {
 
 TEST_F(UserDefaultsTest, ADamagedFileKeepsItsReadableKeysAndIsRewrittenCleanly) {
     boost::filesystem::create_directories(folder / "prefs");
+    std::string const damaged = "good = 1\nbroken = \"no end\n\x01\x02\x03\nalso = [1, 2]\n";
     {
         std::ofstream out(path, std::ios::binary);
-        out << "good = 1\nbroken = \"no end\n\x01\x02\x03\nalso = [1, 2]\n";
+        out << damaged;
     }
     Platform::ScopedLogCapture log;
     auto store = UserDefaults::atPath(path);
     EXPECT_EQ(store->integerForKey("good"), 1);
     EXPECT_EQ(store->arrayForKey("also"), (Array{Value(1), Value(2)}));
     EXPECT_FALSE(store->objectForKey("broken"));
-    EXPECT_TRUE(log.contains("skipped 2 unreadable lines"));
+    EXPECT_TRUE(log.contains("skipped 2 unreadable lines; the file as it was is kept in " + path + ".unreadable"))
+        << log.text();
 
     store->setInteger("new", 2);
+    store->setInteger("newer", 3);
     auto reread = Platform::PropertyListText::readDictionary(fileText(path));
     EXPECT_EQ(reread.unreadableLines, 0u);
-    EXPECT_EQ(reread.entries.size(), 3u);
+    EXPECT_EQ(reread.entries.size(), 4u);
+    // What could not be read outlives the rewrites, said once.
+    EXPECT_EQ(fileText(path + ".unreadable"), damaged);
+    std::string const lines = log.text();
+    EXPECT_EQ(lines.find("unreadable lines"), lines.rfind("unreadable lines")) << lines;
+}
+
+// What stands where the store's file should be but is no file of settings (a pipe that would
+// hold every read, a link to /dev/zero that would be read without end, a folder) answers the
+// defaults at once, goes aside whole, and the next write puts a store in its place.
+TEST_F(UserDefaultsTest, WhatIsNoFileOfSettingsIsMovedAsideAndReplaced) {
+    boost::filesystem::create_directories(folder / "prefs");
+    struct Case {
+        char const* what;
+        std::function<void()> make;
+    };
+    for (Case const& c : {Case{"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+                          Case{"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+                          Case{"folder", [&] { boost::filesystem::create_directories(path + "/inside"); }}}) {
+        SCOPED_TRACE(c.what);
+        boost::filesystem::remove_all(path + ".unreadable");
+        c.make();
+        Platform::ScopedLogCapture log;
+        {
+            UserDefaults store(path);
+            store.registerDefaults({{"key", Value(7)}});
+            EXPECT_EQ(store.integerForKey("key"), 7);
+            store.setInteger("key", 8);
+        }
+        EXPECT_TRUE(log.contains("it is kept as " + path + ".unreadable")) << log.text();
+        EXPECT_TRUE(boost::filesystem::is_regular_file(path));
+        EXPECT_EQ(UserDefaults(path).integerForKey("key"), 8);
+        EXPECT_TRUE(boost::filesystem::exists(boost::filesystem::symlink_status(path + ".unreadable")));
+        boost::filesystem::remove(path);
+    }
 }
 
 TEST_F(UserDefaultsTest, EverySetPostsTheChangeOnTheSettingThread) {

@@ -181,5 +181,5 @@ TEST(StandardMidiFile, EveryPrefixAndRandomCorruptionIsReadSafely) {
 TEST(StandardMidiFile, ReadsAFileAndReportsAMissingOne) {
     std::string error;
     EXPECT_FALSE(StandardMidiFile::read("/nonexistent/dir/file.mid", &error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    EXPECT_NE(error.find("file not found"), std::string::npos) << error;
 }
