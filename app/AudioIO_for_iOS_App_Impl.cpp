@@ -357,6 +357,7 @@ bool AudioIO_for_iOS_App_Impl::setAudioFormat(unsigned bufferSize, float sampleR
 }
 
 bool AudioIO_for_iOS_App_Impl::setAudioFormatLocked(unsigned bufferSize, float sampleRate) {
+    const unsigned inUse = this->bufferSize();
     if (sampleRate != sampleRate_.load()) {
         Platform::OutputUnit* unit = audioUnit();
         if (const AudioStatus status = Services::setClientSampleRate(unit, sampleRate)) {
@@ -371,7 +372,7 @@ bool AudioIO_for_iOS_App_Impl::setAudioFormatLocked(unsigned bufferSize, float s
         }
         // The render thread takes the new rate at its next call.
         sampleRate_.store(sampleRate, std::memory_order_release);
-    } else if (bufferSize == bufferSize_.load()) {
+    } else if (bufferSize == inUse) {
         return true;
     }
 
@@ -382,7 +383,27 @@ bool AudioIO_for_iOS_App_Impl::setAudioFormatLocked(unsigned bufferSize, float s
         return closeAndFail();
     }
     bufferSize_.store(bufferSize, std::memory_order_release);
+    // The device decides: a refusal leaves it playing at its own period, which bufferSize tells.
+    std::string refusal;
+    if (bufferSize != inUse && device_.requestPeriod && !device_.requestPeriod(bufferSize, refusal)) {
+        Platform::log("ERROR: " + refusal);
+    }
     return true;
+}
+
+unsigned AudioIO_for_iOS_App_Impl::bufferSize() const {
+    std::lock_guard lock(controlLock_);
+    if (audioUnit() != nullptr && device_.period) {
+        if (const unsigned period = device_.period()) {
+            return period;
+        }
+    }
+    return bufferSize_.load(std::memory_order_acquire);
+}
+
+void AudioIO_for_iOS_App_Impl::setDevice(Device device) {
+    std::lock_guard lock(controlLock_);
+    device_ = std::move(device);
 }
 
 // ---- sync

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/AudioIO_for_iOS_App.h"
@@ -47,8 +49,19 @@ public:
     bool isOpen() const;
     bool isRunning() const;
     float sampleRate() const { return sampleRate_.load(std::memory_order_acquire); }
-    unsigned bufferSize() const { return bufferSize_.load(std::memory_order_acquire); }
+    // The period of the sound device that plays the unit, else the size asked for.
+    unsigned bufferSize() const;
     bool setAudioFormat(unsigned bufferSize, float sampleRate);
+
+    // ---- the sound device
+    // A live driver playing the unit (a JACK server, an ALSA device) sets its device here while
+    // it plays: its period is then the buffer size in use, and a new size is asked of it (a
+    // refusal is logged in one line and the device keeps its period). Empty functions: none.
+    struct Device {
+        std::function<unsigned()> period;
+        std::function<bool(unsigned frames, std::string& refusal)> requestPeriod;
+    };
+    void setDevice(Device device);
 
     // ---- MIDI inputs
     iAudioIO_for_App::MidiSources midiSources() const;
@@ -153,6 +166,7 @@ private:
 
     // Serializes the control operations across the main thread and the notification threads.
     mutable std::recursive_mutex controlLock_;
+    Device device_;   // under controlLock_
     // The sample rate the engine's render resources were last allocated for (0: never).
     float allocatedSampleRate_ = 0.0f;
     // The render thread's channel lists, sized once so that a render call allocates nothing.

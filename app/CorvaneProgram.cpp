@@ -53,8 +53,13 @@ constexpr char const* kUsage =
     "Without render arguments Corvane plays live through a JACK server (or ALSA's default device)\n"
     "until interrupted; --headless opens no window. With --wav, --png, --tail or a MIDI file it\n"
     "renders the current sound playing the phrase (a Standard MIDI File, or a built-in phrase)\n"
-    "into a WAV file and draws the editor into a PNG file. On a desktop (DISPLAY set) live play\n"
-    "shows the editor in a window and ends when it is closed; --window insists on it.\n";
+    "into a WAV file (corvane.wav unless --wav names one) and, with --png, draws the editor into\n"
+    "a PNG file; a render reads the saved state but changes none. On a desktop (DISPLAY set) live\n"
+    "play shows the editor in a window and ends when it is closed; --window insists on it.\n"
+    "--sound takes a sound's name as --list-sounds shows it (in any case, without its category\n"
+    "when that is unique, or Folder/Name) or a sound file's path.\n"
+    "Files read are at most 16 MB. Exit status: 0 done, 1 failed, 2 arguments that cannot be used\n"
+    "(together), 3 nothing to play through.\n";
 // Longest tail accepted: a run should stay a run, not fill the disk.
 constexpr double kMaximumTailSeconds = 60.0;
 
@@ -218,6 +223,25 @@ bool renderEditor(Lumora_AppDelegate& delegate, std::string const& pngPath) {
 
 } // namespace
 
+namespace {
+
+// Arguments that ask for two things at once; --help answers whatever else is given.
+std::optional<std::string> contradictionIn(CorvaneOptions const& options, int argumentCount) {
+    if (options.help)
+        return std::nullopt;
+    for (auto [given, name] : {std::pair{options.listSounds, "--list-sounds"}, std::pair{options.version, "--version"}})
+        if (given && argumentCount > 1)
+            return std::string(name) + " takes no other arguments";
+    if (options.headless && options.window)
+        return std::string("--headless and --window contradict each other");
+    if (options.render && (options.headless || options.window))
+        return std::string(options.window ? "--window" : "--headless") +
+               " plays live, while --wav, --png, --tail and a MIDI file render offline: give one or the other";
+    return std::nullopt;
+}
+
+} // namespace
+
 uint64_t framesToRender(double phraseSeconds, double tailSeconds, double sampleRate, bool& cut) {
     double seconds = phraseSeconds + tailSeconds;
     cut = !std::isfinite(seconds) || seconds > kMaximumRenderSeconds;
@@ -279,6 +303,10 @@ std::optional<CorvaneOptions> parseCorvaneArguments(int argc, char const* const*
             return std::nullopt;
         }
     }
+    if (auto contradiction = contradictionIn(options, argc - 1)) {
+        error = *contradiction;
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -299,7 +327,7 @@ int renderOffline(CorvaneOptions const* options, Application* application, Lumor
     if (!player) {
         std::fprintf(stderr, "Corvane: %s: %s\n", options->midiFile.c_str(), error.c_str());
         endApp(*application);
-        return 1;
+        return kExitFailed;
     }
     // The app's MIDI client connects to every source that appears.
     Platform::MidiSystem::shared().addSource(player->source);
@@ -316,29 +344,35 @@ int renderOffline(CorvaneOptions const* options, Application* application, Lumor
     auto const result = render(*unit, io->bufferSize(), sampleRate, *player, frames, options->wavPath);
     Platform::MidiSystem::shared().removeSource(player->source);
 
-    bool const pictureWritten = renderEditor(*delegate, options->pngPath);
+    // An interrupted or failed render leaves no picture either.
+    bool const pictureWritten = !result.ok || options->pngPath.empty() || renderEditor(*delegate, options->pngPath);
     endApp(*application);
 
     if (!result.ok) {
         std::fprintf(stderr, "Corvane: %s\n", result.error.c_str());
-        return 1;
+        return kExitFailed;
     }
     std::printf("wrote %s\n", options->wavPath.c_str());
     std::printf("  %llu frames, stereo, 32-bit float, %.0f Hz\n", static_cast<unsigned long long>(result.frames),
                 sampleRate);
     std::printf("  peak %.4f (%.1f dBFS), RMS %.4f (%.1f dBFS)%s\n", result.peak, decibels(result.peak), result.rms,
                 decibels(result.rms), result.finite ? "" : ", NOT FINITE");
-    return result.finite && pictureWritten ? 0 : 1;
+    return result.finite && pictureWritten ? 0 : kExitFailed;
 }
 
 
 // On a desktop (a display is there and --headless was not given) live play shows the editor;
 // closing it ends the program as Ctrl-C does. A display that cannot be opened leaves live play
 // headless, with one line saying why.
-std::unique_ptr<Platform::X11WindowHost> openWindowIfDisplayAvailable(Lumora_AppDelegate& delegate, bool headless,
-                                                                      bool audioOutputRunning) {
+bool wantsWindow(CorvaneOptions const& options) {
     char const* display = std::getenv("DISPLAY");
-    if (headless || display == nullptr || *display == '\0')
+    return !options.headless && display != nullptr && *display != '\0';
+}
+
+std::unique_ptr<Platform::X11WindowHost> openWindowIfDisplayAvailable(Lumora_AppDelegate& delegate,
+                                                                      CorvaneOptions const& options,
+                                                                      bool audioOutputRunning) {
+    if (!wantsWindow(options))
         return nullptr;
     std::string error;
     auto& loop = Platform::RunLoop::main();
@@ -359,21 +393,42 @@ LivePlayer::Options liveOptions() {
     return options;
 }
 
+// The last line of live play: where the state was kept, or why it could not be (the former
+// backup, if any, is still there). False when it could not.
+bool reportStopped(Lumora_AppDelegate& delegate) {
+    std::string const path = delegate.backupFilePath();
+    if (!delegate.backupError().empty()) {
+        std::fprintf(stderr, "Corvane: stopped; the state could not be written to %s: %s\n", path.c_str(),
+                     delegate.backupError().c_str());
+        return false;
+    }
+    std::printf("Corvane: stopped; the state is kept in %s\n", path.c_str());
+    return true;
+}
+
 int playLive(CorvaneOptions const& options, Application& application, Lumora_AppDelegate& delegate,
              Lumora::AudioIO_for_iOS_App& io) {
     // Before the driver starts, so the render thread never meets a page it must wait for.
     if (auto const lock = Platform::MemoryLock::lockAll(); lock.outcome != Platform::MemoryLock::Outcome::Locked)
         std::fprintf(stderr, "Corvane: %s\n", lock.message.c_str());
+    if (auto const own = instanceStateFile(Lumora_AppDelegate::fullStateBackupName); own.number > 1)
+        std::fprintf(stderr, "Corvane: another Corvane is running; this one keeps its own state in %s\n",
+                     own.path.c_str());
     LivePlayer player(io);
     std::string message;
-    auto const backend = player.start(liveOptions(), message);
-    auto window = openWindowIfDisplayAvailable(delegate, options.headless && !options.window,
-                                               backend != LivePlayer::Backend::None);
+    LivePlayer::Options playing = liveOptions();
+    // An editor stays open without sound: it plays through the first JACK server that starts.
+    playing.waitForServer = wantsWindow(options);
+    auto const backend = player.start(playing, message);
+    if (std::string const other = player.otherJackName(); !other.empty())
+        std::fprintf(stderr, "Corvane: a JACK client called \"%s\" is running already; this one plays as \"%s\"\n",
+                     playing.clientName.c_str(), other.c_str());
+    auto window = openWindowIfDisplayAvailable(delegate, options, backend != LivePlayer::Backend::None);
     if (options.window && !window) {
         std::fprintf(stderr, "Corvane: --window needs an X display it can open\n");
         player.stop();
         endApp(application);
-        return 1;
+        return kExitFailed;
     }
     if (backend == LivePlayer::Backend::None && !window) {
         std::fprintf(stderr, "Corvane: %s\n", message.c_str());
@@ -391,7 +446,7 @@ int playLive(CorvaneOptions const& options, Application& application, Lumora_App
             player.stop();
             application.enterBackground();
             application.terminate();
-            std::printf("Corvane: stopped; the state is kept in %s\n", stateDirectory().c_str());
+            reportStopped(delegate);
             std::fflush(stdout);
         });
 
@@ -406,8 +461,11 @@ int playLive(CorvaneOptions const& options, Application& application, Lumora_App
         }
     });
     auto health = loop.scheduledTimer(1.0, true, [&](Platform::Timer&) {
+        bool const waited = player.waiting();
         if (std::string const line = player.poll(); !line.empty())
             std::fprintf(stderr, "Corvane: %s\n", line.c_str());
+        if (waited && !player.waiting() && window)
+            tellAudioOutputRuns(delegate);
         // Xruns are shown at most every ten seconds: a struggling machine should not also flood
         // its terminal.
         ++secondsSinceXrunLine;
@@ -424,14 +482,13 @@ int playLive(CorvaneOptions const& options, Application& application, Lumora_App
     window.reset();
     player.stop();
     endApp(application);
-    std::printf("Corvane: stopped; the state is kept in %s\n", stateDirectory().c_str());
-    return 0;
+    return reportStopped(delegate) ? 0 : kExitFailed;
 }
 
 int listSoundsOf(Lumora_AppDelegate& delegate) {
     Lumora::iAudioEngine* engine = delegate.audioEngine();
     if (engine == nullptr)
-        return 1;
+        return kExitFailed;
     for (auto const& entry : listSounds(*engine))
         std::printf("%s\t%s\n", entry.directory.c_str(), entry.name.c_str());
     return 0;
@@ -444,7 +501,7 @@ int runCorvane(int argc, char const* const* argv) {
     auto options = parseCorvaneArguments(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "Corvane: %s\n%s", error.c_str(), kUsage);
-        return 2;
+        return kExitUsage;
     }
     if (options->help) {
         std::printf("%s", kUsage);
@@ -458,10 +515,13 @@ int runCorvane(int argc, char const* const* argv) {
 
     auto application = Platform::newObject<Application>();
     auto delegate = Platform::newObject<AppDelegate>();
+    // Only live play keeps the state: a render, a listing or the version leave it as they found it.
+    bool const live = !options->render && !options->listSounds && !options->version;
+    delegate->setWritesStateBackup(live);
     application->setDelegate(delegate);
     if (!application->launch()) {
         std::fprintf(stderr, "Corvane: the app could not open its audio output\n");
-        return 1;
+        return kExitFailed;
     }
     if (options->version || options->listSounds) {
         int status = 0;
@@ -482,14 +542,14 @@ int runCorvane(int argc, char const* const* argv) {
     if (io == nullptr || unit == nullptr || !io->isRunning()) {
         std::fprintf(stderr, "Corvane: the audio output does not run\n");
         application->terminate();
-        return 1;
+        return kExitFailed;
     }
     if (!options->sound.empty()) {
         Lumora::iAudioEngine* engine = delegate->audioEngine();
         if (engine == nullptr || !chooseSound(*engine, options->sound, error)) {
             std::fprintf(stderr, "Corvane: %s\n", error.c_str());
             endApp(*application);
-            return 1;
+            return kExitFailed;
         }
         Platform::RunLoop::main().runOnce();
     }

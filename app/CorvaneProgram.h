@@ -6,11 +6,11 @@
 
 namespace AppShell {
 
-// The Corvane program without a display: it starts the app as the system would (launch, then
-// active), plays a MIDI phrase into the app's MIDI inputs while the offline driver pulls the
-// app's output unit as fast as the engine renders, writes what it hears into a WAV file, and
-// draws the main screen into a PNG file. Then the app goes to the
-// background (writing its state backup) and terminates.
+// The Corvane program. Live, it plays through a sound server until ended (see playLive). Offline,
+// it starts the app as the system would (launch, then active), plays a MIDI phrase into the app's
+// MIDI inputs while the offline driver pulls the app's output unit as fast as the engine renders,
+// writes what it hears into a WAV file and, when asked, draws the main screen into a PNG file.
+// An offline run reads the saved state but never writes it.
 //
 //   Corvane [--wav out.wav] [--png editor.png] [--tail seconds] [phrase.mid]
 //   Corvane --window      (the editor in a window on the X display; see app/CorvaneWindow.h)
@@ -19,7 +19,7 @@ namespace AppShell {
 struct CorvaneOptions {
     std::string midiFile;
     std::string wavPath = "corvane.wav";
-    std::string pngPath = "corvane-editor.png";
+    std::string pngPath;        // empty: no picture
     double tailSeconds = 2.0;   // after the last event, for releases and effect tails
     bool help = false;
     bool render = false;        // a render argument was given: the offline job, not live play
@@ -30,7 +30,10 @@ struct CorvaneOptions {
     bool window = false;
 };
 
-// Live play found nothing to play through.
+// The exit statuses: done; failed (a file, a sound, the audio output); arguments that cannot be
+// used together or at all; live play found nothing to play through.
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoAudio = 3;
 
 // Longest render of a phrase and its tail: a run should stay a run, not fill the disk (about 200 MB

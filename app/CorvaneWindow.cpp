@@ -11,13 +11,16 @@ namespace AppShell {
 
 namespace {
 
+constexpr char const* kNoAudioOutput = "No Audio Output";
+
 void tellNoAudioOutput(Platform::Window& window)
 {
     Platform::ViewController* root = window.rootViewController();
     if (!root)
         return;
     auto alert = Platform::AlertController::alertControllerWithTitle(
-        "No Audio Output", "Corvane could not reach a sound server; the editor works, but nothing will sound.",
+        kNoAudioOutput,
+        "Corvane could not reach a sound server; the editor works, and Corvane plays as soon as a JACK server runs.",
         Platform::AlertController::Style::Alert);
     alert->addAction(Platform::AlertAction::actionWithTitle("OK", Platform::AlertAction::Style::Default, {}));
     root->presentViewController(alert, false);
@@ -43,6 +46,15 @@ std::unique_ptr<Platform::X11WindowHost> openEditorWindow(Lumora_AppDelegate& de
         tellNoAudioOutput(*window);
     host->setCloseHandler(std::move(onClose));
     return host;
+}
+
+void tellAudioOutputRuns(Lumora_AppDelegate& delegate)
+{
+    std::shared_ptr<Platform::Window> window = delegate.window();
+    Platform::ViewController* root = window ? window->rootViewController() : nullptr;
+    auto* alert = root ? dynamic_cast<Platform::AlertController*>(root->presentedViewController()) : nullptr;
+    if (alert && alert->title() == kNoAudioOutput)
+        root->dismissViewControllerAnimated(false);
 }
 
 } // namespace AppShell

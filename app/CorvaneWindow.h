@@ -20,4 +20,7 @@ namespace AppShell {
 std::unique_ptr<Platform::X11WindowHost> openEditorWindow(Lumora_AppDelegate& delegate, bool audioOutputRunning,
                                                           std::function<void()> onClose, std::string& error);
 
+// Live audio output runs after all (a server started later): the alert that said it did not goes.
+void tellAudioOutputRuns(Lumora_AppDelegate& delegate);
+
 } // namespace AppShell

@@ -24,6 +24,7 @@ LivePlayer::~LivePlayer() { stop(); }
 
 LivePlayer::Backend LivePlayer::start(const Options& options, std::string& message) {
     stop();
+    options_ = options;
     if (io_.audioUnit() == nullptr) {
         message = "the app's audio output is not open";
         return backend_;
@@ -40,7 +41,9 @@ LivePlayer::Backend LivePlayer::start(const Options& options, std::string& messa
         message = "playing through " + describe() + " (" + jackReason + "; " + midiLine_ + ")";
         return backend_;
     }
-    message = "not playing live: " + jackReason + (alsaReason.empty() ? "" : "; " + alsaReason);
+    waiting_ = options.waitForServer;
+    message = "not playing live: " + jackReason + (alsaReason.empty() ? "" : "; " + alsaReason) +
+              (waiting_ ? "; Corvane plays as soon as a JACK server runs" : "");
     return backend_;
 }
 
@@ -58,7 +61,19 @@ bool LivePlayer::startJack(const Options& options, std::string& message) {
     sources_ = std::make_unique<Platform::JackMidiSources>(*jack_);
     // The transport panel shows the server's transport and its buttons move it.
     HostTransport::setCurrent(std::make_shared<JackTransportHost>(*jack_));
+    useJackPeriod();
     return true;
+}
+
+void LivePlayer::useJackPeriod() {
+    Platform::JackDriver* jack = jack_.get();
+    io_.impl().setDevice({[jack] { return jack->bufferSize(); },
+                          [jack](unsigned frames, std::string& refusal) { return jack->requestBufferSize(frames, &refusal); }});
+}
+
+std::string LivePlayer::otherJackName() const {
+    const std::string name = jack_ ? jack_->clientName() : std::string();
+    return name == options_.clientName ? std::string() : name;
 }
 
 void LivePlayer::willActivate(double sampleRate) {
@@ -78,8 +93,10 @@ bool LivePlayer::startAlsa(const Options& options, std::string& message) {
     const bool sequenced = sequencer->open(options.clientName, &midiReason);
     auto driver = std::make_unique<Platform::AlsaDriver>(*io_.audioUnit());
     if (sequenced) driver->setMidiInput(&sequencer->queue());
-    if (!driver->open(options.alsaDevice, &message)) return false;
+    // The app's buffer size, as its settings keep it.
+    if (!driver->open(options.alsaDevice, io_.bufferSize(), &message)) return false;
     alsa_ = std::move(driver);
+    useAlsaPeriod();
     if (!sequenced) {
         midiLine_ = "no MIDI input: " + midiReason;
         return true;
@@ -90,7 +107,23 @@ bool LivePlayer::startAlsa(const Options& options, std::string& message) {
     return true;
 }
 
+void LivePlayer::useAlsaPeriod() {
+    io_.impl().setDevice({[alsa = alsa_.get()] { return alsa->periodFrames(); },
+                          [this](unsigned frames, std::string& refusal) { return reopenAlsa(frames, refusal); }});
+}
+
+// The PCM's period is fixed while it is open: a new one opens it anew, or back at the old one.
+bool LivePlayer::reopenAlsa(unsigned frames, std::string& refusal) {
+    const unsigned before = alsa_->periodFrames();
+    if (alsa_->open(options_.alsaDevice, frames, &refusal)) return true;
+    std::string again;
+    if (!alsa_->open(options_.alsaDevice, before, &again)) refusal += "; and again at " + std::to_string(before) + " frames: " + again;
+    return false;
+}
+
 void LivePlayer::stop() {
+    io_.impl().setDevice({});
+    waiting_ = false;
     sources_.reset();
     if (jack_) {
         HostTransport::setCurrent(nullptr);
@@ -131,6 +164,13 @@ void LivePlayer::reportJackDrops() {
 
 std::string LivePlayer::poll() {
     reportDroppedMidi();
+    if (waiting_) {
+        std::string reason;
+        if (!startJack(options_, reason)) return {};
+        waiting_ = false;
+        backend_ = Backend::Jack;
+        return "a JACK server runs now: playing through " + describe();
+    }
     if (!jack_) return {};
     switch (jack_->poll()) {
     case Platform::JackDriver::PollResult::Lost:

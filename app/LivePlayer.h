@@ -20,7 +20,10 @@ namespace AppShell {
 // Plays the app's output unit live: through a JACK server when one answers (audio out, the MIDI
 // inputs, JACK transport as the host that host sync follows and as the transport panel's host),
 // else through ALSA's default PCM with MIDI from the ALSA sequencer where the machine has one,
-// else not at all (the app still runs, and offline renders still work).
+// else not at all (the app still runs, and offline renders still work), unless asked to wait: then
+// every poll looks for a JACK server again and plays through the first that answers. While it
+// plays, the device's period is the app's buffer size, and the app's settings ask the device for
+// another (AudioIO_for_iOS_App_Impl::setDevice): JACK's whole server, or ALSA's PCM opened anew.
 //
 // Threads: everything on the main thread; poll is called by a timer of the main run loop.
 class LivePlayer {
@@ -31,6 +34,8 @@ public:
         bool connectOutputs = true;      // to the system's playback ports
         bool allowAlsa = true;
         std::string alsaDevice = "default";
+        // With nothing to play through, poll looks for a JACK server that starts later.
+        bool waitForServer = false;
     };
     enum class Backend { None, Jack, Alsa };
 
@@ -44,9 +49,14 @@ public:
     void stop();
     Backend backend() const { return backend_; }
 
-    // A lost JACK server and its return: the line to show, or nothing. Also logs MIDI dropped
-    // since the last poll because a queue was full.
+    // A lost JACK server and its return, or a first server found while waiting: the line to show,
+    // or nothing. Also logs MIDI dropped since the last poll because a queue was full.
     std::string poll();
+    // Started with nothing to play through, and looking for a server.
+    bool waiting() const { return waiting_; }
+    // The JACK client's name when it is not the one asked for (another client has that name:
+    // another Corvane); else empty.
+    std::string otherJackName() const;
     // "JACK, 48000 Hz, 256 frames, 0 xruns".
     std::string describe() const;
 
@@ -62,6 +72,9 @@ private:
     void reportDroppedMidi();
     void reportJackDrops();
     void willActivate(double sampleRate);
+    void useJackPeriod();
+    void useAlsaPeriod();
+    bool reopenAlsa(unsigned frames, std::string& refusal);
 
     Lumora::AudioIO_for_iOS_App& io_;
     Backend backend_ = Backend::None;
@@ -74,6 +87,8 @@ private:
     uint64_t reportedJackDrops_ = 0;
     std::string midiLine_;   // how the ALSA fallback takes MIDI, for the start line
     double activeRate_ = 0.0;
+    Options options_;
+    bool waiting_ = false;
 };
 
 } // namespace AppShell

@@ -266,37 +266,71 @@ void Lumora_AppDelegate::stopAudioIO_whenBackground() {
 
 // ---- the state backup
 
-std::string Lumora_AppDelegate::backupFilePath() { return AppShell::stateDirectory() + fullStateBackupName; }
+std::string Lumora_AppDelegate::backupFilePath() {
+    if (!writesStateBackup_)
+        return AppShell::stateDirectory() + fullStateBackupName;
+    return AppShell::instanceStateFile(fullStateBackupName).path;
+}
 
 bool Lumora_AppDelegate::backup_fullState() {
     Lumora::iAudioEngine* engine = audioEngine();
-    if (engine == nullptr)
+    if (!writesStateBackup_ || engine == nullptr)
         return false;
     std::string const text = engine->serialize(SerializeWhat::FullState, SerializeWhere::StateBackup);
     // The file function replaces the backup whole through a file of this process's own, so a
     // crash or a full disk while writing leaves the last good backup, and two instances ending
     // at once leave the one or the other, never a mix of both.
-    return Lumora::filesystem::writeTextToFile(backupFilePath(), text, false);
+    backupError_.clear();
+    return Lumora::filesystem::writeTextToFile(backupFilePath(), text, false, &backupError_);
 }
+
+namespace {
+
+// A backup that could not be read goes aside (one copy, the latest) before the app's next
+// backup would replace it: what the user had may still be mended by hand.
+void keepUnreadableBackup(std::string const& path, std::string const& reason) {
+    std::string const aside = path + Lumora_AppDelegate::unreadableSuffix;
+    boost::system::error_code error;
+    boost::filesystem::remove_all(aside, error);
+    boost::filesystem::rename(path, aside, error);
+    if (error)
+        std::fprintf(stderr, "ERROR! : restore_fullState: the state backup %s could not be read (%s) nor moved to %s: %s\n",
+                     path.c_str(), reason.c_str(), aside.c_str(), error.message().c_str());
+    else
+        std::fprintf(stderr, "ERROR! : restore_fullState: the state backup %s could not be read (%s); it is kept as %s\n", path.c_str(),
+                     reason.c_str(), aside.c_str());
+}
+
+} // namespace
 
 bool Lumora_AppDelegate::restore_fullState() {
     Lumora::iAudioEngine* engine = audioEngine();
     if (engine == nullptr)
         return false;
-    // No backup yet (the first start, or a cleared temporary directory) is no error.
+    // No backup yet (the first start, or a new instance's) is no error.
     std::string const path = backupFilePath();
-    if (!Lumora::filesystem::is_regular_file(path))
+    boost::system::error_code error;
+    if (boost::filesystem::symlink_status(path, error).type() == boost::filesystem::file_not_found)
         return false;
-    auto [read, text] = Lumora::filesystem::readTextFromFile(path, false);
-    if (!read)
+    std::string reason;
+    auto [read, text] = Lumora::filesystem::readTextFromFile(path, false, &reason);
+    // An empty backup holds nothing to keep.
+    if (read && text.empty())
         return false;
     // A damaged backup must never stop the app from starting: it then keeps the default preset.
-    try {
-        return engine->deserialize(SerializeWhat::FullState, text, SerializeWhere::StateBackup);
-    } catch (std::exception const& error) {
-        std::fprintf(stderr, "ERROR! : restore_fullState: %s\n", error.what());
-        return false;
+    bool restored = false;
+    if (read) {
+        try {
+            restored = engine->deserialize(SerializeWhat::FullState, text, SerializeWhere::StateBackup);
+            reason = "no state in it";
+        } catch (std::exception const& exception) {
+            reason = exception.what();
+        }
     }
+    // A run that writes no backup leaves even an unreadable one where it is.
+    if (!restored && writesStateBackup_)
+        keepUnreadableBackup(path, reason);
+    return restored;
 }
 
 // ---- the Audiobus state

@@ -43,8 +43,10 @@ class Lumora_AppDelegate : public Platform::Responder,
 public:
     // The app's own keys of its standard defaults.
     static constexpr char const* restoreLastStateKey = "restoreLastState";
-    // The backup's file name in the temporary directory, and its key in the Audiobus state.
+    // The backup's file name in the state folder, and its key in the Audiobus state.
     static constexpr char const* fullStateBackupName = "full_state_backup";
+    // Appended to the name of a backup that could not be read, kept beside the new one.
+    static constexpr char const* unreadableSuffix = ".unreadable";
 
     Lumora_AppDelegate();
     // Closes the audio I/O; the audio I/O object goes before the model object.
@@ -82,10 +84,23 @@ public:
     void observeValueForKeyPath(std::string const& keyPath, void const* object, void* context) override;
 
     // ---- the state backup
+    // This instance's own backup in the state folder ("full_state_backup" for the first Corvane
+    // that runs, "full_state_backup-2" for one started beside it, ...; AppShell::instanceStateFile).
+    // A program that writes no backup reads the first instance's.
     std::string backupFilePath();
-    // Replaces the backup only once the new one is wholly written; false when it could not.
+    // Set before the launch: false for a run that must leave the saved state as it found it (an
+    // offline render): it restores the backup but never writes one.
+    void setWritesStateBackup(bool writes) { writesStateBackup_ = writes; }
+    bool writesStateBackup() const { return writesStateBackup_; }
+    // Replaces the backup only once the new one is wholly written; false when it could not, with
+    // the reason in backupError().
     bool backup_fullState();
-    // False when there is no readable backup or the engine could not read it.
+    // Why the last backup could not be written; empty when it was.
+    std::string const& backupError() const { return backupError_; }
+    // False when there is no readable backup or the engine could not read it. What is there but
+    // cannot be read (not a regular file, beyond the size bound, no state in it) is moved to
+    // "<backup>.unreadable", replacing an earlier one, with one line on standard error, so that
+    // the next backup does not destroy it unseen.
     bool restore_fullState();
 
     // ---- StateIODelegate
@@ -121,4 +136,6 @@ private:
     std::shared_ptr<Platform::Audiobus::AudioFilterPort> filterPort_;
     std::weak_ptr<Platform::Object> application_;
     bool observingAudiobus_ = false;
+    bool writesStateBackup_ = true;
+    std::string backupError_;
 };

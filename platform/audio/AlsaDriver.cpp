@@ -9,7 +9,6 @@
 namespace Platform {
 
 namespace {
-constexpr unsigned kLatencyMicroseconds = 20000;
 
 // alsa-lib explains a failed open in several lines of its own; the driver answers with one.
 void quiet(const char*, int, const char*, int, const char*, ...) {}
@@ -17,7 +16,7 @@ void quiet(const char*, int, const char*, int, const char*, ...) {}
 
 AlsaDriver::~AlsaDriver() { close(); }
 
-bool AlsaDriver::open(const std::string& device, std::string* error) {
+bool AlsaDriver::open(const std::string& device, unsigned periodFrames, std::string* error) {
     close();
     snd_lib_error_set_handler(quiet);
     auto fail = [&](const std::string& what, int code) {
@@ -30,10 +29,7 @@ bool AlsaDriver::open(const std::string& device, std::string* error) {
     int code = snd_pcm_open(&pcm_, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (code < 0) return fail("could not open", code);
     if ((code = snd_pcm_nonblock(pcm_, 0)) < 0) return fail("could not block on", code);
-    const auto rate = static_cast<unsigned>(std::lround(unit_.sampleRate()));
-    code = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED, OutputUnit::kChannelCount,
-                              rate, 1, kLatencyMicroseconds);
-    if (code < 0) return fail("refused the format of", code);
+    if ((code = setFormat(periodFrames)) < 0) return fail("refused the format of", code);
     snd_pcm_uframes_t buffer = 0, period = 0;
     if ((code = snd_pcm_get_params(pcm_, &buffer, &period)) < 0) return fail("has no period on", code);
     period_ = static_cast<unsigned>(std::max<snd_pcm_uframes_t>(period, 1));
@@ -42,6 +38,37 @@ bool AlsaDriver::open(const std::string& device, std::string* error) {
     running_.store(true);
     thread_ = std::thread([this] { run(); });
     return true;
+}
+
+// Stereo floats at the unit's rate (resampled by ALSA's plug layer where the device cannot),
+// periods of the size asked for or the nearest the device allows, kPeriods of them in the buffer;
+// playing starts once the buffer is full. 0 or an ALSA error code.
+int AlsaDriver::setFormat(unsigned periodFrames) {
+    snd_pcm_hw_params_t* hardware = nullptr;
+    snd_pcm_hw_params_alloca(&hardware);
+    unsigned rate = static_cast<unsigned>(std::lround(unit_.sampleRate()));
+    snd_pcm_uframes_t period = std::max(periodFrames, 1u);
+    snd_pcm_uframes_t buffer = period * kPeriods;
+    int code = 0;
+    int direction = 0;
+    if ((code = snd_pcm_hw_params_any(pcm_, hardware)) < 0 ||
+        (code = snd_pcm_hw_params_set_rate_resample(pcm_, hardware, 1)) < 0 ||
+        (code = snd_pcm_hw_params_set_access(pcm_, hardware, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
+        (code = snd_pcm_hw_params_set_format(pcm_, hardware, SND_PCM_FORMAT_FLOAT)) < 0 ||
+        (code = snd_pcm_hw_params_set_channels(pcm_, hardware, OutputUnit::kChannelCount)) < 0 ||
+        (code = snd_pcm_hw_params_set_rate(pcm_, hardware, rate, 0)) < 0 ||
+        (code = snd_pcm_hw_params_set_period_size_near(pcm_, hardware, &period, &direction)) < 0 ||
+        (code = snd_pcm_hw_params_set_buffer_size_near(pcm_, hardware, &buffer)) < 0 ||
+        (code = snd_pcm_hw_params(pcm_, hardware)) < 0)
+        return code;
+    snd_pcm_sw_params_t* software = nullptr;
+    snd_pcm_sw_params_alloca(&software);
+    if ((code = snd_pcm_sw_params_current(pcm_, software)) < 0 ||
+        (code = snd_pcm_sw_params_set_start_threshold(pcm_, software, buffer)) < 0 ||
+        (code = snd_pcm_sw_params_set_avail_min(pcm_, software, period)) < 0 ||
+        (code = snd_pcm_sw_params(pcm_, software)) < 0)
+        return code;
+    return 0;
 }
 
 void AlsaDriver::close() {

@@ -19,7 +19,7 @@ namespace Platform {
 // thread of its own pulls the unit a period at a time, in slices of at most its maximum frames,
 // interleaves the two channels and writes them to the PCM, which paces the thread. An underrun is
 // counted and the PCM prepared again. The PCM runs at the unit's rate (ALSA's plug layer converts
-// for devices that do not); "null" plays nowhere, for tests.
+// for devices that do not) and at the period its owner asks for; "null" plays nowhere, for tests.
 //
 // MIDI comes from a MidiEventQueue that a reader thread fills (the ALSA sequencer's): each period
 // takes what arrived before it began and places every message at the frame of the previous period
@@ -37,9 +37,13 @@ public:
     AlsaDriver(const AlsaDriver&) = delete;
     AlsaDriver& operator=(const AlsaDriver&) = delete;
 
-    // Opens the PCM without waiting for a busy device and starts the render thread; false with a
-    // one-line reason.
-    bool open(const std::string& device, std::string* error = nullptr);
+    // The periods the PCM's buffer holds.
+    static constexpr unsigned kPeriods = 3;
+
+    // Opens the PCM without waiting for a busy device, with periods of that many frames (or the
+    // nearest the device allows: periodFrames() tells), and starts the render thread; false with
+    // a one-line reason.
+    bool open(const std::string& device, unsigned periodFrames, std::string* error = nullptr);
     void close();
     bool isOpen() const { return pcm_ != nullptr; }
     // The queue the render thread takes MIDI from (null: none). Set while closed; the queue must
@@ -59,6 +63,7 @@ public:
     int lastError() const { return lastError_.load(std::memory_order_relaxed); }
 
 private:
+    int setFormat(unsigned periodFrames);
     void run();
     bool renderPeriod();
     // The period's MIDI, at sample times from the unit's time base; answers the count.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -69,24 +70,62 @@ namespace {
 // waited for.
 constexpr int kOpenAttempts = 3;
 constexpr auto kRefusalPause = std::chrono::milliseconds(100);
+// Names tried beside a taken one: "Corvane-2" up to this.
+constexpr unsigned kMostSameNames = 99;
 
-jack_client_t* openClientOf(const JackDriver::Options& options, jack_status_t& status) {
-    auto flags = static_cast<jack_options_t>(JackNoStartServer | JackUseExactName);
+jack_client_t* openNamed(const std::string& name, const JackDriver::Options& options, jack_options_t flags,
+                         jack_status_t& status) {
+    status = {};
     if (!options.serverName.empty()) flags = static_cast<jack_options_t>(flags | JackServerName);
+    return options.serverName.empty() ? jack_client_open(name.c_str(), flags, &status)
+                                      : jack_client_open(name.c_str(), flags, &status, options.serverName.c_str());
+}
+
+// The server refuses a taken name (asked for exactly) with no more than a server error, so a
+// client whose name the server picks asks it whether the refused name is taken. Nothing when it
+// is not (the refusal was the server's passing trouble) or no client could ask; else the first
+// free one of the base name and the base name with "-2", "-3" ..., as JACK clients name a second
+// instance.
+std::optional<std::string> freeNameInsteadOf(const std::string& refused, const JackDriver::Options& options) {
+    jack_status_t status{};
+    jack_client_t* asking = openNamed(options.clientName, options, JackNoStartServer, status);
+    if (asking == nullptr) return std::nullopt;
+    const auto taken = [asking](const std::string& name) {
+        char* uuid = jack_get_uuid_for_client_name(asking, name.c_str());
+        if (uuid != nullptr) jack_free(uuid);
+        return uuid != nullptr;
+    };
+    const std::string own = jack_get_client_name(asking);
+    std::optional<std::string> free;
+    if (taken(refused)) {
+        for (unsigned n = 1; n <= kMostSameNames && !free; ++n) {
+            const std::string name = n == 1 ? options.clientName : options.clientName + "-" + std::to_string(n);
+            if (name != own && !taken(name)) free = name;
+        }
+    }
+    jack_client_close(asking);
+    return free;
+}
+
+// Under the name asked for when it is free, else under a free one beside it (name tells which).
+jack_client_t* openClientOf(const JackDriver::Options& options, std::string& name, jack_status_t& status) {
+    const auto exact = static_cast<jack_options_t>(JackNoStartServer | JackUseExactName);
     for (int attempt = 1;; ++attempt) {
-        status = {};
-        jack_client_t* client = options.serverName.empty()
-                                    ? jack_client_open(options.clientName.c_str(), flags, &status)
-                                    : jack_client_open(options.clientName.c_str(), flags, &status,
-                                                       options.serverName.c_str());
+        jack_client_t* client = openNamed(name, options, exact, status);
         if (client != nullptr || (status & JackServerError) == 0 || attempt == kOpenAttempts) return client;
-        std::this_thread::sleep_for(kRefusalPause);
+        if (auto free = freeNameInsteadOf(name, options)) {
+            name = *free;
+        } else {
+            std::this_thread::sleep_for(kRefusalPause);
+        }
     }
 }
 
 } // namespace
 
-bool JackDriver::open(const Options& options, std::string* error) {
+bool JackDriver::open(const Options& options, std::string* error) { return openAs(options, options.clientName, error); }
+
+bool JackDriver::openAs(const Options& options, const std::string& name, std::string* error) {
     close();
     options_ = options;
     closeLostClientsBesides(this);
@@ -94,7 +133,8 @@ bool JackDriver::open(const Options& options, std::string* error) {
     jack_set_info_function(quiet);
 
     jack_status_t status{};
-    client_ = openClientOf(options, status);
+    clientName_ = name;
+    client_ = openClientOf(options, clientName_, status);
     if (client_ == nullptr) {
         if (error) *error = reasonFor(status);
         return false;
@@ -207,7 +247,8 @@ JackDriver::PollResult JackDriver::poll() {
         return PollResult::Lost;
     }
     if (!reconnecting_) return PollResult::Closed;
-    if (!open(options_)) {
+    // The name it had, so that two instances keep theirs across a server's restart.
+    if (!openAs(options_, clientName_)) {
         reconnecting_ = true;   // open() began with close()
         return PollResult::StillLost;
     }
@@ -224,8 +265,7 @@ float JackDriver::dspLoad() const { return answers() ? jack_cpu_load(client_) : 
 
 bool JackDriver::realtime() const { return answers() && jack_is_realtime(client_) != 0; }
 
-// Opened with its exact name, the client's name is the one asked for.
-std::string JackDriver::clientName() const { return client_ ? options_.clientName : std::string(); }
+std::string JackDriver::clientName() const { return client_ ? clientName_ : std::string(); }
 
 std::string JackDriver::outputPortName(unsigned channel) const {
     if (!answers() || channel >= outputs_.size() || outputs_[channel] == nullptr) return {};
@@ -265,6 +305,24 @@ void JackDriver::setPortsChangedHandler(std::function<void()> handler) {
 void JackDriver::portsChanged() {
     std::lock_guard lock(handlerLock_);
     if (portsChanged_) portsChanged_();
+}
+
+bool JackDriver::requestBufferSize(unsigned frames, std::string* error) {
+    if (!answers()) {
+        if (error) *error = "no JACK server is running";
+        return false;
+    }
+    if (frames == bufferSize()) return true;
+    if (jack_set_buffer_size(client_, frames) != 0) {
+        if (error) {
+            *error = "the JACK server refused a buffer of " + std::to_string(frames) + " frames; it plays " +
+                     std::to_string(jack_get_buffer_size(client_)) + " frames";
+        }
+        return false;
+    }
+    // The server has changed its period when the call returns; its callback may come later.
+    bufferSize_.store(jack_get_buffer_size(client_), std::memory_order_release);
+    return true;
 }
 
 // ---- transport

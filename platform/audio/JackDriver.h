@@ -73,6 +73,9 @@ public:
     JackDriver& operator=(const JackDriver&) = delete;
 
     // Opens the client and activates it; false with a one-line reason when no server answers.
+    // When another client has the name (a second Corvane), the client takes the first free one of
+    // the name with "-2", "-3" ... ("Corvane-2"), as clientName() then tells; after a server's
+    // restart it asks for the name it had.
     bool open(const Options& options, std::string* error = nullptr);
     void close();
     bool isOpen() const { return client_ != nullptr; }
@@ -84,7 +87,11 @@ public:
     bool serverLost() const { return serverLost_.load(std::memory_order_acquire); }
 
     double sampleRate() const { return sampleRate_.load(std::memory_order_acquire); }
+    // The server's period in frames (0 while closed).
     unsigned bufferSize() const { return bufferSize_.load(std::memory_order_acquire); }
+    // Asks the server to run at that period, for every client of it (jack_set_buffer_size);
+    // false with the reason when it refuses or no server answers.
+    bool requestBufferSize(unsigned frames, std::string* error = nullptr);
     uint64_t xruns() const { return xruns_.load(std::memory_order_relaxed); }
     uint64_t cycles() const { return cycles_.load(std::memory_order_relaxed); }
     // MIDI events that found no room in the cycle's store, since the driver was made (CycleMidi).
@@ -102,7 +109,8 @@ public:
     // Whether the server runs its clients' process threads with realtime scheduling.
     bool realtime() const;
 
-    // Full port names ("Corvane:out_1"); empty while closed.
+    // The client's name ("Corvane", "Corvane-2") and full port names ("Corvane:out_1"); empty
+    // while closed.
     std::string clientName() const;
     std::string outputPortName(unsigned channel) const;
     std::string midiInputPortName(uint8_t port) const;
@@ -167,6 +175,7 @@ private:
     static void shutdownEntry(jack_status_t code, const char* reason, void* self);
     static void portRegistrationEntry(jack_port_id_t port, int registered, void* self);
 
+    bool openAs(const Options& options, const std::string& name, std::string* error = nullptr);
     int process(jack_nframes_t frames);
     std::span<const MidiEvent> gatherMidi(jack_nframes_t frames, uint64_t firstSampleTime);
     void gatherPort(uint8_t port, jack_nframes_t frames, uint64_t firstSampleTime);
@@ -184,6 +193,7 @@ private:
 
     OutputUnit& unit_;
     Options options_;
+    std::string clientName_;
     jack_client_t* client_ = nullptr;
     std::array<jack_port_t*, OutputUnit::kChannelCount> outputs_{};
     std::array<jack_port_t*, 2> midiInputs_{};

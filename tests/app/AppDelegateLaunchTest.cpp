@@ -9,6 +9,8 @@
 #include "platform/foundation/Containers.h"
 #include "platform/ui/Window.h"
 
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,32 +176,67 @@ TEST_F(AppLaunch, TwoInstancesBackingUpAtOnceLeaveOneWholeBackup) {
 }
 
 TEST_F(AppLaunch, ADamagedOrMissingBackupLeavesTheDefaultSound) {
-    std::string const damaged[] = {
-        "",
-        "no parts at all",
-        std::string("\0\xff\xfe[[Parameters]]\n\x01\x02", 18),
-        "[[Parameters]]\nCorvane\tversion:2\nPITCH_DRIFT\tnan\nPITCH_DRIFT\t\nPITCH_DRIFT\t1e999\n",
-        "[[Arpeggiator]]\n2\n99999999999999999999\n-\n[[MicroTuning]]\n1\n:\n::\n",
+    std::string const unreadable = backupPath() + ".unreadable";
+    struct Case {
+        std::string text;
+        bool keptAside;   // nothing of it could be read: it goes aside before a backup replaces it
     };
-    for (std::string const& text : damaged) {
-        writeFile(backupPath(), text);
+    Case const damaged[] = {
+        {"", false},
+        {"no parts at all", true},
+        {std::string("\0\xff\xfe[[Parameters]]\n\x01\x02", 18), true},
+        {"[[Parameters]]\nCorvane\tversion:2\nPITCH_DRIFT\tnan\nPITCH_DRIFT\t\nPITCH_DRIFT\t1e999\n", false},
+        {"[[Arpeggiator]]\n2\n99999999999999999999\n-\n[[MicroTuning]]\n1\n:\n::\n", false},
+    };
+    for (Case const& c : damaged) {
+        boost::filesystem::remove(unreadable);
+        writeFile(backupPath(), c.text);
+        testing::internal::CaptureStderr();
         auto& app = launch();
-        ASSERT_TRUE(app.launched) << text;
+        std::string const said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(app.launched) << c.text;
         float const drift = app.value(kDrift);
-        EXPECT_TRUE(drift >= 0.0f && drift <= 1.0f) << text;
-        EXPECT_FALSE(app.delegate->restore_fullState() && text.empty());
+        EXPECT_TRUE(drift >= 0.0f && drift <= 1.0f) << c.text;
+        if (c.keptAside) {
+            EXPECT_FLOAT_EQ(drift, kDefaultDrift);
+            EXPECT_EQ(readFile(unreadable), c.text);
+            EXPECT_NE(said.find("it is kept as " + unreadable), std::string::npos) << said;
+            // The backup at the next background is the app's own; the unreadable one stays.
+            app.application->enterBackground();
+            EXPECT_NE(readFile(backupPath()).find("[[Parameters]]"), std::string::npos);
+            EXPECT_EQ(readFile(unreadable), c.text);
+        } else {
+            EXPECT_FALSE(boost::filesystem::exists(unreadable)) << c.text;
+            EXPECT_EQ(said.find("unreadable"), std::string::npos) << said;
+        }
         quit();
     }
-    // A folder where the backup should be: nothing restored, and the next backup is refused
-    // without harm.
-    boost::filesystem::remove(backupPath());
-    boost::filesystem::create_directories(backupPath() + "/inside");
-    auto& app = launch();
-    ASSERT_TRUE(app.launched);
-    EXPECT_FLOAT_EQ(app.value(kDrift), kDefaultDrift);
-    EXPECT_FALSE(app.delegate->backup_fullState());
-    quit();
-    boost::filesystem::remove_all(backupPath());
+    // What is no file of state at all (a folder, a pipe that would hold the start forever, a link
+    // to /dev/zero that would be read until memory ran out) is moved aside whole; the next backup
+    // takes its place.
+    struct Hostile {
+        char const* what;
+        std::function<void()> make;
+    };
+    for (Hostile const& h : {Hostile{"folder", [] { boost::filesystem::create_directories(backupPath() + "/inside"); }},
+                             Hostile{"pipe", [] { ASSERT_EQ(::mkfifo(backupPath().c_str(), 0600), 0); }},
+                             Hostile{"link to /dev/zero", [] { boost::filesystem::create_symlink("/dev/zero", backupPath()); }}}) {
+        SCOPED_TRACE(h.what);
+        boost::filesystem::remove_all(backupPath());
+        boost::filesystem::remove_all(unreadable);
+        h.make();
+        testing::internal::CaptureStderr();
+        auto& app = launch();
+        std::string const said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(app.launched);
+        EXPECT_FLOAT_EQ(app.value(kDrift), kDefaultDrift);
+        EXPECT_NE(said.find("it is kept as " + unreadable), std::string::npos) << said;
+        EXPECT_TRUE(boost::filesystem::exists(boost::filesystem::symlink_status(unreadable)));
+        EXPECT_TRUE(app.delegate->backup_fullState());
+        EXPECT_TRUE(boost::filesystem::is_regular_file(backupPath()));
+        quit();
+    }
+    boost::filesystem::remove_all(unreadable);
 }
 
 TEST_F(AppLaunch, AFailedOpenEndsTheLaunchBeforeSettingsStateAudiobusAndWindow) {

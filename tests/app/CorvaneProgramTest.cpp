@@ -16,9 +16,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/SoundCatalog.h"
 #include "app/support/AppShellTestSupport.h"
 #include "platform/audio/WavFile.h"
 #include "platform/graphics/Image.h"
@@ -141,8 +143,46 @@ TEST_F(CorvaneProgram, RendersAStandardMidiFileIntoAWavFileThatSounds) {
     EXPECT_NE(printed.find("wrote " + pngPath), std::string::npos) << printed;
     ASSERT_TRUE(std::filesystem::exists(pngPath));
     EXPECT_GT(std::filesystem::file_size(pngPath), 0u);
-    // The app went to the background on the way out, writing its state backup.
-    EXPECT_TRUE(std::filesystem::exists(Platform::temporaryDirectory() + "full_state_backup"));
+}
+
+// A render reads the saved state, with whatever sound it is given, and leaves the state as it
+// found it: the next live start plays what the user left, not the render's sound. It writes no
+// picture unless asked.
+TEST_F(CorvaneProgram, ARenderReadsTheSavedStateAndWritesNoneAndNoPictureUnasked) {
+    std::string const backup = Platform::temporaryDirectory() + "full_state_backup";
+    {
+        auto application = Platform::newObject<AppShell::Application>();
+        auto delegate = Platform::newObject<AppDelegate>();
+        application->setDelegate(delegate);
+        ASSERT_TRUE(application->launch());
+        std::string error;
+        ASSERT_TRUE(AppShell::chooseSound(*delegate->audioEngine(), "Pad - Glass Pad", error)) << error;
+        ASSERT_TRUE(delegate->backup_fullState());
+        application->terminate();
+        Platform::RunLoop::main().runOnce();
+    }
+    std::string const saved = readFile(backup);
+    writeBytes(files / "note.mid", shortPhrase());
+    std::filesystem::path const before = std::filesystem::current_path();
+    std::filesystem::current_path(files.path());
+    struct Case {
+        std::vector<std::string> arguments;
+        char const* sound;
+    };
+    for (Case const& c : {Case{{"--sound", "Bass - Sub Square Bass", "--wav", "bass.wav", "--tail", "0", "note.mid"},
+                               "Bass - Sub Square Bass"},
+                          Case{{"--wav", "saved.wav", "--tail", "0", "note.mid"}, "Pad - Glass Pad"}}) {
+        testing::internal::CaptureStdout();
+        int const status = run(c.arguments);
+        std::string const printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0) << printed;
+        EXPECT_NE(printed.find(std::string("rendering the sound \"") + c.sound + "\""), std::string::npos) << printed;
+        EXPECT_EQ(readFile(backup), saved) << "a render changed the saved state";
+    }
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(files / "corvane-editor.png"));
+    for (auto const& entry : std::filesystem::directory_iterator(files.path()))
+        EXPECT_NE(entry.path().extension(), ".png") << entry.path();
 }
 
 TEST_F(CorvaneProgram, UnusableArgumentsAndFilesEndWithAnError) {
@@ -159,7 +199,80 @@ TEST_F(CorvaneProgram, UnusableArgumentsAndFilesEndWithAnError) {
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(run({"--help"}), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("usage: Corvane"), std::string::npos);
+    std::string const help = testing::internal::GetCapturedStdout();
+    EXPECT_NE(help.find("usage: Corvane"), std::string::npos);
+    EXPECT_NE(help.find("2 arguments that cannot be used"), std::string::npos) << help;
+}
+
+// Arguments that ask for two things at once are refused with the reason and the usage, before
+// anything starts, with the status the help documents.
+TEST_F(CorvaneProgram, ContradictoryOrExtraArgumentsAreRefused) {
+    struct Case {
+        std::vector<std::string> arguments;
+        char const* reason;
+    };
+    for (Case const& c : {Case{{"--headless", "--window"}, "--headless and --window contradict each other"},
+                          Case{{"--list-sounds", "extra"}, "--list-sounds takes no other arguments"},
+                          Case{{"--list-sounds", "--sound", "Pad - Glass Pad"}, "--list-sounds takes no other arguments"},
+                          Case{{"--version", "--headless"}, "--version takes no other arguments"},
+                          Case{{"--window", "--wav", "x.wav"}, "--window plays live, while --wav"},
+                          Case{{"--headless", "phrase.mid"}, "--headless plays live, while --wav"}}) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run(c.arguments), AppShell::kExitUsage) << c.reason;
+        std::string const printed = testing::internal::GetCapturedStdout();
+        std::string const errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+        EXPECT_NE(errors.find("usage: Corvane"), std::string::npos);
+        EXPECT_EQ(printed, "") << "it started: " << printed;
+    }
+}
+
+// A MIDI file that is no regular file, or too large, is reported as unreadable at once: a folder
+// aborted the program, a link to /dev/zero ran it out of memory, and a pipe held it for ever.
+TEST_F(CorvaneProgram, AMidiFileThatIsNoRegularFileIsReportedNotRead) {
+    std::filesystem::path const program = builtProgram();
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << "Corvane is not built in " << program;
+    std::filesystem::create_directory(files / "folder.mid");
+    ASSERT_EQ(::mkfifo((files / "pipe.mid").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", files / "zeros.mid");
+    { std::ofstream(files / "huge.mid"); }
+    std::filesystem::resize_file(files / "huge.mid", 17u << 20);   // sparse: no disk used
+    struct Case {
+        char const* file;
+        char const* reason;
+    };
+    for (Case const& c : {Case{"folder.mid", "a folder, not a file"}, Case{"pipe.mid", "not a regular file"},
+                          Case{"zeros.mid", "not a regular file"}, Case{"huge.mid", "larger than 16 MB"}}) {
+        std::string const log = files / "log.txt";
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int const fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, STDOUT_FILENO);
+            ::dup2(fd, STDERR_FILENO);
+            ::execl(program.c_str(), "Corvane", "--wav", (files / "x.wav").c_str(), (files / c.file).c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 600 && !ended; ++i) {
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                ::usleep(50000);
+        }
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ASSERT_TRUE(ended) << c.file << " held the program: " << readFile(log);
+        ASSERT_TRUE(WIFEXITED(status)) << c.file << ": " << readFile(log);
+        EXPECT_EQ(WEXITSTATUS(status), AppShell::kExitFailed) << readFile(log);
+        EXPECT_NE(readFile(log).find(c.reason), std::string::npos) << readFile(log);
+        EXPECT_FALSE(std::filesystem::exists(files / "x.wav"));
+    }
 }
 
 TEST_F(CorvaneProgram, TheBuiltProgramPlaysTheBuiltInPhrase) {
@@ -272,4 +385,5 @@ TEST_F(CorvaneProgram, AnInterruptedRenderLeavesNoFileBehind) {
     EXPECT_NE(readFile(files / "log.txt").find("only its first"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(wavPath));
     EXPECT_FALSE(std::filesystem::exists(wavPath + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(files / "out/e.png")) << "a picture after \"no file written\"";
 }

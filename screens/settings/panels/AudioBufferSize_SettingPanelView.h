@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // The standalone app's audio buffer size in frames, one segment per size: 64, 128, 256, 512 and
-// 1024. A stored size off the table selects no segment; any choice beyond the fourth segment
+// 1024. It shows the size the app's audio output plays at (a sound server's period), else the
+// stored one; a size off the table selects no segment; any choice beyond the fourth segment
 // stores 1024.
 class AudioBufferSize_SettingPanelView : public Lumora_SettingPanelView_forSegments {
 public:

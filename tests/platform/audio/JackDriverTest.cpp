@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -365,4 +367,66 @@ TEST(JackDriverServerChanges, SurvivesAServerRestartedBeforeItsNextPoll) {
     EXPECT_EQ(std::count(left.begin(), left.end(), 0.5f), static_cast<std::ptrdiff_t>(left.size()));
     EXPECT_EQ(driver.poll(), JackDriver::PollResult::Running);
     EXPECT_EQ(other.poll(), JackDriver::PollResult::Running);
+}
+
+// A second program asking for a name the server has already (a second Corvane) plays beside the
+// first under the name with "-2", the third with "-3"; after the server's restart each asks for
+// the name it had, whichever comes back first. It used to be refused ("status 33").
+TEST(JackDriverServerChanges, DriversOfOneNamePlayBesideEachOtherUnderNamesOfTheirOwn) {
+    JackTest::Server own(unique("corvane-names"), 48000, 256);
+    if (!JackTest::serverAnswers(own.name())) {
+        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
+        GTEST_SKIP() << "jackd could not be started";
+    }
+    LevelUnit levels[3] = {LevelUnit(1024, 0.25f), LevelUnit(1024, 0.5f), LevelUnit(1024, 0.75f)};
+    std::vector<std::unique_ptr<JackDriver>> drivers;
+    for (LevelUnit& level : levels) {
+        drivers.push_back(std::make_unique<JackDriver>(level.unit));
+        std::string error;
+        ASSERT_TRUE(drivers.back()->open({"Corvane", own.name(), false}, &error)) << error;
+    }
+    const std::string names[3] = {"Corvane", "Corvane-2", "Corvane-3"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(drivers[i]->clientName(), names[i]);
+    EXPECT_EQ(drivers[1]->outputPortName(0), "Corvane-2:out_1");
+
+    own.stop();
+    ASSERT_TRUE(own.start(48000, 256));
+    for (int i : {2, 1, 0}) {
+        ASSERT_TRUE(JackTest::waitFor([&] { return drivers[i]->poll() == JackDriver::PollResult::Reconnected; }));
+        EXPECT_EQ(drivers[i]->clientName(), names[i]);
+    }
+    // Each plays its own sound.
+    JackTest::Recorder recorder;
+    ASSERT_TRUE(recorder.open("recorder", own.name(), 4800));
+    ASSERT_TRUE(drivers[1]->connect(drivers[1]->outputPortName(0), recorder.portName(0)));
+    ASSERT_TRUE(drivers[2]->connect(drivers[2]->outputPortName(0), recorder.portName(1)));
+    recorder.record();
+    ASSERT_TRUE(recorder.waitUntilFull());
+    EXPECT_EQ(std::count(recorder.channel(0).begin(), recorder.channel(0).end(), 0.5f), 4800);
+    EXPECT_EQ(std::count(recorder.channel(1).begin(), recorder.channel(1).end(), 0.75f), 4800);
+}
+
+// The app's buffer size asks the server for its period, for every client of it; a period the
+// server cannot run is refused with the reason, and the period stays.
+TEST(JackDriverServerChanges, AskingForABufferSizeChangesTheServersPeriodOrSaysWhyNot) {
+    JackTest::Server own(unique("corvane-period"), 48000, 256);
+    if (!JackTest::serverAnswers(own.name())) {
+        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
+        GTEST_SKIP() << "jackd could not be started";
+    }
+    LevelUnit level(1024, 0.25f);
+    JackDriver driver(level.unit);
+    std::string error;
+    ASSERT_TRUE(driver.open({"Corvane", own.name(), false}, &error)) << error;
+    EXPECT_EQ(driver.bufferSize(), 256u);
+    JackTest::Recorder other;
+    ASSERT_TRUE(other.open("other", own.name(), 16));
+
+    EXPECT_TRUE(driver.requestBufferSize(128, &error)) << error;
+    EXPECT_EQ(driver.bufferSize(), 128u);
+    EXPECT_EQ(jack_get_buffer_size(other.client()), 128u);
+
+    EXPECT_FALSE(driver.requestBufferSize(1u << 20, &error));
+    EXPECT_NE(error.find("refused a buffer of 1048576 frames; it plays 128 frames"), std::string::npos) << error;
+    EXPECT_EQ(driver.bufferSize(), 128u);
 }

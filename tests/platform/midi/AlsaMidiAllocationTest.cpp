@@ -38,7 +38,7 @@ TEST(AlsaMidiAllocation, DeliveringAndRenderingSequencerEventsAllocatesNothing) 
     AlsaDriver driver(unit);
     driver.setMidiInput(&sequencer.queue());
     std::string error;
-    ASSERT_TRUE(driver.open("null", &error)) << error;
+    ASSERT_TRUE(driver.open("null", 256, &error)) << error;
     // Past the driver's first periods, however late a loaded machine runs them.
     ASSERT_TRUE(TestWait::waitFor([&] { return driver.framesWritten() > 4 * driver.periodFrames(); }));
 
@@ -79,7 +79,7 @@ TEST(AlsaMidiAllocation, ReleasingAllNotesAllocatesNothing) {
     ASSERT_TRUE(unit.start());
     AlsaDriver driver(unit);
     std::string error;
-    ASSERT_TRUE(driver.open("null", &error)) << error;
+    ASSERT_TRUE(driver.open("null", 256, &error)) << error;
     // Past the driver's first periods, however late a loaded machine runs them.
     ASSERT_TRUE(TestWait::waitFor([&] { return driver.framesWritten() > 4 * driver.periodFrames(); }));
 

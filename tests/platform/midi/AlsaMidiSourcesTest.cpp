@@ -92,7 +92,7 @@ TEST(AlsaMidiSources, ARoutedSourceLeavingReleasesAllNotesOnEveryChannel) {
     AlsaDriver driver(unit);
     driver.setMidiInput(&sequencer.queue());
     std::string error;
-    ASSERT_TRUE(driver.open("null", &error)) << error;
+    ASSERT_TRUE(driver.open("null", 256, &error)) << error;
     AlsaMidiSources sources(sequencer, driver);
     ASSERT_NE(sources.source("Keyboard:out"), nullptr);
     ASSERT_NE(sources.source("Idle:out"), nullptr);
@@ -149,7 +149,7 @@ TEST(AlsaMidiSources, TheDriverKeepsARequestedReleaseUntilTheUnitRuns) {
     ASSERT_TRUE(unit.initialize());
     AlsaDriver driver(unit);
     std::string error;
-    ASSERT_TRUE(driver.open("null", &error)) << error;
+    ASSERT_TRUE(driver.open("null", 256, &error)) << error;
     driver.releaseAllNotes();
     driver.releaseAllNotes();   // two requests before a period takes them: one release
     const uint64_t written = driver.framesWritten();

@@ -71,7 +71,7 @@ TEST(AlsaSequencerDelivery, EventsReachTheAlsaDriversBlocksOnceInOrderAndAnnounc
     AlsaDriver driver(unit);
     driver.setMidiInput(&sequencer.queue());
     std::string error;
-    ASSERT_TRUE(driver.open("null", &error)) << error;
+    ASSERT_TRUE(driver.open("null", 256, &error)) << error;
 
     snd_seq_event_t announcement;
     std::memset(&announcement, 0, sizeof announcement);

@@ -1,0 +1,127 @@
+// The settings' audio buffer size while the app plays live: through JACK the app plays at the
+// server's period, shows it, and asks the server for a size the user chooses (a size the server
+// cannot run is refused and said so); through ALSA the device is opened with the chosen size.
+#include "app/LivePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+#include "app/AudioIO_for_iOS_App.h"
+#include "app/screens/AppScreens.h"
+#include "app/support/AppShellTestSupport.h"
+#include "common/JackTestClient.h"
+#include "model/settings/Lumora_Settings.h"
+#include "platform/audio/AlsaDriver.h"
+#include "platform/audio/JackDriver.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/SegmentedControl.h"
+#include "screens/main/CorvaneScreens.h"
+#include "screens/settings/base/Lumora_SettingPanelRegistry.h"
+#include "screens/settings/panels/AudioBufferSize_SettingPanelView.h"
+
+using namespace AppShellTest;
+using AppShell::LivePlayer;
+
+namespace {
+
+std::string unique(const char* what) { return std::string(what) + "-" + std::to_string(getpid()); }
+
+class LiveBufferSize : public AppShellFixture {
+protected:
+    LaunchedApp& activeApp() {
+        LaunchedApp& app = launch();
+        EXPECT_TRUE(app.launched);
+        app.application->becomeActive();
+        Platform::RunLoop::main().runOnce();
+        return app;
+    }
+    static Lumora_Settings& settingsOf(LaunchedApp& app) { return *app.delegate->core()->settings(); }
+};
+
+// The settings screen's panel for the buffer size, on the app's model.
+std::shared_ptr<AudioBufferSize_SettingPanelView> bufferSizePanel(LaunchedApp& app) {
+    Corvane::registerScreens();
+    AppScreens::registerAppScreens();
+    for (auto& panel : Lumora_SettingPanelRegistry::instantiatePanels())
+        if (auto found = std::dynamic_pointer_cast<AudioBufferSize_SettingPanelView>(panel)) {
+            found->setCore(app.delegate->core());
+            return found;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(LiveBufferSize, ThroughJackTheServersPeriodIsShownAndTheChosenSizeAskedOfTheServer) {
+    JackTest::Server own(unique("corvane-bufsize"), 48000, 256);
+    if (!JackTest::serverAnswers(own.name())) {
+        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
+        GTEST_SKIP() << "jackd could not be started";
+    }
+    LaunchedApp& app = activeApp();
+    Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
+    ASSERT_EQ(settingsOf(app).audioBufferSize(), 512u);
+    LivePlayer player(io);
+    LivePlayer::Options options;
+    options.clientName = unique("corvane-bufsize-app");
+    options.jackServer = own.name();
+    options.connectOutputs = false;
+    options.allowAlsa = false;
+    std::string message;
+    ASSERT_EQ(player.start(options, message), LivePlayer::Backend::Jack) << message;
+    // The server plays 256 frames, whatever the settings kept: that is what is shown.
+    EXPECT_EQ(io.bufferSize(), 256u);
+    auto panel = bufferSizePanel(app);
+    ASSERT_TRUE(panel && panel->sgmntCtrl());
+    panel->updateUI();
+    EXPECT_EQ(panel->sgmntCtrl()->selectedSegmentIndex(), 2);
+
+    // Chosen on the panel: the server runs at it, for its other clients too; also the size the
+    // settings kept already.
+    JackTest::Recorder other;
+    ASSERT_TRUE(other.open(unique("corvane-bufsize-other"), own.name(), 16));
+    for (auto [segment, frames] : {std::pair{3, 512u}, std::pair{1, 128u}}) {
+        panel->sgmntCtrl()->setSelectedSegmentIndex(segment);
+        panel->sgmntCtrl()->sendActionsForControlEvents(Platform::ControlEvents::ValueChanged);
+        EXPECT_EQ(settingsOf(app).audioBufferSize(), frames);
+        EXPECT_EQ(player.jack()->bufferSize(), frames);
+        EXPECT_EQ(jack_get_buffer_size(other.client()), frames);
+        EXPECT_EQ(io.bufferSize(), frames);
+        EXPECT_EQ(panel->sgmntCtrl()->selectedSegmentIndex(), segment);
+    }
+
+    // A size the server cannot run: refused in one line, and the server keeps its period.
+    Platform::ScopedLogCapture log;
+    settingsOf(app).setAudioBufferSize(1u << 20);
+    EXPECT_TRUE(log.contains("refused a buffer of 1048576 frames; it plays 128 frames")) << log.text();
+    EXPECT_EQ(io.bufferSize(), 128u);
+    player.stop();
+    // Not playing live, the size kept is the size in use.
+    EXPECT_EQ(io.bufferSize(), 1u << 20);
+}
+
+TEST_F(LiveBufferSize, ThroughAlsaTheDeviceIsOpenedWithTheChosenSize) {
+    LaunchedApp& app = activeApp();
+    Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
+    settingsOf(app).setAudioBufferSize(128);
+    LivePlayer player(io);
+    LivePlayer::Options options;
+    options.jackServer = unique("corvane-no-server");
+    options.alsaDevice = "null";
+    std::string message;
+    ASSERT_EQ(player.start(options, message), LivePlayer::Backend::Alsa) << message;
+    EXPECT_EQ(player.alsa()->periodFrames(), 128u);
+    EXPECT_EQ(io.bufferSize(), 128u);
+
+    settingsOf(app).setAudioBufferSize(1024);
+    EXPECT_EQ(player.alsa()->periodFrames(), 1024u);
+    EXPECT_EQ(io.bufferSize(), 1024u);
+    // It plays on at the new period.
+    const auto written = player.alsa()->framesWritten();
+    EXPECT_TRUE(JackTest::waitFor([&] { return player.alsa()->framesWritten() >= written + 4 * 1024; }));
+    EXPECT_EQ(player.alsa()->lastError(), 0);
+    player.stop();
+}
