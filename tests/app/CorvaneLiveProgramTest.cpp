@@ -34,10 +34,7 @@ std::filesystem::path builtProgram() {
 
 #define REQUIRE_PROGRAM_AND_SERVER(server)                                             \
     if (!std::filesystem::exists(builtProgram())) GTEST_SKIP() << "Corvane is not built"; \
-    if (!JackTest::serverAnswers((server).name())) {                                    \
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";       \
-        GTEST_SKIP() << "jackd could not be started";                                   \
-    }
+    REQUIRE_JACK_SERVER((server).name())
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 

@@ -31,13 +31,6 @@ std::string unique(const char* what) { return std::string(what) + "-" + std::to_
 
 class LiveBufferSize : public AppShellFixture {
 protected:
-    LaunchedApp& activeApp() {
-        LaunchedApp& app = launch();
-        EXPECT_TRUE(app.launched);
-        app.application->becomeActive();
-        Platform::RunLoop::main().runOnce();
-        return app;
-    }
     static Lumora_Settings& settingsOf(LaunchedApp& app) { return *app.delegate->core()->settings(); }
 };
 
@@ -57,10 +50,7 @@ std::shared_ptr<AudioBufferSize_SettingPanelView> bufferSizePanel(LaunchedApp& a
 
 TEST_F(LiveBufferSize, ThroughJackTheServersPeriodIsShownAndTheChosenSizeAskedOfTheServer) {
     JackTest::Server own(unique("corvane-bufsize"), 48000, 256);
-    if (!JackTest::serverAnswers(own.name())) {
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
-        GTEST_SKIP() << "jackd could not be started";
-    }
+    REQUIRE_JACK_SERVER(own.name());
     LaunchedApp& app = activeApp();
     Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
     ASSERT_EQ(settingsOf(app).audioBufferSize(), 512u);

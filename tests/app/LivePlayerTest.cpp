@@ -96,14 +96,6 @@ protected:
         options.allowAlsa = false;
         return options;
     }
-
-    LaunchedApp& activeApp() {
-        LaunchedApp& app = launch();
-        EXPECT_TRUE(app.launched);
-        app.application->becomeActive();
-        Platform::RunLoop::main().runOnce();
-        return app;
-    }
 };
 
 } // namespace

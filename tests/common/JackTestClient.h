@@ -62,6 +62,13 @@ inline bool serverAnswers(const std::string& server) {
 
 using TestWait::waitFor;
 
+// A server the test needs must answer; only a machine without jackd, outside CI, may skip.
+#define REQUIRE_JACK_SERVER(name)                                                     \
+    if (!JackTest::serverAnswers(name)) {                                             \
+        if (JackTest::servicesRequired()) FAIL() << "no JACK server " << (name);      \
+        GTEST_SKIP() << "no JACK server " << (name);                                  \
+    }
+
 // A JACK server of the test's own (a unique name), on the dummy driver; without realtime
 // scheduling unless asked (a benchmark measuring callback deadlines asks, as musicians run JACK).
 class Server {

@@ -125,6 +125,14 @@ protected:
         apps.push_back(std::move(app));
         return apps.back();
     }
+    // A new app, launched and active, as live play starts it.
+    LaunchedApp& activeApp() {
+        LaunchedApp& app = launch();
+        EXPECT_TRUE(app.launched);
+        app.application->becomeActive();
+        Platform::RunLoop::main().runOnce();
+        return app;
+    }
     // Ends the most recent app as the system ends it.
     void quit() {
         if (apps.empty())

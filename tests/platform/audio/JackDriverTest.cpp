@@ -295,10 +295,7 @@ TEST(JackDriverWithoutServer, OpenFailsQuicklyWithAReason) {
 // the new rate before it renders, and plays on through the buffer-size change without a gap.
 TEST(JackDriverServerChanges, SurvivesALostServerAndFollowsItsRateAndBufferSize) {
     JackTest::Server own(unique("corvane-own"), 44100, 256);
-    if (!JackTest::serverAnswers(own.name())) {
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
-        GTEST_SKIP() << "jackd could not be started";
-    }
+    REQUIRE_JACK_SERVER(own.name());
     LevelUnit level(1024, 0.25f);
     JackDriver driver(level.unit);
     std::string error;
@@ -333,10 +330,7 @@ TEST(JackDriverServerChanges, SurvivesALostServerAndFollowsItsRateAndBufferSize)
 // lost clients of a process when another of its clients opens.
 TEST(JackDriverServerChanges, SurvivesAServerRestartedBeforeItsNextPoll) {
     JackTest::Server own(unique("corvane-quick"), 48000, 256);
-    if (!JackTest::serverAnswers(own.name())) {
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
-        GTEST_SKIP() << "jackd could not be started";
-    }
+    REQUIRE_JACK_SERVER(own.name());
     LevelUnit level(1024, 0.5f);
     JackDriver driver(level.unit);
     LevelUnit otherLevel(1024, 0.125f);
@@ -374,10 +368,7 @@ TEST(JackDriverServerChanges, SurvivesAServerRestartedBeforeItsNextPoll) {
 // the name it had, whichever comes back first. It used to be refused ("status 33").
 TEST(JackDriverServerChanges, DriversOfOneNamePlayBesideEachOtherUnderNamesOfTheirOwn) {
     JackTest::Server own(unique("corvane-names"), 48000, 256);
-    if (!JackTest::serverAnswers(own.name())) {
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
-        GTEST_SKIP() << "jackd could not be started";
-    }
+    REQUIRE_JACK_SERVER(own.name());
     LevelUnit levels[3] = {LevelUnit(1024, 0.25f), LevelUnit(1024, 0.5f), LevelUnit(1024, 0.75f)};
     std::vector<std::unique_ptr<JackDriver>> drivers;
     for (LevelUnit& level : levels) {
@@ -410,10 +401,7 @@ TEST(JackDriverServerChanges, DriversOfOneNamePlayBesideEachOtherUnderNamesOfThe
 // server cannot run is refused with the reason, and the period stays.
 TEST(JackDriverServerChanges, AskingForABufferSizeChangesTheServersPeriodOrSaysWhyNot) {
     JackTest::Server own(unique("corvane-period"), 48000, 256);
-    if (!JackTest::serverAnswers(own.name())) {
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
-        GTEST_SKIP() << "jackd could not be started";
-    }
+    REQUIRE_JACK_SERVER(own.name());
     LevelUnit level(1024, 0.25f);
     JackDriver driver(level.unit);
     std::string error;
