@@ -314,11 +314,7 @@ double StandardMidiFile::secondsAt(uint64_t tick) const {
 
 std::optional<StandardMidiFile> StandardMidiFile::read(const std::string& path, std::string* error) {
     std::string bytes;
-    std::string reason;
-    if (!RegularFile::read(path, bytes, &reason)) {
-        fail(error, "cannot read " + path + ": " + reason);
-        return std::nullopt;
-    }
+    if (!RegularFile::read(path, bytes, error)) return std::nullopt;
     return parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error);
 }
 
