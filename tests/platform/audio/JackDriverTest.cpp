@@ -386,15 +386,19 @@ TEST(JackDriverServerChanges, DriversOfOneNamePlayBesideEachOtherUnderNamesOfThe
         ASSERT_TRUE(JackTest::waitFor([&] { return drivers[i]->poll() == JackDriver::PollResult::Reconnected; }));
         EXPECT_EQ(drivers[i]->clientName(), names[i]);
     }
-    // Each plays its own sound.
+    // Each plays its own sound (once the server has made the connection, which may take a cycle).
     JackTest::Recorder recorder;
     ASSERT_TRUE(recorder.open("recorder", own.name(), 4800));
     ASSERT_TRUE(drivers[1]->connect(drivers[1]->outputPortName(0), recorder.portName(0)));
     ASSERT_TRUE(drivers[2]->connect(drivers[2]->outputPortName(0), recorder.portName(1)));
     recorder.record();
     ASSERT_TRUE(recorder.waitUntilFull());
-    EXPECT_EQ(std::count(recorder.channel(0).begin(), recorder.channel(0).end(), 0.5f), 4800);
-    EXPECT_EQ(std::count(recorder.channel(1).begin(), recorder.channel(1).end(), 0.75f), 4800);
+    for (auto [c, level] : {std::pair{0u, 0.5f}, std::pair{1u, 0.75f}}) {
+        const auto& heard = recorder.channel(c);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), level) + std::count(heard.begin(), heard.end(), 0.0f),
+                  static_cast<std::ptrdiff_t>(heard.size()));
+        EXPECT_EQ(std::count(heard.begin() + 2400, heard.end(), level), 2400);
+    }
 }
 
 // The app's buffer size asks the server for its period, for every client of it; a period the
