@@ -33,8 +33,9 @@ Delay::Delay() : echo_(SAMPLE_SIZE_131072)
 
 void Delay::reserve(unsigned maxFrames, float)
 {
-    for (std::vector<float>* v : {&sentL_, &sentR_, &echoL_, &echoR_, &filteredL_, &filteredR_, &unblocked_})
+    for (std::vector<float>* v : {&sentL_, &sentR_, &echoL_, &echoR_, &filteredL_, &filteredR_})
         grow(*v, maxFrames);
+    grow(unblocked_, 2 * maxFrames);
     saturatorL_.reserve(maxFrames);
     saturatorR_.reserve(maxFrames);
     // The filter LFO keeps one level pair per 128-sample span.
@@ -65,7 +66,10 @@ void Delay::clearSignal()
     saturatorR_.reset();
     dcBlockerL_.reset();
     dcBlockerR_.reset();
-    driveSounded_ = false;
+    // Nothing is left to fade: the drive stage stops, and starts again at the drive it finds.
+    drive_.snapNext();
+    blocked_.snapNext();
+    blocked_.aim(false, 0);
     rest_.clear();
 }
 
@@ -220,39 +224,46 @@ void Delay::filterEchoes(unsigned frames, float sampleRate, const Clock& clock, 
     crossfadeEchoes(frames);
 }
 
-// The drive stage and its DC blockers run while the drive is above 0. Neither may switch at once:
-// the saturator glides from and back to the dry signal, and a DC blocker at 20 Hz alone moves a
-// low echo by a good part of itself. So a blocker starts afresh (its first output is its input),
-// and where the drive returns to 0 the stage runs one block more, in which the saturator glides to
-// dry and the blockers' correction fades out.
+// The drive glides to a new setting along a curve without corners, sample by sample, and its stage
+// runs while the drive is above 0 or moving. Its DC blockers start afresh where the stage starts (a
+// blocker's first output is its input); where the drive has come back to 0, their correction fades
+// out over the glide time before they stop, since a DC blocker at 20 Hz alone moves a low echo by a
+// good part of itself. Each step so takes the same samples at every block size.
 void Delay::driveEchoes(unsigned frames, float sampleRate, float drive)
 {
-    const bool driven = drive > 0.0f;
-    const bool wasDriven = driveSounded_;
-    driveSounded_ = driven;
-    if (!driven && !wasDriven)
+    drive_.setTarget(drive, glideFrames_);
+    const bool driven = drive_.gliding() || drive_.value() > 0.0f;
+    const bool running = blocked_.towardsB() || blocked_.fading();
+    if (!driven && !running)
         return;
-    if (driven && !wasDriven) {
+    if (!running) {
         dcBlockerL_.reset();
         dcBlockerR_.reset();
+        saturatorL_.idle(0.0f);
+        saturatorR_.idle(0.0f);
+        blocked_.snapNext();
     }
-    float* channels[2] = {filteredL_.data(), filteredR_.data()};
-    Saturator* saturators[2] = {&saturatorL_, &saturatorR_};
-    DSP::DCBlockingFilter* blockers[2] = {&dcBlockerL_, &dcBlockerR_};
-    float* unblocked = grow(unblocked_, frames);
-    for (int c = 0; c < 2; ++c) {
-        float* x = channels[c];
-        saturators[c]->process(x, x, frames, drive, kSaturatorType);
-        if (driven) {
-            blockers[c]->process(x, x, frames, sampleRate, kDcCutoffHz);
-            continue;
-        }
-        // x + (blocked - x) (1 - i / (frames - 1)): from the blocked signal to the plain one.
-        Platform::Vdsp::copy(x, unblocked, frames);
-        blockers[c]->process(x, x, frames, sampleRate, kDcCutoffHz);
-        Platform::Vdsp::subtract(unblocked, x, unblocked, frames);
-        const float step = frames > 1 ? 1.0f / static_cast<float>(frames - 1) : 0.0f;
-        Platform::Vdsp::rampMultiplyAdd(unblocked, frames > 1 ? 0.0f : 1.0f, step, x, frames);
+    blocked_.aim(driven, glideFrames_);
+    float* left = filteredL_.data();
+    float* right = filteredR_.data();
+    forEachGlideValue(drive_, frames, [&](unsigned at, unsigned n, float d) {
+        saturatorL_.process(left + at, left + at, n, d, kSaturatorType);
+        saturatorR_.process(right + at, right + at, n, d, kSaturatorType);
+    });
+    if (!blocked_.fading()) {
+        dcBlockerL_.process(left, left, frames, sampleRate, kDcCutoffHz);
+        dcBlockerR_.process(right, right, frames, sampleRate, kDcCutoffHz);
+        return;
+    }
+    // From the blocked signal to the plain one (or back), by the same weights on both sides.
+    float* weights = grow(unblocked_, 2 * frames);
+    float* plain = weights + frames;
+    blocked_.weights(weights, frames);
+    for (auto [x, blocker] : {std::pair{left, &dcBlockerL_}, std::pair{right, &dcBlockerR_}}) {
+        Platform::Vdsp::copy(x, plain, frames);
+        blocker->process(x, x, frames, sampleRate, kDcCutoffHz);
+        for (unsigned i = 0; i < frames; ++i)
+            x[i] = plain[i] + (x[i] - plain[i]) * weights[i];
     }
 }
 
@@ -316,14 +327,17 @@ void Delay::idleFilterSection(unsigned frames, float sampleRate, const Clock& cl
     filterL_.setParam(frequency, unit(f.reso));
     filterR_.setParam(frequency, unit(f.reso));
 
-    const float drive = unit(f.drive);
+    // Over silent echoes the drive stage only moves: its glide and the saturators' crossfades to
+    // where the block ends; the blockers, holding silence, start or stop at once.
+    drive_.setTarget(unit(f.drive), glideFrames_);
+    const float drive = drive_.advance(frames);
     const bool driven = drive > 0.0f;
-    const bool wasDriven = driveSounded_;
-    driveSounded_ = driven;
-    if (driven || wasDriven) {
+    if (driven || blocked_.towardsB() || blocked_.fading()) {
         saturatorL_.idle(drive);
         saturatorR_.idle(drive);
     }
+    blocked_.snapNext();
+    blocked_.aim(driven, glideFrames_);
     moveCrossfades(frames);
 }
 
@@ -337,6 +351,7 @@ void Delay::idle(unsigned frames, float sampleRate, const Clock& clock, Paramete
     // once (the gain stages still ramp over the block from their last gains).
     sendGain_.snapNext();
     wet_.snapNext();
+    drive_.snapNext();
 }
 
 void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p,

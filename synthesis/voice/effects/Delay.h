@@ -4,6 +4,8 @@
 
 #include "engine/instrument/AudioQuality.h"
 #include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/PathCrossfade.h"
+#include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/delay/HiDampStereoDelay.h"
 #include "synthesis/dsp/filter/BiquadFilter.h"
 #include "synthesis/dsp/filter/DCBlockingFilter.h"
@@ -109,9 +111,12 @@ private:
     Saturator saturatorR_;
     DSP::DCBlockingFilter dcBlockerL_;
     DSP::DCBlockingFilter dcBlockerR_;
+    // The weights and the plain echo while the blockers' correction fades in or out.
     std::vector<float> unblocked_;
-    // Whether the drive stage ran in the last block that filtered the echoes.
-    bool driveSounded_ = false;
+    // The filter section's drive, and the fade from the plain echoes (A) to the blocked ones (B):
+    // the drive stage runs while the drive is above 0 or moving, or the fade is not settled on A.
+    DSP::SmoothGlide drive_;
+    DSP::PathCrossfade blocked_;
     // One per side, so that a change of the filter's wet amount glides on both.
     DSP::Crossfader crossfaderL_;
     DSP::Crossfader crossfaderR_;

@@ -122,10 +122,10 @@ void Filter::renderSpan(float* out, const float* in, unsigned offset, unsigned n
     gliding_ = isGliding();
 }
 
+// The drive moves sample by sample as the stages run (runStages).
 void Filter::advanceGlides(unsigned n)
 {
-    for (DSP::LinearGlide* g :
-         {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &drive_, &low_, &velocity_, &keyTracking_})
+    for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &low_, &velocity_, &keyTracking_})
         g->advance(n);
 }
 
@@ -168,7 +168,14 @@ void Filter::runStages(float* out, const float* in, unsigned n)
     } else {
         stage1_.process(out, in, n);
     }
-    if (!s.driveIdle) {
+    if (drive_.gliding()) {
+        // A gliding drive changes the driven copy's gain and its share at once: between the
+        // points of a glide span they would step and bend. It moves sample by sample instead.
+        for (unsigned i = 0; i < n; ++i)
+            driveStage_.process(out + i, out + i, 1, drive_.advance(1), s.saturatorType);
+        s.drive = drive_.value();
+        s.driveIdle = driveStage_.passes(s.drive);
+    } else if (!s.driveIdle) {
         driveStage_.process(out, out, n, s.drive, s.saturatorType);
         s.driveIdle = driveStage_.passes(s.drive);
     }
@@ -192,9 +199,9 @@ void Filter::runStages(float* out, const float* in, unsigned n)
 void Filter::resetSignal()
 {
     // A new note starts at the settings as they are.
-    for (DSP::LinearGlide* g :
-         {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &drive_, &low_, &velocity_, &keyTracking_})
+    for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &low_, &velocity_, &keyTracking_})
         g->snapNext();
+    drive_.snapNext();
     gliding_ = isGliding();
     stagesFade_.snapNext();
     stage1_.reset();

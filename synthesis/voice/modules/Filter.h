@@ -7,6 +7,7 @@
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/common/PathCrossfade.h"
+#include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/filter/BiquadFilter.h"
 #include "synthesis/dsp/filter/DCBlockingFilter.h"
@@ -111,12 +112,13 @@ private:
     CutoffSweep cutoffSweep_;
     CutoffSweep lowCutSweep_;
     // The settings that glide instead of stepping: base cutoff, the envelope's and LFO's depths on
-    // it, resonance, drive, low end, and the velocity's and keyboard's shares of the cutoff.
+    // it, resonance, drive, low end, and the velocity's and keyboard's shares of the cutoff. The
+    // drive follows a curve without corners, sample by sample.
     DSP::LinearGlide cutoff_;
     DSP::LinearGlide envDepth_;
     DSP::LinearGlide lfoDepth_;
     DSP::LinearGlide resonance_;
-    DSP::LinearGlide drive_;
+    DSP::SmoothGlide drive_;
     DSP::LinearGlide low_;
     DSP::LinearGlide velocity_;
     DSP::LinearGlide keyTracking_;

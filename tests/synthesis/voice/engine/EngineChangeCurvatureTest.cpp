@@ -1,6 +1,6 @@
 // No change under a held note clicks: a switch of the signal's path (filter stages, wave, FM type
-// and target, noise type, resonator route), a level's or a send's glide, a sound or state loaded
-// on either thread, a stolen voice. Each is measured on a held smooth tone
+// and target, noise type, resonator route, the delay's filter and drive), a level's, a drive's or
+// a send's glide, a sound or state loaded on either thread, a stolen voice. Each is measured on a held smooth tone
 // (a triangle well below the low-pass's corner, 48 kHz) as the largest second difference around
 // the change over the steady tone's own, before and after it, at blocks of 1, 32, 256 and 1024
 // frames: a step or a kink shows as a spike there long before it is heard.
@@ -35,6 +35,7 @@ enum : int {
     FilterFreq = 10501,
     FilterVelocity = 10504,
     FilterReso = 10506,
+    FilterDrive = 10508,
     AmpLevel = 10600,
     ChorusWet = 11100,
     DelaySend = 11200,
@@ -56,6 +57,9 @@ constexpr unsigned kSettleBlock = 32;
 constexpr uint64_t kSteady = 2048;
 // How long after the change is complete it is still measured: longer than any glide or fade.
 constexpr uint64_t kAround = 2400; // 50 ms
+// A send's change is heard once its signal has come through the effect: the delay's longer line
+// holds four sixteenths at 120 beats per minute.
+constexpr uint64_t kEchoes = 24000 + kAround;
 // The largest second difference around the change may be this many times the steady tone's.
 constexpr double kLimit = 2.0;
 
@@ -71,13 +75,16 @@ struct Change {
     // Makes the change at the rig's current frame and renders until `frames` after it is complete.
     std::function<Changed(EngineRig&, uint64_t frames, unsigned block)> make;
     std::vector<int> notes = {kNote};
+    uint64_t around = kAround;
 };
 
-Change knob(const char* name, Settings before, Settings after) {
-    return {name, std::move(before), [after](EngineRig& rig, uint64_t frames, unsigned block) {
+Change knob(const char* name, Settings before, Settings after, uint64_t around = kAround) {
+    return {name, std::move(before),
+            [after](EngineRig& rig, uint64_t frames, unsigned block) {
                 apply(rig, after);
                 return Changed{rig.render(frames, block), 0};
-            }};
+            },
+            {kNote}, around};
 }
 
 // The ninth note of eight voices takes the oldest voice, which fades out.
@@ -137,7 +144,7 @@ double measure(const Change& c, unsigned block) {
     // size of its own settles first.
     rig.render(kSteady, block);
     const Stereo lead = rig.render(kSteady, block);
-    const Changed changed = c.make(rig, kAround + kSteady, block);
+    const Changed changed = c.make(rig, c.around + kSteady, block);
     EXPECT_TRUE(allClean(changed.out.left) && allClean(changed.out.right));
     if (changed.stalled) return -1.0;
 
@@ -145,7 +152,7 @@ double measure(const Change& c, unsigned block) {
     const size_t end = all.left.size();
     const double steady = std::max(curvature(lead, 0, kSteady), curvature(all, end - kSteady, end));
     EXPECT_GT(steady, 0.0);
-    return curvature(all, kSteady, kSteady + changed.complete + kAround) / steady;
+    return curvature(all, kSteady, kSteady + changed.complete + c.around) / steady;
 }
 
 std::vector<Change> changes() {
@@ -167,6 +174,8 @@ std::vector<Change> changes() {
         knob("noise sample and hold to geiger", {{NoiseLevel, 0.3f}, {NoiseType, choice(4)}},
              {{NoiseType, choice(5)}}),
         knob("noise dark to bright", {{NoiseLevel, 0.3f}, {NoiseType, choice(1)}}, {{NoiseType, choice(2)}}),
+        knob("filter drive in", {}, {{FilterDrive, 1.0f}}),
+        knob("filter drive out", {{FilterDrive, 1.0f}}, {{FilterDrive, 0.0f}}),
         knob("resonator route around the filter", {{ResonatorOsc, 0.5f}, {ResonatorFeedback, 0.5f}},
              {{ResonatorRoute, choice(0)}}),
         knob("resonator route through the filter",
@@ -176,7 +185,14 @@ std::vector<Change> changes() {
         knob("amplifier level down", {{AmpLevel, 1.0f}}, {{AmpLevel, 0.2f}}),
         knob("chorus wet up", {{ChorusWet, 0.0f}}, {{ChorusWet, 1.0f}}),
         knob("chorus wet down", {{ChorusWet, 1.0f}}, {{ChorusWet, 0.0f}}),
-        knob("reverb send", {{ReverbSend, 0.0f}}, {{ReverbSend, 0.8f}}),
+        knob("reverb send", {{ReverbSend, 0.0f}}, {{ReverbSend, 0.8f}}, kEchoes),
+        knob("delay send", {{DelaySend, 0.0f}}, {{DelaySend, 0.8f}}, kEchoes),
+        knob("delay send down", {{DelaySend, 0.8f}}, {{DelaySend, 0.0f}}, kEchoes),
+        knob("delay filter in", {{DelaySend, 0.6f}}, {{DelayFilterWet, 1.0f}}),
+        knob("delay filter out", {{DelaySend, 0.6f}, {DelayFilterWet, 1.0f}}, {{DelayFilterWet, 0.0f}}),
+        knob("delay drive in", {{DelaySend, 0.6f}, {DelayFilterWet, 1.0f}}, {{DelayFilterDrive, 1.0f}}),
+        knob("delay drive out", {{DelaySend, 0.6f}, {DelayFilterWet, 1.0f}, {DelayFilterDrive, 1.0f}},
+             {{DelayFilterDrive, 0.0f}}),
         voiceSteal(),
         loadBetweenBlocks("sound load between blocks", kOtherSound, SerializeWhat::SoundParameters),
         loadBetweenBlocks("state load between blocks", kOtherSound, SerializeWhat::FullState),

@@ -227,8 +227,8 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
     const std::vector<float> whole = render(kSpan);
     ASSERT_GT(DspTest::rms(whole.data(), whole.size()), 0.01);
     // And what the filter rendered before its short blocks came to skip work (FNV-1a of the bits),
-    // renewed once when a change of stages came to crossfade: up to that change at span 48 the
-    // output is the earlier one bit for bit.
+    // renewed when a change of stages came to crossfade and the drive to glide without corners:
+    // up to the first change of drive, at span 16, the output is the earlier one bit for bit.
     std::uint64_t hash = 1469598103934665603ull;
     for (float x : whole) {
         std::uint32_t bits = 0;
@@ -236,7 +236,7 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
         for (int i = 0; i < 4; ++i)
             hash = (hash ^ ((bits >> (8 * i)) & 0xffu)) * 1099511628211ull;
     }
-    EXPECT_EQ(hash, 0x180ff8b571a408d4ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0xe458c7a3fddfc604ull) << std::hex << hash;
     for (unsigned block : {16u, 32u, 64u}) {
         const std::vector<float> shorter = render(block);
         ASSERT_EQ(shorter.size(), whole.size());
