@@ -13,6 +13,12 @@ done
 if [ -x "$build/bench/corvane_whole_bench" ]; then
   echo "== corvane_whole_bench"
   "$build/bench/corvane_whole_bench"
+  echo "== corvane_whole_bench --blocks (8 notes, short blocks against 256 frames)"
+  "$build/bench/corvane_whole_bench" --blocks --notes 8 --seconds 20
+fi
+if [ -x "$build/bench/corvane_instance_bench" ]; then
+  echo "== corvane_instance_bench"
+  "$build/bench/corvane_instance_bench"
 fi
 if [ -x "$build/bench/corvane_live_bench" ] && command -v jackd >/dev/null; then
   echo "== corvane_live_bench"

@@ -1,24 +1,29 @@
 // The whole product engine rendering a minute of held notes, as fast as one thread can, the way a
-// host would drive it: an audio I/O attached, blocks of 256 frames at 44.1 kHz. For the engine's
-// initialized sound and for a heavy sound (every module and effect busy), with 0, 1, 8, 24 and 32
-// notes held, it prints the process CPU time, how many times faster than real time that is, the
-// voice-seconds rendered per CPU-second, the worst blocks (the 99.9th percentile and the maximum of
-// the thread CPU time of one block, as a fraction of the block's real-time budget) and the level
-// of the output (RMS and peak over both channels), so that a regression in any part of the render
-// path shows without a profiler. Each row renders twice: once for the CPU time, once with the
-// clock read around every block for the worst blocks.
+// host would drive it: an audio I/O attached, blocks of 256 frames at 48 kHz. For the engine's
+// initialized sound, the start-up sound (the shipped default document, with its chorus and
+// reverb) and a heavy sound (every module and effect busy), with 0, 1, 8, 24 and 32 notes held, it
+// prints the process CPU time, how many times faster than real time that is, the voice-seconds
+// rendered per CPU-second, the CPU time per second of audio (milliseconds), the worst blocks (the
+// 99.9th percentile and the maximum of the thread CPU time of one block, as a fraction of the
+// block's real-time budget) and the level of the output (RMS and peak over both channels), so that
+// a regression in any part of the render path shows without a profiler. Each row renders twice:
+// once for the CPU time, once with the clock read around every block for the worst blocks.
 //
 // The "plug-in" rows render the initialized sound through the LV2 plug-in instead, loaded from
 // the build folder's bundle by a lilv host as the LV2 tests load it (the host restores the sound
 // as a saved state, sends the notes as MIDI events and runs the worker's requests): what the
-// plug-in's shell adds to the engine's cost, row for row against "default".
+// plug-in's shell adds to the engine's cost, row for row against "initial".
 //
-//   corvane_whole_bench [--seconds S] [--sound default|heavy|plugin] [--notes N] [--block F | --sweep] [--once]
+//   corvane_whole_bench [--seconds S] [--rate R] [--sound initial|default|heavy|plugin] [--notes N]
+//                       [--block F | --sweep | --blocks] [--once]
 //
-// --seconds shortens the render (default 60); --sound and --notes pick one row of the table, e.g.
-// to run one case under a profiler; --block renders in blocks of F frames instead of 256, --sweep
-// in blocks of 32, 64, 128, 256, 512 and 1024 frames in turn; --once renders each row a single time,
-// without the worst-block figures, so that a profiler's instruction counts are those of one render.
+// --seconds shortens the render (default 60); --rate renders at R Hz; --sound and --notes pick one
+// row of the table, e.g. to run one case under a profiler; --block renders in blocks of F frames
+// instead of 256, --sweep in blocks of 32, 64, 128, 256, 512 and 1024 frames in turn, --blocks in
+// blocks of 32, 64 and 256 frames, each row also giving its CPU time against the 256-frame row's
+// ("vs 256"; scripts/bench-blocks.sh takes the same ratio in instructions under callgrind); --once
+// renders each row a single time, without the worst-block figures, so that a profiler's
+// instruction counts are those of one render.
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,14 +57,15 @@ using WholeProcess::threadCpuSeconds;
 using Lumora::Corvane::Instrument;
 using Token = Lumora::ParameterObserver::Token;
 
-constexpr float kRate = 44100.0f;
+constexpr float kDefaultRate = 48000.0f;
 constexpr unsigned kDefaultBlock = 256;
 constexpr double kSilenceSeconds = 0.5;
 
-enum class Sound { Default, Heavy, Plugin };
+enum class Sound { Initial, Default, Heavy, Plugin };
 
 const char* soundName(Sound s) {
     switch (s) {
+    case Sound::Initial: return "initial";
     case Sound::Default: return "default";
     case Sound::Heavy: return "heavy";
     case Sound::Plugin: return "plug-in";
@@ -76,6 +84,20 @@ void allowEveryVoice(AudioEngine& engine) {
     }
 }
 
+// The start-up sound: the default document the plug-in and the app load when they start.
+const std::string& startupSound() {
+    static const std::string text = [] {
+        std::ifstream in(CORVANE_LV2_BUNDLE "/Framework.framework/Data/Sound/Default.corvane_snd", std::ios::binary);
+        std::string read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (read.empty()) {
+            std::fprintf(stderr, "the bundle holds no default sound (build the target CorvaneLv2Bundle)\n");
+            std::exit(1);
+        }
+        return read;
+    }();
+    return text;
+}
+
 // The whole state of the engine's initialized sound, every voice allowed, as a host saves it.
 std::string initializedSoundState() {
     auto engine = std::make_unique<AudioEngine>(AudioEngine::Config{}, "Corvane", 2);
@@ -84,15 +106,18 @@ std::string initializedSoundState() {
     return engine->serialize(Lumora::SerializeWhat::FullState, Lumora::SerializeWhere::PluginHostState);
 }
 
-Result run(Sound sound, unsigned notes, double seconds, unsigned block, bool timeBlocks) {
+Result run(Sound sound, unsigned notes, double seconds, unsigned block, float rate, bool timeBlocks) {
     if (sound == Sound::Plugin) {
         static std::string const state = initializedSoundState();
-        return WholeProcess::renderPlugin(state, kRate, notes, seconds, block, timeBlocks);
+        return WholeProcess::renderPlugin(state, rate, notes, seconds, block, timeBlocks);
     }
     auto engine = std::make_unique<AudioEngine>(AudioEngine::Config{}, "Corvane", 2);
     auto io = std::make_unique<EngineTest::SilentAudioIO>(engine.get());
     engine->setMaximumFramesToRender(block);
-    engine->allocateRenderResources(kRate);
+    engine->allocateRenderResources(rate);
+    if (sound == Sound::Default) {
+        engine->deserialize(Lumora::SerializeWhat::FullState, startupSound(), Lumora::SerializeWhere::Document);
+    }
     allowEveryVoice(*engine);
     if (sound == Sound::Heavy) {
         EngineTest::makeHeavySound(*engine);
@@ -105,9 +130,9 @@ Result run(Sound sound, unsigned notes, double seconds, unsigned block, bool tim
     Lumora::SyncInformation sync;
     const std::deque<Lumora::MidiMessage> none;
 
-    const auto silence = static_cast<uint64_t>(kSilenceSeconds * kRate);
+    const auto silence = static_cast<uint64_t>(kSilenceSeconds * rate);
     for (uint64_t done = 0; done < silence; done += block) {
-        io->renderBlock({}, outputs, static_cast<unsigned>(std::min<uint64_t>(block, silence - done)), kRate, none,
+        io->renderBlock({}, outputs, static_cast<unsigned>(std::min<uint64_t>(block, silence - done)), rate, none,
                         sync);
     }
 
@@ -118,7 +143,7 @@ Result run(Sound sound, unsigned notes, double seconds, unsigned block, bool tim
 
     // The output is kept (written into memory touched up front) and measured after the clock
     // stops, so that the timing holds the render alone.
-    const auto frames = static_cast<uint64_t>(seconds * kRate);
+    const auto frames = static_cast<uint64_t>(seconds * rate);
     std::vector<float> keptLeft(frames);
     std::vector<float> keptRight(frames);
 
@@ -131,10 +156,10 @@ Result run(Sound sound, unsigned notes, double seconds, unsigned block, bool tim
         const auto n = static_cast<unsigned>(std::min<uint64_t>(block, frames - done));
         if (timeBlocks) {
             const double blockStart = threadCpuSeconds();
-            io->renderBlock({}, outputs, n, kRate, done == 0 ? chord : none, sync);
-            blockCpu.push_back((threadCpuSeconds() - blockStart) * static_cast<double>(kRate) / n);
+            io->renderBlock({}, outputs, n, rate, done == 0 ? chord : none, sync);
+            blockCpu.push_back((threadCpuSeconds() - blockStart) * static_cast<double>(rate) / n);
         } else {
-            io->renderBlock({}, outputs, n, kRate, done == 0 ? chord : none, sync);
+            io->renderBlock({}, outputs, n, rate, done == 0 ? chord : none, sync);
         }
         std::memcpy(keptLeft.data() + done, left.data(), n * sizeof(float));
         std::memcpy(keptRight.data() + done, right.data(), n * sizeof(float));
@@ -154,14 +179,19 @@ Result run(Sound sound, unsigned notes, double seconds, unsigned block, bool tim
 
 struct Options {
     double seconds = 60.0;
-    std::vector<Sound> sounds{Sound::Default, Sound::Heavy, Sound::Plugin};
+    float rate = kDefaultRate;
+    std::vector<Sound> sounds{Sound::Initial, Sound::Default, Sound::Heavy, Sound::Plugin};
     std::vector<unsigned> notes{0, 1, 8, 24, 32};
     std::vector<unsigned> blocks{kDefaultBlock};
     bool worstBlocks = true;
+    // Each row's CPU time against the row of 256-frame blocks rendered just before it.
+    bool againstWhole = false;
 };
 
 [[noreturn]] void usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--seconds S] [--sound default|heavy|plugin] [--notes N] [--block F | --sweep] [--once]\n",
+    std::fprintf(stderr,
+                 "usage: %s [--seconds S] [--rate R] [--sound initial|default|heavy|plugin] [--notes N] "
+                 "[--block F | --sweep | --blocks] [--once]\n",
                  program);
     std::exit(2);
 }
@@ -174,7 +204,8 @@ Options parseOptions(int argc, char** argv) {
             o.seconds = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--sound") == 0 && hasValue) {
             const std::string name = argv[++i];
-            if (name == "default") o.sounds = {Sound::Default};
+            if (name == "initial") o.sounds = {Sound::Initial};
+            else if (name == "default") o.sounds = {Sound::Default};
             else if (name == "heavy") o.sounds = {Sound::Heavy};
             else if (name == "plugin") o.sounds = {Sound::Plugin};
             else usage(argv[0]);
@@ -186,8 +217,14 @@ Options parseOptions(int argc, char** argv) {
             const int f = std::atoi(argv[++i]);
             if (f < 1 || f > 4096) usage(argv[0]);
             o.blocks = {static_cast<unsigned>(f)};
+        } else if (std::strcmp(argv[i], "--rate") == 0 && hasValue) {
+            o.rate = static_cast<float>(std::atof(argv[++i]));
+            if (!(o.rate >= 8000.0f && o.rate <= 384000.0f)) usage(argv[0]);
         } else if (std::strcmp(argv[i], "--sweep") == 0) {
             o.blocks = {32, 64, 128, 256, 512, 1024};
+        } else if (std::strcmp(argv[i], "--blocks") == 0) {
+            o.blocks = {256, 32, 64};
+            o.againstWhole = true;
         } else if (std::strcmp(argv[i], "--once") == 0) {
             o.worstBlocks = false;
         } else {
@@ -207,24 +244,34 @@ int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     const double seconds = options.seconds;
     std::printf("Corvane whole process: %.1f s at %.0f Hz, one thread, max polyphony %u\n", seconds,
-                static_cast<double>(kRate), Instrument::kVoiceCapacity);
-    std::printf("%-8s %5s %6s %6s %9s %10s %12s %9s %8s %8s %9s %9s\n", "sound", "notes", "block", "voices", "cpu s",
-                "x realtime", "voice-s/cpu", "% core", "p99.9 %", "max %", "rms", "peak");
+                static_cast<double>(options.rate), Instrument::kVoiceCapacity);
+    std::printf("%-8s %5s %6s %6s %9s %10s %12s %9s %8s %8s %8s %9s %9s%s\n", "sound", "notes", "block", "voices",
+                "cpu s", "x realtime", "voice-s/cpu", "% core", "ms/s", "p99.9 %", "max %", "rms", "peak",
+                options.againstWhole ? "   vs 256" : "");
     for (Sound sound : options.sounds) {
         for (unsigned notes : options.notes) {
+            double wholeCpu = 0.0;
             for (unsigned block : options.blocks) {
-                Result r = run(sound, notes, seconds, block, false);
+                Result r = run(sound, notes, seconds, block, options.rate, false);
                 if (options.worstBlocks) {
-                    const Result timed = run(sound, notes, seconds, block, true);
+                    const Result timed = run(sound, notes, seconds, block, options.rate, true);
                     r.blockP999 = timed.blockP999;
                     r.blockMax = timed.blockMax;
                 }
                 const double cpu = std::max(r.cpuSeconds, 1e-9);
+                if (block == kDefaultBlock) {
+                    wholeCpu = cpu;
+                }
                 const double voiceSeconds = static_cast<double>(std::min(notes, Instrument::kVoiceCapacity)) * seconds;
                 const std::string voices = r.voices < 0 ? "-" : std::to_string(r.voices);
-                std::printf("%-8s %5u %6u %6s %9.4f %10.1f %12.1f %9.4f %8.2f %8.2f %9.4f %9.4f\n", soundName(sound),
+                std::printf("%-8s %5u %6u %6s %9.4f %10.1f %12.1f %9.4f %8.3f %8.2f %8.2f %9.4f %9.4f", soundName(sound),
                             notes, block, voices.c_str(), r.cpuSeconds, seconds / cpu, voiceSeconds / cpu,
-                            100.0 * r.cpuSeconds / seconds, 100.0 * r.blockP999, 100.0 * r.blockMax, r.rms, r.peak);
+                            100.0 * r.cpuSeconds / seconds, 1000.0 * r.cpuSeconds / seconds, 100.0 * r.blockP999,
+                            100.0 * r.blockMax, r.rms, r.peak);
+                if (options.againstWhole) {
+                    std::printf(" %8.3f", wholeCpu > 0.0 ? cpu / wholeCpu : 0.0);
+                }
+                std::printf("\n");
                 std::fflush(stdout);
             }
         }

@@ -10,6 +10,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/presets/presets.h>
 #include <lv2/time/time.h>
@@ -144,8 +145,8 @@ std::vector<std::pair<std::string, std::string>> World::presets() const {
 
 // ---- Instance
 
-Instance::Instance(World& world, double sampleRate, bool withWorker, bool alignedEvents)
-    : world_(world), sampleRate_(sampleRate) {
+Instance::Instance(World& world, double sampleRate, bool withWorker, bool alignedEvents, std::uint32_t maxBlockLength)
+    : world_(world), sampleRate_(sampleRate), maxBlockLength_(static_cast<std::int32_t>(maxBlockLength)) {
     if (world.plugin() == nullptr)
         return;
     midiEvent_ = world.map(LV2_MIDI__MidiEvent);
@@ -159,6 +160,13 @@ Instance::Instance(World& world, double sampleRate, bool withWorker, bool aligne
     features_ = {&mapFeature_, &unmapFeature_};
     if (withWorker)
         features_.push_back(&scheduleFeature_);
+    if (maxBlockLength != 0) {
+        options_.push_back({LV2_OPTIONS_INSTANCE, 0, world.map(LV2_BUF_SIZE__maxBlockLength), sizeof maxBlockLength_,
+                            world.map(LV2_ATOM__Int), &maxBlockLength_});
+        options_.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
+        optionsFeature_ = {LV2_OPTIONS__options, options_.data()};
+        features_.push_back(&optionsFeature_);
+    }
     features_.push_back(nullptr);
 
     instance_ = lilv_plugin_instantiate(world.plugin(), sampleRate, features_.data());

@@ -14,6 +14,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
@@ -75,8 +76,10 @@ public:
     static constexpr std::uint32_t kMaxFrames = 8192;
 
     // withWorker false: the host offers no worker:schedule. alignedEvents false: the input
-    // sequence starts 4 bytes past an 8-byte boundary, as jalv 1.6's buffers do.
-    explicit Instance(World& world, double sampleRate = 48000.0, bool withWorker = true, bool alignedEvents = true);
+    // sequence starts 4 bytes past an 8-byte boundary, as jalv 1.6's buffers do. maxBlockLength:
+    // the bufsz:maxBlockLength the host states in its options at instantiation (0: none).
+    explicit Instance(World& world, double sampleRate = 48000.0, bool withWorker = true, bool alignedEvents = true,
+                      std::uint32_t maxBlockLength = 0);
     ~Instance();
     Instance(Instance const&) = delete;
     Instance& operator=(Instance const&) = delete;
@@ -85,6 +88,8 @@ public:
     double sampleRate() const { return sampleRate_; }
     // The plug-in's own handle, as instance-access hands it to a UI.
     void* handle() const { return lilv_instance_get_handle(instance_); }
+    // One of the plug-in's extension interfaces (null when it offers none by that URI).
+    void const* extensionData(char const* uri) const { return lilv_instance_get_extension_data(instance_, uri); }
 
     // One run of frames with the events (in frame order); the output lands in left()/right().
     void run(std::uint32_t frames, std::vector<Event> const& events = {});
@@ -146,6 +151,9 @@ private:
     LV2_Feature mapFeature_{};
     LV2_Feature unmapFeature_{};
     LV2_Feature scheduleFeature_{};
+    std::int32_t maxBlockLength_ = 0;
+    std::vector<LV2_Options_Option> options_;
+    LV2_Feature optionsFeature_{};
     std::vector<LV2_Feature const*> features_;
     LV2_Worker_Interface const* worker_ = nullptr;
     LV2_State_Interface const* state_ = nullptr;

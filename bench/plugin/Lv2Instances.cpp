@@ -1,0 +1,166 @@
+// Instances of the LV2 plug-in as a host makes them: the resident memory each added instance
+// costs and the time from instantiate to its first rendered sample, through the bundle of this
+// build loaded by the LV2 tests' lilv host.
+//
+// For each way a host may state its block length (bufsz:maxBlockLength of 256 frames, or none,
+// when the plug-in falls back to 1024 frames), a child process makes eight instances one after
+// another at 48 kHz. Each is instantiated, activated and run for its first cycle of 256 frames
+// (the time to the first sample), then runs a second of silence; in a second child each also
+// plays one held note of the start-up sound for two seconds. It prints the time to the first
+// sample of the first instance (which also builds what the process shares) and the mean and worst
+// of the later ones, the resident memory the first instance added, and the growth of the resident
+// set per added instance (the eighth against the first, divided by seven), resting and playing.
+//
+//   corvane_instance_bench [--instances N]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/foundation/support/ScratchFolder.h"
+#include "plugin/lv2/support/Lv2TestHost.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr std::uint32_t kBlock = 256;
+
+double residentMiB() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void renderSeconds(Lv2Test::Instance& instance, double seconds, std::vector<Lv2Test::Event> const& first) {
+    auto const frames = static_cast<std::uint64_t>(seconds * kRate);
+    std::vector<Lv2Test::Event> const none;
+    for (std::uint64_t done = 0; done < frames; done += kBlock) {
+        instance.run(kBlock, done == 0 ? first : none);
+        instance.runWorker();
+    }
+}
+
+struct Row {
+    double firstMs = 0.0;
+    double laterMeanMs = 0.0;
+    double laterMaxMs = 0.0;
+    double firstMiB = 0.0; // what the first instance added to the process
+    double addedMiB = 0.0; // per later instance
+};
+
+Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool play) {
+    std::vector<std::unique_ptr<Lv2Test::Instance>> instances;
+    std::vector<double> ms;
+    double const before = residentMiB();
+    double afterFirst = before;
+    for (unsigned i = 0; i < count; ++i) {
+        auto const start = std::chrono::steady_clock::now();
+        auto instance = std::make_unique<Lv2Test::Instance>(world, kRate, true, true, maxBlock);
+        if (!instance->valid()) {
+            std::fprintf(stderr, "the plug-in did not instantiate\n");
+            std::exit(1);
+        }
+        instance->run(kBlock);
+        ms.push_back(1000.0 * secondsSince(start));
+        instance->runWorker();
+        renderSeconds(*instance, 1.0, {});
+        if (play)
+            renderSeconds(*instance, 2.0, {Lv2Test::Event::note(0, 60, 100)});
+        if (i == 0)
+            afterFirst = residentMiB();
+        instances.push_back(std::move(instance));
+    }
+    Row row;
+    row.firstMs = ms.front();
+    for (std::size_t i = 1; i < ms.size(); ++i) {
+        row.laterMeanMs += ms[i] / static_cast<double>(count - 1);
+        row.laterMaxMs = std::max(row.laterMaxMs, ms[i]);
+    }
+    row.firstMiB = afterFirst - before;
+    row.addedMiB = count > 1 ? (residentMiB() - afterFirst) / static_cast<double>(count - 1) : 0.0;
+    return row;
+}
+
+// In a child process of its own, so that no row finds the memory an earlier one freed.
+Row measureApart(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool play) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        std::exit(1);
+    pid_t const child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        Row const row = measure(world, maxBlock, count, play);
+        bool const written = ::write(fds[1], &row, sizeof row) == static_cast<ssize_t>(sizeof row);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Row row;
+    bool const read = child > 0 && ::read(fds[0], &row, sizeof row) == static_cast<ssize_t>(sizeof row);
+    ::close(fds[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a measuring child failed\n");
+        std::exit(1);
+    }
+    return row;
+}
+
+[[noreturn]] void usage(char const* program) {
+    std::fprintf(stderr, "usage: %s [--instances N]\n", program);
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    unsigned count = 8;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--instances") == 0 && i + 1 < argc) {
+            int const n = std::atoi(argv[++i]);
+            if (n < 1 || n > 64)
+                usage(argv[0]);
+            count = static_cast<unsigned>(n);
+        } else {
+            usage(argv[0]);
+        }
+    }
+    Lv2Test::useProgramTemporaryFolder();
+    ScratchFolder home{true};
+    Lv2Test::World world;
+    if (world.plugin() == nullptr) {
+        std::fprintf(stderr, "Corvane not found on LV2_PATH (build the target CorvaneLv2Bundle)\n");
+        return 1;
+    }
+    std::printf("Corvane LV2 instances: %u in one process, %.0f Hz, cycles of %u frames\n", count, kRate, kBlock);
+    std::printf("%-9s %-8s %10s %10s %10s %10s %12s\n", "maxBlock", "state", "1st ms", "later ms", "worst ms",
+                "1st MiB", "MiB/added");
+    for (std::uint32_t maxBlock : {kBlock, 0u}) {
+        std::string const stated = maxBlock == 0 ? "none" : std::to_string(maxBlock);
+        for (bool play : {false, true}) {
+            Row const r = measureApart(world, maxBlock, count, play);
+            std::printf("%-9s %-8s %10.2f %10.2f %10.2f %10.2f %12.2f\n", stated.c_str(), play ? "played" : "resting",
+                        r.firstMs, r.laterMeanMs, r.laterMaxMs, r.firstMiB, r.addedMiB);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
