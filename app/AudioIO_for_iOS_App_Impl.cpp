@@ -185,6 +185,10 @@ bool AudioIO_for_iOS_App_Impl::open(unsigned bufferSize, float sampleRate) {
 void AudioIO_for_iOS_App_Impl::allocateRenderResourcesFor(float sampleRate) {
     iAudioEngine* engine = owner_->audioEngine();
     if (engine != nullptr && allocatedSampleRate_ != sampleRate) {
+        // The drivers hand the unit's render callback slices of at most this length.
+        if (const Platform::OutputUnit* unit = audioUnit()) {
+            engine->setMaximumFramesToRender(unit->maximumFramesPerSlice());
+        }
         engine->allocateRenderResources(sampleRate);
         allocatedSampleRate_ = sampleRate;
     }

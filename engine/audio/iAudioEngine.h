@@ -104,6 +104,9 @@ public:
     virtual ParameterManager& parameterManager() = 0;
     virtual const ParameterManager& parameterManager() const = 0;
 
+    // The longest block the audio I/O will hand one render call, for the buffers that the next
+    // allocateRenderResources sizes. Not while rendering.
+    virtual void setMaximumFramesToRender(unsigned /*frames*/) {}
     virtual void allocateRenderResources(float /*sampleRate*/) {}
     virtual void deallocateRenderResources() {}
     // Not while rendering. A subclass's reset calls this one.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/instrument/iInstrument.h"
+#include "engine/voice/ReserveExactly.h"
 #include "engine/voice/ZeroFill.h"
 #include "engine/voice/iVoice.h"
 #include "engine/voice/iVoiceFactory.h"
@@ -80,12 +81,12 @@ void VoiceAllocator::createVoices() {
 }
 
 void VoiceAllocator::reserveFrames(unsigned frames) {
-    reservedFrames_ = std::max(reservedFrames_, frames);
+    reservedFrames_ = frames;
     for (auto& voice : allVoices_) {
-        voice->reserveFrames(reservedFrames_);
+        voice->reserveFrames(frames);
     }
     for (auto& sum : sums_) {
-        sum.reserve(reservedFrames_);
+        reserveExactly(sum, frames);
     }
 }
 

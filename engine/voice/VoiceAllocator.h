@@ -55,7 +55,8 @@ public:
     const iVoiceFactory* voiceFactory() const { return factory_; }
     // Only before createVoices.
     void setVoiceFactory(const iVoiceFactory* factory) { factory_ = factory; }
-    // Makes the voices' and the sums' buffers hold frames samples without allocating later.
+    // Makes the voices' and the sums' buffers hold frames samples without allocating later, and
+    // no more (until reserveFrames, kDefaultMaximumFrames).
     void reserveFrames(unsigned frames);
 
     // One block: the note events of midi in order, then every sounding voice renders, and the

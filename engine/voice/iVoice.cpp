@@ -5,6 +5,7 @@
 
 #include "engine/instrument/iInstrument.h"
 #include "engine/math/SmoothStep.h"
+#include "engine/voice/ReserveExactly.h"
 #include "platform/vdsp/Vdsp.h"
 
 namespace Lumora {
@@ -197,7 +198,7 @@ bool iVoice::continueFade(unsigned frames) {
 
 void iVoice::reserveFrames(unsigned frames) {
     for (auto& channel : channels_) {
-        channel.reserve(frames);
+        reserveExactly(channel, frames);
     }
 }
 

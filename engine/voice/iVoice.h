@@ -86,7 +86,7 @@ public:
     bool continueFade(unsigned frames);
     bool isFading() const { return fadeLength_ != 0; }
 
-    // Makes every channel buffer able to hold frames samples without allocating later.
+    // Makes every channel buffer able to hold frames samples without allocating later, and no more.
     void reserveFrames(unsigned frames);
 
     const iSynthAudioEngine* engine() const { return engine_; }

@@ -105,8 +105,11 @@ bool Lumora_iOS_AudioUnit::allocateRenderResources(Platform::Error* error) {
     outputChannels_ = outputBus_->bus()->format().channelCount;
     scratch_.reserve(inputBus_ != nullptr ? inputBus_->channelCount() : 0, outputBus_->bus()->format().channelCount);
     programLoadPosted_.store(false, std::memory_order_relaxed);
-    if (Lumora::iAudioEngine* e = engine())
+    if (Lumora::iAudioEngine* e = engine()) {
+        // The render block hands the engine cycles of at most this many frames.
+        e->setMaximumFramesToRender(std::min(maximumFramesToRender(), kMaximumFramesPerEngineCycle));
         e->allocateRenderResources(sampleRate_);
+    }
     return true;
 }
 

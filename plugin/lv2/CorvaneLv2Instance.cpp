@@ -70,6 +70,8 @@ bool CorvaneLv2Instance::init(double sampleRate, LV2_Feature const* const* featu
 
     if (!std::isfinite(sampleRate) || sampleRate <= 0.0)
         return false;
+    if (auto const* options = static_cast<LV2_Options_Option const*>(featureData(features, LV2_OPTIONS__options)))
+        setOptions(options);
     sampleRate_ = sampleRate;
     // The first whole number of frames not below the rate's share.
     framesPerPump_ = static_cast<std::uint32_t>(std::clamp(std::ceil(sampleRate / kMainQueueRate), 1.0, 1.0e9));
@@ -154,6 +156,8 @@ void CorvaneLv2Instance::connectPort(std::uint32_t port, void* data) {
 void CorvaneLv2Instance::activate() {
     if (active_)
         return;
+    if (hostMaxBlock_ > 0)
+        unit_->setMaximumFramesToRender(static_cast<unsigned>(hostMaxBlock_));
     Platform::Error error;
     if (!unit_->allocateRenderResources(&error)) {
         Platform::log("ERROR: Corvane could not allocate render resources: " + error.localizedDescription());
@@ -182,6 +186,50 @@ void CorvaneLv2Instance::deactivate() {
     active_ = false;
     playedBefore_ = true;
     unit_->deallocateRenderResources();
+}
+
+// ---- options
+
+std::uint32_t CorvaneLv2Instance::getOptions(LV2_Options_Option* options) const {
+    std::uint32_t status = LV2_OPTIONS_SUCCESS;
+    for (LV2_Options_Option* o = options; o != nullptr && o->key != 0; ++o) {
+        if (o->context != LV2_OPTIONS_INSTANCE || o->key != urids_.maxBlockLength || hostMaxBlock_ <= 0) {
+            status |= LV2_OPTIONS_ERR_BAD_KEY;
+            continue;
+        }
+        o->size = sizeof hostMaxBlock_;
+        o->type = urids_.atomInt;
+        o->value = &hostMaxBlock_;
+    }
+    return status;
+}
+
+// A length takes effect at the next activation: the render resources of an active instance stay
+// as they are, and its longer cycles render in chunks.
+std::uint32_t CorvaneLv2Instance::setOptions(LV2_Options_Option const* options) {
+    std::uint32_t status = LV2_OPTIONS_SUCCESS;
+    for (LV2_Options_Option const* o = options; o != nullptr && o->key != 0; ++o) {
+        if (o->context != LV2_OPTIONS_INSTANCE || o->key != urids_.maxBlockLength) {
+            status |= LV2_OPTIONS_ERR_BAD_KEY;
+            continue;
+        }
+        std::int64_t frames = 0;
+        if (o->type == urids_.atomInt && o->size == sizeof(std::int32_t) && o->value != nullptr)
+            frames = *static_cast<std::int32_t const*>(o->value);
+        else if (o->type == urids_.atomLong && o->size == sizeof(std::int64_t) && o->value != nullptr)
+            frames = *static_cast<std::int64_t const*>(o->value);
+        if (frames <= 0) {
+            status |= LV2_OPTIONS_ERR_BAD_VALUE;
+            continue;
+        }
+        hostMaxBlock_ = static_cast<std::int32_t>(
+            std::min<std::int64_t>(frames, Lumora_iOS_AudioUnit::kMaximumFramesPerEngineCycle));
+        if (!active_) {
+            unit_->setMaximumFramesToRender(static_cast<unsigned>(hostMaxBlock_));
+            maxChunk_ = unit_->maximumFramesToRender();
+        }
+    }
+    return status;
 }
 
 // ---- state

@@ -10,6 +10,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
@@ -67,6 +68,12 @@ public:
     void run(std::uint32_t frames);
     void deactivate();
 
+    // The host's options (bufsz:maxBlockLength): the longest cycle it will run, for which the next
+    // activation sizes the render resources (at most the unit's largest engine cycle; longer
+    // cycles render in chunks). Answers LV2_Options_Status bits.
+    std::uint32_t getOptions(LV2_Options_Option* options) const;
+    std::uint32_t setOptions(LV2_Options_Option const* options);
+
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
     // Worker thread: runs what the model posted to its main queue.
@@ -110,6 +117,8 @@ private:
     std::uint64_t observerToken_ = 0;
     double sampleRate_ = 44100.0;
     std::uint32_t maxChunk_ = 512;
+    // The longest cycle the host said it runs (bufsz:maxBlockLength), 0 while it said none.
+    std::int32_t hostMaxBlock_ = 0;
 
     LV2_URID_Map const* map_ = nullptr;
     LV2_Worker_Schedule const* worker_ = nullptr;

@@ -13,10 +13,12 @@ namespace {
 
 constexpr char const* kPrefixes =
     "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+    "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
@@ -151,8 +153,9 @@ std::string pluginTurtle(std::vector<Lv2ParameterPort> const& ports) {
         << "    rdfs:comment \"A polyphonic synthesizer.\" ;\n"
         << "    ui:ui " << uri(kUiUri) << " ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
-        << "    lv2:optionalFeature work:schedule ;\n"
-        << "    lv2:extensionData state:interface , work:interface ;\n";
+        << "    lv2:optionalFeature work:schedule , opts:options ;\n"
+        << "    opts:supportedOption bufsz:maxBlockLength ;\n"
+        << "    lv2:extensionData state:interface , work:interface , opts:interface ;\n";
     writeFixedPorts(out);
     for (Lv2ParameterPort const& port : ports)
         writeParameterPort(out, port);

@@ -1,6 +1,7 @@
 #include "plugin/lv2/Lv2Urids.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
@@ -33,6 +34,7 @@ void Lv2Urids::mapAll(LV2_URID_Map const& map) {
     lumoraData = m(kStateLumoraData);
     factoryPreset = m(kStateFactoryPreset);
     factoryPresetName = m(kStateFactoryPresetName);
+    maxBlockLength = m(LV2_BUF_SIZE__maxBlockLength);
 }
 
 } // namespace Lumora::Lv2

@@ -28,6 +28,7 @@ struct Lv2Urids {
     LV2_URID lumoraData = 0;
     LV2_URID factoryPreset = 0;
     LV2_URID factoryPresetName = 0;
+    LV2_URID maxBlockLength = 0;
 
     // Every field mapped through the host's map.
     void mapAll(LV2_URID_Map const& map);

@@ -2,6 +2,7 @@
 // that hand each host call to its CorvaneLv2Instance.
 
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/worker/worker.h>
 
@@ -80,13 +81,24 @@ LV2_Worker_Status workResponse(LV2_Handle, uint32_t, void const*) {
     return LV2_WORKER_SUCCESS;
 }
 
+uint32_t getOptions(LV2_Handle handle, LV2_Options_Option* options) {
+    return self(handle)->getOptions(options);
+}
+
+uint32_t setOptions(LV2_Handle handle, LV2_Options_Option const* options) {
+    return self(handle)->setOptions(options);
+}
+
 void const* extensionData(char const* uri) {
     static LV2_State_Interface const state{save, restore};
     static LV2_Worker_Interface const worker{work, workResponse, nullptr};
+    static LV2_Options_Interface const options{getOptions, setOptions};
     if (std::strcmp(uri, LV2_STATE__interface) == 0)
         return &state;
     if (std::strcmp(uri, LV2_WORKER__interface) == 0)
         return &worker;
+    if (std::strcmp(uri, LV2_OPTIONS__interface) == 0)
+        return &options;
     return nullptr;
 }
 

@@ -11,7 +11,7 @@ SingleDelay::SingleDelay(SAMPLE_SIZE_TYPE sizeType, bool interpolation, float li
     , limit_(DelayMath::limit(limit, 0.0f, 1.0f))
     , size_(sampleSizeOf(sizeType))
     , mask_(size_ - 1)
-    , buffer_(size_, 0.0f)
+    , buffer_(size_)
 {
 }
 

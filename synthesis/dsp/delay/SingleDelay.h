@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synthesis/dsp/common/LineBuffer.h"
 #include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/SampleSizeType.h"
 
@@ -56,7 +57,7 @@ protected:
     float limit_;
     std::uint32_t size_;
     std::uint32_t mask_;
-    std::vector<float> buffer_;
+    LineBuffer buffer_;
     float target_ = 0.5f;
     float current_ = -1.0f;
     float feedback_ = 0.5f;

@@ -11,8 +11,8 @@ StereoDelay::StereoDelay(SAMPLE_SIZE_TYPE sizeType)
     : size_(sampleSizeOf(sizeType))
     , mask_(size_ - 1)
 {
-    left_.buffer.assign(size_, 0.0f);
-    right_.buffer.assign(size_, 0.0f);
+    left_.buffer = LineBuffer(size_);
+    right_.buffer = LineBuffer(size_);
 }
 
 StereoDelay::~StereoDelay() = default;
@@ -20,9 +20,10 @@ StereoDelay::~StereoDelay() = default;
 void StereoDelay::reset()
 {
     for (Channel* c : {&left_, &right_}) {
-        std::fill(c->buffer.begin(), c->buffer.end(), 0.0f);
+        std::fill_n(c->buffer.begin(), written_, 0.0f);
         c->current = -1.0f;
     }
+    written_ = 0;
     write_ = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synthesis/dsp/common/LineBuffer.h"
 #include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/SampleSizeType.h"
 
@@ -44,7 +45,7 @@ public:
 
 protected:
     struct Channel {
-        std::vector<float> buffer;
+        LineBuffer buffer;
         float target = 0.5f;
         float current = -1.0f;
         float feedback = 0.5f;
@@ -69,6 +70,9 @@ protected:
     std::uint32_t size_;
     std::uint32_t mask_;
     std::uint32_t write_ = 0;
+    // Samples written since the lines were last cleared, at most their size: writing starts at
+    // index 0 after a clear, so reset() clears [0, written_) only.
+    std::uint32_t written_ = 0;
     Channel left_;
     Channel right_;
     // The loop gains for the channels' feedback and cross ratio, until a setter changes either:
@@ -131,6 +135,7 @@ void StereoDelay::runBlock(float* outL, float* outR, const float* inL, const flo
         left_.current = left_.target;
         right_.current = right_.target;
     }
+    written_ = frames >= size_ - written_ ? size_ : written_ + frames;
     write_ = w & mask_;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "synthesis/dsp/common/ScratchBuffer.h"
+
 namespace Lumora {
 
 // Oversampling of the FM path: 0 none, 1 two times, any other value four times.
@@ -25,12 +27,18 @@ inline float* growBuffer(std::vector<float>& buffer, std::size_t n)
     return buffer.data();
 }
 
-// Forwards reserve(maxFrames) to oscillators that have work buffers.
-template <class T>
-void reserveFrames(T& osc, unsigned maxFrames)
+inline float* growBuffer(ScratchBuffer& buffer, std::size_t n)
 {
-    if constexpr (requires { osc.reserve(maxFrames); })
-        osc.reserve(maxFrames);
+    return buffer.grow(n);
+}
+
+// Forwards reserve(maxFrames, layout) to oscillators that have work buffers: their own memory, or
+// places in the layout's arena.
+template <class T>
+void reserveFrames(T& osc, unsigned maxFrames, ScratchArena::Layout* layout = nullptr)
+{
+    if constexpr (requires { osc.reserve(maxFrames, layout); })
+        osc.reserve(maxFrames, layout);
 }
 
 } // namespace Lumora::DSP::OSC

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <concepts>
-#include <vector>
 
 namespace Lumora::DSP::OSC {
 
@@ -23,11 +22,11 @@ public:
     tDetunedOsc() = default;
     ~tDetunedOsc() override = default;
 
-    void reserve(unsigned maxFrames)
+    void reserve(unsigned maxFrames, ScratchArena::Layout* layout = nullptr)
     {
         for (int v = 0; v < 3; ++v) {
-            growBuffer(buffers[v], maxFrames);
-            reserveFrames(voices[v], maxFrames);
+            buffers[v].reserve(maxFrames, layout);
+            reserveFrames(voices[v], maxFrames, layout);
         }
     }
 
@@ -106,7 +105,7 @@ public:
     }
 
     T voices[3];
-    std::vector<float> buffers[3];
+    ScratchBuffer buffers[3];
 
 private:
     // The length of the outer voices' fade: the same 10 ms whatever the block size.

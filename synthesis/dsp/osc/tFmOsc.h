@@ -4,7 +4,6 @@
 #include "synthesis/dsp/osc/Oversample.h"
 #include "synthesis/dsp/osc/iOsc.h"
 
-#include <vector>
 
 namespace Lumora::DSP::OSC {
 
@@ -18,11 +17,11 @@ public:
     tFmOsc() = default;
     ~tFmOsc() override = default;
 
-    void reserve(unsigned maxFrames)
+    void reserve(unsigned maxFrames, ScratchArena::Layout* layout = nullptr)
     {
-        growBuffer(modulation, maxFrames);
-        reserveFrames(carrier, maxFrames);
-        reserveFrames(modulator, maxFrames);
+        modulation.reserve(maxFrames, layout);
+        reserveFrames(carrier, maxFrames, layout);
+        reserveFrames(modulator, maxFrames, layout);
     }
 
     void process(float* out, unsigned n, float sampleRate) override
@@ -69,7 +68,7 @@ public:
         modulator.setShiftPhase(p);
     }
 
-    std::vector<float> modulation;
+    ScratchBuffer modulation;
     float index = 0.5f;
     float previousIndex = 0.5f;
     float ratio = 1.0f;

@@ -4,7 +4,6 @@
 #include "synthesis/dsp/osc/iOsc.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
 
-#include <vector>
 
 namespace Lumora::DSP::OSC {
 
@@ -20,12 +19,12 @@ public:
     tMixOsc() = default;
     ~tMixOsc() override = default;
 
-    void reserve(unsigned maxFrames)
+    void reserve(unsigned maxFrames, ScratchArena::Layout* layout = nullptr)
     {
-        growBuffer(plainBuffer, maxFrames);
-        growBuffer(fmBuffer, maxFrames);
-        reserveFrames(plain, maxFrames);
-        reserveFrames(fm, maxFrames);
+        plainBuffer.reserve(maxFrames, layout);
+        fmBuffer.reserve(maxFrames, layout);
+        reserveFrames(plain, maxFrames, layout);
+        reserveFrames(fm, maxFrames, layout);
     }
 
     void process(float* out, unsigned n, float sampleRate) override
@@ -125,8 +124,8 @@ public:
     float mix = 0.0f;
     Plain plain;
     Fm fm;
-    std::vector<float> plainBuffer;
-    std::vector<float> fmBuffer;
+    ScratchBuffer plainBuffer;
+    ScratchBuffer fmBuffer;
     Crossfader crossfader;
 
 private:

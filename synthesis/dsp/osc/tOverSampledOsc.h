@@ -5,7 +5,6 @@
 #include "synthesis/dsp/osc/iOsc.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace Lumora::DSP::OSC {
 
@@ -19,10 +18,10 @@ public:
 
     static unsigned factor(std::uint32_t mode) { return mode == OVERSAMPLE_NONE ? 1u : mode == OVERSAMPLE_2X ? 2u : 4u; }
 
-    void reserve(unsigned maxFrames)
+    void reserve(unsigned maxFrames, ScratchArena::Layout* layout = nullptr)
     {
-        growBuffer(oversampled, std::size_t(maxFrames) * 4);
-        reserveFrames(inner, maxFrames * 4);
+        oversampled.reserve(std::size_t(maxFrames) * 4, layout);
+        reserveFrames(inner, maxFrames * 4, layout);
     }
 
     void process(float* out, unsigned n, float sampleRate) override
@@ -59,7 +58,7 @@ public:
     void setShiftPhase(float p) override { inner.setShiftPhase(p); }
 
     std::uint32_t mode = OVERSAMPLE_4X;
-    std::vector<float> oversampled;
+    ScratchBuffer oversampled;
     T inner;
     Filter::BiquadFilter decimator;
 

@@ -10,8 +10,9 @@ namespace Lumora::DSPv2 {
 
 namespace {
 
-// Work buffers are sized for blocks of this length up front; longer blocks grow them once.
-constexpr std::size_t kReservedFrames = 4096;
+// Work buffers are sized by the first block, which an owner renders over silence at its longest
+// length before it plays (see Corvane's StereoReverb::reserve), rather than for a guess up front.
+constexpr std::size_t kReservedFrames = 0;
 constexpr float kSpeedOfSound = 340.0f;
 
 // The parameter block is the owner's to keep in range; values that would poison the signal

@@ -15,7 +15,7 @@ ReverbLate::ReverbLate(bool highPass, bool lowPass, std::size_t reserve)
     , output_(highPass, lowPass)
 {
     for (Line& l : lines_)
-        l.buffer.assign(kLineSize, 0.0f);
+        l.buffer = DSP::LineBuffer(kLineSize);
 }
 
 void ReverbLate::startGlide(Glide& glide, unsigned frames)

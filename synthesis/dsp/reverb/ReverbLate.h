@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synthesis/dsp/common/LineBuffer.h"
 #include "synthesis/dsp/common/SettingsKey.h"
 #include "synthesis/dsp/delay/OnePoleLpf.h"
 #include "synthesis/dsp/reverb/ReverbOutput.h"
@@ -24,7 +25,7 @@ public:
         float step = 0.0f;
     };
     struct Line {
-        std::vector<float> buffer;
+        DSP::LineBuffer buffer;
         std::uint32_t write = 0;
         // Samples written since the last clear, at most the line: writing starts at index 0 after
         // a clear, so reset() clears [0, written) only (nothing for a line still clear).

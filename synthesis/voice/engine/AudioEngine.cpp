@@ -1,6 +1,9 @@
 #include "synthesis/voice/engine/AudioEngine.h"
 
+#include <algorithm>
+
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
+#include "synthesis/voice/engine/SliceClock.h"
 
 namespace Lumora::Corvane {
 
@@ -8,7 +11,8 @@ AudioEngine::AudioEngine(const iSynthAudioEngine::Config& config, const std::str
     : iSynthAudioEngine(0, 2, config),
       manager_(name, version, &converter_),
       parameters_(&manager_),
-      instrument_(this, parameters_) {
+      instrument_(this, parameters_),
+      sliceOutputs_(numOfOutputChannels(), nullptr) {
     manager_.setImportantParameters(Parameters::importantIndexes);
 }
 
@@ -19,7 +23,21 @@ void AudioEngine::audioProcess(const std::vector<const float*>& inputs,
                                const std::vector<float*>& outputs, unsigned frames, float sampleRate,
                                const Clock& clock, const MidiDeque& midi) {
     DSP::ScopedFlushDenormals noDenormals;
-    iSynthAudioEngine::audioProcess(inputs, outputs, frames, sampleRate, clock, midi);
+    const unsigned longest = instrument_.blockFrames();
+    if (frames <= longest || outputs.size() != sliceOutputs_.size()) {
+        iSynthAudioEngine::audioProcess(inputs, outputs, frames, sampleRate, clock, midi);
+        return;
+    }
+    // A block longer than the buffers were sized for (an audio I/O that does not slice its calls)
+    // renders in slices that fit, the block's MIDI at the first, each slice at its own sample time.
+    for (unsigned done = 0; done < frames; done += longest) {
+        for (size_t c = 0; c < outputs.size(); ++c) {
+            sliceOutputs_[c] = outputs[c] + done;
+        }
+        const SliceClock sliceClock(clock, done);
+        iSynthAudioEngine::audioProcess({}, sliceOutputs_, std::min(longest, frames - done), sampleRate, sliceClock,
+                                        done == 0 ? midi : noMidi_);
+    }
 }
 
 unsigned AudioEngine::gatheringSpan() const {

@@ -34,8 +34,9 @@ public:
     const Parameters& parameters() const { return parameters_; }
 
     // The largest block the audio I/O will ask for; buffers are sized for it when render
-    // resources are allocated. Call before allocateRenderResources.
-    void setMaximumFramesToRender(unsigned frames) { instrument_.setMaximumFrames(frames); }
+    // resources are allocated, and a longer block renders in slices. Call before
+    // allocateRenderResources.
+    void setMaximumFramesToRender(unsigned frames) override { instrument_.setMaximumFrames(frames); }
     unsigned maximumFramesToRender() const { return instrument_.maximumFrames(); }
 
     // Main thread: writes the read-back values of the last blocks into their parameters, so
@@ -72,6 +73,9 @@ private:
     Parameters parameters_;
     Parameters::Converter converter_;
     Instrument instrument_;
+    // The outputs of a block's slice, and the MIDI of the slices after the first (see audioProcess).
+    std::vector<float*> sliceOutputs_;
+    const MidiDeque noMidi_;
 };
 
 } // namespace Lumora::Corvane

@@ -15,6 +15,9 @@ namespace Lumora::Corvane {
 Instrument::Instrument(const iSynthAudioEngine* engine, Parameters& parameters)
     : iInstrument(engine, 0, 2, nullptr, kVoiceCapacity, kMaxPolyphony, kVolumeScale),
       parameters_(parameters) {
+    // The voices' channels are sized when render resources are allocated, for the block length
+    // known then, rather than for a guess now.
+    reserveFrames(0);
     // The voices can be made only now that this object, their factory, is complete.
     createVoices();
     // The master volume glides as the voices' settings do, over the same time at every block size.
@@ -38,9 +41,8 @@ bool Instrument::publishReadbacks() {
     return any;
 }
 
-// Room for a sleep span at least: a sleeping engine renders short blocks gathered into such spans.
 void Instrument::onAllocateRenderResources(float sampleRate) {
-    const unsigned frames = std::max(maximumFrames_, kSleepSpan);
+    const unsigned frames = blockFrames();
     reserveFrames(frames);
     for (DSP::LFO* lfo : {&pitchLFO_, &oscLFO_, &resonatorLFO_, &filterLFO_}) {
         lfo->reserve(frames, Module::kControlBlock);

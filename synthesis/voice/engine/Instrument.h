@@ -5,6 +5,7 @@
 
 #include "engine/instrument/iInstrument.h"
 #include "engine/voice/iVoiceFactory.h"
+#include "synthesis/dsp/common/ScratchArena.h"
 #include "synthesis/dsp/filter/DCBlockingFilter.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/effects/Chorus.h"
@@ -52,6 +53,11 @@ public:
     // block still renders, but grows the buffers on the render thread. Not while rendering.
     void setMaximumFrames(unsigned frames) { maximumFrames_ = frames == 0 ? 1 : frames; }
     unsigned maximumFrames() const { return maximumFrames_; }
+    // The longest block the voices and effects render, which their buffers hold: the largest
+    // block, and at least a sleep span (a sleeping engine renders short calls gathered into one).
+    unsigned blockFrames() const { return maximumFrames_ > kSleepSpan ? maximumFrames_ : kSleepSpan; }
+    // The work buffers of one voice's block, which every voice uses in turn (see Voice).
+    DSP::ScratchArena& voiceScratch() { return voiceScratch_; }
 
     // The engine version of the current block: parameter 1180, with 0 taken as 2.
     unsigned engineVersion() const { return blockEngineVersion_; }
@@ -127,6 +133,7 @@ private:
     DSP::DCBlockingFilter dcBlockerLeft_;
     DSP::DCBlockingFilter dcBlockerRight_;
     unsigned maximumFrames_ = kDefaultMaximumFrames;
+    DSP::ScratchArena voiceScratch_;
     unsigned blockEngineVersion_ = 2;
     // Frames the chain has answered silent input with silence; at kQuietFramesBeforeSkip it rests.
     unsigned long long quietFrames_ = 0;

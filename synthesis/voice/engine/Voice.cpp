@@ -27,18 +27,27 @@ Voice::Voice(const iSynthAudioEngine* engine) : iVoice(engine, 0, 1) {}
 
 Voice::~Voice() = default;
 
+// Every voice lays its buffers out alike: the first measures what the scratch must hold, and each
+// then takes its places there.
 void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
-    const unsigned frames = static_cast<Instrument*>(instrument)->maximumFrames();
-    reserveFrames(frames);
-    Module::grow(work_, frames);
-    Module::grow(routeWeights_, frames);
-    Module::grow(routedShare_, frames);
+    auto* synth = static_cast<Instrument*>(instrument);
+    const unsigned frames = synth->blockFrames();
+    DSP::ScratchArena::Layout measure;
+    reserveScratch(frames, measure);
+    synth->voiceScratch().provide(measure.size());
+    DSP::ScratchArena::Layout places(synth->voiceScratch());
+    reserveScratch(frames, places);
     spanLeft_ = 0;
-    osc_.reserve(frames);
-    noise_.reserve(frames);
-    resonator_.reserve(frames);
-    filter_.reserve(frames);
-    amp_.reserve(frames);
+}
+
+void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
+    for (DSP::ScratchBuffer* b : {&work_, &routeWeights_, &routedShare_})
+        b->reserve(frames, &layout);
+    osc_.reserve(frames, &layout);
+    noise_.reserve(frames, &layout);
+    resonator_.reserve(frames, &layout);
+    filter_.reserve(frames, &layout);
+    amp_.reserve(frames, &layout);
 }
 
 void Voice::process(iInstrument* instrument, const NoteInformation& incoming,

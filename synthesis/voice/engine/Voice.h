@@ -25,7 +25,9 @@ public:
     ~Voice() override;
 
     // Sizes every module's buffers for the instrument's largest block, so that rendering never
-    // allocates.
+    // allocates. The voices render one after another, so the buffers a block uses and forgets are
+    // places in the instrument's voice scratch, the same for every voice; a voice keeps only what
+    // it carries from block to block.
     void onAllocateRenderResources(iInstrument* instrument, float sampleRate) override;
 
     void process(iInstrument* instrument, const NoteInformation& note,
@@ -47,10 +49,11 @@ private:
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
                                    const Clock& clock, const Parameters& params, const Instrument& synth,
                                    unsigned version, AudioQuality quality, Module::Span span);
+    void reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout);
 
-    std::vector<float> work_;
-    std::vector<float> routeWeights_;
-    std::vector<float> routedShare_;
+    DSP::ScratchBuffer work_;
+    DSP::ScratchBuffer routeWeights_;
+    DSP::ScratchBuffer routedShare_;
     // The note as the modules hear it, its pitch held over a span of short blocks.
     NoteInformation note_;
     // The resonator's route, read where a span opens, and the crossfade from around the filter (A)

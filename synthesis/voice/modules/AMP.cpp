@@ -25,9 +25,9 @@ AMP::AMP()
     envelope_.setSquareOutputMode(true);
 }
 
-void AMP::reserve(unsigned maxFrames)
+void AMP::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    grow(envelopeBuffer_, maxFrames);
+    envelopeBuffer_.reserve(maxFrames, layout);
 }
 
 float* AMP::process(float* out, const float* in, unsigned frames, float sampleRate, const Clock&,

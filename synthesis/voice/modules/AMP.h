@@ -34,13 +34,13 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames);
+    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const DSP::ENV::ADSR& envelope() const { return envelope_; }
 
 private:
     DSP::ENV::ADSR envelope_;
-    std::vector<float> envelopeBuffer_;
+    DSP::ScratchBuffer envelopeBuffer_;
     DSP::Amplifier amplifier_;
     // The level glides to a new setting along a curve without corners, sample by sample.
     DSP::SmoothGlide level_;

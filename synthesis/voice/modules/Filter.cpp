@@ -19,12 +19,12 @@ Filter::Filter()
 {
 }
 
-void Filter::reserve(unsigned maxFrames)
+void Filter::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    grow(output_, maxFrames);
-    grow(lowBoost_, maxFrames);
-    grow(twoStages_, maxFrames);
-    driveStage_.reserve(maxFrames);
+    output_.reserve(maxFrames, layout);
+    lowBoost_.reserve(maxFrames, layout);
+    twoStages_.reserve(maxFrames, layout);
+    driveStage_.reserve(maxFrames, layout);
 }
 
 const float* Filter::process(const float* in, unsigned frames, float sampleRate, const Clock&,

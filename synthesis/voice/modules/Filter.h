@@ -49,7 +49,7 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames);
+    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const DSP::ENV::ADSR& envelope() const { return envelope_.adsr(); }
 
@@ -91,10 +91,10 @@ private:
     }
     void advanceGlides(unsigned n);
 
-    std::vector<float> output_;
-    std::vector<float> lowBoost_;
+    DSP::ScratchBuffer output_;
+    DSP::ScratchBuffer lowBoost_;
     // The two stages' output while a change of type fades between one stage and two.
-    std::vector<float> twoStages_;
+    DSP::ScratchBuffer twoStages_;
     DSP::Filter::BiquadFilter stage1_;
     DSP::Filter::BiquadFilter stage2_;
     DSP::Filter::BiquadFilter lowBoostFilter_;

@@ -7,6 +7,7 @@
 #include "engine/parameter/Parameter.h"
 #include "engine/voice/NoteInformation.h"
 #include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/ScratchBuffer.h"
 #include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/shaper/Amplifier.h"
@@ -165,6 +166,12 @@ inline float* grow(std::vector<float>& buffer, std::size_t n)
     if (buffer.size() < n)
         buffer.resize(n);
     return buffer.data();
+}
+
+// A work buffer of one block, which the voices of an instrument share (see Voice).
+inline float* grow(DSP::ScratchBuffer& buffer, std::size_t n)
+{
+    return buffer.grow(n);
 }
 
 // Engine version 1 samples modulation once per block; every other version (0 stands for the

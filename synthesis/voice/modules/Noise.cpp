@@ -26,11 +26,11 @@ Noise::Noise()
     highPass_.setParam(kHighPassFrequency, 0.0f);
 }
 
-void Noise::reserve(unsigned maxFrames)
+void Noise::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    grow(output_, maxFrames);
-    grow(raw_, maxFrames);
-    grow(envelopeBuffer_, maxFrames);
+    output_.reserve(maxFrames, layout);
+    raw_.reserve(maxFrames, layout);
+    envelopeBuffer_.reserve(maxFrames, layout);
 }
 
 void Noise::renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
@@ -75,11 +75,9 @@ const float* Noise::process(unsigned frames, float sampleRate, const Clock&, con
             sampleAndHold_.process(raw, frames, sampleRate);
         else if (type == Geiger)
             geiger_.process(raw, frames, sampleRate);
-        // The gain stage at 0 clears what it passes; a buffer it cleared stays clear.
-        if (frames > clearedFrames_) {
-            amplifier_.process(out, out, frames, 0.0f);
-            clearedFrames_ = frames;
-        }
+        // The gain stage at 0 clears what it passes. The buffer is shared with the other voices'
+        // noise, so it is cleared in every such block.
+        amplifier_.process(out, out, frames, 0.0f);
         previousType_ = static_cast<int32_t>(type);
         return out;
     }
@@ -117,7 +115,6 @@ const float* Noise::process(unsigned frames, float sampleRate, const Clock&, con
         break;
     }
 
-    clearedFrames_ = 0;
     const float* env = advanceEnvelope(frames, sampleRate, params, span, true);
     Platform::Vdsp::multiply(raw, env, out, frames);
     applyGlidingLevel(level_, amplifier_, out, frames, gain);
@@ -139,7 +136,6 @@ const float* Noise::advanceEnvelope(unsigned frames, float sampleRate, const Par
 void Noise::resetSignal()
 {
     amplifier_.reset();
-    clearedFrames_ = 0;
     level_.snapNext();
     biquad_.reset();
     highPass_.reset();

@@ -40,7 +40,7 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames);
+    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     int32_t previousType() const { return previousType_; }
     const DSP::Filter::BiquadFilter& biquad() const { return biquad_; }
@@ -58,20 +58,18 @@ private:
     int32_t previousType_ = -1;
     // The noise type a span of short blocks holds.
     unsigned type_ = 0;
-    std::vector<float> output_;
-    std::vector<float> raw_;
+    DSP::ScratchBuffer output_;
+    DSP::ScratchBuffer raw_;
     DSP::OSC::NoiseOsc white_;
     DSP::OSC::SampleAndHoldNoise sampleAndHold_;
     DSP::OSC::GeigerNoise geiger_;
     DSP::Filter::BiquadFilter biquad_;
     DSP::Filter::OnePoleHighPass highPass_;
     ControlEnvelope envelope_{true};
-    std::vector<float> envelopeBuffer_;
+    DSP::ScratchBuffer envelopeBuffer_;
     DSP::Amplifier amplifier_;
     // The level glides to a new setting rather than steps.
     DSP::LinearGlide level_;
-    // Leading samples of the output that the gain stage at 0 has cleared since it last passed sound.
-    unsigned clearedFrames_ = 0;
 };
 
 } // namespace Lumora::Corvane::Module

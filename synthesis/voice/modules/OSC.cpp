@@ -60,14 +60,19 @@ OSC::OSC()
     triangle_.shapingValues[kDetuneKey] = 0.0f;
 }
 
-void OSC::reserve(unsigned maxFrames)
+void OSC::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
     for (auto* b : {&output_, &sawBuffer_, &squareBuffer_, &triangleBuffer_, &subBuffer_})
-        grow(*b, maxFrames);
-    grownFrames_ = std::max(grownFrames_, maxFrames);
-    saw_.reserve(maxFrames);
-    square_.reserve(maxFrames);
-    triangle_.reserve(maxFrames);
+        b->reserve(maxFrames, layout);
+    grownFrames_ = maxFrames;
+    const std::size_t groups = layout != nullptr ? layout->mark() : 0;
+    saw_.reserve(maxFrames, layout);
+    if (layout != nullptr)
+        layout->rewind(groups);
+    square_.reserve(maxFrames, layout);
+    if (layout != nullptr)
+        layout->rewind(groups);
+    triangle_.reserve(maxFrames, layout);
 }
 
 // A group whose voices hold the segment's shape (all but its frequency and position) from an earlier

@@ -64,7 +64,9 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames);
+    // Room for blocks of maxFrames: memory of its own, or places in the layout's arena; the three
+    // groups render one after another, so their work buffers share places.
+    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const Group<DSP::OSC::SawOsc>& sawGroup() const { return saw_; }
     const Group<DSP::OSC::SquareOsc>& squareGroup() const { return square_; }
@@ -134,11 +136,11 @@ private:
     void restartAll();
     float squareShift(float detune);
 
-    std::vector<float> output_;
-    std::vector<float> sawBuffer_;
-    std::vector<float> squareBuffer_;
-    std::vector<float> triangleBuffer_;
-    std::vector<float> subBuffer_;
+    DSP::ScratchBuffer output_;
+    DSP::ScratchBuffer sawBuffer_;
+    DSP::ScratchBuffer squareBuffer_;
+    DSP::ScratchBuffer triangleBuffer_;
+    DSP::ScratchBuffer subBuffer_;
     Group<DSP::OSC::SawOsc> saw_;
     Group<DSP::OSC::SquareOsc> square_;
     Group<DSP::OSC::TriangleOsc> triangle_;

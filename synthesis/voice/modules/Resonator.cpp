@@ -34,10 +34,10 @@ Resonator::Resonator()
     delay_.setInterpolation(true, 1.0f);
 }
 
-void Resonator::reserve(unsigned maxFrames)
+void Resonator::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
     for (auto* b : {&input_, &resonated_, &dry_, &output_, &oscDry_, &oscWet_, &noiseDry_, &noiseWet_})
-        grow(*b, maxFrames);
+        b->reserve(maxFrames, layout);
 }
 
 const float* Resonator::process(const float** dryOut, const float** resonatedOut, const float* oscInput,
@@ -86,7 +86,6 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
             followSegmentPitches(note, frames, engineVersion);
         clearResonated(frames);
     } else {
-        zeroFrames_ = 0;
         if (span == Span::Whole) {
             const bool wholeBlock = isSingleSegment(frames, engineVersion);
             forEachSegment(frames, engineVersion, [&](unsigned offset, unsigned n) {
@@ -125,12 +124,6 @@ void Resonator::readControl(Span span, unsigned frames, float sampleRate, const 
         envelope_.runBlock(frames, sampleRate);
         readSettings(params);
     }
-}
-
-void Resonator::clearResonatedBuffer(unsigned frames)
-{
-    Platform::Vdsp::clear(resonated_.data(), frames);
-    zeroFrames_ = frames;
 }
 
 void Resonator::readSettings(const Parameters::Resonator& params)

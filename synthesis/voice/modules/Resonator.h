@@ -5,6 +5,7 @@
 #include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
+#include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/delay/FeedbackFxDelay.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/delay/NullFeedbackFx.h"
@@ -49,7 +50,7 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames);
+    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const DSP::FeedbackFxDelay& delay() const { return delay_; }
 
@@ -98,14 +99,9 @@ private:
     // A block that opens a span or stands whole: the envelope's new times and the settings.
     void readControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
                      const Parameters::Resonator& params, const DSP::LFO& lfo);
-    // The resonated signal of a resting resonator is silence; a buffer that already holds it stays.
-    // Inline: a resting resonator asks every block.
-    void clearResonated(unsigned frames)
-    {
-        if (frames > zeroFrames_)
-            clearResonatedBuffer(frames);
-    }
-    void clearResonatedBuffer(unsigned frames);
+    // The resonated signal of a resting resonator is silence. The buffer is shared with the other
+    // voices' resonators, so it is cleared in every such block.
+    void clearResonated(unsigned frames) { Platform::Vdsp::clear(resonated_.data(), frames); }
     void readSettings(const Parameters::Resonator& params);
     void hold(float env, float lfo, float frequency);
     void holdOpened();
@@ -114,14 +110,14 @@ private:
                       unsigned frames);
     void followTail(const float* resonated, unsigned frames, bool silentInput);
 
-    std::vector<float> input_;
-    std::vector<float> resonated_;
-    std::vector<float> dry_;
-    std::vector<float> output_;
-    std::vector<float> oscDry_;
-    std::vector<float> oscWet_;
-    std::vector<float> noiseDry_;
-    std::vector<float> noiseWet_;
+    DSP::ScratchBuffer input_;
+    DSP::ScratchBuffer resonated_;
+    DSP::ScratchBuffer dry_;
+    DSP::ScratchBuffer output_;
+    DSP::ScratchBuffer oscDry_;
+    DSP::ScratchBuffer oscWet_;
+    DSP::ScratchBuffer noiseDry_;
+    DSP::ScratchBuffer noiseWet_;
     DSP::Panner oscSplit_;
     DSP::Panner noiseSplit_;
     // The shares sent into the resonator glide to a new setting rather than step.
@@ -143,8 +139,6 @@ private:
     Opened opened_;
     bool resting_ = true;
     unsigned quietFrames_ = 0;
-    // Leading samples of the resonated buffer known to hold silence.
-    unsigned zeroFrames_ = 0;
 };
 
 } // namespace Lumora::Corvane::Module

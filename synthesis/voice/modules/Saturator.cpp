@@ -16,9 +16,9 @@ Saturator::Saturator()
 {
 }
 
-void Saturator::reserve(unsigned maxFrames)
+void Saturator::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    grow(work_, maxFrames);
+    work_.reserve(maxFrames, layout);
 }
 
 void Saturator::reset()

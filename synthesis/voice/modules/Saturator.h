@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "synthesis/dsp/common/ScratchBuffer.h"
 #include "synthesis/dsp/shaper/AsymSaturator.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
 #include "synthesis/dsp/shaper/Saturator.h"
@@ -26,10 +25,11 @@ public:
     // state as they are; it does so until a call at another drive or a reset.
     bool passes(float drive) const;
     void reset();
-    void reserve(unsigned maxFrames);
+    // Room for blocks of maxFrames: memory of its own, or places in the layout's arena.
+    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
 private:
-    std::vector<float> work_;
+    DSP::ScratchBuffer work_;
     DSP::Saturator saturator_;
     DSP::AsymSaturator asymSaturator_;
     DSP::Crossfader crossfader_;

@@ -21,7 +21,9 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
 #include <lv2/time/time.h>
 
 #include "engine/audio/iAudioEngine.h"
@@ -32,6 +34,7 @@
 #include "plugin/lv2/CorvaneLv2Instance.h"
 #include "plugin/lv2/support/Lv2TestHost.h"
 #include "plugin/lv2/support/Measure.h"
+#include "synthesis/voice/engine/AudioEngine.h"
 
 using namespace Lv2Test;
 
@@ -187,6 +190,70 @@ TEST_F(Lv2Plugin, ANoteStartsAtItsFrameWithItsPitch) {
     EXPECT_TRUE(allFiniteAndNormal(held));
     EXPECT_GT(rms(held), 1e-3);
     EXPECT_NEAR(fundamentalHz(held, 4800, 4800, kRate), noteHz(57), noteHz(57) * 0.02);
+}
+
+// The longest cycle a host states (bufsz:maxBlockLength, at instantiation) sizes the render
+// resources, the fallback without one being 1024 frames, and at most that; cycles longer than
+// stated (and longer than 1024) still render whole, in chunks that fit, at the note's pitch.
+TEST_F(Lv2Plugin, TheHostsLongestCycleSizesTheInstanceAndLongerCyclesRenderInChunks) {
+    struct Case {
+        std::uint32_t stated; // 0: none
+        unsigned chunk;       // the unit's chunk and the engine's longest block
+    };
+    for (Case const c : {Case{0, 1024}, Case{32, 32}, Case{256, 256}, Case{5000, 1024}}) {
+        SCOPED_TRACE(c.stated);
+        Instance instance(world, kRate, true, true, c.stated);
+        ASSERT_TRUE(instance.valid());
+        auto const* plugin = static_cast<Lumora::Lv2::CorvaneLv2Instance const*>(instance.handle());
+        EXPECT_EQ(plugin->unit()->maximumFramesToRender(), c.chunk);
+        auto const* engine = static_cast<Lumora::Corvane::AudioEngine const*>(plugin->unit()->audioIO()->audioEngine());
+        EXPECT_EQ(engine->maximumFramesToRender(), c.chunk);
+
+        std::vector<float> const held = instance.render(24000, {Event::note(0, 57, 100)}, 3000);
+        EXPECT_TRUE(allFiniteAndNormal(held));
+        EXPECT_GT(rms(held, 4800), 1e-3);
+        EXPECT_NEAR(fundamentalHz(held, 9600, 4800, kRate), noteHz(57), noteHz(57) * 0.02);
+    }
+}
+
+// The options interface: a length set while the instance runs takes effect when it is activated
+// again; other keys, and lengths that are no positive whole number, are refused.
+TEST_F(Lv2Plugin, TheOptionsInterfaceTakesTheLongestCycleForTheNextActivation) {
+    Instance instance(world, kRate);
+    ASSERT_TRUE(instance.valid());
+    auto const* options = static_cast<LV2_Options_Interface const*>(instance.extensionData(LV2_OPTIONS__interface));
+    ASSERT_NE(options, nullptr);
+    LV2_URID const maxBlock = world.map(LV2_BUF_SIZE__maxBlockLength);
+    LV2_URID const atomInt = world.map(LV2_ATOM__Int);
+    LV2_URID const atomLong = world.map(LV2_ATOM__Long);
+    auto set = [&](LV2_URID key, LV2_URID type, std::uint32_t size, void const* value) {
+        LV2_Options_Option const list[] = {{LV2_OPTIONS_INSTANCE, 0, key, size, type, value},
+                                           {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        return options->set(instance.handle(), list);
+    };
+    std::int32_t const zero = 0;
+    std::int32_t const negative = -64;
+    float const asFloat = 64.0f;
+    EXPECT_EQ(set(world.map(LV2_BUF_SIZE__minBlockLength), atomInt, 4, &zero), LV2_OPTIONS_ERR_BAD_KEY);
+    EXPECT_EQ(set(maxBlock, atomInt, 4, &zero), LV2_OPTIONS_ERR_BAD_VALUE);
+    EXPECT_EQ(set(maxBlock, atomInt, 4, &negative), LV2_OPTIONS_ERR_BAD_VALUE);
+    EXPECT_EQ(set(maxBlock, world.map(LV2_ATOM__Float), 4, &asFloat), LV2_OPTIONS_ERR_BAD_VALUE);
+
+    std::int64_t const length = 64;
+    EXPECT_EQ(set(maxBlock, atomLong, 8, &length), LV2_OPTIONS_SUCCESS);
+    LV2_Options_Option got[] = {{LV2_OPTIONS_INSTANCE, 0, maxBlock, 0, 0, nullptr},
+                                {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    ASSERT_EQ(options->get(instance.handle(), got), LV2_OPTIONS_SUCCESS);
+    ASSERT_EQ(got[0].type, atomInt);
+    EXPECT_EQ(*static_cast<std::int32_t const*>(got[0].value), 64);
+
+    auto const* plugin = static_cast<Lumora::Lv2::CorvaneLv2Instance const*>(instance.handle());
+    EXPECT_EQ(plugin->unit()->maximumFramesToRender(), 1024u) << "the active instance keeps its resources";
+    instance.reactivate();
+    EXPECT_EQ(plugin->unit()->maximumFramesToRender(), 64u);
+    std::vector<float> const held = instance.render(9600, {Event::note(0, 57, 100)}, 1000);
+    EXPECT_TRUE(allFiniteAndNormal(held));
+    EXPECT_GT(rms(held, 4800), 1e-3);
 }
 
 // Some hosts' input sequences are only 4-byte aligned: events are still read, at their frames.

@@ -1,5 +1,5 @@
 // LV2's run is the render thread: once the instance is active, cycles with notes, host positions
-// and control-port changes allocate nothing.
+// and control-port changes allocate nothing, also cycles longer than the host said it runs.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,11 @@
 
 using namespace Lv2Test;
 
-TEST(Lv2RunAllocation, RunAllocatesNothingOnceActive) {
-    useProgramTemporaryFolder();
-    ScratchFolder home{true};
-    World world;
-    ASSERT_NE(world.plugin(), nullptr);
-    Instance instance(world, 48000.0);
+namespace {
+
+// statedMaxBlock: the bufsz:maxBlockLength the host states (0: none).
+void runAllocatesNothing(World& world, std::uint32_t statedMaxBlock) {
+    Instance instance(world, 48000.0, true, true, statedMaxBlock);
     ASSERT_TRUE(instance.valid());
 
     std::vector<std::vector<Event>> cycles;
@@ -41,4 +40,17 @@ TEST(Lv2RunAllocation, RunAllocatesNothingOnceActive) {
     }
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
+}
+
+} // namespace
+
+TEST(Lv2RunAllocation, RunAllocatesNothingOnceActive) {
+    useProgramTemporaryFolder();
+    ScratchFolder home{true};
+    World world;
+    ASSERT_NE(world.plugin(), nullptr);
+    for (std::uint32_t stated : {0u, 64u}) {
+        SCOPED_TRACE(stated);
+        runAllocatesNothing(world, stated);
+    }
 }

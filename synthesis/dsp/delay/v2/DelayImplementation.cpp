@@ -11,7 +11,7 @@ using DSP::DelayMath::limit;
 Delay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, iFdbkFx* fx, bool interpolation, float limitValue)
     : size_(sampleSizeOf(sizeType))
     , mask_(size_ - 1)
-    , buffer_(size_, 0.0f)
+    , buffer_(size_)
     , interpolation_(interpolation)
     , limit_(limit(limitValue, 0.0f, 1.0f))
     , fx_(fx)

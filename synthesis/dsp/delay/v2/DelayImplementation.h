@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synthesis/dsp/common/LineBuffer.h"
 #include "synthesis/dsp/delay/v2/Delay.h"
 
 #include <vector>
@@ -35,7 +36,7 @@ private:
 
     std::uint32_t size_;
     std::uint32_t mask_;
-    std::vector<float> buffer_;
+    DSP::LineBuffer buffer_;
     bool interpolation_;
     float limit_;
     std::uint32_t write_ = 0;

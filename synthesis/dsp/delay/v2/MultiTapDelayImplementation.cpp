@@ -13,20 +13,15 @@ using DSP::DelayMath::limit;
 
 namespace {
 
-// Scratch room for the blocks an engine renders, so that ordinary blocks never grow it.
-constexpr std::size_t kInitialScratch = 4096;
-
 } // namespace
 
 MultiTapDelay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, unsigned tapCount)
     : size_(sampleSizeOf(sizeType))
     , mask_(size_ - 1)
-    , buffer_(size_, 0.0f)
+    , buffer_(size_)
     , taps_(tapCount)
     , pointers_(tapCount, nullptr)
 {
-    for (Tap& tap : taps_)
-        tap.scratch.assign(kInitialScratch, 0.0f);
 }
 
 MultiTapDelay::Implementation::~Implementation() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synthesis/dsp/common/LineBuffer.h"
 #include "synthesis/dsp/delay/v2/MultiTapDelay.h"
 
 #include <cstdint>
@@ -47,7 +48,7 @@ private:
 
     std::uint32_t size_;
     std::uint32_t mask_;
-    std::vector<float> buffer_;
+    DSP::LineBuffer buffer_;
     std::uint32_t write_ = 0;
     // Samples written since the line was last cleared, at most its size: writing starts at index 0
     // after a clear, so reset() clears [0, written_) only (nothing for a line that is still clear,

@@ -326,15 +326,24 @@ TEST(CorvaneEngine, RenderingNeverWaitsForAScreenHoldingItsLock) {
     rig.engine().parameterManager().removeObserver(&bridge);
 }
 
-// Buffers are sized for the largest block announced before render resources are allocated; a
-// host that then asks for more still gets a clean block (the buffers grow once).
-TEST(CorvaneEngine, ABlockLongerThanAnnouncedStillRenders) {
-    const auto renderWithMaximum = [](unsigned maxFrames) {
-        EngineRig rig(maxFrames);
-        return rig.render(8192, 1024, {noteOn(0, 57)});
+// Buffers are sized for the largest block announced before render resources are allocated (and
+// a sleep span at least); a host that then hands longer blocks gets them rendered in slices of
+// that length, sample for sample what calls of that length would give, and nothing is written
+// past a buffer.
+TEST(CorvaneEngine, ABlockLongerThanAnnouncedRendersInSlicesOfTheLongestBlock) {
+    // Events where the calls of both lengths start.
+    const std::vector<Event> notes{noteOn(0, 57), noteOn(2048, 64), noteOff(4096, 57), noteOff(5120, 64)};
+    const auto render = [&](unsigned blockFrames) {
+        EngineRig rig(128);
+        rig.set(11100, 0.5f);
+        rig.set(11400, 0.5f);
+        return rig.render(8192, blockFrames, notes);
     };
-    const Stereo expected = renderWithMaximum(1024);
-    const Stereo grown = renderWithMaximum(128);
-    ASSERT_TRUE(allClean(grown.left) && allClean(grown.right));
-    EXPECT_EQ(maxDifference(expected.left, grown.left), 0.0);
+    const unsigned slice = Lumora::Corvane::Instrument::kSleepSpan;
+    const Stereo sliced = render(slice);
+    const Stereo whole = render(4 * slice);
+    ASSERT_TRUE(allClean(whole.left) && allClean(whole.right));
+    ASSERT_GT(rms(whole.left), 0.01);
+    EXPECT_EQ(maxDifference(sliced.left, whole.left), 0.0);
+    EXPECT_EQ(maxDifference(sliced.right, whole.right), 0.0);
 }

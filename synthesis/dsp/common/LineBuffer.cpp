@@ -1,0 +1,74 @@
+#include "synthesis/dsp/common/LineBuffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace Lumora::DSP {
+
+namespace {
+
+// Lines from this length on (a few pages) are mapped on their own; shorter ones share the heap's
+// pages, which are written anyway.
+constexpr std::size_t kMappedBytes = 16384;
+
+} // namespace
+
+LineBuffer::LineBuffer(std::size_t size) : size_(size)
+{
+    if (size == 0)
+        return;
+    const std::size_t bytes = size * sizeof(float);
+    if (bytes >= kMappedBytes) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t length = (bytes + page - 1) / page * page;
+        void* pages = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<float*>(pages);
+        mapped_ = length;
+        return;
+    }
+    data_ = static_cast<float*>(std::calloc(size, sizeof(float)));
+    if (data_ == nullptr)
+        throw std::bad_alloc();
+}
+
+LineBuffer::~LineBuffer()
+{
+    release();
+}
+
+LineBuffer::LineBuffer(LineBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+    , mapped_(std::exchange(other.mapped_, 0))
+{
+}
+
+LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+    }
+    return *this;
+}
+
+void LineBuffer::release()
+{
+    if (mapped_ != 0)
+        ::munmap(data_, mapped_);
+    else
+        std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = 0;
+}
+
+} // namespace Lumora::DSP

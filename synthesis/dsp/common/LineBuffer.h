@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Lumora::DSP {
+
+// The samples of a delay line, zeros until written. A long line takes fresh pages from the system,
+// which read as zeros without being written, so that it costs memory only where its delays have
+// written: an instrument's lines are sized for their longest delays, most of which a sound never
+// uses, and an effect at rest writes nothing.
+class LineBuffer {
+public:
+    LineBuffer() = default;
+    explicit LineBuffer(std::size_t size);
+    ~LineBuffer();
+    LineBuffer(LineBuffer&& other) noexcept;
+    LineBuffer& operator=(LineBuffer&& other) noexcept;
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    float* data() { return data_; }
+    const float* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    float& operator[](std::size_t i) { return data_[i]; }
+    float operator[](std::size_t i) const { return data_[i]; }
+    float* begin() { return data_; }
+    float* end() { return data_ + size_; }
+    const float* begin() const { return data_; }
+    const float* end() const { return data_ + size_; }
+
+private:
+    void release();
+
+    float* data_ = nullptr;
+    std::size_t size_ = 0;
+    // The bytes mapped from the system, 0 for a short line taken from the heap.
+    std::size_t mapped_ = 0;
+};
+
+} // namespace Lumora::DSP

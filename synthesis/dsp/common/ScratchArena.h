@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace Lumora::DSP {
+
+// One block of memory for the work buffers of owners that render one after another on one thread,
+// such as the voices of an instrument: each voice asks for the same places in the same order, so
+// all of them use the same memory, and a voice keeps only what it carries from block to block.
+//
+// A voice's buffers are laid out by a pass over its owners' reserve calls (Layout): the first
+// pass, without memory, finds how much is used at most; then every voice's pass places its
+// buffers. Buffers used only while one part renders can share their memory with another part's
+// (mark and rewind).
+class ScratchArena {
+public:
+    // Places are this many floats apart at least (64 bytes), so that each starts on a cache line
+    // and the vector loops load aligned.
+    static constexpr std::size_t kAlignment = 16;
+
+    class Layout {
+    public:
+        // A pass that only measures.
+        Layout() = default;
+        // A pass that places buffers in the arena's memory.
+        explicit Layout(ScratchArena& arena) : base_(arena.memory_.data()), capacity_(arena.memory_.size()) {}
+
+        // A place of n floats (null while measuring, or where the memory would not hold it).
+        float* take(std::size_t n);
+        std::size_t mark() const { return used_; }
+        // The places taken since mark may be taken again: what they held is no longer needed.
+        void rewind(std::size_t mark) { used_ = mark; }
+        bool measuring() const { return base_ == nullptr; }
+        // The most floats in use at once.
+        std::size_t size() const { return highest_; }
+
+    private:
+        float* base_ = nullptr;
+        std::size_t capacity_ = 0;
+        std::size_t used_ = 0;
+        std::size_t highest_ = 0;
+    };
+
+    // Memory for a layout that measured size floats, cleared; kept while it is large enough. Not
+    // while anything renders.
+    void provide(std::size_t size);
+    std::size_t size() const { return memory_.size(); }
+
+private:
+    std::vector<float> memory_;
+};
+
+} // namespace Lumora::DSP
