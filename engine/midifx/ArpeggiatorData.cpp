@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <system_error>
 #include <type_traits>
 
 #include "engine/midifx/Arpeggiator.h"
+#include "engine/parameter/NumberText.h"
 
 namespace Lumora {
 
@@ -18,53 +18,16 @@ namespace {
 // Numbers in stored text are read and written with std::from_chars/std::to_chars, which
 // follow the C locale whatever the process locale is.
 
-std::string_view skipBlanks(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' ||
-                               text[i] == '\v' || text[i] == '\f')) {
-        ++i;
-    }
-    text.remove_prefix(i);
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
-        text.remove_prefix(1);
-    }
-    return text;
-}
+using NumberText::leadingInt;
 
-// The leading decimal integer of a text (blanks and a sign first, trailing text ignored),
-// saturated to the range of long long.
-std::optional<long long> leadingInt(std::string_view text) {
-    text = skipBlanks(text);
-    long long value = 0;
-    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        return text.front() == '-' ? std::numeric_limits<long long>::min()
-                                   : std::numeric_limits<long long>::max();
-    }
-    if (error != std::errc{}) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The leading decimal float of a text; not-a-number does not count as a value.
+// The leading decimal float of a text; not-a-number does not count as a value. A number beyond
+// the float range reads as a huge one of its sign, which the caller clamps into range.
 std::optional<float> leadingFloat(std::string_view text) {
-    text = skipBlanks(text);
-    double value = 0.0;
-    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::general);
-    if (error == std::errc::result_out_of_range) {
-        // Too small to hold reads as 0, too large as a huge number of its sign; the caller
-        // clamps either into range.
-        std::string_view const number(text.data(), static_cast<std::size_t>(end - text.data()));
-        std::size_t const exponent = number.find_first_of("eE");
-        bool const tiny = exponent != std::string_view::npos && exponent + 1 < number.size() &&
-                          number[exponent + 1] == '-';
-        value = tiny ? 0.0 : (number.front() == '-' ? -1.0e30 : 1.0e30);
-    } else if (error != std::errc{} || std::isnan(value)) {
+    std::optional<float> const value = NumberText::leadingFloat(text);
+    if (!value || std::isnan(*value)) {
         return std::nullopt;
     }
-    return static_cast<float>(std::clamp(value, -1.0e30, 1.0e30));
+    return std::clamp(*value, -1.0e30f, 1.0e30f);
 }
 
 int clampInt(long long value, int low, int high) {

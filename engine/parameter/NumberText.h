@@ -12,9 +12,14 @@ namespace Lumora::NumberText {
 std::string fixed6(float value);
 
 // The leading number of a text as a string-to-float conversion reads it (leading white space
-// and a sign allowed, trailing text ignored). Empty when the text holds no number or the
-// number is out of the float range.
+// and a sign allowed, trailing text ignored). Empty when the text holds no number. A number
+// beyond the float range reads as an infinity of its sign, one too small for it as a zero of its
+// sign, so that "1e308" reads as "inf" does and every reader clamps both alike.
 std::optional<float> leadingFloat(std::string_view text);
+
+// The leading decimal integer of a text (leading white space and a sign allowed, trailing text
+// ignored), saturated to the range of long long. Empty when the text holds no integer.
+std::optional<long long> leadingInt(std::string_view text);
 
 // A whole text (surrounding white space allowed) read as a decimal integer.
 std::optional<int> wholeInt(std::string_view text);

@@ -65,8 +65,9 @@ public:
     virtual float normalizedMinValue() const { return 0.0f; }
     virtual float normalizedMaxValue() const { return 1.0f; }
     virtual bool isSupportedSerializedName(const std::string& key) const;
-    // Applies the leading number of value; a text without a usable number applies the
-    // default and answers false.
+    // Applies the leading number of value, clamped like any value set (one beyond the float
+    // range as an infinity of its sign, so to the nearer end); a text without a number, or NaN,
+    // applies the default and answers false.
     virtual bool deserialize(const std::string& name, const std::string& value, int version,
                              Token token);
 

@@ -4,7 +4,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <system_error>
+
+#include "engine/parameter/NumberText.h"
 
 namespace Lumora {
 
@@ -12,37 +13,18 @@ namespace {
 
 constexpr char const* kVersion = "1";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-char const* skipBlanks(char const* first, char const* last) {
-    while (first != last && isBlank(*first)) {
-        ++first;
-    }
-    return first;
-}
-
-// Decimal integer after leading blanks and an optional sign; trailing characters ignored.
-// C locale whatever the process locale.
+// The leading number of a field (C locale whatever the process locale). A number beyond the range
+// of its type reads as the largest of its sign, which the caller clamps into the entry's range.
 bool parseInt(std::string_view s, long long& value) {
-    char const* first = skipBlanks(s.data(), s.data() + s.size());
-    char const* const last = s.data() + s.size();
-    if (first != last && *first == '+') {
-        ++first;
-    }
-    auto const [ptr, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && ptr != first;
+    std::optional<long long> const number = NumberText::leadingInt(s);
+    value = number.value_or(0);
+    return number.has_value();
 }
 
 bool parseFloat(std::string_view s, float& value) {
-    char const* first = skipBlanks(s.data(), s.data() + s.size());
-    char const* const last = s.data() + s.size();
-    if (first != last && *first == '+') {
-        ++first;
-    }
-    auto const [ptr, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && ptr != first && !std::isnan(value);
+    std::optional<float> const number = NumberText::leadingFloat(s);
+    value = number.value_or(0.0f);
+    return number && !std::isnan(*number);
 }
 
 } // namespace

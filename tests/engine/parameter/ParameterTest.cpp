@@ -22,6 +22,7 @@ namespace {
 
 constexpr SerializeWhat kSound = static_cast<SerializeWhat>(0x10100);
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct ParameterFixture : ::testing::Test {
     ParameterFixture() { manager.addObserver(&observer); }
@@ -82,6 +83,14 @@ TEST(ParameterQuantization, EachTypeQuantizesAndClampsToItsRange) {
         {"ufloat negative", ufl(0.5f, 0.0f, 1.0f), -3.0f, 0.0f, 0.0f},
         {"bool positive", boo(false), 0.01f, 1.0f, 1.0f},
         {"bool zero", boo(true), 0.0f, 0.0f, 0.0f},
+        // Infinities, as a host may write them, reach the nearer end.
+        {"sint +inf", sint(0, -12, 12), kInf, 76.0f / 127, 12},
+        {"sint -inf", sint(0, -12, 12), -kInf, 52.0f / 127, -12},
+        {"uint +inf", uint(10, 3, 100), kInf, 100.0f / 127, 100},
+        {"uint -inf", uint(10, 3, 100), -kInf, 3.0f / 127, 3},
+        {"sfloat +inf", sfl(0, -0.5f, 0.5f), kInf, 0.75f, 0.5f},
+        {"ufloat -inf", ufl(0.5f, 0.2f, 0.8f), -kInf, 0.2f, 0.2f},
+        {"bool -inf", boo(true), -kInf, 0.0f, 0.0f},
     };
     for (const QuantCase& c : cases) {
         ParameterManager manager("T", 1, nullptr);
@@ -305,7 +314,7 @@ TEST(ParameterDeserialize, LeadingNumberOrDefault) {
     const Case cases[] = {
         {"0.25abc", 0.25f, true}, {"  0.75", 0.75f, true}, {"+0.5", 0.5f, true},
         {"1e-1", 0.1f, true}, {"abc", 0.3f, false}, {"", 0.3f, false},
-        {"nan", 0.3f, false}, {"1e60", 0.3f, false}, {"7", 1.0f, true},
+        {"nan", 0.3f, false}, {"1e60", 1.0f, true}, {"-1e60", 0.0f, true}, {"7", 1.0f, true},
     };
     for (const Case& c : cases) {
         Parameter_UFloat p(nullptr, 1, "P", "P", 0.3f, 0, 1, Opt::None, kSound, 0);

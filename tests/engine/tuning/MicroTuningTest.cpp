@@ -47,7 +47,8 @@ TEST(MicroTuning, ReaderClampsAndReportsBadLines) {
         {"2:0.5", true, 2, 0.5f},   {"200:-3", true, 127, -1.0f}, {"-300:3", true, -127, 1.0f},
         {"7", true, 7, 0.0f},       {" +5:  0.125xyz", true, 5, 0.125f}, {"4:0.5:9", true, 4, 0.5f},
         {":0.5", false, 0, 0.0f},   {"3:x", false, 3, 0.0f},      {"", false, 0, 0.0f},
-        {"3:", false, 3, 0.0f},     {"3:nan", false, 3, 0.0f},    {"99999999999999999999:0", false, 0, 0.0f},
+        {"3:", false, 3, 0.0f},     {"3:nan", false, 3, 0.0f},    {"99999999999999999999:0", true, 127, 0.0f},
+        {"3:1e308", true, 3, 1.0f}, {"-99999999999999999999:-1e308", true, -127, -1.0f},
     };
     for (auto const& c : cases) {
         MicroTuning table;

@@ -52,7 +52,10 @@ TEST(Lv2Turtle, PortValuesMapToTheEnginesNormalizedValues) {
     transpose.defaultValue = 0.0f;
     EXPECT_FLOAT_EQ(transpose.normalizedFromPort(7.0f), 71.0f / 127.0f);
     EXPECT_EQ(transpose.portFromNormalized(transpose.normalizedFromPort(7.0f)), 7.0f);
-    // Out of range and not a number: clamped, and the default.
-    EXPECT_EQ(transpose.portFromNormalized(transpose.normalizedFromPort(40.0f)), 12.0f);
+    // Out of range, infinite and not a number: clamped to the nearer end, and the default.
+    for (float const high : {40.0f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()}) {
+        EXPECT_EQ(transpose.portFromNormalized(transpose.normalizedFromPort(high)), 12.0f) << high;
+        EXPECT_EQ(transpose.portFromNormalized(transpose.normalizedFromPort(-high)), -12.0f) << -high;
+    }
     EXPECT_EQ(transpose.portFromNormalized(transpose.normalizedFromPort(std::nanf(""))), 0.0f);
 }
