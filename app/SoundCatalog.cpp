@@ -42,7 +42,7 @@ std::vector<Found> everySound(Manager& sounds) {
     auto visit = [&](const std::string& directory, const Manager::Item& item) { found.push_back({directory, item}); };
     const std::string before = sounds.currentDirectory();
     for (const char* tree : {"Factory:", "User:", "Program:"}) walk(sounds, tree, visit);
-    if (!before.empty()) sounds.changeDirectory(before);
+    sounds.changeDirectory(before);   // "" is the trees' list
     return found;
 }
 
@@ -219,11 +219,13 @@ bool chooseSound(Lumora::iAudioEngine& engine, const std::string& nameOrFile, st
 
     const auto found = findSound(*sounds, nameOrFile, error);
     if (!found) return false;
-    if (!sounds->changeDirectory(found->directory) || !sounds->select(found->item) || !sounds->load()) {
-        error = "the sound \"" + nameOrFile + "\" did not load";
-        return false;
-    }
-    return true;
+    // The browser's place is the user's: the command line picks a sound, not a folder (and a
+    // render, which keeps no state, must not move the next live start's browser).
+    const std::string before = sounds->currentDirectory();
+    const bool loaded = sounds->changeDirectory(found->directory) && sounds->select(found->item) && sounds->load();
+    sounds->changeDirectory(before);
+    if (!loaded) error = "the sound \"" + nameOrFile + "\" did not load";
+    return loaded;
 }
 
 } // namespace AppShell

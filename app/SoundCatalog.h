@@ -23,7 +23,8 @@ std::vector<SoundEntry> listSounds(Lumora::iAudioEngine& engine);
 // the whole name first (the first of that name, Factory before User before Program, a folder's
 // presets before its sub-folders'), then the name without its category ("FM Bell Keys" for
 // "Keys - FM Bell Keys"), then without its program number ("Default" for "000 Default"), each
-// of these only when one sound has it. "Folder/Name" narrows it to a folder or a tree. False
+// of these only when one sound has it. "Folder/Name" narrows it to a folder or a tree. The
+// browser stays in the folder it was in. False
 // with the reason when there is none (naming the nearest names), several, or it does not load;
 // a path that leads nowhere is "file not found".
 bool chooseSound(Lumora::iAudioEngine& engine, const std::string& nameOrFile, std::string& error);

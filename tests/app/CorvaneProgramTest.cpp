@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,11 +158,15 @@ TEST_F(CorvaneProgram, ARenderReadsTheSavedStateAndWritesNoneAndNoPictureUnasked
         ASSERT_TRUE(application->launch());
         std::string error;
         ASSERT_TRUE(AppShell::chooseSound(*delegate->audioEngine(), "Pad - Glass Pad", error)) << error;
+        // The browser left in another tree than the sounds the renders choose.
+        ASSERT_TRUE(delegate->audioEngine()->soundPresetFileManager()->changeDirectory("User:"));
+        Platform::RunLoop::main().runFor(std::chrono::milliseconds(100));
         ASSERT_TRUE(delegate->backup_fullState());
         application->terminate();
         Platform::RunLoop::main().runOnce();
     }
     std::string const saved = readFile(backup);
+    auto const browsed = Shared_Information::sharedAppUserDefaults()->stringForKey("curSndPresetDir");
     writeBytes(files / "note.mid", shortPhrase());
     std::filesystem::path const before = std::filesystem::current_path();
     std::filesystem::current_path(files.path());
@@ -178,6 +183,8 @@ TEST_F(CorvaneProgram, ARenderReadsTheSavedStateAndWritesNoneAndNoPictureUnasked
         EXPECT_EQ(status, 0) << printed;
         EXPECT_NE(printed.find(std::string("rendering the sound \"") + c.sound + "\""), std::string::npos) << printed;
         EXPECT_EQ(readFile(backup), saved) << "a render changed the saved state";
+        EXPECT_EQ(Shared_Information::sharedAppUserDefaults()->stringForKey("curSndPresetDir"), browsed)
+            << "a render moved the browser";
     }
     std::filesystem::current_path(before);
     EXPECT_FALSE(std::filesystem::exists(files / "corvane-editor.png"));
