@@ -5,6 +5,7 @@
 #include <numeric>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 #include <boost/filesystem/path.hpp>
 
@@ -95,15 +96,27 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-// How far a name is from what the user typed: its nearest form, a form that holds the typed text
-// counting as near.
+// Every word typed is in the text ("warm pad" in "warm detuned pad").
+bool holdsEveryWord(const std::string& text, const std::string& typed) {
+    std::istringstream words(typed);
+    std::string word;
+    bool any = false;
+    while (words >> word) {
+        if (text.find(word) == std::string::npos) return false;
+        any = true;
+    }
+    return any;
+}
+
+// How far a name is from what the user typed: its nearest form, a form that holds every word of
+// the typed text counting as near.
 std::size_t distanceTo(const std::string& typed, const std::string& name) {
     std::size_t best = std::string::npos;
     for (Form form : kForms) {
         const auto text = form(name);
         if (!text) continue;
         const std::string candidate = lowered(*text);
-        best = std::min(best, candidate.find(typed) != std::string::npos ? 1 : editDistance(typed, candidate));
+        best = std::min(best, holdsEveryWord(candidate, typed) ? 1 : editDistance(typed, candidate));
     }
     return best;
 }

@@ -73,6 +73,7 @@ TEST_F(SoundCatalog, NamesAreMatchedInAnyCaseAndByTheirUniqueShortForm) {
              Case{"User:pads - glass pad", "Pads - Glass Pad", ""},
              Case{"Glass Pad", nullptr, "could be any of \"Factory:Pad - Glass Pad\" and \"User:Pads - Glass Pad\""},
              Case{"FM Bel Keys", nullptr, "no sound is called \"FM Bel Keys\"; did you mean \"Keys - FM Bell Keys\""},
+             Case{"warm pad", nullptr, "did you mean \"Pad - Warm Detuned Pad\" or \"001 Warm Detuned Pad\"?"},
              Case{"Factory/Default", nullptr, "no sound is called"},
              Case{"zzzzzzzzzzzzzzz", nullptr, "no sound is called \"zzzzzzzzzzzzzzz\" (Corvane --list-sounds"},
              Case{"./missing.corvane_snd", nullptr, "./missing.corvane_snd: file not found"},
