@@ -221,10 +221,6 @@ bool renderEditor(Lumora_AppDelegate& delegate, std::string const& pngPath) {
     return false;
 }
 
-} // namespace
-
-namespace {
-
 // Arguments that ask for two things at once; --help answers whatever else is given.
 std::optional<std::string> contradictionIn(CorvaneOptions const& options, int argumentCount) {
     if (options.help)
