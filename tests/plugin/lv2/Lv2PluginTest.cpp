@@ -34,6 +34,7 @@
 #include "plugin/lv2/CorvaneLv2Instance.h"
 #include "plugin/lv2/support/Lv2TestHost.h"
 #include "plugin/lv2/support/Measure.h"
+#include "tests/common/FloatTraps.h"
 #include "synthesis/voice/engine/AudioEngine.h"
 
 using namespace Lv2Test;
@@ -381,6 +382,44 @@ TEST_F(Lv2Plugin, FactoryPresetsAreListedAndRecallTheirSound) {
     other.render(256);
     EXPECT_EQ(other.saveState(), after);
 }
+
+// Every factory preset a host lists plays at every sample rate a host may run the plug-in at: each
+// arithmetic step finite (FloatTraps), audible, never above full scale. One instance per rate
+// loads the presets one after another, as a host's preset menu does. One test per rate.
+struct Lv2PresetsAtRate : Lv2Plugin, ::testing::WithParamInterface<double> {};
+
+TEST_P(Lv2PresetsAtRate, EveryFactoryPresetPlays) {
+    auto const presets = world.presets();
+    ASSERT_GE(presets.size(), 16u);
+    double const rate = GetParam();
+    Instance instance(world, rate);
+    ASSERT_TRUE(instance.valid());
+    auto const frames = [&](double seconds) { return static_cast<std::uint32_t>(seconds * rate); };
+    for (auto const& [uri, label] : presets) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(instance.loadPreset(uri));
+        instance.run(0);
+        instance.runWorker();
+        std::vector<Event> chord;
+        for (std::uint8_t key : {48, 60, 64, 67}) {
+            chord.push_back(Event::note(0, key, 100));
+            chord.push_back(Event::noteOff(frames(0.2), key));
+        }
+        std::sort(chord.begin(), chord.end(), [](Event const& a, Event const& b) { return a.frame < b.frame; });
+        std::vector<float> right;
+        FloatTraps traps;
+        std::vector<float> const left = instance.render(frames(0.25), chord, 256, &right);
+        EXPECT_TRUE(allFiniteAndNormal(left) && allFiniteAndNormal(right));
+        double peak = 0.0;
+        for (float s : left)
+            peak = std::max(peak, double(std::fabs(s)));
+        EXPECT_GT(peak, 1e-3); // the pads swell in over longer than this
+        EXPECT_LE(peak, 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Lv2PresetsAtRate, ::testing::Values(22050.0, 44100.0, 48000.0, 96000.0, 192000.0),
+                         [](::testing::TestParamInfo<double> const& info) { return std::to_string(int(info.param)); });
 
 TEST_F(Lv2Plugin, DamagedOrUnknownStateLoadsWithoutHarm) {
     Instance instance(world, kRate);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../engine/EngineFixture.h"
+#include "tests/common/FloatTraps.h"
 #include "engine/documents/PresetDocFileManager.h"
 #include "engine/midifx/ArpeggiatorData.h"
 #include "engine/parameter/Serializer.h"
@@ -462,6 +463,15 @@ std::vector<Sound> programSounds() {
     return programs;
 }
 
+// The default sound and the factory sounds, with their paths below Data/Sound.
+std::vector<Sound> shippedSounds() {
+    std::vector<Sound> sounds = factorySounds();
+    for (Sound& s : sounds)
+        s.name = "Factory/" + s.name;
+    sounds.insert(sounds.begin(), defaultSound());
+    return sounds;
+}
+
 // Every document, with its path below Data/Sound.
 std::vector<Sound> allDocuments() {
     std::vector<Sound> all;
@@ -650,10 +660,7 @@ TEST(FactorySounds, EveryDocumentLoadsWhole) {
 // Every factory sound (and the default) loaded from its document plays: audible, below full
 // scale, clean, and silent again after its release and effect tails.
 TEST(FactorySounds, EverySoundPlaysCleanlyAndFallsSilent) {
-    std::vector<Sound> sounds = factorySounds();
-    for (Sound& s : sounds)
-        s.name = "Factory/" + s.name;
-    sounds.insert(sounds.begin(), defaultSound());
+    const std::vector<Sound> sounds = shippedSounds();
     // Each sound in another of the block sizes that shells ask for.
     constexpr unsigned kBlocks[] = {64, 128, 256, 512};
     for (size_t i = 0; i < sounds.size(); ++i) {
@@ -680,6 +687,42 @@ TEST(FactorySounds, EverySoundPlaysCleanlyAndFallsSilent) {
         }
     }
 }
+
+// Every shipped sound loads and plays at every sample rate a shell may run at: each arithmetic step
+// finite (FloatTraps), audible, never above full scale. One test per rate.
+class FactorySoundsAtRate : public ::testing::TestWithParam<float> {};
+
+TEST_P(FactorySoundsAtRate, EverySoundPlays) {
+    const float rate = GetParam();
+    EngineRig rig(256, true, rate);
+    AudioEngine& engine = rig.engine();
+    const auto frames = [&](double seconds) { return static_cast<uint64_t>(seconds * rate); };
+    for (Sound const& sound : shippedSounds()) {
+        SCOPED_TRACE(sound.name);
+        const auto [read, text] = readFile(documentPath(sound));
+        ASSERT_TRUE(read);
+        // As a host starts a new run: the last sound's voices and tails end.
+        engine.deallocateRenderResources();
+        engine.allocateRenderResources(rate);
+        engine.reset();
+        ASSERT_TRUE(engine.deserialize(kSoundDocument, text, SerializeWhere::Document));
+        std::vector<Event> on;
+        std::vector<Event> off;
+        for (int note : sound.chord) {
+            on.push_back(noteOn(rig.now(), note, kVelocity));
+            off.push_back(noteOff(rig.now() + frames(0.25), note));
+        }
+        FloatTraps traps;
+        const Stereo held = rig.render(frames(0.25), 256, on);
+        const Stereo released = rig.render(frames(0.1), 256, off);
+        EXPECT_TRUE(allClean(held.left) && allClean(held.right) && allClean(released.left) && allClean(released.right));
+        EXPECT_GT(dBFS(peakOf(held)), -60.0); // the pads swell in over longer than this
+        EXPECT_LE(std::max(peakOf(held), peakOf(released)), 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FactorySoundsAtRate, ::testing::Values(22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f),
+                         [](const ::testing::TestParamInfo<float>& info) { return std::to_string(int(info.param)); });
 
 // The sound document manager, set up on the framework's folders as the program sets it up, lists
 // the program list in program-number order and loads each entry by its number; the list of factory

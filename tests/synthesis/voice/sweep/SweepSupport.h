@@ -5,7 +5,6 @@
 // signal path, and the measure of a render: finite, and bounded.
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -16,6 +15,7 @@
 #include "engine/parameter/Parameter.h"
 #include "engine/parameter/ParameterManager.h"
 #include "engine/parameter/Serializer.h"
+#include "tests/common/FloatTraps.h"
 #include "tests/synthesis/voice/engine/EngineFixture.h"
 
 namespace Sweep {
@@ -144,21 +144,6 @@ inline const std::vector<std::pair<const char*, float>>& effectSends()
         {"CHORUS_WET", 0.5f}, {"DELAY_SEND", 0.4f}, {"REVERB_SEND", 0.4f}};
     return sends;
 }
-
-// While one lives, arithmetic that makes a NaN or an infinity out of finite numbers (0/0, inf - inf,
-// x/0, an overflow) stops the test with a report of where it happened: the engine's guards (the
-// delay lines', the reverbs', the DC blockers') silence a block that holds one, so the output alone
-// would show only a dropout.
-class FloatTraps {
-public:
-    FloatTraps() { feenableexcept(kTraps); }
-    ~FloatTraps() { fedisableexcept(kTraps); }
-    FloatTraps(const FloatTraps&) = delete;
-    FloatTraps& operator=(const FloatTraps&) = delete;
-
-private:
-    static constexpr int kTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-};
 
 // How a render measured: whether every sample was finite and normal (or 0), and its largest level
 // before the master volume.
