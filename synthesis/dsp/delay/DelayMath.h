@@ -152,4 +152,65 @@ inline float readInterpolated(const float* buffer, std::uint32_t mask, std::uint
     return (1.0f - f) * buffer[i & mask] + f * buffer[(i + 1) & mask];
 }
 
+// The reads of a delay that stands still over a block, worked out once as readInterpolated works
+// them out for each sample: sample n of a block that starts at write index w reads the cell
+// w + n + offset (weighted by earlier) and the one after it (by later).
+struct SteadyRead {
+    std::uint32_t offset;
+    float earlier;
+    float later;
+};
+
+inline SteadyRead steadyRead(std::uint32_t mask, float delaySamples, float maxWeight = 1.0f)
+{
+    const float size = static_cast<float>(mask) + 1.0f;
+    const float position = limit(size - delaySamples, 0.0f, size - 1.0f);
+    const auto whole = static_cast<std::uint32_t>(position);
+    float f = position - static_cast<float>(whole);
+    if (f > maxWeight)
+        f = maxWeight;
+    return {whole, 1.0f - f, f};
+}
+
+// A stretch of samples from write index w (masked) that reads and writes with a steady read can
+// do as a vector loop: its reads, taken first, touch no cell the stretch writes before them in
+// sample order (the nearer of the two cells lies at least the stretch's length behind the write
+// index, or is the cell the sample itself overwrites after reading it), and neither the cells
+// read nor the cells written wrap around the buffer's end. At most limit samples; 0 where the
+// two cells read straddle the end (that sample goes alone).
+inline unsigned steadyRun(const SteadyRead& read, std::uint32_t w, std::uint32_t mask, unsigned limit)
+{
+    const std::uint32_t size = mask + 1;
+    const std::uint32_t nearer = size - read.offset - 1; // how far behind the write index
+    const std::uint32_t first = (w + read.offset) & mask;
+    std::uint32_t n = limit;
+    n = nearer >= 1 && nearer < n ? nearer : n;
+    n = nearer == 0 && n > 1 ? 1 : n;
+    n = size - w < n ? size - w : n;
+    n = size - 1 - first < n ? size - 1 - first : n;
+    return n;
+}
+
+// The same for a whole-sample read delay samples behind the write index (1 .. size).
+inline unsigned wholeRun(std::uint32_t delay, std::uint32_t w, std::uint32_t mask, unsigned limit)
+{
+    const std::uint32_t size = mask + 1;
+    const std::uint32_t first = (w - delay) & mask;
+    std::uint32_t n = limit;
+    n = delay < n ? delay : n;
+    n = size - w < n ? size - w : n;
+    n = size - first < n ? size - first : n;
+    return n;
+}
+
+// Whether a linear glide (current, step, target) stands still: one step leaves it exactly as it
+// is, and so every step after it does (see advanceGlide). Glides that close in on their target in
+// steps that no longer move them, or stand on it, are steady.
+template <class Glide>
+inline bool steady(const Glide& glide)
+{
+    const float next = glide.current + glide.step;
+    return sameBits(next, glide.current) && !isNonZeroDenormal(glide.target - next);
+}
+
 } // namespace Lumora::DSP::DelayMath

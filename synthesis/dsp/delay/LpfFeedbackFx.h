@@ -12,6 +12,11 @@ public:
     bool isThrough() const override { return false; }
     void reset() override { lpf_.reset(); }
     float process(float in) override { return lpf_.process(in); }
+    void processBlock(float* io, unsigned n) override
+    {
+        for (unsigned i = 0; i < n; ++i)
+            io[i] = lpf_.process(io[i]);
+    }
 
     PerSampleDSP::OnePoleLpf& lpf() { return lpf_; }
     const PerSampleDSP::OnePoleLpf& lpf() const { return lpf_; }

@@ -43,12 +43,37 @@ void MultiTapDelay::process(float* out, float** tapOutputs, const float* in, uns
         return;
     ScopedFlushDenormals noDenormals;
     const unsigned taps = tapCount();
-    const float size = static_cast<float>(size_);
     for (unsigned t = 0; t < taps; ++t) {
         const float current = tapCurrents_[t] < 0.0f ? tapTargets_[t] : tapCurrents_[t];
         tapCurrents_[t] = current;
         tapSteps_[t] = (tapTargets_[t] - current) / static_cast<float>(frames);
     }
+    if (interpolation_ && taps <= kMaxStretchTaps)
+        processInStretches(out, tapOutputs, in, frames);
+    else
+        processSampleBySample(out, tapOutputs, in, frames);
+    // The taps keep where their glide reached; for the float steps that is the target.
+    for (unsigned t = 0; t < taps; ++t)
+        tapCurrents_[t] = DelayMath::limit(tapCurrents_[t], minFraction(), 1.0f);
+
+    // A NaN or infinity that reached any output restarts the line from silence (see SingleDelay).
+    bool finite = DelayMath::allFinite(out, frames);
+    for (unsigned t = 0; t < taps && finite; ++t)
+        if (tapOutputs != nullptr && tapOutputs[t] != nullptr)
+            finite = DelayMath::allFinite(tapOutputs[t], frames);
+    if (!finite) {
+        reset();
+        std::fill(out, out + frames, 0.0f);
+        for (unsigned t = 0; t < taps; ++t)
+            if (tapOutputs != nullptr && tapOutputs[t] != nullptr)
+                std::fill(tapOutputs[t], tapOutputs[t] + frames, 0.0f);
+    }
+}
+
+void MultiTapDelay::processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames)
+{
+    const unsigned taps = tapCount();
+    const float size = static_cast<float>(size_);
     const float* buffer = buffer_.data();
     const std::uint32_t mask = mask_;
     auto readTaps = [&](unsigned i, std::uint32_t w) {
@@ -74,22 +99,130 @@ void MultiTapDelay::process(float* out, float** tapOutputs, const float* in, uns
         out[i] = shaped;
         return x + g * shaped;
     });
-    // The taps keep where their glide reached; for the float steps that is the target.
-    for (unsigned t = 0; t < taps; ++t)
-        tapCurrents_[t] = DelayMath::limit(tapCurrents_[t], minFraction(), 1.0f);
+}
 
-    // A NaN or infinity that reached any output restarts the line from silence (see SingleDelay).
-    bool finite = DelayMath::allFinite(out, frames);
-    for (unsigned t = 0; t < taps && finite; ++t)
-        if (tapOutputs != nullptr && tapOutputs[t] != nullptr)
-            finite = DelayMath::allFinite(tapOutputs[t], frames);
-    if (!finite) {
-        reset();
-        std::fill(out, out + frames, 0.0f);
-        for (unsigned t = 0; t < taps; ++t)
-            if (tapOutputs != nullptr && tapOutputs[t] != nullptr)
-                std::fill(tapOutputs[t], tapOutputs[t] + frames, 0.0f);
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+using Words = std::int32_t __attribute__((vector_size(16)));
+
+Lanes select(Words mask, Lanes yes, Lanes no)
+{
+    return reinterpret_cast<Lanes>((reinterpret_cast<Words>(yes) & mask) | (reinterpret_cast<Words>(no) & ~mask));
+}
+
+// For reads at fractions[k] of a line of size samples, the first of the two cells (as an offset
+// from the write index) and the later cell's weight, as DelayMath::readInterpolated works them out,
+// four at a time: its limits as selections, the whole part through a signed word (a position lies
+// in [0, size - 1]).
+void placeReads(const float* fractions, unsigned n, float size, float most, std::uint32_t* cells, float* weights)
+{
+    const float top = size - 1.0f;
+    unsigned k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Lanes fraction;
+        __builtin_memcpy(&fraction, fractions + k, sizeof fraction);
+        const Lanes unlimited = size - fraction * size;
+        const Lanes below = select(unlimited < top, unlimited, Lanes{top, top, top, top});
+        const Lanes position = select(unlimited > 0.0f, below, Lanes{});
+        const Words whole = __builtin_convertvector(position, Words);
+        const Lanes later = position - __builtin_convertvector(whole, Lanes);
+        const Lanes weight = select(later > most, Lanes{most, most, most, most}, later);
+        __builtin_memcpy(cells + k, &whole, sizeof whole);
+        __builtin_memcpy(weights + k, &weight, sizeof weight);
     }
+    for (; k < n; ++k) {
+        const float position = DelayMath::limit(size - fractions[k] * size, 0.0f, top);
+        const auto whole = static_cast<std::uint32_t>(position);
+        const float later = position - static_cast<float>(whole);
+        cells[k] = whole;
+        weights[k] = later > most ? most : later;
+    }
+}
+
+} // namespace
+
+// The samples of the loop above, in stretches of vector loops: the glides of the main point and of
+// the taps move sample by sample, with the same float additions; then every read's two cells and
+// weights are worked out as readInterpolated works them out; the stretch ends before a sample whose
+// reads would reach a cell the stretch writes before it; then the reads, the effect over the
+// stretch in one call, and the stretch's writes.
+void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames)
+{
+    const unsigned reads = tapCount() + 1; // the main point, then the taps
+    const float size = static_cast<float>(size_);
+    const std::uint32_t mask = mask_;
+    float* buffer = buffer_.data();
+    const float g = DelayMath::loopGain(feedback_);
+    iFeedbackFx* fx = fx_ != nullptr && !fx_->isThrough() ? fx_ : nullptr;
+    float currents[kMaxStretchTaps + 1];
+    float steps[kMaxStretchTaps + 1];
+    float weightLimits[kMaxStretchTaps + 1];
+    float* outputs[kMaxStretchTaps + 1];
+    currents[0] = current_ < 0.0f ? target_ : DelayMath::limit(current_, minFraction(), 1.0f);
+    steps[0] = (target_ - currents[0]) / static_cast<float>(frames);
+    weightLimits[0] = limit_;
+    for (unsigned r = 1; r < reads; ++r) {
+        currents[r] = tapCurrents_[r - 1];
+        steps[r] = tapSteps_[r - 1];
+        weightLimits[r] = 1.0f;
+        outputs[r] = tapOutputs != nullptr ? tapOutputs[r - 1] : nullptr;
+    }
+    float ends[kMaxStretchTaps + 1];
+    float fractions[kMaxStretchTaps + 1][kStretch];
+    std::uint32_t cells[kMaxStretchTaps + 1][kStretch];
+    float weights[kMaxStretchTaps + 1][kStretch];
+    float y[kStretch];
+    std::uint32_t w = write_;
+    for (unsigned done = 0; done < frames;) {
+        const unsigned limit = std::min(frames - done, kStretch);
+        for (unsigned r = 0; r < reads; ++r) {
+            float current = currents[r];
+            const float step = steps[r];
+            float* f = fractions[r];
+            for (unsigned k = 0; k < limit; ++k) {
+                f[k] = current;
+                current += step;
+            }
+            ends[r] = current;
+            placeReads(f, limit, size, weightLimits[r], cells[r], weights[r]);
+        }
+        // The nearer cell of sample k lies mask - cell samples behind its write index.
+        unsigned n = limit;
+        for (unsigned r = 0; r < reads; ++r)
+            for (unsigned k = 1; k < n; ++k)
+                if (mask - cells[r][k] <= k) {
+                    n = k;
+                    break;
+                }
+        for (unsigned r = 0; r < reads; ++r) {
+            const std::uint32_t* cell = cells[r];
+            const float* weight = weights[r];
+            float* o = r == 0 ? y : (outputs[r] != nullptr ? outputs[r] + done : nullptr);
+            if (o != nullptr)
+                for (unsigned k = 0; k < n; ++k) {
+                    const std::uint32_t i = w + k + cell[k];
+                    o[k] = (1.0f - weight[k]) * buffer[i & mask] + weight[k] * buffer[(i + 1) & mask];
+                }
+            // Where the glide stands after the stretch's last sample.
+            currents[r] = n < limit ? fractions[r][n] : ends[r];
+        }
+        if (fx != nullptr)
+            fx->processBlock(y, n);
+        const float* x = in + done;
+        float* o = out + done;
+        for (unsigned k = 0; k < n; ++k) {
+            o[k] = y[k];
+            buffer[(w + k) & mask] = x[k] + g * y[k];
+        }
+        w += n;
+        done += n;
+    }
+    for (unsigned r = 1; r < reads; ++r)
+        tapCurrents_[r - 1] = currents[r];
+    current_ = target_;
+    noteWritten(frames);
+    write_ = w & mask;
 }
 
 } // namespace Lumora::DSP

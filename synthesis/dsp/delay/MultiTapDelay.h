@@ -31,6 +31,13 @@ public:
     float tapTime(unsigned tap) const { return tap < tapCount() ? tapTargets_[tap] : 0.0f; }
 
 private:
+    // An interpolating line of up to this many taps renders in stretches of at most kStretch
+    // samples (processInStretches).
+    static constexpr unsigned kMaxStretchTaps = 4;
+    static constexpr unsigned kStretch = 128;
+
+    void processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames);
+    void processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames);
     // Where a tap's glide starts: its last position, or its target before its first block.
     float startOf(unsigned tap) const { return tapCurrents_[tap] < 0.0f ? tapTargets_[tap] : tapCurrents_[tap]; }
 

@@ -19,6 +19,8 @@ public:
     }
     void set(float c, float a);
     void reset() { state_ = 0.0f; }
+    // For a loop that runs several of these side by side and hands each its state back.
+    void setState(float state) { state_ = state; }
 
     float c() const { return c_; }
     float a() const { return a_; }

@@ -9,6 +9,12 @@ public:
     virtual bool isThrough() const = 0;
     virtual void reset() = 0;
     virtual float process(float in) = 0;
+    // process() on each of n samples in turn, in place: one call for a stretch of a block.
+    virtual void processBlock(float* io, unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i)
+            io[i] = process(io[i]);
+    }
 
 protected:
     ~iFeedbackFx() = default;

@@ -107,10 +107,33 @@ void ReverbLate::process(const float* const* taps, unsigned frames, float d, flo
         out_.resize(frames);
     const std::array<float, 8> before = glideValues();
     startBlock(frames, d, g, brightness);
+    if (standing())
+        runSteady(taps, frames);
+    else
+        runGliding(taps, 0, frames);
+    for (float& f : feedback_)
+        if (isNonZeroDenormal(f))
+            f = 0.0f;
+    noteGlidesHeld(before);
+
+    output_.process(out_.data(), frames, level, highPassFrequency, lowPassFrequency);
+}
+
+bool ReverbLate::standing() const
+{
+    for (unsigned i = 0; i < 4; ++i)
+        if (!DSP::DelayMath::steady(lines_[i].time) || !DSP::DelayMath::steady(gains_[i]))
+            return false;
+    return true;
+}
+
+// Frames [from, from + frames) sample by sample, every glide advancing.
+void ReverbLate::runGliding(const float* const* taps, unsigned from, unsigned frames)
+{
     constexpr std::uint32_t mask = kLineSize - 1;
     constexpr float size = static_cast<float>(kLineSize);
     float* out = out_.data();
-    for (unsigned n = 0; n < frames; ++n) {
+    for (unsigned n = from; n < from + frames; ++n) {
         float r[4];
         for (unsigned i = 0; i < 4; ++i) {
             Line& line = lines_[i];
@@ -126,12 +149,103 @@ void ReverbLate::process(const float* const* taps, unsigned frames, float d, flo
     }
     for (Line& line : lines_)
         line.written = frames >= kLineSize - line.written ? kLineSize : line.written + frames;
-    for (float& f : feedback_)
-        if (isNonZeroDenormal(f))
-            f = 0.0f;
-    noteGlidesHeld(before);
+}
 
-    output_.process(out, frames, level, highPassFrequency, lowPassFrequency);
+namespace {
+
+// Four lanes, one per line: the loop below does for all four lines at once what the loop above
+// does for each, the same operations in the same order on every lane.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = std::int32_t __attribute__((vector_size(16)));
+
+} // namespace
+
+// Every time and gain standing still: in stretches no longer than the shortest line, each line's
+// delayed samples are read in one vector loop (none of them is written within the stretch, see
+// steadyRun), then the damping and the matrix run sample by sample on the four lines side by side,
+// and the stretch's inputs are written to the lines at its end.
+void ReverbLate::runSteady(const float* const* taps, unsigned frames)
+{
+    constexpr std::uint32_t mask = kLineSize - 1;
+    constexpr float size = static_cast<float>(kLineSize);
+    DSP::DelayMath::SteadyRead reads[4];
+    Lanes gain;
+    Lanes keep;
+    Lanes take;
+    Lanes state;
+    for (unsigned i = 0; i < 4; ++i) {
+        reads[i] = DSP::DelayMath::steadyRead(mask, lines_[i].time.current * size);
+        gain[i] = gains_[i].current;
+        take[i] = 1.0f - damping_[i].a();
+        keep[i] = damping_[i].a();
+        state[i] = damping_[i].state();
+    }
+    Lanes feedback{feedback_[0], feedback_[1], feedback_[2], feedback_[3]};
+    const Lanes negateOdd{1.0f, -1.0f, 1.0f, -1.0f};
+    const Lanes subtractFirstTwo{-1.0f, -1.0f, 1.0f, 1.0f};
+    const Lanes halves{0.5f, 0.5f, -0.5f, 0.5f};
+    const Lanes tiny{1.0e-30f, 1.0e-30f, 1.0e-30f, 1.0e-30f};
+    float* out = out_.data();
+    alignas(16) float delayed[4][kStretch];
+    alignas(16) float written[kStretch][4];
+    for (unsigned done = 0; done < frames;) {
+        unsigned n = std::min(frames - done, kStretch);
+        for (unsigned i = 0; i < 4; ++i)
+            n = DSP::DelayMath::steadyRun(reads[i], lines_[i].write, mask, n);
+        if (n == 0) {
+            // A sample whose cells straddle a line's end: the plain loop, on the state so far.
+            for (unsigned i = 0; i < 4; ++i) {
+                feedback_[i] = feedback[i];
+                damping_[i].setState(state[i]);
+            }
+            runGliding(taps, done, 1);
+            for (unsigned i = 0; i < 4; ++i) {
+                feedback[i] = feedback_[i];
+                state[i] = damping_[i].state();
+            }
+            ++done;
+            continue;
+        }
+        for (unsigned i = 0; i < 4; ++i) {
+            const float* cells = lines_[i].buffer.data() + ((lines_[i].write + reads[i].offset) & mask);
+            const float earlier = reads[i].earlier;
+            const float later = reads[i].later;
+            for (unsigned k = 0; k < n; ++k)
+                delayed[i][k] = earlier * cells[k] + later * cells[k + 1];
+        }
+        for (unsigned k = 0; k < n; ++k) {
+            const Lanes x = Lanes{taps[0][done + k], taps[1][done + k], taps[2][done + k], taps[3][done + k]} + feedback;
+            __builtin_memcpy(written[k], &x, sizeof x);
+            const Lanes y{delayed[0][k], delayed[1][k], delayed[2][k], delayed[3][k]};
+            // The damping low pass, flushing what falls below 1e-30 to +0 as it does.
+            Lanes r = take * (gain * y) + keep * state;
+            const LaneBits small = (r < tiny) & (r > -tiny);
+            r = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(r) & ~small);
+            state = r;
+            // The matrix of mix(): sums and differences of the pairs, then of those.
+            const Lanes pairs = __builtin_shuffle(r, LaneBits{0, 0, 2, 2}) +
+                                __builtin_shuffle(r, LaneBits{1, 1, 3, 3}) * negateOdd; // s01 d01 s23 d23
+            Lanes first = __builtin_shuffle(pairs, LaneBits{0, 1, 1, 0});
+            first[3] = pairs[0] + r[2];
+            const Lanes second = __builtin_shuffle(pairs, __builtin_shuffle(r, LaneBits{0, 0, 0, 3}),
+                                                   LaneBits{2, 3, 3, 7});
+            feedback = (first + second * subtractFirstTwo) * halves;
+            out[done + k] = (feedback[0] + feedback[2]) - (feedback[1] + feedback[3]);
+        }
+        for (unsigned i = 0; i < 4; ++i) {
+            Line& line = lines_[i];
+            float* cells = line.buffer.data() + line.write;
+            for (unsigned k = 0; k < n; ++k)
+                cells[k] = written[k][i];
+            line.write = (line.write + n) & mask;
+            line.written = n >= kLineSize - line.written ? kLineSize : line.written + n;
+        }
+        done += n;
+    }
+    for (unsigned i = 0; i < 4; ++i) {
+        feedback_[i] = feedback[i];
+        damping_[i].setState(state[i]);
+    }
 }
 
 // Over zeros every read is 0 and the damping low passes put out an exact +0 (they flush what is

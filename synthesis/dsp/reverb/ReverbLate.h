@@ -53,7 +53,14 @@ public:
     bool glidesHeld() const { return glidesHeld_; }
 
 private:
+    // The longest stretch a steady block runs as one set of vector loops.
+    static constexpr unsigned kStretch = 128;
+
     void startBlock(unsigned frames, float d, float g, float brightness);
+    // Whether every line's time and gain stands still over the block (see DelayMath::steady).
+    bool standing() const;
+    void runGliding(const float* const* taps, unsigned from, unsigned frames);
+    void runSteady(const float* const* taps, unsigned frames);
     // The lines' time and gain targets for a room of d samples and a decay factor g, worked out
     // again only for a new d or g.
     void workOutTargets(float d, float g);

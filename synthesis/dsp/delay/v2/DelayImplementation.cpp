@@ -82,18 +82,82 @@ void Delay::Implementation::process(float* out, const float* in, unsigned frames
         return;
     if (!interpolation_) {
         const auto delay = static_cast<std::uint32_t>(target_ * static_cast<float>(size_));
-        run(out, in, frames, [&](const float* buffer, std::uint32_t w) { return buffer[(w - delay) & mask_]; });
+        auto readOne = [&](const float* buffer, std::uint32_t w) { return buffer[(w - delay) & mask_]; };
+        if (fx_ != nullptr) {
+            run(out, in, frames, readOne);
+            return;
+        }
+        runSteady(
+            out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::wholeRun(delay, w, mask_, limit); },
+            [&](const float* buffer, std::uint32_t w, unsigned n, float* y) {
+                const float* cells = buffer + ((w - delay) & mask_);
+                for (unsigned i = 0; i < n; ++i)
+                    y[i] = cells[i];
+            },
+            readOne);
         return;
     }
     const float size = static_cast<float>(size_);
     float current = current_ < 0.0f ? target_ : limit(current_, 1.0f / size, 1.0f);
     const float step = (target_ - current) / static_cast<float>(frames);
+    if (step == 0.0f && fx_ == nullptr) {
+        // The usual block: the time stands still, so every sample reads the same two cells apart.
+        const float delaySamples = current * size;
+        const DSP::DelayMath::SteadyRead read = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
+        runSteady(
+            out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::steadyRun(read, w, mask_, limit); },
+            [&](const float* buffer, std::uint32_t w, unsigned n, float* y) {
+                const float* cells = buffer + ((w + read.offset) & mask_);
+                for (unsigned i = 0; i < n; ++i)
+                    y[i] = read.earlier * cells[i] + read.later * cells[i + 1];
+            },
+            [&](const float* buffer, std::uint32_t w) {
+                return DSP::DelayMath::readInterpolated(buffer, mask_, w, delaySamples, limit_);
+            });
+        current_ = target_;
+        return;
+    }
     run(out, in, frames, [&](const float* buffer, std::uint32_t w) {
         const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, current * size, limit_);
         current += step;
         return y;
     });
     current_ = target_;
+}
+
+// The same samples as the loop without an effect, in stretches that read before they write (see
+// steadyRun), each a few vector loops: reads(buffer, w, n, y) puts the delayed samples of n frames
+// from write index w (masked) into y. A sample whose two cells straddle the buffer's end goes
+// alone through the plain loop, reading with readOne.
+template <class Stretch, class Reads, class ReadOne>
+void Delay::Implementation::runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, Reads&& reads,
+                                      ReadOne&& readOne)
+{
+    const float g = DSP::DelayMath::loopGain(feedback_);
+    const float ff = feedForward_;
+    float* buffer = buffer_.data();
+    float y[kStretch];
+    for (unsigned done = 0; done < frames;) {
+        const std::uint32_t w = write_;
+        const unsigned n = stretch(w, std::min(frames - done, kStretch));
+        if (n == 0) {
+            runWith<false>(out + done, in + done, 1, readOne);
+            ++done;
+            continue;
+        }
+        reads(buffer, w, n, y);
+        float* cells = buffer + w;
+        const float* x = in + done;
+        float* o = out + done;
+        for (unsigned i = 0; i < n; ++i) {
+            const float s = x[i] + g * y[i];
+            cells[i] = s;
+            o[i] = y[i] + ff * s;
+        }
+        write_ = (w + n) & mask_;
+        written_ = n >= size_ - written_ ? size_ : written_ + n;
+        done += n;
+    }
 }
 
 // Over zeros every read is 0: the effect is fed zeros and the time ends on its target.

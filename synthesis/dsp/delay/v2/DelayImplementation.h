@@ -33,6 +33,11 @@ private:
     void run(float* out, const float* in, unsigned frames, Read&& read);
     template <bool kFx, class Read>
     void runWith(float* out, const float* in, unsigned frames, Read& read);
+    template <class Stretch, class Reads, class ReadOne>
+    void runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, Reads&& reads, ReadOne&& readOne);
+
+    // The longest stretch a steady block runs as one set of vector loops.
+    static constexpr unsigned kStretch = 128;
 
     std::uint32_t size_;
     std::uint32_t mask_;

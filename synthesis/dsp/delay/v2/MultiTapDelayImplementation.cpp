@@ -99,11 +99,26 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
         startGlide(tap.level, frames);
     }
     const float fbScale = feedbackScale();
+    const bool standing = std::all_of(taps_.begin(), taps_.end(), [](const Tap& tap) {
+        return DSP::DelayMath::steady(tap.time) && DSP::DelayMath::steady(tap.feedback) &&
+               DSP::DelayMath::steady(tap.level);
+    });
+    if (standing && taps_.size() <= kMaxSteadyTaps)
+        runSteady(tapOutputs, in, frames, fbScale);
+    else
+        runGliding(tapOutputs, in, 0, frames, fbScale);
+    recoverFromNonFinite(tapOutputs, frames);
+}
+
+// Frames [from, from + frames) sample by sample, every glide advancing.
+void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const float* in, unsigned from,
+                                              unsigned frames, float fbScale)
+{
     const float size = static_cast<float>(size_);
     float* buffer = buffer_.data();
     std::uint32_t w = write_;
     const std::size_t count = taps_.size();
-    for (unsigned i = 0; i < frames; ++i, ++w) {
+    for (unsigned i = from; i < from + frames; ++i, ++w) {
         float sum = in[i];
         for (std::size_t t = 0; t < count; ++t) {
             Tap& tap = taps_[t];
@@ -119,7 +134,58 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
     }
     written_ = frames >= size_ - written_ ? size_ : written_ + frames;
     write_ = w & mask_;
-    recoverFromNonFinite(tapOutputs, frames);
+}
+
+// Every tap standing still: the same sums in stretches that read before they write (see
+// steadyRun), each tap's reads one vector loop, its products added in tap order as above.
+void MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames,
+                                             float fbScale)
+{
+    const float size = static_cast<float>(size_);
+    const std::size_t count = taps_.size();
+    DSP::DelayMath::SteadyRead reads[kMaxSteadyTaps];
+    for (std::size_t t = 0; t < count; ++t)
+        reads[t] = DSP::DelayMath::steadyRead(mask_, taps_[t].time.current * size);
+    float* buffer = buffer_.data();
+    float sum[kStretch];
+    for (unsigned done = 0; done < frames;) {
+        const std::uint32_t w = write_;
+        unsigned n = std::min(frames - done, kStretch);
+        for (std::size_t t = 0; t < count; ++t)
+            n = DSP::DelayMath::steadyRun(reads[t], w, mask_, n);
+        if (n == 0) {
+            runGliding(tapOutputs, in, done, 1, fbScale);
+            ++done;
+            continue;
+        }
+        const float* x = in + done;
+        for (unsigned i = 0; i < n; ++i)
+            sum[i] = x[i];
+        for (std::size_t t = 0; t < count; ++t) {
+            const float* cells = buffer + ((w + reads[t].offset) & mask_);
+            const float earlier = reads[t].earlier;
+            const float later = reads[t].later;
+            const float level = taps_[t].level.current;
+            const float feedback = taps_[t].feedback.current;
+            if (float* o = tapOutputs[t]; o != nullptr) {
+                o += done;
+                for (unsigned i = 0; i < n; ++i) {
+                    const float y = earlier * cells[i] + later * cells[i + 1];
+                    o[i] = y * level;
+                    sum[i] += y * feedback * fbScale;
+                }
+            } else {
+                for (unsigned i = 0; i < n; ++i)
+                    sum[i] += (earlier * cells[i] + later * cells[i + 1]) * feedback * fbScale;
+            }
+        }
+        float* written = buffer + w;
+        for (unsigned i = 0; i < n; ++i)
+            written[i] = sum[i];
+        write_ = (w + n) & mask_;
+        written_ = n >= size_ - written_ ? size_ : written_ + n;
+        done += n;
+    }
 }
 
 // Each glide moves alone, so stepping one through the whole block and then the next leaves each

@@ -41,6 +41,13 @@ public:
     const std::vector<Tap>& taps() const { return taps_; }
 
 private:
+    // A block whose taps all stand still renders in vector loops (up to this many taps), in
+    // stretches of at most kStretch samples.
+    static constexpr std::size_t kMaxSteadyTaps = 8;
+    static constexpr unsigned kStretch = 128;
+
+    void runGliding(float* const* tapOutputs, const float* in, unsigned from, unsigned frames, float fbScale);
+    void runSteady(float* const* tapOutputs, const float* in, unsigned frames, float fbScale);
     static void startGlide(Glide& g, unsigned frames);
     static void advance(Glide& g);
     static void settle(Glide& g);

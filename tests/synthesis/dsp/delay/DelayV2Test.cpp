@@ -1,3 +1,4 @@
+#include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 #include "synthesis/dsp/delay/v2/Delay.h"
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -277,5 +279,133 @@ TEST(DelayV2, ResetSilencesEverythingWrittenBefore)
         std::vector<float> z(2 * kSize, 0.0f);
         m.process(z.data(), z.data(), static_cast<unsigned>(z.size()));
         EXPECT_TRUE(std::all_of(z.begin(), z.end(), [](float v) { return v == 0.0f; })) << amount << " samples (taps)";
+    }
+}
+
+namespace {
+
+// A sample-by-sample line of the same formulas, for the lines' block loops to be measured against:
+// the read of readInterpolated (or of whole samples), s = x + g y written, y + ff s out.
+struct ReferenceLine {
+    std::vector<float> cells;
+    std::uint32_t write = 0;
+
+    explicit ReferenceLine(std::uint32_t size) : cells(size, 0.0f) {}
+    std::uint32_t mask() const { return static_cast<std::uint32_t>(cells.size()) - 1; }
+    float read(float delaySamples, bool interpolated, float limit) const
+    {
+        if (interpolated)
+            return Lumora::DSP::DelayMath::readInterpolated(cells.data(), mask(), write, delaySamples, limit);
+        return cells[(write - static_cast<std::uint32_t>(delaySamples)) & mask()];
+    }
+    void push(float s)
+    {
+        cells[write & mask()] = s;
+        write = (write + 1) & mask();
+    }
+};
+
+std::vector<float> noise(std::size_t n, std::uint32_t seed)
+{
+    std::vector<float> x(n);
+    for (float& v : x) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f;
+    }
+    return x;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+} // namespace
+
+// A line whose time stands still renders in stretches of vector loops; over a space of delays
+// (one sample to the whole line, whole and fractional, near and far from the block's length),
+// block lengths and write positions that pass the line's end, with and without interpolation,
+// it gives bit for bit what the sample loop of the same formulas gives.
+TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
+{
+    constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
+    constexpr std::uint32_t size = 1u << kExponent;
+    const std::vector<float> input = noise(3000, 7);
+    for (bool interpolated : {true, false}) {
+        for (float limit : {1.0f, 0.5f}) {
+            for (float delay : {1.0f, 1.5f, 2.0f, 2.25f, 7.0f, 8.5f, 64.0f, 127.75f, 128.0f, 129.0f, 200.3f, 255.0f, 255.5f,
+                                256.0f}) {
+                for (unsigned block : {1u, 37u, 128u, 300u}) {
+                    SCOPED_TRACE(testing::Message() << "interpolated " << interpolated << " limit " << limit << " delay "
+                                                    << delay << " block " << block);
+                    Delay line(kExponent, nullptr, interpolated, limit);
+                    line.setDelayTimeBySecond(delay, 1.0f);
+                    line.setFeedBack(-0.7f);
+                    line.setFeedForward(0.7f);
+                    const float samples = line.implementation().delaySamples();
+                    ReferenceLine reference(size);
+                    std::vector<float> expected(input.size());
+                    for (std::size_t i = 0; i < input.size(); ++i) {
+                        const float y = reference.read(samples, interpolated, limit);
+                        const float s = input[i] + -0.7f * y;
+                        reference.push(s);
+                        expected[i] = y + 0.7f * s;
+                    }
+                    std::vector<float> got = input;
+                    for (std::size_t o = 0; o < got.size(); o += block) {
+                        const auto n = static_cast<unsigned>(std::min<std::size_t>(block, got.size() - o));
+                        line.process(got.data() + o, got.data() + o, n);
+                    }
+                    ASSERT_TRUE(sameBits(got, expected));
+                }
+            }
+        }
+    }
+}
+
+// The same for the taps of a multi-tap line standing still, with feedback (scaled down where the
+// taps' sum would reach unity) and without.
+TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
+{
+    constexpr unsigned kExponent = 8;
+    constexpr std::uint32_t size = 1u << kExponent;
+    const std::vector<float> input = noise(3000, 11);
+    struct Case {
+        unsigned delays[3];
+        float feedbacks[3];
+    };
+    for (const Case& c : {Case{{1, 2, 3}, {0.0f, 0.0f, 0.0f}}, Case{{40, 129, 256}, {0.3f, -0.2f, 0.1f}},
+                          Case{{5, 100, 200}, {0.9f, 0.8f, -0.7f}}, Case{{255, 128, 64}, {0.0f, 0.5f, 0.0f}}}) {
+        for (unsigned block : {1u, 37u, 300u}) {
+            SCOPED_TRACE(testing::Message() << "delays " << c.delays[0] << " " << c.delays[1] << " " << c.delays[2]
+                                            << " block " << block);
+            MultiTapDelay line(kExponent, 3);
+            float sum = 0.0f;
+            for (unsigned t = 0; t < 3; ++t) {
+                line.setTapSettings_bySamples(t, c.delays[t], c.feedbacks[t], 0.5f + 0.25f * static_cast<float>(t));
+                sum += std::fabs(c.feedbacks[t]);
+            }
+            line.reset(); // every glide on its target
+            const float scale = sum > 0.999f ? 0.999f / sum : 1.0f;
+            ReferenceLine reference(size);
+            std::vector<std::vector<float>> expected(3, std::vector<float>(input.size()));
+            for (std::size_t i = 0; i < input.size(); ++i) {
+                float s = input[i];
+                for (unsigned t = 0; t < 3; ++t) {
+                    const float y = reference.read(static_cast<float>(c.delays[t]), true, 1.0f);
+                    expected[t][i] = y * (0.5f + 0.25f * static_cast<float>(t));
+                    s += y * c.feedbacks[t] * scale;
+                }
+                reference.push(s);
+            }
+            std::vector<std::vector<float>> got(3, std::vector<float>(input.size()));
+            for (std::size_t o = 0; o < input.size(); o += block) {
+                const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
+                float* outputs[3] = {got[0].data() + o, got[1].data() + o, got[2].data() + o};
+                line.process(outputs, input.data() + o, n);
+            }
+            for (unsigned t = 0; t < 3; ++t)
+                ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
+        }
     }
 }

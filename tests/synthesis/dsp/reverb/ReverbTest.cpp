@@ -1,3 +1,4 @@
+#include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
 #include "synthesis/dsp/delay/v2/MultiTapDelayImplementation.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -384,6 +386,132 @@ TEST(ReverbLate, ResetClearsEverythingTheLinesHeld)
             const auto& buffer = late.line(i).buffer;
             EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](float x) { return x == 0.0f; }))
                 << "line " << i << " after " << amount << " samples";
+        }
+    }
+}
+
+// The tail's lines, its damping and its matrix as the Part states them, sample by sample, for the
+// late network's block loops to be measured against.
+namespace {
+
+struct ReferenceLate {
+    struct Glide {
+        float target = 0.0f;
+        float current = 0.0f;
+        float step = 0.0f;
+    };
+    static constexpr std::uint32_t kSize = Lumora::DSPv2::ReverbLate::kLineSize;
+    std::vector<float> lines[4];
+    std::uint32_t write = 0;
+    Glide times[4];
+    Glide gains[4];
+    float state[4] = {};
+    float feedback[4] = {};
+
+    ReferenceLate()
+    {
+        for (unsigned i = 0; i < 4; ++i) {
+            lines[i].assign(kSize, 0.0f);
+            times[i] = {0.5f, 0.5f, 0.0f};
+        }
+    }
+    static bool denormal(float x) { return x != 0.0f && std::fabs(x) < 1.17549435e-38f; }
+    static void start(Glide& g, unsigned frames)
+    {
+        g.step = (g.target - g.current) / static_cast<float>(frames);
+        if (denormal(g.step)) {
+            if (denormal(g.target))
+                g.target = 0.0f;
+            g.current = g.target;
+            g.step = 0.0f;
+        }
+    }
+    static void advance(Glide& g)
+    {
+        g.current += g.step;
+        if (denormal(g.target - g.current)) {
+            g.current = g.target;
+            g.step = 0.0f;
+        }
+    }
+    void block(const float* const* taps, float* out, unsigned frames, float d, float g, float c)
+    {
+        const float size = static_cast<float>(kSize);
+        for (unsigned i = 0; i < 4; ++i) {
+            const float span = d * Lumora::DSPv2::ReverbLate::kLineRatios[i];
+            const float samples = span > 0.0f ? std::trunc(std::min(span, size)) : 0.0f;
+            times[i].target = std::clamp(samples / size, 1.0f / size, 1.0f);
+            gains[i].target = -std::min(std::pow(g, span), 0.999f);
+            start(times[i], frames);
+            start(gains[i], frames);
+        }
+        const float a = 1.0f - c * std::fabs(c);
+        for (unsigned n = 0; n < frames; ++n) {
+            float r[4];
+            for (unsigned i = 0; i < 4; ++i) {
+                const float x = taps[i][n] + feedback[i];
+                advance(times[i]);
+                const float y = Lumora::DSP::DelayMath::readInterpolated(lines[i].data(), kSize - 1, write,
+                                                                         times[i].current * size);
+                lines[i][write] = x;
+                advance(gains[i]);
+                float damped = (1.0f - a) * (gains[i].current * y) + a * state[i];
+                if (damped < 1.0e-30f && damped > -1.0e-30f)
+                    damped = 0.0f;
+                state[i] = damped;
+                r[i] = damped;
+            }
+            write = (write + 1) & (kSize - 1);
+            feedback[0] = ((r[0] + r[1]) - (r[2] + r[3])) * 0.5f;
+            feedback[1] = ((r[0] - r[1]) - (r[2] - r[3])) * 0.5f;
+            feedback[2] = ((r[0] - r[1]) + (r[2] - r[3])) * -0.5f;
+            feedback[3] = (r[0] + r[1] + r[2] + r[3]) * 0.5f;
+            out[n] = (feedback[0] + feedback[2]) - (feedback[1] + feedback[3]);
+        }
+        for (float& f : feedback)
+            if (denormal(f))
+                f = 0.0f;
+    }
+};
+
+} // namespace
+
+// The tail renders what the sample loop of its formulas renders, bit for bit, while its times and
+// gains glide (after a change of room) and once they stand still (in stretches of vector loops):
+// rooms whose lines are shorter and longer than a stretch, blocks of several lengths, and more
+// samples than a line holds, so that the write index passes the lines' end.
+TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
+{
+    using Lumora::DSPv2::ReverbLate;
+    constexpr std::size_t kTotal = ReverbLate::kLineSize + 5000;
+    std::vector<float> taps[4];
+    std::uint32_t seed = 3;
+    for (auto& t : taps) {
+        t.resize(kTotal);
+        for (float& v : t) {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f * 0.1f;
+        }
+    }
+    struct Case {
+        float rooms[2]; // samples across the room, before and after a change at the middle
+        unsigned block;
+    };
+    for (const Case c : {Case{{60.0f, 60.0f}, 256}, Case{{3000.0f, 700.0f}, 128}, Case{{900.0f, 14000.0f}, 37},
+                         Case{{20.0f, 200.0f}, 1024}}) {
+        SCOPED_TRACE(testing::Message() << "rooms " << c.rooms[0] << " then " << c.rooms[1] << ", blocks of " << c.block);
+        ReverbLate late(false, false, 0);
+        ReferenceLate reference;
+        std::vector<float> got(c.block), expected(c.block);
+        for (std::size_t done = 0; done < kTotal; done += c.block) {
+            const auto n = static_cast<unsigned>(std::min<std::size_t>(c.block, kTotal - done));
+            const float room = done < kTotal / 2 ? c.rooms[0] : c.rooms[1];
+            const float* block[4] = {taps[0].data() + done, taps[1].data() + done, taps[2].data() + done,
+                                     taps[3].data() + done};
+            late.process(block, n, room, 0.9995f, 0.6f, 1.0f, 0.0f, 1.0f);
+            reference.block(block, expected.data(), n, room, 0.9995f, 0.6f);
+            std::memcpy(got.data(), late.output(), n * sizeof(float));
+            ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0) << "at frame " << done;
         }
     }
 }
