@@ -93,6 +93,12 @@ void CompactReverb::followSettings(float sampleRate, const Parameters::Reverb& p
     glideFrames_ = glideFrames(sampleRate);
 }
 
+void CompactReverb::closeSend()
+{
+    sendGain_.snapNext();
+    moveSend(0.0f, 0);
+}
+
 // A block that sends nothing moves the send's glide, and its gain stage to where it ends.
 void CompactReverb::moveSend(float gain, unsigned frames)
 {

@@ -1,7 +1,10 @@
 #include "synthesis/voice/effects/Reverb.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "synthesis/dsp/common/PathCrossfade.h"
 #include "synthesis/voice/effects/CompactReverb.h"
 #include "synthesis/voice/effects/EffectCommon.h"
 #include "synthesis/voice/effects/StereoReverb.h"
@@ -15,13 +18,24 @@ struct Reverb::Implementation {
     StereoReverb stereo;
     // The state of the engine in use.
     SendRest rest;
+    // From the compact engine (A) to the stereo one (B) or back: for the glide time after a change
+    // of type the engine left runs on, fading out, while the engine taken fades in from silence.
+    DSP::PathCrossfade typeFade;
+    // The output of the engine left, and the fade's weights, while the fade runs.
+    std::vector<float> leavingL;
+    std::vector<float> leavingR;
+    std::vector<float> weights;
 
     // Runs or rests the engine in use (compact or stereo) for one block.
     template <class Engine>
     void process(Engine& engine, float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                  float sampleRate, const Parameters::Reverb& parameters, bool silentAndEmpty);
-    // The engine in use for this block's settings, cleared on a change of type.
-    void selectType(const Parameters::Reverb& parameters);
+    // The engine in use for this block's settings. On a change of type the engine taken starts
+    // from silence; over silent input (silentAndEmpty) the change is taken at once, both cleared.
+    void selectType(const Parameters::Reverb& parameters, float sampleRate, bool silentAndEmpty);
+    // A block while the type's fade runs: both engines on the input, their outputs crossfaded.
+    void processBoth(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                     float sampleRate, const Parameters::Reverb& parameters);
 };
 
 // A closed send whose ramp has ended feeds exact zeros; once the engine holds nothing (cleared,
@@ -59,6 +73,8 @@ void Reverb::reserve(unsigned maxFrames, float sampleRate)
 {
     impl_->compact.reserve(maxFrames);
     impl_->stereo.reserve(maxFrames, sampleRate);
+    for (std::vector<float>* v : {&impl_->leavingL, &impl_->leavingR, &impl_->weights})
+        grow(*v, maxFrames);
 }
 
 void Reverb::reset()
@@ -67,6 +83,8 @@ void Reverb::reset()
     impl_->stereo.reset();
     impl_->rest.clear();
     impl_->rest.resting = false;
+    // Nothing is left to fade from.
+    impl_->typeFade.snapNext();
 }
 
 bool Reverb::resting() const
@@ -94,16 +112,70 @@ const StereoReverb& Reverb::stereo() const
     return impl_->stereo;
 }
 
-void Reverb::Implementation::selectType(const Parameters::Reverb& p)
+void Reverb::Implementation::selectType(const Parameters::Reverb& p, float sampleRate, bool silentAndEmpty)
 {
     const int type = static_cast<int>(choice(p.type));
-    if (type != lastType) {
-        compact.reset();
-        stereo.reset();
+    // Every type but 0 is the stereo engine.
+    if ((type != 0) != (lastType != 0)) {
         rest.clear();
         rest.resting = false;
+        if (silentAndEmpty) {
+            compact.reset();
+            stereo.reset();
+            typeFade.snapNext();
+        } else if (!typeFade.fading()) {
+            // An old tail is never replayed: the engine taken was cleared when its last fade out
+            // ended, or starts cleared now. Taken back while it still fades out, it goes on.
+            if (type == 0)
+                compact.reset();
+            else
+                stereo.reset();
+        }
     }
+    const bool wasFading = typeFade.fading();
+    typeFade.aim(type != 0, glideFrames(sampleRate));
     lastType = type;
+    // A fade that starts fades the taken engine's input in as well: from silence, a tone entering
+    // its lines at once would come out of them as a step.
+    if (typeFade.fading() && !wasFading) {
+        if (type == 0)
+            compact.closeSend();
+        else
+            stereo.closeSend();
+    }
+}
+
+void Reverb::Implementation::processBoth(float* outL, float* outR, const float* inL, const float* inR,
+                                         unsigned frames, float sampleRate, const Parameters::Reverb& p)
+{
+    // The engine left reads the input before the engine taken may overwrite it in place.
+    float* l = grow(leavingL, frames);
+    float* r = grow(leavingR, frames);
+    if (lastType == 0) {
+        stereo.process(l, r, inL, inR, frames, sampleRate, p);
+        process(compact, outL, outR, inL, inR, frames, sampleRate, p, false);
+    } else {
+        compact.process(l, r, inL, inR, frames, sampleRate, p);
+        process(stereo, outL, outR, inL, inR, frames, sampleRate, p, false);
+    }
+    float* w = grow(weights, frames);
+    typeFade.weights(w, frames);
+    // w is the stereo engine's share.
+    const bool toStereo = lastType != 0;
+    for (auto [out, leaving] : {std::pair{outL, l}, std::pair{outR, r}}) {
+        for (unsigned i = 0; i < frames; ++i) {
+            const float share = toStereo ? w[i] : 1.0f - w[i];
+            if (share != 1.0f)
+                out[i] = leaving[i] + (out[i] - leaving[i]) * share;
+        }
+    }
+    // Faded out, the engine left is cleared, so that taking it again replays nothing.
+    if (!typeFade.fading()) {
+        if (toStereo)
+            compact.reset();
+        else
+            stereo.reset();
+    }
 }
 
 void Reverb::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
@@ -126,7 +198,11 @@ void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, u
         return;
     }
     Implementation& m = *impl_;
-    m.selectType(p);
+    m.selectType(p, sampleRate, silentAndEmpty);
+    if (m.typeFade.fading()) {
+        m.processBoth(outL, outR, inL, inR, frames, sampleRate, p);
+        return;
+    }
     if (m.lastType == 0)
         m.process(m.compact, outL, outR, inL, inR, frames, sampleRate, p, silentAndEmpty);
     else

@@ -15,8 +15,10 @@ class CompactReverb;
 class StereoReverb;
 
 // The instrument's reverb: one of two engines per block, chosen by the reverb type (0 compact
-// mono, any other value the stereo reverb). Switching type clears both engines, so that an old
-// tail is never replayed. Built on the main thread; process and reset run on the render thread.
+// mono, any other value the stereo reverb). A change of type crossfades: for the glide time the
+// engine left runs on, fading out, while the engine taken fades in from silence; the engine left
+// is then cleared, so that an old tail is never replayed. Built on the main thread; process and
+// reset run on the render thread.
 class Reverb {
 public:
     Reverb();

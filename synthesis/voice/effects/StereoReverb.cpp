@@ -70,6 +70,12 @@ void StereoReverb::followSettings(float sampleRate, const Parameters::Reverb& p)
     glideFrames_ = glideFrames(sampleRate);
 }
 
+void StereoReverb::closeSend()
+{
+    sendGain_.snapNext();
+    moveSend(0.0f, 0);
+}
+
 // A block that sends nothing moves the send's glide, and its gain stage to where it ends.
 void StereoReverb::moveSend(float gain, unsigned frames)
 {

@@ -38,6 +38,9 @@ public:
     // After a block in which nothing was heard: there is nothing to glide from, so the next send
     // setting is taken at once (the gain stage still ramps over the block from its last gain).
     void takeNextSendAtOnce() { sendGain_.snapNext(); }
+    // Closes the send at once: the next block opens it along its glide from 0, so that an engine
+    // taken up from silence fades its input in rather than meeting it with a step.
+    void closeSend();
     // Whether the wet signal of the last processed block of `frames` stayed below the rest threshold.
     bool wetQuiet(unsigned frames) const { return quiet(left_.data(), frames) && quiet(right_.data(), frames); }
 

@@ -274,13 +274,16 @@ TEST(EffectMovingSettings, DelayRendersAsBefore)
     }
 }
 
+// The hashes were renewed once, when a change of type came to crossfade: the engine left fades out
+// over the glide time, and the engine taken opens its send from 0, so that with the send closed it
+// may rest at once.
 TEST(EffectMovingSettings, ReverbRendersAsBefore)
 {
     const Expected kExpected[] = {
-        {0x6d6324f12caa78ccull, 0x73f73ecac56396f3ull},
-        {0xc6df8c0df33e9f2dull, 0xebf91e63c2e7086aull},
-        {0xe3e3bd01f42bf09cull, 0x78070ef3fab6c193ull},
-        {0x50bfca3117f0223aull, 0xb202d23f8b5f20aaull},
+        {0xf74ff51775ac3e2bull, 0xc298534336fbaa73ull},
+        {0x763662e6718523c5ull, 0x2aea88027bc823eaull},
+        {0xe5749ef770761f65ull, 0xd3ee2be92bb3df2aull},
+        {0x243b5220a6af6378ull, 0x2d04e229480bffeaull},
     };
     for (unsigned pattern = 0; pattern < 4; ++pattern) {
         SCOPED_TRACE(patternName(pattern));

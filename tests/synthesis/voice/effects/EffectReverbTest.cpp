@@ -187,21 +187,28 @@ TEST_F(EffectReverb, CompactEngineAddsOneMonoTailToBothChannels)
         ASSERT_EQ(out.left[i], out.right[i]) << i;
 }
 
-TEST_F(EffectReverb, ChangingTypeCutsTheTailAndNeverReplaysIt)
+// A change of type fades the old engine's tail out over the glide time (10 ms) rather than cutting
+// it, and clears it then: taken again, that engine replays nothing.
+TEST_F(EffectReverb, ChangingTypeFadesTheTailOutAndNeverReplaysIt)
 {
     set(p().send, 1.0f);
     set(p().time, 0.8f);
     setChoice(p().type, 1);
     Stereo out = render(noise(4800, 0.5f), noise(4800, 0.5f, 7), 9600);
     ASSERT_GT(DspTest::rms(out.left.data() + 4800, 4800), 1e-3);
+    const float tail = out.left.back();
 
-    // Type 0 with nothing sent: silent from the first block, no old tail.
+    // Type 0 with nothing sent: the old tail fades out, then silence.
+    const unsigned fade = 480;
     set(p().send, 0.0f);
     setChoice(p().type, 0);
     out = render({}, {}, 4800);
-    EXPECT_EQ(DspTest::peak(out.left), 0.0);
-    EXPECT_EQ(DspTest::peak(out.right), 0.0);
-    // Back to type 1: its frozen tail was cleared as well.
+    EXPECT_NEAR(out.left[0], tail, 0.05 * DspTest::peak(out.left.data(), 64) + 1e-6);
+    EXPECT_GT(DspTest::peak(out.left.data(), fade / 2), 1e-3);
+    EXPECT_LT(DspTest::maxCurvature(out.left, 2, fade), 4.0 * DspTest::maxCurvature(out.left, 2, 64));
+    EXPECT_EQ(DspTest::peak(out.left.data() + fade, 4800 - fade), 0.0);
+    EXPECT_EQ(DspTest::peak(out.right.data() + fade, 4800 - fade), 0.0);
+    // Back to type 1: its tail was cleared once it had faded out.
     setChoice(p().type, 1);
     out = render({}, {}, 4800);
     EXPECT_EQ(DspTest::peak(out.left), 0.0);
