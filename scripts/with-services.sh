@@ -32,9 +32,12 @@ if ! timeout 20 jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 15 >/dev/null 2>&1; th
   exit 1
 fi
 
-# Xvfb picks a free display itself and writes its number to the descriptor we give it.
+# Xvfb picks a free display itself and writes its number to the descriptor we give it. Without
+# -noreset the server resets whenever its last client leaves and refuses connections meanwhile:
+# with the window tests taking turns that is often, and a test's client opened in that moment found
+# no display.
 exec 9>"$work/display"
-Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break

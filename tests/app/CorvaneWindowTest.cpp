@@ -75,7 +75,7 @@ int startOwnXServer(pid_t& server) {
         ::dup2(quiet, STDERR_FILENO);
         std::string const fd = std::to_string(numbers[1]);
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+                 "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(numbers[1]);
@@ -161,6 +161,7 @@ TEST(CorvaneWindow, TheEditorOpensInAWindowAndClosingItEndsTheAppWithItsBackup) 
     std::string const backup = state.path() + "/full_state_backup";
 
     XTestSupport::User user;
+    ASSERT_NE(user.display(), nullptr) << "the X server refused the test's own client";
     XWindowAttributes seen{};
     bool closed = false;
     auto const started = std::chrono::steady_clock::now();
