@@ -296,8 +296,10 @@ TEST(JackDriverWithoutServer, OpenFailsQuicklyWithAReason) {
 TEST(JackDriverServerChanges, SurvivesALostServerAndFollowsItsRateAndBufferSize) {
     JackTest::Server own(unique("corvane-own"), 44100, 256);
     REQUIRE_JACK_SERVER(own.name());
+    JackTest::DriverTap tap(48000);   // outlives the driver's client
     LevelUnit level(1024, 0.25f);
     JackDriver driver(level.unit);
+    driver.setCycleObserver(&tap);
     std::string error;
     ASSERT_TRUE(driver.open({"Corvane", own.name(), false}, &error)) << error;
     EXPECT_EQ(level.unit.sampleRate(), 44100.0);
@@ -313,14 +315,19 @@ TEST(JackDriverServerChanges, SurvivesALostServerAndFollowsItsRateAndBufferSize)
     EXPECT_EQ(level.unit.sampleRate(), 48000.0);
     EXPECT_EQ(driver.sampleRate(), 48000.0);
 
-    JackTest::Recorder recorder;
-    ASSERT_TRUE(recorder.open("recorder", own.name(), 48000));
-    for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
-    ASSERT_EQ(jack_set_buffer_size(recorder.client(), 64), 0);
+    // What the driver hands the server from before the change to well after it: the unit's
+    // level throughout, on an unbroken timeline (the server's own dropouts are not the driver's).
+    tap.record();
+    ASSERT_TRUE(JackTest::waitFor([&] { return tap.recorded() > 0; }));
+    {
+        JackTest::Recorder other;
+        ASSERT_TRUE(other.open("other", own.name(), 16));
+        ASSERT_EQ(jack_set_buffer_size(other.client(), 64), 0);
+    }
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.bufferSize() == 64; }));
-    recorder.record();
-    ASSERT_TRUE(recorder.waitUntilFull());
-    const auto& left = recorder.channel(0);
+    ASSERT_TRUE(JackTest::waitFor([&] { return tap.full(); }));
+    EXPECT_TRUE(tap.contiguous());
+    const auto& left = tap.channel(0);
     EXPECT_EQ(std::count(left.begin(), left.end(), 0.25f), static_cast<std::ptrdiff_t>(left.size()));
     EXPECT_EQ(driver.poll(), JackDriver::PollResult::Running);
 }
@@ -331,8 +338,10 @@ TEST(JackDriverServerChanges, SurvivesALostServerAndFollowsItsRateAndBufferSize)
 TEST(JackDriverServerChanges, SurvivesAServerRestartedBeforeItsNextPoll) {
     JackTest::Server own(unique("corvane-quick"), 48000, 256);
     REQUIRE_JACK_SERVER(own.name());
+    JackTest::DriverTap tap(4800);   // outlives the driver's client
     LevelUnit level(1024, 0.5f);
     JackDriver driver(level.unit);
+    driver.setCycleObserver(&tap);
     LevelUnit otherLevel(1024, 0.125f);
     JackDriver other(otherLevel.unit);
     std::string error;
@@ -352,12 +361,9 @@ TEST(JackDriverServerChanges, SurvivesAServerRestartedBeforeItsNextPoll) {
     EXPECT_EQ(driver.poll(), JackDriver::PollResult::Lost);
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.poll() == JackDriver::PollResult::Reconnected; }));
 
-    JackTest::Recorder recorder;
-    ASSERT_TRUE(recorder.open("recorder", own.name(), 4800));
-    for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
-    recorder.record();
-    ASSERT_TRUE(recorder.waitUntilFull());
-    const auto& left = recorder.channel(0);
+    tap.record();
+    ASSERT_TRUE(JackTest::waitFor([&] { return tap.full(); }));
+    const auto& left = tap.channel(0);
     EXPECT_EQ(std::count(left.begin(), left.end(), 0.5f), static_cast<std::ptrdiff_t>(left.size()));
     EXPECT_EQ(driver.poll(), JackDriver::PollResult::Running);
     EXPECT_EQ(other.poll(), JackDriver::PollResult::Running);

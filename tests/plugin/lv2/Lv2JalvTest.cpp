@@ -54,6 +54,13 @@ struct Player {
     // the recording is full.
     std::atomic<std::size_t> written{0};
     std::atomic<int> recordingOf{0};
+    // Where each recorded cycle begins in the recording, and its first frame on the server's clock.
+    struct Cycle {
+        std::size_t index = 0;
+        jack_nframes_t frame = 0;
+    };
+    std::vector<Cycle> cycles;
+    std::atomic<std::size_t> cycleCount{0};
 
     ~Player() { close(); }
     void close() {
@@ -68,6 +75,7 @@ struct Player {
     void reserve(std::size_t frames) {
         for (auto& channel : recorded)
             channel.assign(frames, 0.0f);
+        cycles.assign(frames / 16 + 1, Cycle{});
     }
     // Plays the note again (ending the last one first); answers its number.
     int play() {
@@ -111,6 +119,11 @@ struct Player {
         if (restart)
             done = 0;
         std::size_t const n = std::min<std::size_t>(frames, self->recorded[0].size() - done);
+        std::size_t const count = restart ? 0 : self->cycleCount.load(std::memory_order_relaxed);
+        if (n > 0 && count < self->cycles.size()) {
+            self->cycles[count] = Cycle{done, jack_last_frame_time(self->recorder)};
+            self->cycleCount.store(count + 1, std::memory_order_relaxed);
+        }
         for (int c = 0; c < 2 && n > 0; ++c) {
             auto const* samples = static_cast<float const*>(jack_port_get_buffer(self->in[c], frames));
             std::copy(samples, samples + n, self->recorded[c].begin() + static_cast<std::ptrdiff_t>(done));
@@ -123,6 +136,39 @@ struct Player {
         return 0;
     }
 };
+
+// The start of the first stretch of the left channel, `length` frames from `from` on, that the
+// server carried whole: its cycles follow one another on the server's clock, and none is silent or
+// repeats the cycle before it, as what a recorder reads from a client that was late (an xrun)
+// does. npos when the recording holds none.
+std::size_t wholeStretch(Player const& player, std::size_t from, std::size_t length) {
+    std::vector<float> const& x = player.recorded[0];
+    std::size_t const count = player.cycleCount.load(std::memory_order_acquire);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Player::Cycle const& c = player.cycles[i];
+        std::size_t const end = i + 1 < count ? player.cycles[i + 1].index : x.size();
+        bool const silent = std::all_of(x.begin() + static_cast<std::ptrdiff_t>(c.index),
+                                        x.begin() + static_cast<std::ptrdiff_t>(end), [](float v) { return v == 0.0f; });
+        bool whole = !silent;
+        if (i > 0) {
+            Player::Cycle const& before = player.cycles[i - 1];
+            whole = whole && c.frame - before.frame == c.index - before.index &&
+                    !(end - c.index == c.index - before.index &&
+                      std::equal(x.begin() + static_cast<std::ptrdiff_t>(before.index),
+                                 x.begin() + static_cast<std::ptrdiff_t>(c.index),
+                                 x.begin() + static_cast<std::ptrdiff_t>(c.index)));
+        }
+        if (!whole) {
+            start = end;
+            continue;
+        }
+        std::size_t const begin = std::max(start, from);
+        if (begin + length <= end)
+            return begin;
+    }
+    return std::string::npos;
+}
 
 } // namespace
 
@@ -159,6 +205,10 @@ TEST(Lv2Jalv, JalvLoadsCorvaneAndANoteSounds) {
     std::string const name = "corvane-jalv-" + std::to_string(::getpid());
     std::string const log = temporary.path() + "/jalv.log";
     std::size_t onset = 0;
+    // The pitch is measured on 0.1 s and compared at lags up to 1/40 s.
+    auto const measured = static_cast<std::size_t>(rate * 0.1);
+    std::size_t const stretchLength = measured + static_cast<std::size_t>(rate / 40.0) + 1;
+    std::size_t stretch = std::string::npos;
     {
 #ifdef CORVANE_ASAN_RUNTIME
         std::string const preload = CORVANE_ASAN_RUNTIME;
@@ -183,8 +233,9 @@ TEST(Lv2Jalv, JalvLoadsCorvaneAndANoteSounds) {
 
         // Connected is not yet playing: the new connections take effect in a later cycle, and
         // jalv may still be setting the plug-in up, so a note sent too early can be lost. The
-        // note is played again until one is heard within its recording; under load that can take
-        // several tries, and none of them proves less than the first.
+        // note is played again until one is heard within its recording, and with a stretch that
+        // the server carried whole; under load that can take several tries, and none of them
+        // proves less than the first.
         auto const end = Clock::now() + std::chrono::seconds(120);
         bool heard = false;
         while (!heard && Clock::now() < end && jalv.running()) {
@@ -193,9 +244,11 @@ TEST(Lv2Jalv, JalvLoadsCorvaneAndANoteSounds) {
                 << "the JACK server stopped running the test's clients";
             onset = Lv2Test::firstAbove(player.recorded[0], 1e-4f);
             heard = onset + static_cast<std::size_t>(rate * 0.6) < player.recorded[0].size();
+            stretch = heard ? wholeStretch(player, onset + measured, stretchLength) : std::string::npos;
+            heard = stretch != std::string::npos;
         }
         EXPECT_TRUE(jalv.running()) << readFile(log);
-        ASSERT_TRUE(heard) << "no note in " << player.notesPlayed.load() << " recordings\n" << readFile(log);
+        ASSERT_TRUE(heard) << "no note heard whole in " << player.notesPlayed.load() << " recordings\n" << readFile(log);
         jalv.stop();
     }
     player.close();
@@ -204,5 +257,5 @@ TEST(Lv2Jalv, JalvLoadsCorvaneAndANoteSounds) {
     EXPECT_TRUE(Lv2Test::allFiniteAndNormal(left));
     EXPECT_TRUE(Lv2Test::allFiniteAndNormal(player.recorded[1]));
     EXPECT_GT(Lv2Test::rms(left, onset, onset + static_cast<std::size_t>(rate * 0.5)), 1e-3);
-    EXPECT_NEAR(Lv2Test::fundamentalHz(left, onset + static_cast<std::size_t>(rate * 0.1), 4800, rate), 220.0, 220.0 * 0.02);
+    EXPECT_NEAR(Lv2Test::fundamentalHz(left, stretch, measured, rate), 220.0, 220.0 * 0.02);
 }
