@@ -392,18 +392,24 @@ TEST(JackDriverServerChanges, DriversOfOneNamePlayBesideEachOtherUnderNamesOfThe
         ASSERT_TRUE(JackTest::waitFor([&] { return drivers[i]->poll() == JackDriver::PollResult::Reconnected; }));
         EXPECT_EQ(drivers[i]->clientName(), names[i]);
     }
-    // Each plays its own sound (once the server has made the connection, which may take a cycle).
+    // Each plays its own sound, from the cycle the server has made the connection in on (a
+    // loaded server may take a few).
     JackTest::Recorder recorder;
     ASSERT_TRUE(recorder.open("recorder", own.name(), 4800));
     ASSERT_TRUE(drivers[1]->connect(drivers[1]->outputPortName(0), recorder.portName(0)));
     ASSERT_TRUE(drivers[2]->connect(drivers[2]->outputPortName(0), recorder.portName(1)));
+    ASSERT_TRUE(JackTest::waitFor([&] {
+        return jack_port_connected(jack_port_by_name(recorder.client(), recorder.portName(0).c_str())) > 0 &&
+               jack_port_connected(jack_port_by_name(recorder.client(), recorder.portName(1).c_str())) > 0;
+    }));
     recorder.record();
     ASSERT_TRUE(recorder.waitUntilFull());
     for (auto [c, level] : {std::pair{0u, 0.5f}, std::pair{1u, 0.75f}}) {
         const auto& heard = recorder.channel(c);
-        EXPECT_EQ(std::count(heard.begin(), heard.end(), level) + std::count(heard.begin(), heard.end(), 0.0f),
-                  static_cast<std::ptrdiff_t>(heard.size()));
-        EXPECT_EQ(std::count(heard.begin() + 2400, heard.end(), level), 2400);
+        const auto connected = std::find(heard.begin(), heard.end(), level);
+        ASSERT_NE(connected, heard.end()) << "channel " << c << " never heard its driver";
+        EXPECT_EQ(std::count(heard.begin(), connected, 0.0f), connected - heard.begin());
+        EXPECT_EQ(std::count(connected, heard.end(), level), heard.end() - connected);
     }
 }
 
