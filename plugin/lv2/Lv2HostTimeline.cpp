@@ -44,6 +44,8 @@ bool numberOf(LV2_Atom const* atom, Lv2Urids const& urids, double& out) {
 // Positions further out than this are not a timeline a musician plays; the audio unit's sync
 // treats them as unusable, so they are not taken.
 constexpr double kLargestPosition = 1.0e9;
+// The farthest sample offset reported, 2^53: every count of samples up to it is a double too.
+constexpr double kFarthestSample = 9007199254740992.0;
 
 } // namespace
 
@@ -116,7 +118,11 @@ bool Lv2HostTimeline::musicalContext(double* tempo, double* numerator, std::int6
         *beatPosition = this->beatPosition();
     if (sampleOffsetToNextBeat != nullptr) {
         double const toNext = std::ceil(barBeat_) - barBeat_;
-        *sampleOffsetToNextBeat = static_cast<std::int64_t>(std::llround(toNext * 60.0 * sampleRate / beatsPerMinute_));
+        double const samples = toNext * 60.0 * sampleRate / beatsPerMinute_;
+        // A host may send any positive tempo: at a few beats a century the next beat lies beyond
+        // any count of samples, and is then as far as such a count goes.
+        *sampleOffsetToNextBeat = std::fabs(samples) < kFarthestSample ? std::llround(samples)
+                                                                        : static_cast<std::int64_t>(kFarthestSample);
     }
     if (measureDownbeat != nullptr)
         *measureDownbeat = barStart();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <thread>
 #include <string>
@@ -697,6 +698,36 @@ TEST_F(Lv2Plugin, TheTimelineMovesOnInCyclesWithoutPositions) {
         instance.run(256, {});
     EXPECT_NEAR(clock.bpm(), 90.0, 1e-9);
     EXPECT_NEAR(clock.beatPosition(), 9.0 * 256.0 * 90.0 / (60.0 * kRate), 1e-6);
+}
+
+// Host positions at the edges of what the atoms carry (a tempo a hair above zero, the float's
+// largest speed either way, bars far out) play a held note through many cycles without any
+// arithmetic making a NaN or an infinity.
+TEST_F(Lv2Plugin, ExtremeHostPositionsPlayCleanly) {
+    float const largest = std::numeric_limits<float>::max();
+    struct Case {
+        char const* what;
+        double bpm;
+        double speed;
+        double bar;
+        double barBeat;
+    };
+    Case const cases[] = {
+        {"tempo a hair above zero", 1e-30, 1.0, 0.0, 0.5},
+        {"the largest speed", 120.0, largest, 3.0, 0.0},
+        {"the largest speed backwards", 1000.0, -largest, 3.0, 0.0},
+        {"far bars", 120.0, 1.0, 9007199254740992.0, 3.99},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance instance(world, kRate);
+        ASSERT_TRUE(instance.valid());
+        FloatTraps traps;
+        instance.run(256, {Event::time(0, c.bpm, c.speed, c.bar, c.barBeat), Event::note(0, 60, 100)});
+        std::vector<float> right;
+        std::vector<float> const left = instance.render(8192, {}, 256, &right);
+        EXPECT_TRUE(allFiniteAndNormal(left) && allFiniteAndNormal(right));
+    }
 }
 
 // A program change is loaded off the render thread, by the worker that runs the model's main
