@@ -26,6 +26,18 @@ public:
     void mix(float* out, const float* a, const float* b, unsigned n);
     // The weights w of path B over n samples as the fade moves (1 or 0 once it has arrived).
     void weights(float* w, unsigned n);
+    // The same for one sample.
+    float nextWeight()
+    {
+        bool arrived = false;
+        return remaining_ > 0 ? step(arrived) : (toB_ ? 1.0f : 0.0f);
+    }
+    // Stands on path B (toB) or A at once, whatever the fade did.
+    void stop(bool toB)
+    {
+        snapNext();
+        aim(toB, 0);
+    }
 
 private:
     // Moves one sample: the weight of path B there, and whether the fade has arrived with it (its

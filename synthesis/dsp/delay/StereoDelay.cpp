@@ -22,6 +22,7 @@ void StereoDelay::reset()
     for (Channel* c : {&left_, &right_}) {
         std::fill_n(c->buffer.begin(), written_, 0.0f);
         c->current = -1.0f;
+        c->fade.stop(true);
     }
     written_ = 0;
     write_ = 0;
@@ -33,6 +34,21 @@ void StereoDelay::settleGlides()
         return;
     left_.current = left_.target;
     right_.current = right_.target;
+    left_.fade.stop(true);
+    right_.fade.stop(true);
+}
+
+void StereoDelay::crossfadeDelayTimeBySecond(int channel, float seconds, float sampleRate, unsigned frames)
+{
+    Channel& c = ch(channel);
+    const float from = c.current < 0.0f ? c.target : c.current;
+    setDelayTimeBySecond(channel, seconds, sampleRate);
+    if (!interpolation_)
+        return;
+    c.from = from;
+    c.current = c.target;
+    c.fade.stop(false);
+    c.fade.aim(true, frames);
 }
 
 void StereoDelay::setFeedback(int channel, float feedback)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "synthesis/dsp/common/LineBuffer.h"
+#include "synthesis/dsp/common/PathCrossfade.h"
 #include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/SampleSizeType.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace Lumora::DSP {
@@ -22,8 +24,8 @@ public:
     virtual void reset();
     // Outputs may be the inputs.
     virtual void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames);
-    // Ends the time glides on their targets, as a processed block would: for a caller that skips
-    // blocks of a silent line but keeps setting its times.
+    // Ends the time glides and crossfades on their targets, as processed blocks would: for a caller
+    // that skips blocks of a silent line but keeps setting its times.
     void settleGlides();
 
     void setInterpolation(bool on) { interpolation_ = on; }
@@ -35,6 +37,12 @@ public:
         const float samples = DelayMath::limit(seconds * sampleRate, 1.0f, size);
         ch(channel).target = DelayMath::limit(samples / size, 1.0f / size, 1.0f);
     }
+    // Moves a channel's time to seconds by a crossfade of frames samples instead of a glide: the
+    // read point left keeps reading where it stood and fades out while one at the new time fades
+    // in. Times set meanwhile move the new read point. A line without interpolation takes the time
+    // at once.
+    void crossfadeDelayTimeBySecond(int channel, float seconds, float sampleRate, unsigned frames);
+    bool crossfading(int channel) const { return ch(channel).fade.fading(); }
     void setFeedback(int channel, float feedback);
     void setXfeedbackRatio(int channel, float ratio);
 
@@ -48,6 +56,9 @@ protected:
         LineBuffer buffer;
         float target = 0.5f;
         float current = -1.0f;
+        // While a crossfade runs: the read point left (A) and the fade to the new one (B).
+        float from = 0.0f;
+        PathCrossfade fade;
         float feedback = 0.5f;
         float ratio = 0.0f;
     };
@@ -112,25 +123,43 @@ void StereoDelay::runBlock(float* outL, float* outR, const float* inL, const flo
         delayL = static_cast<std::uint32_t>(left_.target * size);
         delayR = static_cast<std::uint32_t>(right_.target * size);
     }
-    for (unsigned i = 0; i < frames; ++i, ++w) {
-        float yL, yR;
-        if (interpolation_) {
-            yL = DelayMath::readInterpolated(bl, mask_, w, curL * size);
-            yR = DelayMath::readInterpolated(br, mask_, w, curR * size);
-            curL += stepL;
-            curR += stepR;
-        } else {
-            yL = bl[(w - delayL) & mask_];
-            yR = br[(w - delayR) & mask_];
+    // The read point a crossfade leaves, weighed against the new read y.
+    const auto crossRead = [&](Channel& c, const float* b, std::uint32_t at, float y) {
+        if (!c.fade.fading())
+            return y;
+        const float old = DelayMath::readInterpolated(b, mask_, at, c.from * size);
+        const float share = c.fade.nextWeight();
+        return share == 1.0f ? y : old + (y - old) * share;
+    };
+    const auto run = [&](auto crossfading) {
+        for (unsigned i = 0; i < frames; ++i, ++w) {
+            float yL, yR;
+            if (interpolation_) {
+                yL = DelayMath::readInterpolated(bl, mask_, w, curL * size);
+                yR = DelayMath::readInterpolated(br, mask_, w, curR * size);
+                if constexpr (decltype(crossfading)::value) {
+                    yL = crossRead(left_, bl, w, yL);
+                    yR = crossRead(right_, br, w, yR);
+                }
+                curL += stepL;
+                curR += stepR;
+            } else {
+                yL = bl[(w - delayL) & mask_];
+                yR = br[(w - delayR) & mask_];
+            }
+            shape(yL, yR);
+            const float xL = inL[i];
+            const float xR = inR[i];
+            bl[w & mask_] = xL + gl.self * yL + gr.cross * yR;
+            br[w & mask_] = xR + gr.self * yR + gl.cross * yL;
+            outL[i] = yL;
+            outR[i] = yR;
         }
-        shape(yL, yR);
-        const float xL = inL[i];
-        const float xR = inR[i];
-        bl[w & mask_] = xL + gl.self * yL + gr.cross * yR;
-        br[w & mask_] = xR + gr.self * yR + gl.cross * yL;
-        outL[i] = yL;
-        outR[i] = yR;
-    }
+    };
+    if (left_.fade.fading() || right_.fade.fading())
+        run(std::true_type{});
+    else
+        run(std::false_type{});
     if (interpolation_) {
         left_.current = left_.target;
         right_.current = right_.target;

@@ -144,11 +144,31 @@ void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const
     const float depth = unit(p.timeModDepth);
     const float modulation = (2.0f * level - 1.0f) * depth * depth * 0.01f;
 
-    // Gliding 4 % of the way to the target each block.
-    timeL_.process(targetTimeL_);
-    timeR_.process(targetTimeR_);
-    echo_.setDelayTimeBySecond(0, timeL_.value() + modulation, sampleRate);
-    echo_.setDelayTimeBySecond(1, timeR_.value() + modulation, sampleRate);
+    moveTime(0, timeL_, settledTimeL_, targetTimeL_, modulation, sampleRate);
+    moveTime(1, timeR_, settledTimeR_, targetTimeR_, modulation, sampleRate);
+}
+
+// From the start each time glides up from 0, 4 % of the way to its target each block, until a
+// block leaves it where it stood. From then on a new time (a new setting or tempo) is taken by a
+// crossfade of the glide time, the next one once that has ended: a glide by a share per block
+// runs as fast as the blocks come, and over short blocks it swept the echoes' pitch so fast that
+// they clicked (even blocks of 1024 frames bent an echo taken shorter to twice its pitch).
+// (The glide comes to rest a little short of its target, where a step of it no longer changes the
+// float; the target it rests for is kept, and only another one is crossfaded to.)
+void Delay::moveTime(int channel, DSP::Smoother<float>& time, float& settledFor, float target, float modulation,
+                     float sampleRate)
+{
+    if (std::isnan(settledFor)) {
+        const float before = time.value();
+        if (time.process(target) == before)
+            settledFor = target;
+    } else if (!(target == settledFor) && !echo_.crossfading(channel)) {
+        settledFor = target;
+        time.setValue(target);
+        echo_.crossfadeDelayTimeBySecond(channel, target + modulation, sampleRate, glideFrames_);
+        return;
+    }
+    echo_.setDelayTimeBySecond(channel, time.value() + modulation, sampleRate);
 }
 
 // A block of one span moves the phase once either way, and is one filter segment, which reads the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "engine/instrument/AudioQuality.h"
@@ -75,6 +76,8 @@ private:
     void send(unsigned frames, const float* inL, const float* inR, const Parameters::Delay& parameters);
     void moveSend(float gain, unsigned frames);
     void setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
+    void moveTime(int channel, DSP::Smoother<float>& time, float& settledFor, float target, float modulation,
+                  float sampleRate);
     void filterEchoes(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
                       unsigned engineVersion);
     void driveEchoes(unsigned frames, float sampleRate, float drive);
@@ -125,6 +128,10 @@ private:
     DSP::LinearGlide wet_;
     DSP::Smoother<float> timeL_{0.96f, 0.0f};
     DSP::Smoother<float> timeR_{0.96f, 0.0f};
+    // The target a time's first glide has come to rest for (NaN until it has): a new time is then
+    // crossfaded to.
+    float settledTimeL_ = NAN;
+    float settledTimeR_ = NAN;
     ReadbackSlot timeModRateOutput_;
     ReadbackSlot filterRateOutput_;
     SendRest rest_;

@@ -85,6 +85,35 @@ TEST_F(EffectDelay, EchoTimesFollowTheTempoInSixteenths)
     }
 }
 
+// Once the first glide has come to rest, a new time is crossfaded to over the glide time (10 ms)
+// rather than glided to by a share per block, which at short blocks swept the echoes' pitch in a
+// few samples: the new time holds at once, its echo comes at the new time, and the crossfade
+// takes the same samples at every block size.
+TEST_F(EffectDelay, ATimeSetOnceTheGlideHasRestedIsCrossfadedToAtEveryBlockSize)
+{
+    clock.setTempo(120.0);
+    const double sixteenth = 60.0 / 120.0 * 0.25 * kRate;
+    std::vector<Stereo> outs;
+    for (unsigned block : {1u, 256u}) {
+        Delay d;
+        d.reserve(kBlock);
+        setChoice(p().timeL, 1);
+        const auto run = [&](const std::vector<float>& in, unsigned frames) {
+            return renderInBlocks(in, in, frames, block, clock, [&](float* l, float* r, unsigned n) {
+                d.process(l, r, l, r, n, kRate, clock, p(), 2, AudioQuality::Normal);
+            });
+        };
+        run({}, 400 * kBlock);
+        ASSERT_NEAR(d.smoothedTime(0) * kRate, 2.0 * sixteenth, 0.1);
+        setChoice(p().timeL, 4);
+        outs.push_back(run(impulse(1), 6 * unsigned(sixteenth)));
+        EXPECT_NEAR(d.smoothedTime(0) * kRate, 5.0 * sixteenth, 1e-3);
+        EXPECT_NEAR(double(peakIndex(outs.back().left, 1, outs.back().left.size())), 5.0 * sixteenth, 1.0);
+    }
+    for (std::size_t i = 0; i < outs[0].left.size(); ++i)
+        ASSERT_NEAR(outs[0].left[i], outs[1].left[i], 1e-6) << i;
+}
+
 TEST_F(EffectDelay, AtTheDefaultsLeftIsAnEighthAndRightAQuarterNote)
 {
     Table defaults;

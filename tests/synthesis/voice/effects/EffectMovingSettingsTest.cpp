@@ -220,14 +220,15 @@ TEST(EffectMovingSettings, ChorusRendersAsBefore)
 
 // The output hashes were renewed once, when the filter section's drive came to glide without
 // corners and its DC blockers' correction to fade over the glide time: the output is the earlier
-// one until the first move of the drive while echoes sound, and the read-backs and rest
-// decisions are the earlier ones.
+// one until the first move of the drive while echoes sound. Two read-back hashes were renewed
+// when a delay time set after the first glide came to rest came to be taken by a crossfade (its
+// smoothed time then stands at the new time at once).
 TEST(EffectMovingSettings, DelayRendersAsBefore)
 {
     const Expected kExpected[] = {
-        {0xfde4ffbf5435c044ull, 0xf91e50ef83618427ull},
+        {0xfde4ffbf5435c044ull, 0x84dfa3da45874164ull},
         {0xb41afec0e4f95936ull, 0x632853fff53493c6ull},
-        {0xf282b9413cdd7ad3ull, 0xd2a54b4cec15c4aeull},
+        {0xf282b9413cdd7ad3ull, 0xf16d152cdad57cc9ull},
         {0xa0a4bd9eddc19c7full, 0x40a2afd2a2b7f4dfull},
     };
     for (unsigned pattern = 0; pattern < 4; ++pattern) {

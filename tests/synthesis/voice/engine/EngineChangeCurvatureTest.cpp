@@ -1,6 +1,6 @@
 // No change under a held note clicks: a switch of the signal's path (filter stages, wave, FM type
-// and target, noise type, resonator route, reverb type, the delay's filter and drive), a level's,
-// a drive's or a send's glide, a sound or state loaded on either thread, a stolen voice. Each is measured on a held smooth tone
+// and target, noise type, resonator route, reverb type, the delay's time, filter and drive), a
+// level's, a drive's or a send's glide, a sound or state loaded on either thread, a stolen voice. Each is measured on a held smooth tone
 // (a triangle well below the low-pass's corner, 48 kHz) as the largest second difference around
 // the change over the steady tone's own, before and after it, at blocks of 1, 32, 256 and 1024
 // frames: a step or a kink shows as a spike there long before it is heard.
@@ -189,6 +189,9 @@ std::vector<Change> changes() {
         knob("reverb type compact to stereo", {{ReverbSend, 0.6f}, {ReverbType, choice(0)}},
              {{ReverbType, choice(1)}}, kEchoes),
         knob("reverb type stereo to compact", {{ReverbSend, 0.6f}}, {{ReverbType, choice(0)}}, kEchoes),
+        knob("delay time longer", {{DelaySend, 0.6f}}, {{DelayTimeLeft, choice(6)}}, kEchoes),
+        knob("delay time shorter", {{DelaySend, 0.6f}, {DelayTimeLeft, choice(6)}}, {{DelayTimeLeft, choice(1)}},
+             kEchoes),
         knob("delay send", {{DelaySend, 0.0f}}, {{DelaySend, 0.8f}}, kEchoes),
         knob("delay send down", {{DelaySend, 0.8f}}, {{DelaySend, 0.0f}}, kEchoes),
         knob("delay filter in", {{DelaySend, 0.6f}}, {{DelayFilterWet, 1.0f}}),
