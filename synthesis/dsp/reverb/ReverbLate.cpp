@@ -223,12 +223,12 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames)
             r = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(r) & ~small);
             state = r;
             // The matrix of mix(): sums and differences of the pairs, then of those.
-            const Lanes pairs = __builtin_shuffle(r, LaneBits{0, 0, 2, 2}) +
-                                __builtin_shuffle(r, LaneBits{1, 1, 3, 3}) * negateOdd; // s01 d01 s23 d23
-            Lanes first = __builtin_shuffle(pairs, LaneBits{0, 1, 1, 0});
+            // (__builtin_shufflevector: GCC and clang both know it, and the fuzz targets build with clang.)
+            const Lanes pairs = __builtin_shufflevector(r, r, 0, 0, 2, 2) +
+                                __builtin_shufflevector(r, r, 1, 1, 3, 3) * negateOdd; // s01 d01 s23 d23
+            Lanes first = __builtin_shufflevector(pairs, pairs, 0, 1, 1, 0);
             first[3] = pairs[0] + r[2];
-            const Lanes second = __builtin_shuffle(pairs, __builtin_shuffle(r, LaneBits{0, 0, 0, 3}),
-                                                   LaneBits{2, 3, 3, 7});
+            const Lanes second = __builtin_shufflevector(pairs, __builtin_shufflevector(r, r, 0, 0, 0, 3), 2, 3, 3, 7);
             feedback = (first + second * subtractFirstTwo) * halves;
             out[done + k] = (feedback[0] + feedback[2]) - (feedback[1] + feedback[3]);
         }
