@@ -1,9 +1,10 @@
 // No change under a held note clicks: a switch of the signal's path (filter stages, wave, FM type
-// and target, noise type, resonator route, reverb type, the delay's time, filter and drive), a
-// level's, a drive's or a send's glide, a sound or state loaded on either thread, a stolen voice. Each is measured on a held smooth tone
-// (a triangle well below the low-pass's corner, 48 kHz) as the largest second difference around
-// the change over the steady tone's own, before and after it, at blocks of 1, 32, 256 and 1024
-// frames: a step or a kink shows as a spike there long before it is heard.
+// and target, audio quality, engine version, noise type, resonator route, reverb type, the
+// delay's time, filter and drive), a level's, a drive's or a send's glide, a sound or state loaded
+// on either thread, a stolen voice. Each is measured on a held smooth tone (a triangle well below
+// the low-pass's corner, 48 kHz) as the largest second difference around the change over the
+// steady tone's own, before and after it, at blocks of 1, 32, 256 and 1024 frames: a step or a
+// kink shows as a spike there long before it is heard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ using namespace EngineTest;
 namespace {
 
 enum : int {
+    EngineVersion = 1180,
+    AudioQuality = 1190,
     PitchDrift = 10101,
     WaveMix = 10200,
     FmType = 10203,
@@ -41,6 +44,7 @@ enum : int {
     DelaySend = 11200,
     DelayTimeLeft = 11201,
     DelayFilterWet = 11300,
+    DelayFilterFreq = 11301,
     DelayFilterDrive = 11306,
     ReverbSend = 11400,
     ReverbType = 11405,
@@ -168,6 +172,11 @@ std::vector<Change> changes() {
         knob("FM target", {{FmMix, 0.3f}, {FmEnvDepth, 0.8f}, {OscEnvDecay, 1.0f}}, {{FmTarget, choice(1)}}),
         knob("FM target back", {{FmMix, 0.3f}, {FmEnvDepth, 0.8f}, {OscEnvDecay, 1.0f}, {FmTarget, choice(1)}},
              {{FmTarget, choice(0)}}),
+        // The FM path is oversampled by the audio quality; the engine version sets how modulation is
+        // sampled.
+        knob("audio quality normal to high", {{FmMix, 0.5f}}, {{AudioQuality, choice(2)}}),
+        knob("audio quality normal to eco", {{FmMix, 0.5f}}, {{AudioQuality, choice(0)}}),
+        knob("engine version 2 to 1", {{FmMix, 0.5f}}, {{EngineVersion, choice(1)}}),
         knob("noise white to band pass", {{NoiseLevel, 0.3f}}, {{NoiseType, choice(3)}}),
         knob("noise band pass to sample and hold", {{NoiseLevel, 0.3f}, {NoiseType, choice(3)}},
              {{NoiseType, choice(4)}}),
@@ -194,8 +203,10 @@ std::vector<Change> changes() {
              kEchoes),
         knob("delay send", {{DelaySend, 0.0f}}, {{DelaySend, 0.8f}}, kEchoes),
         knob("delay send down", {{DelaySend, 0.8f}}, {{DelaySend, 0.0f}}, kEchoes),
-        knob("delay filter in", {{DelaySend, 0.6f}}, {{DelayFilterWet, 1.0f}}),
-        knob("delay filter out", {{DelaySend, 0.6f}, {DelayFilterWet, 1.0f}}, {{DelayFilterWet, 0.0f}}),
+        // The echoes' filter set well below the tone, so that its share changes them.
+        knob("delay filter in", {{DelaySend, 0.6f}, {DelayFilterFreq, 0.1f}}, {{DelayFilterWet, 1.0f}}),
+        knob("delay filter out", {{DelaySend, 0.6f}, {DelayFilterFreq, 0.1f}, {DelayFilterWet, 1.0f}},
+             {{DelayFilterWet, 0.0f}}),
         knob("delay drive in", {{DelaySend, 0.6f}, {DelayFilterWet, 1.0f}}, {{DelayFilterDrive, 1.0f}}),
         knob("delay drive out", {{DelaySend, 0.6f}, {DelayFilterWet, 1.0f}, {DelayFilterDrive, 1.0f}},
              {{DelayFilterDrive, 0.0f}}),
