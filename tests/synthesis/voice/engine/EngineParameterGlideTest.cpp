@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "SoundIds.h"
 #include "SoundLoad.h"
 #include "engine/mapping/MidiParamMapper.h"
 #include "engine/math/Shaper1bp.h"
@@ -18,28 +19,6 @@
 using namespace EngineTest;
 
 namespace {
-
-enum : int {
-    PitchDrift = 10101,
-    WaveMix = 10200,
-    FmMix = 10204,
-    OscDetune = 10213,
-    OscLevel = 10214,
-    ResonatorOsc = 10400,
-    FilterType = 10500,
-    FilterFreq = 10501,
-    FilterVelocity = 10504,
-    FilterReso = 10506,
-    FilterDrive = 10508,
-    AmpLevel = 10600,
-    CommonVolume = 2200,
-    ChorusWet = 11100,
-    ChorusDepth = 11101,
-    DelaySend = 11200,
-    DelayTimeLeft = 11201,
-    ReverbSend = 11400,
-    ReverbType = 11405,
-};
 
 constexpr int kNote = 48;
 constexpr int kCutoffController = 74;
