@@ -111,32 +111,61 @@ Lanes select(Words mask, Lanes yes, Lanes no)
     return reinterpret_cast<Lanes>((reinterpret_cast<Words>(yes) & mask) | (reinterpret_cast<Words>(no) & ~mask));
 }
 
-// For reads at fractions[k] of a line of size samples, the first of the two cells (as an offset
-// from the write index) and the later cell's weight, as DelayMath::readInterpolated works them out,
-// four at a time: its limits as selections, the whole part through a signed word (a position lies
-// in [0, size - 1]).
-void placeReads(const float* fractions, unsigned n, float size, float most, std::uint32_t* cells, float* weights)
+// The whole part of the position readInterpolated reads at for a fraction of a line of mask + 1
+// samples: its nearer cell lies mask - whole samples behind the write index.
+std::uint32_t wholeOf(float fraction, std::uint32_t mask)
 {
+    const float size = static_cast<float>(mask) + 1.0f;
+    return static_cast<std::uint32_t>(DelayMath::limit(size - fraction * size, 0.0f, size - 1.0f));
+}
+
+// How many of the n samples with reads at fractions[k] a stretch can take: none of its reads may
+// reach a cell the stretch writes before it, that is the nearer cell of sample k must lie more than
+// k samples behind. The fractions move in one direction along a glide, so the nearest cells of the
+// stretch are those of its first or its last sample.
+unsigned stretchFor(const float* fractions, unsigned n, std::uint32_t mask)
+{
+    const std::uint32_t first = mask - wholeOf(fractions[0], mask);
+    const std::uint32_t last = mask - wholeOf(fractions[n - 1], mask);
+    const std::uint32_t nearest = std::min(first, last);
+    return std::max(1u, std::min<std::uint32_t>(n, nearest));
+}
+
+// Where the reads at fractions[k] of a line of mask + 1 samples take their cells, for the samples
+// from write index w on, as DelayMath::readInterpolated works them out: the first cell's index,
+// the two weights. Four at a time: the limits as selections, the whole part through a signed word
+// (a position lies in [0, size - 1]).
+void placeReads(const float* fractions, unsigned n, std::uint32_t w, std::uint32_t mask, float most,
+                std::uint32_t* first, float* earlier, float* later)
+{
+    const float size = static_cast<float>(mask) + 1.0f;
     const float top = size - 1.0f;
+    const auto masks = Words{} + static_cast<std::int32_t>(mask);
     unsigned k = 0;
     for (; k + 4 <= n; k += 4) {
         Lanes fraction;
         __builtin_memcpy(&fraction, fractions + k, sizeof fraction);
         const Lanes unlimited = size - fraction * size;
-        const Lanes below = select(unlimited < top, unlimited, Lanes{top, top, top, top});
+        const Lanes below = select(unlimited < top, unlimited, Lanes{} + top);
         const Lanes position = select(unlimited > 0.0f, below, Lanes{});
         const Words whole = __builtin_convertvector(position, Words);
-        const Lanes later = position - __builtin_convertvector(whole, Lanes);
-        const Lanes weight = select(later > most, Lanes{most, most, most, most}, later);
-        __builtin_memcpy(cells + k, &whole, sizeof whole);
-        __builtin_memcpy(weights + k, &weight, sizeof weight);
+        Lanes weight = position - __builtin_convertvector(whole, Lanes);
+        weight = select(weight > most, Lanes{} + most, weight);
+        const Lanes rest = 1.0f - weight;
+        const auto at = static_cast<std::int32_t>(w + k);
+        const Words index = (Words{at, at + 1, at + 2, at + 3} + whole) & masks;
+        __builtin_memcpy(first + k, &index, sizeof index);
+        __builtin_memcpy(earlier + k, &rest, sizeof rest);
+        __builtin_memcpy(later + k, &weight, sizeof weight);
     }
     for (; k < n; ++k) {
+        const std::uint32_t whole = wholeOf(fractions[k], mask);
         const float position = DelayMath::limit(size - fractions[k] * size, 0.0f, top);
-        const auto whole = static_cast<std::uint32_t>(position);
-        const float later = position - static_cast<float>(whole);
-        cells[k] = whole;
-        weights[k] = later > most ? most : later;
+        float weight = position - static_cast<float>(whole);
+        weight = weight > most ? most : weight;
+        first[k] = (w + k + whole) & mask;
+        earlier[k] = 1.0f - weight;
+        later[k] = weight;
     }
 }
 
@@ -150,7 +179,6 @@ void placeReads(const float* fractions, unsigned n, float size, float most, std:
 void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames)
 {
     const unsigned reads = tapCount() + 1; // the main point, then the taps
-    const float size = static_cast<float>(size_);
     const std::uint32_t mask = mask_;
     float* buffer = buffer_.data();
     const float g = DelayMath::loopGain(feedback_);
@@ -170,12 +198,14 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
     }
     float ends[kMaxStretchTaps + 1];
     float fractions[kMaxStretchTaps + 1][kStretch];
-    std::uint32_t cells[kMaxStretchTaps + 1][kStretch];
-    float weights[kMaxStretchTaps + 1][kStretch];
+    std::uint32_t firsts[kMaxStretchTaps + 1][kStretch];
+    float earliers[kMaxStretchTaps + 1][kStretch];
+    float laters[kMaxStretchTaps + 1][kStretch];
     float y[kStretch];
     std::uint32_t w = write_;
     for (unsigned done = 0; done < frames;) {
         const unsigned limit = std::min(frames - done, kStretch);
+        unsigned n = limit;
         for (unsigned r = 0; r < reads; ++r) {
             float current = currents[r];
             const float step = steps[r];
@@ -185,25 +215,19 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
                 current += step;
             }
             ends[r] = current;
-            placeReads(f, limit, size, weightLimits[r], cells[r], weights[r]);
+            n = std::min(n, stretchFor(f, limit, mask));
         }
-        // The nearer cell of sample k lies mask - cell samples behind its write index.
-        unsigned n = limit;
         for (unsigned r = 0; r < reads; ++r)
-            for (unsigned k = 1; k < n; ++k)
-                if (mask - cells[r][k] <= k) {
-                    n = k;
-                    break;
-                }
+            placeReads(fractions[r], n, w & mask, mask, weightLimits[r], firsts[r], earliers[r], laters[r]);
         for (unsigned r = 0; r < reads; ++r) {
-            const std::uint32_t* cell = cells[r];
-            const float* weight = weights[r];
             float* o = r == 0 ? y : (outputs[r] != nullptr ? outputs[r] + done : nullptr);
-            if (o != nullptr)
-                for (unsigned k = 0; k < n; ++k) {
-                    const std::uint32_t i = w + k + cell[k];
-                    o[k] = (1.0f - weight[k]) * buffer[i & mask] + weight[k] * buffer[(i + 1) & mask];
-                }
+            if (o != nullptr) {
+                const std::uint32_t* cell = firsts[r];
+                const float* e = earliers[r];
+                const float* l = laters[r];
+                for (unsigned k = 0; k < n; ++k)
+                    o[k] = e[k] * buffer[cell[k]] + l[k] * buffer[(cell[k] + 1) & mask];
+            }
             // Where the glide stands after the stretch's last sample.
             currents[r] = n < limit ? fractions[r][n] : ends[r];
         }
@@ -211,10 +235,15 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
             fx->processBlock(y, n);
         const float* x = in + done;
         float* o = out + done;
-        for (unsigned k = 0; k < n; ++k) {
+        for (unsigned k = 0; k < n; ++k)
             o[k] = y[k];
-            buffer[(w + k) & mask] = x[k] + g * y[k];
-        }
+        // The writes, in at most two runs that do not pass the line's end.
+        const std::uint32_t at = w & mask;
+        const unsigned before = std::min<std::uint32_t>(n, mask + 1 - at);
+        for (unsigned k = 0; k < before; ++k)
+            buffer[at + k] = x[k] + g * y[k];
+        for (unsigned k = before; k < n; ++k)
+            buffer[k - before] = x[k] + g * y[k];
         w += n;
         done += n;
     }
