@@ -1,6 +1,7 @@
 #include "synthesis/dsp/delay/MultiTapDelay.h"
 
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
+#include "synthesis/dsp/delay/WideLoops.h"
 
 #include <algorithm>
 
@@ -221,13 +222,8 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
             placeReads(fractions[r], n, w & mask, mask, weightLimits[r], firsts[r], earliers[r], laters[r]);
         for (unsigned r = 0; r < reads; ++r) {
             float* o = r == 0 ? y : (outputs[r] != nullptr ? outputs[r] + done : nullptr);
-            if (o != nullptr) {
-                const std::uint32_t* cell = firsts[r];
-                const float* e = earliers[r];
-                const float* l = laters[r];
-                for (unsigned k = 0; k < n; ++k)
-                    o[k] = e[k] * buffer[cell[k]] + l[k] * buffer[(cell[k] + 1) & mask];
-            }
+            if (o != nullptr)
+                readPlaced(buffer, mask, firsts[r], earliers[r], laters[r], o, n);
             // Where the glide stands after the stretch's last sample.
             currents[r] = n < limit ? fractions[r][n] : ends[r];
         }

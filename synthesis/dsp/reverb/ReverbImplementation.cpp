@@ -17,6 +17,18 @@ constexpr float kSpeedOfSound = 340.0f;
 
 // The parameter block is the owner's to keep in range; values that would poison the signal
 // (NaN, infinities, negative sizes and times) are replaced here so that the output stays clean.
+// The larger or smaller of two finite numbers, inline (std::fmax and std::fmin are library calls,
+// paid in every block).
+float atLeast(float x, float low)
+{
+    return x > low ? x : low;
+}
+
+float atMost(float x, float high)
+{
+    return x < high ? x : high;
+}
+
 Reverb::Parameters sanitized(const Reverb::Parameters& p)
 {
     using ReverbMath::finiteOr;
@@ -24,10 +36,10 @@ Reverb::Parameters sanitized(const Reverb::Parameters& p)
     s.preHighPass = finiteOr(p.preHighPass, 0.0f);
     s.preLowPass = finiteOr(p.preLowPass, 1.0f);
     s.preDelay = finiteOr(p.preDelay, 0.0f);
-    s.roomSize = std::fmax(finiteOr(p.roomSize, 0.0f), 0.0f);
-    s.decayTime = std::fmax(finiteOr(p.decayTime, 0.0f), 0.0f);
+    s.roomSize = atLeast(finiteOr(p.roomSize, 0.0f), 0.0f);
+    s.decayTime = atLeast(finiteOr(p.decayTime, 0.0f), 0.0f);
     s.stereoWidth = finiteOr(p.stereoWidth, 1.0f);
-    s.lateBrightness = std::fmin(std::fmax(finiteOr(p.lateBrightness, 0.5f), 0.0f), 1.0f);
+    s.lateBrightness = atMost(atLeast(finiteOr(p.lateBrightness, 0.5f), 0.0f), 1.0f);
     s.dryLevel = finiteOr(p.dryLevel, 0.0f);
     s.earlyLevel = finiteOr(p.earlyLevel, 0.0f);
     s.earlyHighPass = finiteOr(p.earlyHighPass, 0.0f);

@@ -1,6 +1,7 @@
 #include "synthesis/dsp/reverb/ReverbLate.h"
 
 #include "synthesis/dsp/delay/DelayMath.h"
+#include "synthesis/dsp/delay/WideLoops.h"
 #include "synthesis/dsp/reverb/ReverbMath.h"
 
 #include <algorithm>
@@ -151,43 +152,84 @@ void ReverbLate::runGliding(const float* const* taps, unsigned from, unsigned fr
         line.written = frames >= kLineSize - line.written ? kLineSize : line.written + frames;
 }
 
+using Lanes = ReverbLate::Lanes;
+using LaneBits = std::int32_t __attribute__((vector_size(16)));
+
 namespace {
 
-// Four lanes, one per line: the loop below does for all four lines at once what the loop above
-// does for each, the same operations in the same order on every lane.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneBits = std::int32_t __attribute__((vector_size(16)));
+// The four lanes of a, b, c and d lane by lane: lane i of the result holds lane j of the inputs in
+// its lane j (a 4 x 4 transposition).
+void transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
+{
+    const Lanes ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Lanes ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Lanes cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Lanes cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+Lanes load(const float* p)
+{
+    Lanes v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store(float* p, Lanes v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
 
 } // namespace
 
+// One sample of the four lines side by side: the damping low pass of each line's damped input u
+// (its share (1 - a) of gain x delayed sample, worked out ahead), flushing what falls below 1e-30 to
+// +0 as OnePoleLpf does, then the matrix of mix(): sums and differences of the pairs, then of those.
+// Answers the sample's output; leaves the new feedback and states.
+[[gnu::always_inline]] inline float ReverbLate::lanesStep(Lanes u, Lanes keep, Lanes& state, Lanes& feedback)
+{
+    const Lanes tiny{1.0e-30f, 1.0e-30f, 1.0e-30f, 1.0e-30f};
+    Lanes r = u + keep * state;
+    const LaneBits small = (r < tiny) & (r > -tiny);
+    r = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(r) & ~small);
+    state = r;
+    // (__builtin_shufflevector: GCC and clang both know it, and the fuzz targets build with clang.)
+    const Lanes pairs = __builtin_shufflevector(r, r, 0, 0, 2, 2) +
+                        __builtin_shufflevector(r, r, 1, 1, 3, 3) * Lanes{1.0f, -1.0f, 1.0f, -1.0f}; // s01 d01 s23 d23
+    Lanes first = __builtin_shufflevector(pairs, pairs, 0, 1, 1, 0);
+    first[3] = pairs[0] + r[2];
+    const Lanes second = __builtin_shufflevector(pairs, __builtin_shufflevector(r, r, 0, 0, 0, 3), 2, 3, 3, 7);
+    feedback = (first + second * Lanes{-1.0f, -1.0f, 1.0f, 1.0f}) * Lanes{0.5f, 0.5f, -0.5f, 0.5f};
+    return (feedback[0] + feedback[2]) - (feedback[1] + feedback[3]);
+}
+
 // Every time and gain standing still: in stretches no longer than the shortest line, each line's
-// delayed samples are read in one vector loop (none of them is written within the stretch, see
-// steadyRun), then the damping and the matrix run sample by sample on the four lines side by side,
-// and the stretch's inputs are written to the lines at its end.
+// delayed samples are read and damped by its gain in vector loops (none of them is written within
+// the stretch, see steadyRun), then the damping and the matrix run sample by sample on the four
+// lines side by side, four samples at a time turned from lines into samples and back, and each
+// group's inputs are written to the lines.
 void ReverbLate::runSteady(const float* const* taps, unsigned frames)
 {
     constexpr std::uint32_t mask = kLineSize - 1;
     constexpr float size = static_cast<float>(kLineSize);
     DSP::DelayMath::SteadyRead reads[4];
-    Lanes gain;
+    float gains[4];
+    float takes[4];
     Lanes keep;
-    Lanes take;
     Lanes state;
     for (unsigned i = 0; i < 4; ++i) {
         reads[i] = DSP::DelayMath::steadyRead(mask, lines_[i].time.current * size);
-        gain[i] = gains_[i].current;
-        take[i] = 1.0f - damping_[i].a();
+        gains[i] = gains_[i].current;
+        takes[i] = 1.0f - damping_[i].a();
         keep[i] = damping_[i].a();
         state[i] = damping_[i].state();
     }
     Lanes feedback{feedback_[0], feedback_[1], feedback_[2], feedback_[3]};
-    const Lanes negateOdd{1.0f, -1.0f, 1.0f, -1.0f};
-    const Lanes subtractFirstTwo{-1.0f, -1.0f, 1.0f, 1.0f};
-    const Lanes halves{0.5f, 0.5f, -0.5f, 0.5f};
-    const Lanes tiny{1.0e-30f, 1.0e-30f, 1.0e-30f, 1.0e-30f};
     float* out = out_.data();
-    alignas(16) float delayed[4][kStretch];
-    alignas(16) float written[kStretch][4];
+    alignas(16) float damped[4][kStretch];
     for (unsigned done = 0; done < frames;) {
         unsigned n = std::min(frames - done, kStretch);
         for (unsigned i = 0; i < 4; ++i)
@@ -207,36 +249,44 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames)
             continue;
         }
         for (unsigned i = 0; i < 4; ++i) {
-            const float* cells = lines_[i].buffer.data() + ((lines_[i].write + reads[i].offset) & mask);
-            const float earlier = reads[i].earlier;
-            const float later = reads[i].later;
+            float* u = damped[i];
+            DSP::readStanding(lines_[i].buffer.data() + ((lines_[i].write + reads[i].offset) & mask), reads[i].earlier,
+                              reads[i].later, u, n);
+            const float gain = gains[i];
+            const float take = takes[i];
             for (unsigned k = 0; k < n; ++k)
-                delayed[i][k] = earlier * cells[k] + later * cells[k + 1];
+                u[k] = take * (gain * u[k]);
         }
-        for (unsigned k = 0; k < n; ++k) {
+        float* cells[4] = {lines_[0].buffer.data() + lines_[0].write, lines_[1].buffer.data() + lines_[1].write,
+                           lines_[2].buffer.data() + lines_[2].write, lines_[3].buffer.data() + lines_[3].write};
+        unsigned k = 0;
+        for (; k + 4 <= n; k += 4) {
+            Lanes u0 = load(damped[0] + k), u1 = load(damped[1] + k), u2 = load(damped[2] + k), u3 = load(damped[3] + k);
+            transpose(u0, u1, u2, u3);
+            Lanes x0 = load(taps[0] + done + k), x1 = load(taps[1] + done + k), x2 = load(taps[2] + done + k),
+                  x3 = load(taps[3] + done + k);
+            transpose(x0, x1, x2, x3);
+            x0 += feedback;
+            out[done + k] = lanesStep(u0, keep, state, feedback);
+            x1 += feedback;
+            out[done + k + 1] = lanesStep(u1, keep, state, feedback);
+            x2 += feedback;
+            out[done + k + 2] = lanesStep(u2, keep, state, feedback);
+            x3 += feedback;
+            out[done + k + 3] = lanesStep(u3, keep, state, feedback);
+            transpose(x0, x1, x2, x3);
+            store(cells[0] + k, x0);
+            store(cells[1] + k, x1);
+            store(cells[2] + k, x2);
+            store(cells[3] + k, x3);
+        }
+        for (; k < n; ++k) {
             const Lanes x = Lanes{taps[0][done + k], taps[1][done + k], taps[2][done + k], taps[3][done + k]} + feedback;
-            __builtin_memcpy(written[k], &x, sizeof x);
-            const Lanes y{delayed[0][k], delayed[1][k], delayed[2][k], delayed[3][k]};
-            // The damping low pass, flushing what falls below 1e-30 to +0 as it does.
-            Lanes r = take * (gain * y) + keep * state;
-            const LaneBits small = (r < tiny) & (r > -tiny);
-            r = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(r) & ~small);
-            state = r;
-            // The matrix of mix(): sums and differences of the pairs, then of those.
-            // (__builtin_shufflevector: GCC and clang both know it, and the fuzz targets build with clang.)
-            const Lanes pairs = __builtin_shufflevector(r, r, 0, 0, 2, 2) +
-                                __builtin_shufflevector(r, r, 1, 1, 3, 3) * negateOdd; // s01 d01 s23 d23
-            Lanes first = __builtin_shufflevector(pairs, pairs, 0, 1, 1, 0);
-            first[3] = pairs[0] + r[2];
-            const Lanes second = __builtin_shufflevector(pairs, __builtin_shufflevector(r, r, 0, 0, 0, 3), 2, 3, 3, 7);
-            feedback = (first + second * subtractFirstTwo) * halves;
-            out[done + k] = (feedback[0] + feedback[2]) - (feedback[1] + feedback[3]);
+            out[done + k] = lanesStep(Lanes{damped[0][k], damped[1][k], damped[2][k], damped[3][k]}, keep, state, feedback);
+            for (unsigned i = 0; i < 4; ++i)
+                cells[i][k] = x[i];
         }
-        for (unsigned i = 0; i < 4; ++i) {
-            Line& line = lines_[i];
-            float* cells = line.buffer.data() + line.write;
-            for (unsigned k = 0; k < n; ++k)
-                cells[k] = written[k][i];
+        for (Line& line : lines_) {
             line.write = (line.write + n) & mask;
             line.written = n >= kLineSize - line.written ? kLineSize : line.written + n;
         }

@@ -19,6 +19,10 @@ public:
     static constexpr std::uint32_t kLineSize = 65536;
     static constexpr std::array<float, 4> kLineRatios{1.0f, 0.81649f, 0.7071f, 0.63245f};
 
+    // Four lanes, one per line: the steady loop does for all four lines at once what the sample
+    // loop does for each, the same operations in the same order on every lane.
+    using Lanes = float __attribute__((vector_size(16)));
+
     struct Glide {
         float target = 0.0f;
         float current = 0.0f;
@@ -61,6 +65,7 @@ private:
     bool standing() const;
     void runGliding(const float* const* taps, unsigned from, unsigned frames);
     void runSteady(const float* const* taps, unsigned frames);
+    static float lanesStep(Lanes u, Lanes keep, Lanes& state, Lanes& feedback);
     // The lines' time and gain targets for a room of d samples and a decay factor g, worked out
     // again only for a new d or g.
     void workOutTargets(float d, float g);

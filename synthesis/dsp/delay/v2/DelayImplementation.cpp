@@ -1,12 +1,61 @@
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
 
 #include "synthesis/dsp/delay/DelayMath.h"
+#include "synthesis/dsp/delay/WideLoops.h"
 
 #include <algorithm>
 
 namespace Lumora::DSPv2 {
 
 using DSP::DelayMath::limit;
+
+namespace {
+
+// One stretch of a standing line: sample i reads its delayed sample y (the cells from `cells` on,
+// two neighbours weighted earlier and later, or one whole sample), writes s = x + g y at `written`
+// and puts out y + ff s, as the sample loop does; the cells read lie behind those written.
+template <bool kInterpolated>
+[[gnu::always_inline]] inline void standingStretch(const float* cells, float earlier, float later, float g, float ff,
+                                                   const float* x, float* written, float* o, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i) {
+        const float y = kInterpolated ? earlier * cells[i] + later * cells[i + 1] : cells[i];
+        const float s = x[i] + g * y;
+        written[i] = s;
+        o[i] = y + ff * s;
+    }
+}
+
+template <bool kInterpolated>
+void plainStretch(const float* cells, float earlier, float later, float g, float ff, const float* x, float* written,
+                  float* o, unsigned n)
+{
+    standingStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+}
+
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+template <bool kInterpolated>
+LUMORA_WIDE_TARGET void wideStretch(const float* cells, float earlier, float later, float g, float ff, const float* x,
+                                    float* written, float* o, unsigned n)
+{
+    standingStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+}
+#endif
+
+template <bool kInterpolated>
+void renderStretch(const float* cells, float earlier, float later, float g, float ff, const float* x, float* written,
+                   float* o, unsigned n)
+{
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+    if (DSP::wideDelayLoops()) {
+        wideStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+        return;
+    }
+#endif
+    plainStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+}
+
+} // namespace
 
 Delay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, iFdbkFx* fx, bool interpolation, float limitValue)
     : size_(sampleSizeOf(sizeType))
@@ -87,14 +136,9 @@ void Delay::Implementation::process(float* out, const float* in, unsigned frames
             run(out, in, frames, readOne);
             return;
         }
-        runSteady(
+        runSteady<false>(
             out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::wholeRun(delay, w, mask_, limit); },
-            [&](const float* buffer, std::uint32_t w, unsigned n, float* y) {
-                const float* cells = buffer + ((w - delay) & mask_);
-                for (unsigned i = 0; i < n; ++i)
-                    y[i] = cells[i];
-            },
-            readOne);
+            [&](const float* buffer, std::uint32_t w) { return buffer + ((w - delay) & mask_); }, 1.0f, 0.0f, readOne);
         return;
     }
     const float size = static_cast<float>(size_);
@@ -104,14 +148,10 @@ void Delay::Implementation::process(float* out, const float* in, unsigned frames
         // The usual block: the time stands still, so every sample reads the same two cells apart.
         const float delaySamples = current * size;
         const DSP::DelayMath::SteadyRead read = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
-        runSteady(
+        runSteady<true>(
             out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::steadyRun(read, w, mask_, limit); },
-            [&](const float* buffer, std::uint32_t w, unsigned n, float* y) {
-                const float* cells = buffer + ((w + read.offset) & mask_);
-                for (unsigned i = 0; i < n; ++i)
-                    y[i] = read.earlier * cells[i] + read.later * cells[i + 1];
-            },
-            [&](const float* buffer, std::uint32_t w) {
+            [&](const float* buffer, std::uint32_t w) { return buffer + ((w + read.offset) & mask_); }, read.earlier,
+            read.later, [&](const float* buffer, std::uint32_t w) {
                 return DSP::DelayMath::readInterpolated(buffer, mask_, w, delaySamples, limit_);
             });
         current_ = target_;
@@ -126,17 +166,17 @@ void Delay::Implementation::process(float* out, const float* in, unsigned frames
 }
 
 // The same samples as the loop without an effect, in stretches that read before they write (see
-// steadyRun), each a few vector loops: reads(buffer, w, n, y) puts the delayed samples of n frames
-// from write index w (masked) into y. A sample whose two cells straddle the buffer's end goes
+// steadyRun), each one vector loop: first(buffer, w) is the first cell the stretch from write index
+// w (masked) reads, with the weights earlier and later of its two neighbours where it interpolates
+// (whole-sample reads take one cell). A sample whose two cells straddle the buffer's end goes
 // alone through the plain loop, reading with readOne.
-template <class Stretch, class Reads, class ReadOne>
-void Delay::Implementation::runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, Reads&& reads,
-                                      ReadOne&& readOne)
+template <bool kInterpolated, class Stretch, class First, class ReadOne>
+void Delay::Implementation::runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, First&& first,
+                                      float earlier, float later, ReadOne&& readOne)
 {
     const float g = DSP::DelayMath::loopGain(feedback_);
     const float ff = feedForward_;
     float* buffer = buffer_.data();
-    float y[kStretch];
     for (unsigned done = 0; done < frames;) {
         const std::uint32_t w = write_;
         const unsigned n = stretch(w, std::min(frames - done, kStretch));
@@ -145,15 +185,7 @@ void Delay::Implementation::runSteady(float* out, const float* in, unsigned fram
             ++done;
             continue;
         }
-        reads(buffer, w, n, y);
-        float* cells = buffer + w;
-        const float* x = in + done;
-        float* o = out + done;
-        for (unsigned i = 0; i < n; ++i) {
-            const float s = x[i] + g * y[i];
-            cells[i] = s;
-            o[i] = y[i] + ff * s;
-        }
+        renderStretch<kInterpolated>(first(buffer, w), earlier, later, g, ff, in + done, buffer + w, out + done, n);
         write_ = (w + n) & mask_;
         written_ = n >= size_ - written_ ? size_ : written_ + n;
         done += n;

@@ -33,8 +33,9 @@ private:
     void run(float* out, const float* in, unsigned frames, Read&& read);
     template <bool kFx, class Read>
     void runWith(float* out, const float* in, unsigned frames, Read& read);
-    template <class Stretch, class Reads, class ReadOne>
-    void runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, Reads&& reads, ReadOne&& readOne);
+    template <bool kInterpolated, class Stretch, class First, class ReadOne>
+    void runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, First&& first, float earlier,
+                   float later, ReadOne&& readOne);
 
     // The longest stretch a steady block runs as one set of vector loops.
     static constexpr unsigned kStretch = 128;

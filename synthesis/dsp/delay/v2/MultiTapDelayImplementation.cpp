@@ -2,6 +2,7 @@
 
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/delay/DelayMath.h"
+#include "synthesis/dsp/delay/WideLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,7 @@ void MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const fl
         reads[t] = DSP::DelayMath::steadyRead(mask_, taps_[t].time.current * size);
     float* buffer = buffer_.data();
     float sum[kStretch];
+    float y[kStretch];
     for (unsigned done = 0; done < frames;) {
         const std::uint32_t w = write_;
         unsigned n = std::min(frames - done, kStretch);
@@ -162,22 +164,16 @@ void MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const fl
         for (unsigned i = 0; i < n; ++i)
             sum[i] = x[i];
         for (std::size_t t = 0; t < count; ++t) {
-            const float* cells = buffer + ((w + reads[t].offset) & mask_);
-            const float earlier = reads[t].earlier;
-            const float later = reads[t].later;
+            DSP::readStanding(buffer + ((w + reads[t].offset) & mask_), reads[t].earlier, reads[t].later, y, n);
             const float level = taps_[t].level.current;
             const float feedback = taps_[t].feedback.current;
             if (float* o = tapOutputs[t]; o != nullptr) {
                 o += done;
-                for (unsigned i = 0; i < n; ++i) {
-                    const float y = earlier * cells[i] + later * cells[i + 1];
-                    o[i] = y * level;
-                    sum[i] += y * feedback * fbScale;
-                }
-            } else {
                 for (unsigned i = 0; i < n; ++i)
-                    sum[i] += (earlier * cells[i] + later * cells[i + 1]) * feedback * fbScale;
+                    o[i] = y[i] * level;
             }
+            for (unsigned i = 0; i < n; ++i)
+                sum[i] += y[i] * feedback * fbScale;
         }
         float* written = buffer + w;
         for (unsigned i = 0; i < n; ++i)

@@ -1,6 +1,7 @@
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/delay/AllPassFilter_PositiveFdbk.h"
 #include "synthesis/dsp/delay/DelayMath.h"
+#include "synthesis/dsp/delay/WideLoops.h"
 #include "synthesis/dsp/delay/FeedbackFxDelay.h"
 #include "synthesis/dsp/delay/HiDampDelay.h"
 #include "synthesis/dsp/delay/HiDampStereoDelay.h"
@@ -475,74 +476,80 @@ TEST(DelayRobustness, NonFiniteInputDoesNotStickInTheLoop)
 // written.
 TEST(MultiTapDelay, GlidingReadsRenderWhatTheSampleLoopRenders)
 {
-    constexpr unsigned kExponent = 9;
-    constexpr std::uint32_t size = 1u << kExponent;
-    constexpr std::uint32_t mask = size - 1;
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
-    std::vector<float> input(6000);
-    for (float& x : input)
-        x = signal(random);
-    for (unsigned block : {1u, 64u, 200u}) {
-        SCOPED_TRACE(block);
-        LpfFeedbackFx damping;
-        damping.lpf().set(0.5f, 0.75f);
-        MultiTapDelay line(kExponent, 2, &damping);
-        line.setInterpolation(true, 0.8f);
-        line.setFeedback(0.6f);
-        Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
-        referenceDamping.set(0.5f, 0.75f);
-        std::vector<float> cells(size, 0.0f);
-        std::uint32_t write = 0;
-        float main = -1.0f;
-        float taps[2] = {-1.0f, -1.0f};
-        std::vector<float> got(input.size()), got0(input.size()), got1(input.size());
-        std::vector<float> want(input.size()), want0(input.size()), want1(input.size());
-        for (std::size_t o = 0, b = 0; o < input.size(); o += block, ++b) {
-            const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
-            // Targets that sweep between a sample and most of the line.
-            const float phase = static_cast<float>(b % 37) / 37.0f;
-            const float targets[3] = {std::fabs(std::sin(6.2831853f * phase)) * 0.9f, 0.5f * phase,
-                                      1.0f - 0.99f * phase};
-            line.setDelayTime(targets[0]);
-            line.setTapTime(0, targets[1]);
-            line.setTapTime(1, targets[2]);
-            float* outputs[2] = {got0.data() + o, got1.data() + o};
-            line.process(got.data() + o, outputs, input.data() + o, n);
+    // The vector loops four lanes wide and, where the processor has AVX2, eight.
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide loops" : "four-lane loops");
+        Lumora::DSP::allowWideDelayLoops(wide);
+        constexpr unsigned kExponent = 9;
+        constexpr std::uint32_t size = 1u << kExponent;
+        constexpr std::uint32_t mask = size - 1;
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
+        std::vector<float> input(6000);
+        for (float& x : input)
+            x = signal(random);
+        for (unsigned block : {1u, 64u, 200u}) {
+            SCOPED_TRACE(block);
+            LpfFeedbackFx damping;
+            damping.lpf().set(0.5f, 0.75f);
+            MultiTapDelay line(kExponent, 2, &damping);
+            line.setInterpolation(true, 0.8f);
+            line.setFeedback(0.6f);
+            Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
+            referenceDamping.set(0.5f, 0.75f);
+            std::vector<float> cells(size, 0.0f);
+            std::uint32_t write = 0;
+            float main = -1.0f;
+            float taps[2] = {-1.0f, -1.0f};
+            std::vector<float> got(input.size()), got0(input.size()), got1(input.size());
+            std::vector<float> want(input.size()), want0(input.size()), want1(input.size());
+            for (std::size_t o = 0, b = 0; o < input.size(); o += block, ++b) {
+                const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
+                // Targets that sweep between a sample and most of the line.
+                const float phase = static_cast<float>(b % 37) / 37.0f;
+                const float targets[3] = {std::fabs(std::sin(6.2831853f * phase)) * 0.9f, 0.5f * phase,
+                                          1.0f - 0.99f * phase};
+                line.setDelayTime(targets[0]);
+                line.setTapTime(0, targets[1]);
+                line.setTapTime(1, targets[2]);
+                float* outputs[2] = {got0.data() + o, got1.data() + o};
+                line.process(got.data() + o, outputs, input.data() + o, n);
 
-            const float low = 1.0f / static_cast<float>(size);
-            float limited[3];
-            for (unsigned k = 0; k < 3; ++k)
-                limited[k] = DelayMath::limit(targets[k], low, 1.0f);
-            float current = main < 0.0f ? limited[0] : main;
-            const float step = (limited[0] - current) / static_cast<float>(n);
-            float tapCurrent[2];
-            float tapStep[2];
-            for (unsigned t = 0; t < 2; ++t) {
-                tapCurrent[t] = taps[t] < 0.0f ? limited[1 + t] : taps[t];
-                tapStep[t] = (limited[1 + t] - tapCurrent[t]) / static_cast<float>(n);
-            }
-            for (unsigned i = 0; i < n; ++i, ++write) {
-                const float y = DelayMath::readInterpolated(cells.data(), mask, write, current * size, 0.8f);
-                float* tapWant[2] = {want0.data(), want1.data()};
+                const float low = 1.0f / static_cast<float>(size);
+                float limited[3];
+                for (unsigned k = 0; k < 3; ++k)
+                    limited[k] = DelayMath::limit(targets[k], low, 1.0f);
+                float current = main < 0.0f ? limited[0] : main;
+                const float step = (limited[0] - current) / static_cast<float>(n);
+                float tapCurrent[2];
+                float tapStep[2];
                 for (unsigned t = 0; t < 2; ++t) {
-                    tapWant[t][o + i] = DelayMath::readInterpolated(cells.data(), mask, write, tapCurrent[t] * size);
-                    tapCurrent[t] += tapStep[t];
+                    tapCurrent[t] = taps[t] < 0.0f ? limited[1 + t] : taps[t];
+                    tapStep[t] = (limited[1 + t] - tapCurrent[t]) / static_cast<float>(n);
                 }
-                const float shaped = referenceDamping.process(y);
-                want[o + i] = shaped;
-                cells[write & mask] = input[o + i] + 0.6f * shaped;
-                current += step;
+                for (unsigned i = 0; i < n; ++i, ++write) {
+                    const float y = DelayMath::readInterpolated(cells.data(), mask, write, current * size, 0.8f);
+                    float* tapWant[2] = {want0.data(), want1.data()};
+                    for (unsigned t = 0; t < 2; ++t) {
+                        tapWant[t][o + i] = DelayMath::readInterpolated(cells.data(), mask, write, tapCurrent[t] * size);
+                        tapCurrent[t] += tapStep[t];
+                    }
+                    const float shaped = referenceDamping.process(y);
+                    want[o + i] = shaped;
+                    cells[write & mask] = input[o + i] + 0.6f * shaped;
+                    current += step;
+                }
+                main = limited[0];
+                for (unsigned t = 0; t < 2; ++t)
+                    taps[t] = DelayMath::limit(tapCurrent[t], low, 1.0f);
             }
-            main = limited[0];
-            for (unsigned t = 0; t < 2; ++t)
-                taps[t] = DelayMath::limit(tapCurrent[t], low, 1.0f);
+            const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+                return std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+            };
+            EXPECT_TRUE(same(got, want));
+            EXPECT_TRUE(same(got0, want0));
+            EXPECT_TRUE(same(got1, want1));
         }
-        const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
-            return std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-        };
-        EXPECT_TRUE(same(got, want));
-        EXPECT_TRUE(same(got0, want0));
-        EXPECT_TRUE(same(got1, want1));
     }
+    Lumora::DSP::allowWideDelayLoops(true);
 }

@@ -1,4 +1,5 @@
 #include "synthesis/dsp/delay/DelayMath.h"
+#include "synthesis/dsp/delay/WideLoops.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 #include "synthesis/dsp/delay/v2/Delay.h"
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
@@ -328,84 +329,96 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
 // it gives bit for bit what the sample loop of the same formulas gives.
 TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
 {
-    constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
-    constexpr std::uint32_t size = 1u << kExponent;
-    const std::vector<float> input = noise(3000, 7);
-    for (bool interpolated : {true, false}) {
-        for (float limit : {1.0f, 0.5f}) {
-            for (float delay : {1.0f, 1.5f, 2.0f, 2.25f, 7.0f, 8.5f, 64.0f, 127.75f, 128.0f, 129.0f, 200.3f, 255.0f, 255.5f,
-                                256.0f}) {
-                for (unsigned block : {1u, 37u, 128u, 300u}) {
-                    SCOPED_TRACE(testing::Message() << "interpolated " << interpolated << " limit " << limit << " delay "
-                                                    << delay << " block " << block);
-                    Delay line(kExponent, nullptr, interpolated, limit);
-                    line.setDelayTimeBySecond(delay, 1.0f);
-                    line.setFeedBack(-0.7f);
-                    line.setFeedForward(0.7f);
-                    const float samples = line.implementation().delaySamples();
-                    ReferenceLine reference(size);
-                    std::vector<float> expected(input.size());
-                    for (std::size_t i = 0; i < input.size(); ++i) {
-                        const float y = reference.read(samples, interpolated, limit);
-                        const float s = input[i] + -0.7f * y;
-                        reference.push(s);
-                        expected[i] = y + 0.7f * s;
+    // The vector loops four lanes wide and, where the processor has AVX2, eight.
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide loops" : "four-lane loops");
+        Lumora::DSP::allowWideDelayLoops(wide);
+        constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
+        constexpr std::uint32_t size = 1u << kExponent;
+        const std::vector<float> input = noise(3000, 7);
+        for (bool interpolated : {true, false}) {
+            for (float limit : {1.0f, 0.5f}) {
+                for (float delay : {1.0f, 1.5f, 2.0f, 2.25f, 7.0f, 8.5f, 64.0f, 127.75f, 128.0f, 129.0f, 200.3f, 255.0f, 255.5f,
+                                    256.0f}) {
+                    for (unsigned block : {1u, 37u, 128u, 300u}) {
+                        SCOPED_TRACE(testing::Message() << "interpolated " << interpolated << " limit " << limit << " delay "
+                                                        << delay << " block " << block);
+                        Delay line(kExponent, nullptr, interpolated, limit);
+                        line.setDelayTimeBySecond(delay, 1.0f);
+                        line.setFeedBack(-0.7f);
+                        line.setFeedForward(0.7f);
+                        const float samples = line.implementation().delaySamples();
+                        ReferenceLine reference(size);
+                        std::vector<float> expected(input.size());
+                        for (std::size_t i = 0; i < input.size(); ++i) {
+                            const float y = reference.read(samples, interpolated, limit);
+                            const float s = input[i] + -0.7f * y;
+                            reference.push(s);
+                            expected[i] = y + 0.7f * s;
+                        }
+                        std::vector<float> got = input;
+                        for (std::size_t o = 0; o < got.size(); o += block) {
+                            const auto n = static_cast<unsigned>(std::min<std::size_t>(block, got.size() - o));
+                            line.process(got.data() + o, got.data() + o, n);
+                        }
+                        ASSERT_TRUE(sameBits(got, expected));
                     }
-                    std::vector<float> got = input;
-                    for (std::size_t o = 0; o < got.size(); o += block) {
-                        const auto n = static_cast<unsigned>(std::min<std::size_t>(block, got.size() - o));
-                        line.process(got.data() + o, got.data() + o, n);
-                    }
-                    ASSERT_TRUE(sameBits(got, expected));
                 }
             }
         }
     }
+    Lumora::DSP::allowWideDelayLoops(true);
 }
 
 // The same for the taps of a multi-tap line standing still, with feedback (scaled down where the
 // taps' sum would reach unity) and without.
 TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
 {
-    constexpr unsigned kExponent = 8;
-    constexpr std::uint32_t size = 1u << kExponent;
-    const std::vector<float> input = noise(3000, 11);
-    struct Case {
-        unsigned delays[3];
-        float feedbacks[3];
-    };
-    for (const Case& c : {Case{{1, 2, 3}, {0.0f, 0.0f, 0.0f}}, Case{{40, 129, 256}, {0.3f, -0.2f, 0.1f}},
-                          Case{{5, 100, 200}, {0.9f, 0.8f, -0.7f}}, Case{{255, 128, 64}, {0.0f, 0.5f, 0.0f}}}) {
-        for (unsigned block : {1u, 37u, 300u}) {
-            SCOPED_TRACE(testing::Message() << "delays " << c.delays[0] << " " << c.delays[1] << " " << c.delays[2]
-                                            << " block " << block);
-            MultiTapDelay line(kExponent, 3);
-            float sum = 0.0f;
-            for (unsigned t = 0; t < 3; ++t) {
-                line.setTapSettings_bySamples(t, c.delays[t], c.feedbacks[t], 0.5f + 0.25f * static_cast<float>(t));
-                sum += std::fabs(c.feedbacks[t]);
-            }
-            line.reset(); // every glide on its target
-            const float scale = sum > 0.999f ? 0.999f / sum : 1.0f;
-            ReferenceLine reference(size);
-            std::vector<std::vector<float>> expected(3, std::vector<float>(input.size()));
-            for (std::size_t i = 0; i < input.size(); ++i) {
-                float s = input[i];
+    // The vector loops four lanes wide and, where the processor has AVX2, eight.
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide loops" : "four-lane loops");
+        Lumora::DSP::allowWideDelayLoops(wide);
+        constexpr unsigned kExponent = 8;
+        constexpr std::uint32_t size = 1u << kExponent;
+        const std::vector<float> input = noise(3000, 11);
+        struct Case {
+            unsigned delays[3];
+            float feedbacks[3];
+        };
+        for (const Case& c : {Case{{1, 2, 3}, {0.0f, 0.0f, 0.0f}}, Case{{40, 129, 256}, {0.3f, -0.2f, 0.1f}},
+                              Case{{5, 100, 200}, {0.9f, 0.8f, -0.7f}}, Case{{255, 128, 64}, {0.0f, 0.5f, 0.0f}}}) {
+            for (unsigned block : {1u, 37u, 300u}) {
+                SCOPED_TRACE(testing::Message() << "delays " << c.delays[0] << " " << c.delays[1] << " " << c.delays[2]
+                                                << " block " << block);
+                MultiTapDelay line(kExponent, 3);
+                float sum = 0.0f;
                 for (unsigned t = 0; t < 3; ++t) {
-                    const float y = reference.read(static_cast<float>(c.delays[t]), true, 1.0f);
-                    expected[t][i] = y * (0.5f + 0.25f * static_cast<float>(t));
-                    s += y * c.feedbacks[t] * scale;
+                    line.setTapSettings_bySamples(t, c.delays[t], c.feedbacks[t], 0.5f + 0.25f * static_cast<float>(t));
+                    sum += std::fabs(c.feedbacks[t]);
                 }
-                reference.push(s);
+                line.reset(); // every glide on its target
+                const float scale = sum > 0.999f ? 0.999f / sum : 1.0f;
+                ReferenceLine reference(size);
+                std::vector<std::vector<float>> expected(3, std::vector<float>(input.size()));
+                for (std::size_t i = 0; i < input.size(); ++i) {
+                    float s = input[i];
+                    for (unsigned t = 0; t < 3; ++t) {
+                        const float y = reference.read(static_cast<float>(c.delays[t]), true, 1.0f);
+                        expected[t][i] = y * (0.5f + 0.25f * static_cast<float>(t));
+                        s += y * c.feedbacks[t] * scale;
+                    }
+                    reference.push(s);
+                }
+                std::vector<std::vector<float>> got(3, std::vector<float>(input.size()));
+                for (std::size_t o = 0; o < input.size(); o += block) {
+                    const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
+                    float* outputs[3] = {got[0].data() + o, got[1].data() + o, got[2].data() + o};
+                    line.process(outputs, input.data() + o, n);
+                }
+                for (unsigned t = 0; t < 3; ++t)
+                    ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
             }
-            std::vector<std::vector<float>> got(3, std::vector<float>(input.size()));
-            for (std::size_t o = 0; o < input.size(); o += block) {
-                const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
-                float* outputs[3] = {got[0].data() + o, got[1].data() + o, got[2].data() + o};
-                line.process(outputs, input.data() + o, n);
-            }
-            for (unsigned t = 0; t < 3; ++t)
-                ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
         }
     }
+    Lumora::DSP::allowWideDelayLoops(true);
 }

@@ -1,4 +1,5 @@
 #include "synthesis/dsp/delay/DelayMath.h"
+#include "synthesis/dsp/delay/WideLoops.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
 #include "synthesis/dsp/delay/v2/MultiTapDelayImplementation.h"
@@ -482,36 +483,42 @@ struct ReferenceLate {
 // samples than a line holds, so that the write index passes the lines' end.
 TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
 {
-    using Lumora::DSPv2::ReverbLate;
-    constexpr std::size_t kTotal = ReverbLate::kLineSize + 5000;
-    std::vector<float> taps[4];
-    std::uint32_t seed = 3;
-    for (auto& t : taps) {
-        t.resize(kTotal);
-        for (float& v : t) {
-            seed = seed * 1664525u + 1013904223u;
-            v = static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f * 0.1f;
+    // The vector loops four lanes wide and, where the processor has AVX2, eight.
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide loops" : "four-lane loops");
+        Lumora::DSP::allowWideDelayLoops(wide);
+        using Lumora::DSPv2::ReverbLate;
+        constexpr std::size_t kTotal = ReverbLate::kLineSize + 5000;
+        std::vector<float> taps[4];
+        std::uint32_t seed = 3;
+        for (auto& t : taps) {
+            t.resize(kTotal);
+            for (float& v : t) {
+                seed = seed * 1664525u + 1013904223u;
+                v = static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f * 0.1f;
+            }
+        }
+        struct Case {
+            float rooms[2]; // samples across the room, before and after a change at the middle
+            unsigned block;
+        };
+        for (const Case c : {Case{{60.0f, 60.0f}, 256}, Case{{3000.0f, 700.0f}, 128}, Case{{900.0f, 14000.0f}, 37},
+                             Case{{20.0f, 200.0f}, 1024}}) {
+            SCOPED_TRACE(testing::Message() << "rooms " << c.rooms[0] << " then " << c.rooms[1] << ", blocks of " << c.block);
+            ReverbLate late(false, false, 0);
+            ReferenceLate reference;
+            std::vector<float> got(c.block), expected(c.block);
+            for (std::size_t done = 0; done < kTotal; done += c.block) {
+                const auto n = static_cast<unsigned>(std::min<std::size_t>(c.block, kTotal - done));
+                const float room = done < kTotal / 2 ? c.rooms[0] : c.rooms[1];
+                const float* block[4] = {taps[0].data() + done, taps[1].data() + done, taps[2].data() + done,
+                                         taps[3].data() + done};
+                late.process(block, n, room, 0.9995f, 0.6f, 1.0f, 0.0f, 1.0f);
+                reference.block(block, expected.data(), n, room, 0.9995f, 0.6f);
+                std::memcpy(got.data(), late.output(), n * sizeof(float));
+                ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0) << "at frame " << done;
+            }
         }
     }
-    struct Case {
-        float rooms[2]; // samples across the room, before and after a change at the middle
-        unsigned block;
-    };
-    for (const Case c : {Case{{60.0f, 60.0f}, 256}, Case{{3000.0f, 700.0f}, 128}, Case{{900.0f, 14000.0f}, 37},
-                         Case{{20.0f, 200.0f}, 1024}}) {
-        SCOPED_TRACE(testing::Message() << "rooms " << c.rooms[0] << " then " << c.rooms[1] << ", blocks of " << c.block);
-        ReverbLate late(false, false, 0);
-        ReferenceLate reference;
-        std::vector<float> got(c.block), expected(c.block);
-        for (std::size_t done = 0; done < kTotal; done += c.block) {
-            const auto n = static_cast<unsigned>(std::min<std::size_t>(c.block, kTotal - done));
-            const float room = done < kTotal / 2 ? c.rooms[0] : c.rooms[1];
-            const float* block[4] = {taps[0].data() + done, taps[1].data() + done, taps[2].data() + done,
-                                     taps[3].data() + done};
-            late.process(block, n, room, 0.9995f, 0.6f, 1.0f, 0.0f, 1.0f);
-            reference.block(block, expected.data(), n, room, 0.9995f, 0.6f);
-            std::memcpy(got.data(), late.output(), n * sizeof(float));
-            ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0) << "at frame " << done;
-        }
-    }
+    Lumora::DSP::allowWideDelayLoops(true);
 }
