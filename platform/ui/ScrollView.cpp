@@ -1,5 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PanGestureRecognizer.h"
 
@@ -49,6 +51,58 @@ void ScrollView::setContentOffset(Point offset, bool)
     setBounds(b);
     if (auto* d = delegate())
         d->scrollViewDidScroll(this);
+}
+
+bool ScrollView::showsScrollIndicator(Axis axis) const
+{
+    if (!scrollEnabled_)
+        return false;
+    Point const max = maximumContentOffset();
+    if (axis == Axis::Vertical)
+        return showsVertical_ && max.y + contentInset_.top > 0.5;
+    return showsHorizontal_ && max.x + contentInset_.left > 0.5;
+}
+
+Rect ScrollView::scrollIndicatorFrame(Axis axis) const
+{
+    if (!showsScrollIndicator(axis))
+        return {};
+    Rect const b = bounds();
+    bool const vertical = axis == Axis::Vertical;
+    Axis const other = vertical ? Axis::Horizontal : Axis::Vertical;
+    // Each bar leaves the corner to the other one when both show.
+    double const corner = showsScrollIndicator(other) ? scrollIndicatorThickness + scrollIndicatorInset : 0;
+    double const visible = vertical ? b.height() : b.width();
+    double const track = std::max(0.0, visible - 2 * scrollIndicatorInset - corner);
+    double const before = vertical ? contentInset_.top : contentInset_.left;
+    double const range = (vertical ? maximumContentOffset().y : maximumContentOffset().x) + before;
+    double const extent = visible + range;
+    double const length = std::min(track, std::max(scrollIndicatorMinimumLength, track * visible / extent));
+    double const offset = (vertical ? b.minY() : b.minX()) + before;
+    double const along = scrollIndicatorInset + (track - length) * std::clamp(offset / range, 0.0, 1.0);
+    double const across = (vertical ? b.width() : b.height()) - scrollIndicatorInset - scrollIndicatorThickness;
+    if (vertical)
+        return Rect(b.minX() + across, b.minY() + along, scrollIndicatorThickness, length);
+    return Rect(b.minX() + along, b.minY() + across, length, scrollIndicatorThickness);
+}
+
+void ScrollView::drawOverSubviews(Rect const&)
+{
+    GraphicsContext* context = GraphicsContext::current();
+    if (!context)
+        return;
+    for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+        Rect const bar = scrollIndicatorFrame(axis);
+        if (bar.width() <= 0 || bar.height() <= 0)
+            continue;
+        // Grey with a light rim: seen on the dark panels and on the white lists alike.
+        BezierPath path = BezierPath::withRoundedRect(bar, scrollIndicatorThickness / 2);
+        context->setFillColor(Color::withWhite(0.35, 0.85));
+        context->fillPath(path);
+        path.setLineWidth(0.5);
+        context->setStrokeColor(Color::withWhite(1, 0.5));
+        context->strokePath(path);
+    }
 }
 
 void ScrollView::setScrollEnabled(bool enabled)

@@ -55,6 +55,21 @@ public:
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
 
+    // The bar at the right (vertical) or bottom (horizontal) edge that shows where the visible
+    // part lies in a content larger than the view that way: drawn over the content whenever the
+    // view can scroll that way and its flag is on, since a mouse user sees no scrolling start.
+    enum class Axis { Horizontal, Vertical };
+    static constexpr double scrollIndicatorThickness = 3;
+    static constexpr double scrollIndicatorInset = 2.5;
+    static constexpr double scrollIndicatorMinimumLength = 36;
+    bool showsScrollIndicator(Axis axis) const;
+    // Whether the view shows where it is scrolled along the axis: by that indicator, unless a
+    // subclass draws a bar of its own.
+    virtual bool showsScrollPosition(Axis axis) const { return showsScrollIndicator(axis); }
+    // In the view's own (bounds) coordinates; empty when none shows.
+    Rect scrollIndicatorFrame(Axis axis) const;
+    void drawOverSubviews(Rect const& rect) override;
+
     PanGestureRecognizer* panGestureRecognizer() const { return pan_.get(); }
     // The largest offset the content allows (never below 0).
     Point maximumContentOffset() const;

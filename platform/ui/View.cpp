@@ -379,6 +379,7 @@ void View::setNeedsDisplay()
 }
 
 void View::drawRect(Rect const&) {}
+void View::drawOverSubviews(Rect const&) {}
 
 void View::drawHierarchy(GraphicsContext& context)
 {
@@ -420,8 +421,12 @@ void View::drawHierarchyInOwnCoordinates(GraphicsContext& context)
     // Subviews that stick out of an unclipped view are tested one by one.
     for (auto const& sub : subviews_)
         sub->drawHierarchy(context);
-    if (ownMeets)
+    if (ownMeets) {
+        context.saveGState();
+        drawOverSubviews(bounds_);
+        context.restoreGState();
         drawBorder(context, outline);
+    }
     if (grouped)
         context.endTransparencyLayer();
     context.restoreGState();

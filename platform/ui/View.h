@@ -153,6 +153,9 @@ public:
     std::uint64_t displayRequestCount() const { return displayRequests_; }
     // Draws the view's content in its own coordinates into the current graphics context.
     virtual void drawRect(Rect const& rect);
+    // Draws over the subviews, in the view's own coordinates into the current graphics context
+    // (a scroll view's indicators); nothing in the base.
+    virtual void drawOverSubviews(Rect const& rect);
     // Draws the view and its subtree (background, drawRect, subviews, border) into `context`,
     // whose current coordinates are this view's superview's; a hidden view draws nothing.
     void drawHierarchy(GraphicsContext& context);

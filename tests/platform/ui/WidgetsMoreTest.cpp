@@ -2,6 +2,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +183,46 @@ TEST(UiWidgetsMore, ImageViewContentModesPlaceTheImage)
     expectColor(aspectFit, {15, 1}, Color::whiteColor());
     expectColor(aspectFit, {11, 5}, Color::redColor());
     expectColor(aspectFit, {16, 5}, Color::blueColor());
+}
+
+// A scroll view shows where its visible part lies along each axis it can scroll: a bar at that
+// edge, as long as the visible share (36 points at least), moved across the track as the offset
+// goes from its start to its end; none where the content fits, the flag is off or scrolling is.
+TEST(UiWidgetsMore, ScrollIndicatorsShowWhereTheVisiblePartLies)
+{
+    using Axis = ScrollView::Axis;
+    ScrollView scroll(Rect(0, 0, 200, 400));
+    scroll.setContentSize({200, 1600});
+    EXPECT_TRUE(scroll.showsScrollIndicator(Axis::Vertical));
+    EXPECT_FALSE(scroll.showsScrollIndicator(Axis::Horizontal));
+    double const track = 400 - 2 * ScrollView::scrollIndicatorInset;
+    double const length = track / 4;
+    for (double share : {0.0, 0.5, 1.0}) {
+        double const offset = share * 1200;
+        scroll.setContentOffset({0, offset});
+        Rect const bar = scroll.scrollIndicatorFrame(Axis::Vertical);
+        EXPECT_NEAR(bar.height(), length, 1e-9) << offset;
+        EXPECT_NEAR(bar.minY() - offset, ScrollView::scrollIndicatorInset + (track - length) * share, 1e-9)
+            << "in the visible part, at offset " << offset;
+        EXPECT_NEAR(bar.maxX(), 200 - ScrollView::scrollIndicatorInset, 1e-9);
+    }
+    scroll.setContentSize({200, 10000});
+    EXPECT_DOUBLE_EQ(scroll.scrollIndicatorFrame(Axis::Vertical).height(), ScrollView::scrollIndicatorMinimumLength);
+
+    scroll.setShowsVerticalScrollIndicator(false);
+    EXPECT_FALSE(scroll.showsScrollIndicator(Axis::Vertical));
+    EXPECT_FALSE(scroll.showsScrollPosition(Axis::Vertical));
+    scroll.setShowsVerticalScrollIndicator(true);
+    scroll.setScrollEnabled(false);
+    EXPECT_TRUE(scroll.scrollIndicatorFrame(Axis::Vertical).isEmpty());
+
+    // Both ways: each bar leaves the corner to the other, and the picture shows them.
+    scroll.setScrollEnabled(true);
+    scroll.setContentOffset({0, 0});
+    scroll.setContentSize({800, 1600});
+    EXPECT_LE(scroll.scrollIndicatorFrame(Axis::Horizontal).maxX(), scroll.scrollIndicatorFrame(Axis::Vertical).minX());
+    scroll.setBackgroundColor(Color::whiteColor());
+    Image const picture = renderViewToImage(scroll);
+    Rect const bar = scroll.scrollIndicatorFrame(Axis::Vertical);
+    EXPECT_LT(picture.pixel(static_cast<int>(bar.midX()), static_cast<int>(bar.midY())).red(), 0.6);
 }
