@@ -13,11 +13,13 @@ namespace {
 
 using Platform::Rect;
 
-// The panel: a 44-point header over the two settings panels, which share one place.
-constexpr double kWidth = 300;
-constexpr double kHeight = 250;
-constexpr double kHeader = 44;
-constexpr double kMargin = 16;
+// The panel: a 60-point header over the two settings panels, which share one place. Narrow
+// enough to open beside a control in the middle of a phone held sideways; the parameter's name
+// has the header's whole width below its buttons.
+constexpr double kWidth = 256;
+constexpr double kHeight = 266;
+constexpr double kHeader = 60;
+constexpr double kMargin = 14;
 // The proportions of the response graph the theme draws.
 constexpr double kGraphWidth = 340;
 constexpr double kGraphHeight = 115;
@@ -43,21 +45,29 @@ std::shared_ptr<Lumora_CmndButton> commandButton(Rect frame, std::string icon)
 
 std::vector<std::shared_ptr<Platform::Object>> build(Platform::Nib::Context const& context)
 {
+    // The root is the presented view: the popover's whole size, or, presented modally (the
+    // plug-in on a phone), the whole window under its veil. The panel holding the editor stays
+    // its own size in the middle of it, so the editor reads on its white ground over any screen.
     auto root = std::make_shared<Platform::View>(Rect(0, 0, kWidth, kHeight));
-    root->setBackgroundColor(Platform::Color::whiteColor());
+    auto panelView = std::make_shared<Platform::View>(Rect(0, 0, kWidth, kHeight));
+    panelView->setBackgroundColor(Platform::Color::whiteColor());
+    panelView->layer().cornerRadius = 8;
+    panelView->layer().masksToBounds = true;
+    panelView->setAutoresizingMask(Platform::Autoresizing::FlexibleLeftMargin | Platform::Autoresizing::FlexibleRightMargin |
+                                   Platform::Autoresizing::FlexibleTopMargin | Platform::Autoresizing::FlexibleBottomMargin);
+    root->addSubview(panelView);
 
     // Header: what the panel is, and the name of the parameter it maps.
-    double const headerTextWidth = kWidth - kMargin - 88;
-    auto heading = caption(Rect(kMargin, 3, headerTextWidth, 15), "MIDI Mapping", Platform::TextAlignment::Left, 12);
+    auto heading = caption(Rect(kMargin, 10, kWidth - kMargin - 88, 15), "MIDI Mapping", Platform::TextAlignment::Left, 12);
     heading->setTextColor(Platform::Color::withWhite(0.4));
-    root->addSubview(heading);
-    auto paramName = caption(Rect(kMargin, 18, headerTextWidth, 22), "", Platform::TextAlignment::Left, 15);
+    panelView->addSubview(heading);
+    auto paramName = caption(Rect(kMargin, 34, kWidth - 2 * kMargin, 22), "", Platform::TextAlignment::Left, 15);
     paramName->setFont(Platform::Font::boldSystemFont(15));
-    root->addSubview(paramName);
-    auto shaperButton = commandButton(Rect(kWidth - 80, 7, 30, 30), "Shaper");
-    auto closeButton = commandButton(Rect(kWidth - 42, 7, 30, 30), "Close");
-    root->addSubview(shaperButton);
-    root->addSubview(closeButton);
+    panelView->addSubview(paramName);
+    auto shaperButton = commandButton(Rect(kWidth - 80, 3, 30, 30), "Shaper");
+    auto closeButton = commandButton(Rect(kWidth - 42, 3, 30, 30), "Close");
+    panelView->addSubview(shaperButton);
+    panelView->addSubview(closeButton);
 
     Rect const panel(0, kHeader, kWidth, kHeight - kHeader);
 
@@ -73,16 +83,17 @@ std::vector<std::shared_ptr<Platform::Object>> build(Platform::Nib::Context cons
     basic->addSubview(numberCaption);
     auto number = caption(Rect(kWidth - kMargin - 80, 98, 80, 24), "", Platform::TextAlignment::Right);
     basic->addSubview(number);
-    auto slider = std::make_shared<Platform::Slider>(Rect(kMargin, 136, 160, 30));
+    constexpr double stepperWidth = 94;
+    auto slider = std::make_shared<Platform::Slider>(Rect(kMargin, 136, kWidth - 2 * kMargin - stepperWidth - 12, 30));
     slider->setMinimumValue(0);
     slider->setMaximumValue(127);
     basic->addSubview(slider);
-    auto stepper = std::make_shared<Platform::Stepper>(Rect(kWidth - kMargin - 94, 136, 94, 30));
+    auto stepper = std::make_shared<Platform::Stepper>(Rect(kWidth - kMargin - stepperWidth, 136, stepperWidth, 30));
     stepper->setMinimumValue(0);
     stepper->setMaximumValue(127);
     stepper->setStepValue(1);
     basic->addSubview(stepper);
-    root->addSubview(basic);
+    panelView->addSubview(basic);
 
     // Curve editor, centred in the panel in the proportions of the drawn graph, so its handles
     // are drawn round.
@@ -91,7 +102,7 @@ std::vector<std::shared_ptr<Platform::Object>> build(Platform::Nib::Context cons
     auto curve = std::make_shared<Lumora_MidiMapper_ParamShaperView>(
         Rect(10, panel.midY() - curveHeight / 2, curveWidth, curveHeight));
     curve->setBackgroundColor(Platform::Color::whiteColor());
-    root->addSubview(curve);
+    panelView->addSubview(curve);
 
     if (auto* owner = context.ownerAs<Lumora_MidiMapperElmntVwCtrlr>()) {
         owner->setView(root);

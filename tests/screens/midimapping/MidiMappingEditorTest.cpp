@@ -399,7 +399,7 @@ TEST(MidiMappingEditorTest, TheButtonsSwapThePanelsAndClose)
     host->popoverViewController(editor, editor->view()->frame().size, host->view(), {}, 15,
                                 Platform::Color::whiteColor());
     ASSERT_EQ(host->presentedViewController(), editor.get());
-    EXPECT_EQ(editor->preferredContentSize(), Platform::Size(300, 250));
+    EXPECT_EQ(editor->preferredContentSize(), Platform::Size(256, 266));
     rig.window->layoutIfNeeded();
 
     auto* shaperButton = editor->btnParamShaper();
@@ -451,7 +451,7 @@ TEST(MidiMappingEditorTest, ALongPressOnAnOverlayOpensThisEditorAndItsChangesRed
     EXPECT_EQ(editor->audioEngine(), &rig.engine());
     EXPECT_EQ(editor->delegate(), static_cast<Lumora_MidiMapperElmntVwCtrlr_delegate*>(screen.get()));
     EXPECT_EQ(editor->modalPresentationStyle(), Platform::ModalPresentationStyle::Popover);
-    EXPECT_EQ(editor->preferredContentSize(), Platform::Size(300, 250));
+    EXPECT_EQ(editor->preferredContentSize(), Platform::Size(256, 266));
 
     auto const before = overlay->displayRequestCount();
     editor->ctrlActive()->setOn(true);
