@@ -2,6 +2,7 @@
 
 #include "screens/keyboard/Lumora_KeyboardView.h"
 
+#include <algorithm>
 #include <array>
 
 using Platform::Rect;
@@ -64,7 +65,10 @@ void Lumora_KeyboardScrollView::resizeKeyboard(double whiteKeyWidth)
     whiteKeyWidth_ = whiteKeyWidth;
     if (!keyboardView_)
         return;
-    keyboardView_->setFrame(Rect(0, keyboardY(), keyboardWidth(whiteKeyWidth), bounds().height() - scrollBarHeight_));
+    // A view wider than all the octaves at the chosen key width (a large window) widens the keys
+    // to fill it, rather than leave an empty stretch beside them.
+    double const width = std::max(keyboardWidth(whiteKeyWidth), bounds().width());
+    keyboardView_->setFrame(Rect(0, keyboardY(), width, bounds().height() - scrollBarHeight_));
     setContentSize(keyboardView_->frame().size);
     scrollToKeyPosition(position, false);
 }
@@ -101,7 +105,7 @@ void Lumora_KeyboardScrollView::scrollToKeyPosition(double position, bool)
     double x = position * keyUnit();
     if (x < 0)
         x = 0;
-    double const limit = (keyboardView_ ? keyboardView_->bounds().width() : 0) - bounds().width();
+    double const limit = std::max(0.0, (keyboardView_ ? keyboardView_->bounds().width() : 0) - bounds().width());
     if (!(x < limit))
         x = limit;
     // Without animations in this platform, an animated scroll lands at once.
@@ -198,6 +202,12 @@ void Lumora_KeyboardScrollView::scrollViewDidScroll(Platform::ScrollView*)
     Rect frame = barKnobView_->frame();
     frame.origin.x = knobX();
     barKnobView_->setFrame(frame);
+}
+
+bool Lumora_KeyboardScrollView::showsScrollPosition(Axis axis) const
+{
+    return axis == Axis::Horizontal ? maximumContentOffset().x > 0.5 && barKnobView_ && !barKnobView_->isHidden()
+                                    : Platform::ScrollView::showsScrollPosition(axis);
 }
 
 double Lumora_KeyboardScrollView::knobX() const

@@ -77,6 +77,8 @@ public:
     void didAddSubview(Platform::View* subview) override;
     void layoutSubviews() override;
     void scrollViewDidScroll(Platform::ScrollView* scrollView) override;
+    // Its own bar shows where it is scrolled sideways.
+    bool showsScrollPosition(Axis axis) const override;
 
 private:
     // Places the bar's strip and knob for the current frame, content and offset.

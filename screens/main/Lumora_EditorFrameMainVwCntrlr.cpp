@@ -60,16 +60,20 @@ std::shared_ptr<Lumora_SynthFrmwrk_EdtrVw> Lumora_EditorFrameMainVwCntrlr::_crea
 
 void Lumora_EditorFrameMainVwCntrlr::viewWillLayoutSubviews()
 {
-    bool const padPlugin = static_cast<int64_t>(Platform::Device::userInterfaceIdiom()) == kPadIdiom && core() &&
-                           core()->isPlugin();
-    if (padPlugin && isViewLoaded() && edtrVw_) {
-        float const height = static_cast<float>(view()->frame().size.height);
-        if (height > surfaceSwitchHeight && edtrVw_->isPlugin())
-            switchEditorSurface(false);
-        else if (height <= surfaceSwitchHeight && !edtrVw_->isPlugin())
-            switchEditorSurface(true);
+    bool const pad = static_cast<int64_t>(Platform::Device::userInterfaceIdiom()) == kPadIdiom;
+    if (pad && isViewLoaded() && edtrVw_) {
+        std::optional<bool> const plugin = showsPluginSurface(view()->frame().size);
+        if (plugin && *plugin != edtrVw_->isPlugin())
+            switchEditorSurface(*plugin);
     }
     Lumora_MainViewController::viewWillLayoutSubviews();
+}
+
+std::optional<bool> Lumora_EditorFrameMainVwCntrlr::showsPluginSurface(Platform::Size viewSize) const
+{
+    if (!core() || !core()->isPlugin())
+        return std::nullopt;
+    return static_cast<float>(viewSize.height) <= surfaceSwitchHeight;
 }
 
 void Lumora_EditorFrameMainVwCntrlr::switchEditorSurface(bool isPlugin)

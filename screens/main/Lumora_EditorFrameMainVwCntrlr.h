@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Lumora_SynthFrmwrk_EdtrFrmCntnrVw;
@@ -13,8 +14,8 @@ class Lumora_SynthFrmwrk_EdtrVw;
 
 // What the synth screen and the effect-type screen share: the editor frame from its own
 // interface file with the product's editor surface scaled inside it, the frame's preset,
-// MIDI-mapping and settings buttons, and on a pad running the plug-in the swap between the
-// plug-in and the app surface as the host resizes its view.
+// MIDI-mapping and settings buttons, and on a pad the swap between the plug-in's and the app's
+// surface as the view changes size (showsPluginSurface).
 class Lumora_EditorFrameMainVwCntrlr : public Lumora_MainViewController, public Lumora_ScalableContainer_Delegate {
 public:
     // The view height above which the pad plug-in shows the app surface: 573 x 0.8 in single
@@ -26,6 +27,10 @@ public:
 
     // Hooks of the product's screen.
     virtual std::shared_ptr<Lumora_SynthFrmwrk_EdtrVw> createEditorViewFor(int64_t idiom, bool isPlugin);
+    // On a pad, whether a main view of this size shows the surface made for the plug-in (true)
+    // or the app's (false); none keeps the surface shown. Here the plug-in follows its host's
+    // height (the plug-in's surface up to surfaceSwitchHeight) and the app keeps its own.
+    virtual std::optional<bool> showsPluginSurface(Platform::Size viewSize) const;
     virtual void viewDidLoadWithUiIdiom(int64_t idiom, bool isPlugin);
     virtual void uiLayoutDidChange(int64_t idiom, bool isPlugin);
     virtual void midiMappingUIDidShown(bool shown);

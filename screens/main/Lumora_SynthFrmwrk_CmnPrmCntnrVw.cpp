@@ -5,6 +5,8 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "screens/main/Lumora_SynthFrmwrk_CmnPrmVw.h"
 
+#include <algorithm>
+
 void Lumora_SynthFrmwrk_CmnPrmCntnrVw::awakeFromNib()
 {
     altLayout_ = false;
@@ -44,6 +46,16 @@ void Lumora_SynthFrmwrk_CmnPrmCntnrVw::layoutSubviews()
     auto* strip = UIView_Lumora_Control_Container_View::findDescendantWithClass<Lumora_SynthFrmwrk_CmnPrmVw>(this);
     if (!strip)
         return;
-    layoutContentVw_In_ContainerVw(this, strip, 0, strip->originalSize(), 10, 0);
+    // Fitted to the height, up to ten times its size; a container narrower than its ratio asks
+    // (its place beside the keyboard ran out) fits the part its ratio shows to its width
+    // instead, at the top, in line with the keys beside it.
+    Platform::Size const design = strip->originalSize();
+    double const shownWidth = design.height / aspectRatio();
+    float const widthScale = shownWidth > 0 ? static_cast<float>(bounds().width() / shownWidth) : 10.0f;
+    layoutContentVw_In_ContainerVw(this, strip, 0, design, std::min(10.0f, widthScale), 0);
+    if (Platform::Rect f = strip->frame(); f.minY() > bounds().minY()) {
+        f.origin.y = bounds().minY();
+        strip->setFrame(f);
+    }
     strip->layoutIfNeeded();
 }

@@ -21,6 +21,9 @@ bool isPad() { return Platform::Device::userInterfaceIdiom() == Platform::UserIn
 constexpr double buttonSize = 36;
 constexpr double buttonGap = 6;
 constexpr double maxPresetNameWidth = 280;
+// The title image gives way to the preset name below this: a name of a dozen letters shows, and
+// the name is the way into the browser.
+constexpr double minPresetNameWidth = 150;
 
 } // namespace
 
@@ -61,8 +64,6 @@ void Lumora_SynthFrmwrk_EdtrFrmVw::layoutSubviews()
     }
     placeParts();
     fitEditorSurface();
-    if (headerImgVw)
-        headerImgVw->setHidden(frame().size.width < minimumWidthForHeaderImage);
 }
 
 void Lumora_SynthFrmwrk_EdtrFrmVw::applyHeaderInsets()
@@ -115,16 +116,20 @@ void Lumora_SynthFrmwrk_EdtrFrmVw::placeParts()
     }
     double const rightGroupStart = x;
 
-    // Title image at the left edge.
+    // Title image at the left edge, where the frame is wide enough for it and the preset name.
+    double const arrows = 2 * (buttonSize + buttonGap);
     double leftGroupEnd = left;
     if (headerImgVw) {
         headerImgVw->setFrame(Platform::Rect(left, (headerHeight - 28) / 2, 180, 28));
-        if (size.width >= minimumWidthForHeaderImage)
+        bool const shown = size.width >= minimumWidthForHeaderImage &&
+                           rightGroupStart - (left + 180 + buttonGap) - arrows >= minPresetNameWidth;
+        headerImgVw->setHidden(!shown);
+        if (shown)
             leftGroupEnd = left + 180 + buttonGap;
     }
 
     // Preset name between its previous and next buttons, centred in the room left.
-    double const room = std::max(0.0, rightGroupStart - leftGroupEnd - 2 * (buttonSize + buttonGap));
+    double const room = std::max(0.0, rightGroupStart - leftGroupEnd - arrows);
     double const nameWidth = std::min(maxPresetNameWidth, room);
     double const groupWidth = nameWidth + 2 * (buttonSize + buttonGap);
     double gx = std::max(leftGroupEnd, (size.width - groupWidth) / 2);
@@ -138,15 +143,43 @@ void Lumora_SynthFrmwrk_EdtrFrmVw::placeParts()
         btnSoundPresetNext->setFrame(Platform::Rect(gx + buttonSize + 2 * buttonGap + nameWidth, y, buttonSize, buttonSize));
 }
 
-void Lumora_SynthFrmwrk_EdtrFrmVw::fitEditorSurface()
+Lumora_SynthFrmwrk_EdtrVw* Lumora_SynthFrmwrk_EdtrFrmVw::editorSurface() const
 {
     if (!edtrCntnrScrlVw)
-        return;
+        return nullptr;
     auto* surface = UIView_Lumora_Control_Container_View::findDescendantWithClass<Lumora_SynthFrmwrk_EdtrVw>(edtrCntnrScrlVw);
-    if (!surface || surface == static_cast<Platform::View*>(edtrCntnrScrlVw))
+    return surface == static_cast<Platform::View*>(edtrCntnrScrlVw) ? nullptr : surface;
+}
+
+bool Lumora_SynthFrmwrk_EdtrFrmVw::scrollsSideways(Lumora_SynthFrmwrk_EdtrVw const& surface)
+{
+    return !isPad() || surface.isPlugin();
+}
+
+double Lumora_SynthFrmwrk_EdtrFrmVw::heightShowingSurface(double width) const
+{
+    Lumora_SynthFrmwrk_EdtrVw const* surface = editorSurface();
+    if (!surface)
+        return 0;
+    Platform::Size const design = surface->originalSize();
+    if (scrollsSideways(*surface) || design.width <= 0)
+        return headerHeight + design.height;
+    return headerHeight + width * design.height / design.width;
+}
+
+void Lumora_SynthFrmwrk_EdtrFrmVw::fitEditorSurface()
+{
+    Lumora_SynthFrmwrk_EdtrVw* surface = editorSurface();
+    if (!surface)
         return;
-    int32_t const mode = isPlugin_ ? 2 : (isPad() ? 1 : 0);
-    Platform::Size const size = layoutContentVw_In_ContainerVw(edtrCntnrScrlVw, surface, mode, surface->originalSize(), 10, 100);
+    // A whole surface takes the smaller of the two ratios, so that all of it shows: the width's
+    // where the frame is as tall as the width asks (the main views give it that much where they
+    // can), the height's in a window too low for that. A compact one fits the height.
+    Platform::Size const design = surface->originalSize();
+    Platform::Size const room = edtrCntnrScrlVw->bounds().size;
+    bool const widthDecides = room.width * design.height <= room.height * design.width;
+    int32_t const mode = scrollsSideways(*surface) ? 0 : (widthDecides ? 1 : 0);
+    Platform::Size const size = layoutContentVw_In_ContainerVw(edtrCntnrScrlVw, surface, mode, design, 10, 100);
     edtrCntnrScrlVw->setContentSize(size);
     surface->layoutIfNeeded();
     surface->setNeedsDisplay();

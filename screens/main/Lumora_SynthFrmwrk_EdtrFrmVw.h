@@ -6,6 +6,7 @@
 #include <vector>
 
 class Lumora_CmndButton;
+class Lumora_SynthFrmwrk_EdtrVw;
 namespace Platform {
 class Button;
 class ImageView;
@@ -15,9 +16,10 @@ class ScrollView;
 
 // The editor frame: a header with the title image, the preset name and its previous and next
 // buttons and the arpeggiator, MIDI-mapping and config buttons, above a scroll view in which the
-// editor surface is shown scaled (filling the plug-in's view, fitting the width on a pad, the
-// height on a phone). Made by the interface file "SynthFrmwrk_EditorFrm"; the outlets are views
-// of its own tree, held without ownership.
+// editor surface is shown scaled. A surface that shows all its panels at once (the pad's) is
+// fitted whole into the scroll view, however the window is shaped; a compact one (the phone's,
+// the pad plug-in's), made to scroll sideways, is fitted to the height. Made by the interface
+// file "SynthFrmwrk_EditorFrm"; the outlets are views of its own tree, held without ownership.
 class Lumora_SynthFrmwrk_EdtrFrmVw : public Platform::View {
 public:
     // The header's height; the scroll view takes the rest.
@@ -29,6 +31,14 @@ public:
 
     void awakeFromNib() override;
     void layoutSubviews() override;
+
+    // The frame's height that shows its surface at its fit for a frame of this width and no
+    // taller: the header and a whole surface fitted to the width, or a compact one at its design
+    // height. 0 without a surface.
+    double heightShowingSurface(double width) const;
+
+    // A compact surface scrolls sideways: the phone's, and the pad's made for the plug-in.
+    static bool scrollsSideways(Lumora_SynthFrmwrk_EdtrVw const& surface);
 
     // The preset name shown as the title of the preset-name button in every state.
     void setSoundPresetName(std::string const& name);
@@ -66,6 +76,8 @@ protected:
     void applyHeaderInsets();
     // Scales the surface into the scroll view by the frame's mode.
     void fitEditorSurface();
+    // The surface in the scroll view, null when there is none.
+    Lumora_SynthFrmwrk_EdtrVw* editorSurface() const;
 
 private:
     bool isPlugin_ = false;

@@ -241,16 +241,16 @@ void registerMainFrameNibs()
     static std::once_flag once;
     std::call_once(once, [] {
         using Attribute = LayoutConstraint::Attribute;
-        Platform::Nib::registerNib(Main::pluginNibName, [](Platform::Nib::Context const& c) {
-            return buildMain(c, Rect(0, 0, 1024, 560), true, {Attribute::Height, 0.68});
+        // On a pad, in the app and the plug-in alike, the frame may take all but the keyboard's
+        // low row; the main view gives it no more than its surface needs at the view's width
+        // (the header and the whole surface fitted to the width), so the surface shows with no
+        // band above or below and the keyboard row takes the rest of the height.
+        FrameHeight const padFrame{Attribute::Height, 1, -MainFrameView::lowKeyboardHeight};
+        Platform::Nib::registerNib(Main::pluginNibName, [padFrame](Platform::Nib::Context const& c) {
+            return buildMain(c, Rect(0, 0, 1024, 560), true, padFrame);
         });
-        // The pad app fits its surface to the width: the frame is the header plus the surface at
-        // the screen's width, so the surface fills it with no band above or below, and the
-        // keyboard row takes the rest of the height.
-        Platform::Nib::registerNib(Main::padAppNibName, [](Platform::Nib::Context const& c) {
-            return buildMain(c, Rect(0, 0, 1024, 768), true,
-                             {Attribute::Width, padSurfaceSize.height / padSurfaceSize.width,
-                              Lumora_SynthFrmwrk_EdtrFrmVw::headerHeight});
+        Platform::Nib::registerNib(Main::padAppNibName, [padFrame](Platform::Nib::Context const& c) {
+            return buildMain(c, Rect(0, 0, 1024, 768), true, padFrame);
         });
         Platform::Nib::registerNib(Main::phoneAppNibName, [](Platform::Nib::Context const& c) {
             return buildMain(c, Rect(0, 0, 667, 375), false, {Attribute::Height, 0.72});

@@ -6,6 +6,7 @@
 #include "screens/main/Lumora_SynthFrmwrk_CmnPrmCntnrVw.h"
 #include "screens/main/Lumora_SynthFrmwrk_CmnPrmVw.h"
 #include "screens/main/Lumora_SynthFrmwrk_EdtrFrmCntnrVw.h"
+#include "screens/main/Lumora_SynthFrmwrk_EdtrFrmVw.h"
 #include "screens/main/Lumora_SynthFrmwrk_KbdCntnrVw.h"
 
 #include <algorithm>
@@ -27,6 +28,14 @@ double stripDesignHeight(Platform::View& container)
     return strip ? strip->originalSize().height : 0;
 }
 
+// What the frame in the container needs to show its surface at a width; 0 when unknown.
+double surfaceNeeds(Platform::View* container, double width)
+{
+    auto* frame = container ? UIView_Lumora_Control_Container_View::findDescendantWithClass<Lumora_SynthFrmwrk_EdtrFrmVw>(container)
+                            : nullptr;
+    return frame ? frame->heightShowingSurface(width) : 0;
+}
+
 } // namespace
 
 void MainFrameView::layoutSubviews()
@@ -41,46 +50,49 @@ void MainFrameView::layoutSubviews()
 
     double frameHeight = size.height;
     if (keyboard || strip) {
+        // The keyboard keeps a low row at least. The height constraint, while active, gives the
+        // frame a share of the view, but never more than its surface needs at this width: the
+        // rest goes to the keyboard row rather than to bands around the surface.
+        frameHeight = size.height - lowKeyboardHeight;
         auto* height = frameContainer ? frameContainer->constraintForHeight : nullptr;
-        if (height && height->isActive())
-            frameHeight = std::round(dimension(*height, size) * height->multiplier() + height->constant());
-        else
-            frameHeight = size.height - lowKeyboardHeight;
+        if (height && height->isActive()) {
+            frameHeight = std::min(frameHeight, std::round(dimension(*height, size) * height->multiplier() + height->constant()));
+            if (double const needed = surfaceNeeds(frameContainer, size.width); needed > 0)
+                frameHeight = std::min(frameHeight, std::round(needed));
+        }
         frameHeight = std::clamp(frameHeight, 0.0, size.height);
     }
     if (frameContainer)
         frameContainer->setFrame(Platform::Rect(0, 0, size.width, frameHeight));
 
     double const rowHeight = size.height - frameHeight;
-    // The strip fits the row's height: a row lower than the strip's design would shrink its
-    // captions below their size, so the strip and its side-edge button stay out of it and the
-    // header's strip button opens the same controls at the editor's scale.
-    bool const stripFits = strip && rowHeight >= stripDesignHeight(*strip) - 0.5;
-    if (strip)
-        strip->setHidden(!stripFits);
-    if (sideEdge)
-        sideEdge->setHidden(strip && !stripFits);
-    if (strip && !stripFits) {
-        strip = nullptr;
-        sideEdge = nullptr;
+    double const sideWidth = sideEdge ? sideEdgeWidth : 0;
+    // The strip fills the row's height at its ratio, as wide as that makes it, but leaves the
+    // keyboard an octave: where that is narrower than the ratio asks, the strip shows at the
+    // width it has, at the top of its column. Where it would show below its design size (a low
+    // row) or fill less than two thirds of its column (a narrow window), the strip and its
+    // side-edge button stay out of the row and the header's strip button opens the same
+    // controls at the editor's scale.
+    double stripWidth = 0;
+    bool stripShown = false;
+    if (strip) {
+        double const ratio = strip->aspectRatio() > 0 ? strip->aspectRatio() : 1;
+        double const room = size.width - sideWidth - (keyboard ? minKeyboardWidth : 0);
+        stripWidth = std::max(0.0, std::min(std::round(rowHeight / ratio), room));
+        double const shownHeight = std::min(rowHeight, stripWidth * ratio);
+        stripShown = shownHeight >= stripDesignHeight(*strip) - 0.5 && shownHeight >= rowHeight * smallestStripShare;
+        strip->setHidden(!stripShown);
     }
+    if (sideEdge)
+        sideEdge->setHidden(strip && !stripShown);
     double x = 0;
-    if (sideEdge) {
+    if (sideEdge && (stripShown || !strip)) {
         sideEdge->setFrame(Platform::Rect(0, frameHeight, sideEdgeWidth, rowHeight));
         x = sideEdgeWidth;
     }
-    if (strip) {
-        // The width the strip's ratio asks for at the row's height, so that its layout shows
-        // whole, but no wider than its largest size or than leaves the keyboard its octave; a
-        // narrower strip keeps its ratio and stands at the top of the row.
-        double const ratio = strip->aspectRatio() > 0 ? strip->aspectRatio() : 1;
-        double const room = keyboard ? size.width - x - minKeyboardWidth : size.width - x;
-        double const natural = std::round(rowHeight / ratio);
-        double const width =
-            std::max(0.0, std::min({natural, std::round(maxStripHeight / ratio), room, size.width - x}));
-        double const height = width >= natural ? rowHeight : std::min(rowHeight, std::round(width * ratio));
-        strip->setFrame(Platform::Rect(x, frameHeight, width, height));
-        x += width;
+    if (stripShown) {
+        strip->setFrame(Platform::Rect(x, frameHeight, stripWidth, rowHeight));
+        x += stripWidth;
     }
     if (keyboard)
         keyboard->setFrame(Platform::Rect(x, frameHeight, std::max(0.0, size.width - x), rowHeight));

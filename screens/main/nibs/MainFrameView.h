@@ -5,22 +5,24 @@
 // The root view of the synth main files: the editor frame container on top, and below it the
 // side-edge button, the common-parameter strip container (its width following the strip's
 // ratio) and the keyboard container, each where the file has one. The frame container's height
-// constraint, while active, gives the frame its height as a share of the main view's height or
-// width (plus a constant); switched off, the keyboard keeps a low row only.
+// constraint, while active, gives the frame its height as a share of the main view's height (plus
+// a constant), but no more than the frame's surface needs at the view's width, and the keyboard
+// always keeps a low row; switched off, the keyboard keeps a low row only.
 //
-// The strip grows with the row's height only up to its largest size, and never takes the room
-// the keyboard needs to stay playable: a taller row (a pad held upright) leaves the strip at the
-// top of its column, at its ratio, with the main view's backdrop below it. A row lower than the
-// strip's design height (a plug-in in a low host view or on a phone) shows no strip and no
-// side-edge button; the keyboard takes the row and the header's strip button opens the strip.
+// The strip fills the row's height at its ratio, up to ten times its design size, as long as the
+// keyboard keeps an octave to play on; narrower than its ratio asks, it shows at the width it
+// has, at the top of its column of backdrop. Where it would show below its design size (a
+// plug-in in a low host view, a phone) or fill less than two thirds of the row (a narrow window)
+// there is no strip and no side-edge button; the keyboard takes the row and the header's strip
+// button opens the strip.
 class MainFrameView : public Platform::View {
 public:
     static constexpr double sideEdgeWidth = 18;
     static constexpr double lowKeyboardHeight = 72;
-    // The row of the pad's 1024 x 768 layout: the largest the strip's controls are drawn for.
-    static constexpr double maxStripHeight = 390;
     // Seven white keys of 48 points: an octave to play on beside any strip.
     static constexpr double minKeyboardWidth = 336;
+    // The least share of the row's height the strip fills where it shows.
+    static constexpr double smallestStripShare = 2.0 / 3.0;
 
     explicit MainFrameView(Platform::Rect frame = {}) : Platform::View(frame) {}
     void layoutSubviews() override;

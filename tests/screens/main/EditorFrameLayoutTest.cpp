@@ -1,6 +1,8 @@
 // The editor frame's header insets and title image, and the surface fit of each mode.
 
+#include "controls/button/Lumora_CmndButton.h"
 #include "controls/painter/Lumora_Painter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Nib.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -56,36 +59,69 @@ TEST(EditorFrameLayout, HeaderInsetsAreTakenOnceFromTheDeviceAndSafeArea)
     EXPECT_DOUBLE_EQ(frame->constraintforHeaderRight->constant(), 16);
 }
 
-TEST(EditorFrameLayout, TitleImageHiddenBelow460Points)
+// The title image shows from 460 points on, but only where it leaves the preset name room to
+// show a name: the name is the way into the browser. Across the widths of windows and phones the
+// name keeps that room and nothing in the header overlaps.
+TEST(EditorFrameLayout, TitleImageGivesWayToThePresetName)
 {
+    for (char const* idiom : {"pad", "phone"}) {
+        IdiomScope scope(idiom);
+        for (double width = 440; width <= 1400; width += 10) {
+            SCOPED_TRACE(std::string(idiom) + " " + std::to_string(width));
+            auto frame = makeFrame(Platform::Rect(0, 0, width, 300));
+            frame->layoutIfNeeded();
+            Platform::Rect const name = frame->btnSoundPresetName->frame();
+            EXPECT_GE(name.width(), 150);
+            if (width < 460) {
+                EXPECT_TRUE(frame->headerImgVw->isHidden());
+            }
+            if (!frame->headerImgVw->isHidden()) {
+                EXPECT_LE(frame->headerImgVw->frame().maxX(), frame->btnSoundPresetPrev->frame().minX());
+            }
+            EXPECT_LE(frame->btnSoundPresetPrev->frame().maxX(), name.minX());
+            EXPECT_LE(name.maxX(), frame->btnSoundPresetNext->frame().minX());
+            EXPECT_LE(frame->btnSoundPresetNext->frame().maxX(), frame->btnCommonParam->frame().minX());
+        }
+    }
     IdiomScope pad("pad");
-    auto narrow = makeFrame(Platform::Rect(0, 0, 459, 300));
-    narrow->layoutIfNeeded();
-    EXPECT_TRUE(narrow->headerImgVw->isHidden());
-    auto wide = makeFrame(Platform::Rect(0, 0, 460, 300));
+    auto wide = makeFrame(Platform::Rect(0, 0, 1024, 300));
     wide->layoutIfNeeded();
     EXPECT_FALSE(wide->headerImgVw->isHidden());
 }
 
-// A 1024 x 334 surface in a scroll view of 1200 x 500: filled in the plug-in, width-fitted on a
-// pad, height-fitted on a phone.
+// A 1024 x 334 surface in a scroll view 1200 wide: a whole one (the pad's, in the app or the
+// plug-in) fits whole, by the width in a view as tall as the width asks or taller, by the height
+// in a lower one; a compact one (made for the plug-in on a pad, or a phone's) fits the height
+// and scrolls sideways. The frame says how tall it needs to be for each.
 TEST(EditorFrameLayout, SurfaceFitFollowsProgramAndDevice)
 {
     struct Case {
         char const* idiom;
-        bool plugin;
+        bool framePlugin;
+        bool surfacePlugin;
+        double height;
         double scale;
+        double needs;
     };
-    for (Case c : {Case{"pad", true, 500.0 / 334.0}, Case{"pad", false, 1200.0 / 1024.0},
-                   Case{"phone", false, 500.0 / 334.0}}) {
+    double const byWidth = 1200.0 / 1024.0;
+    for (Case c : {Case{"pad", true, false, 500, byWidth, 1200.0 * 334 / 1024},
+                   Case{"pad", false, false, 500, byWidth, 1200.0 * 334 / 1024},
+                   Case{"pad", true, false, 300, 300.0 / 334.0, 1200.0 * 334 / 1024},
+                   Case{"pad", false, false, 300, 300.0 / 334.0, 1200.0 * 334 / 1024},
+                   Case{"pad", true, true, 500, 500.0 / 334.0, 334}, Case{"phone", false, false, 500, 500.0 / 334.0, 334},
+                   Case{"phone", true, false, 300, 300.0 / 334.0, 334}}) {
         IdiomScope idiom(c.idiom);
-        auto frame = makeFrame(Platform::Rect(0, 0, 1200, 500 + Lumora_SynthFrmwrk_EdtrFrmVw::headerHeight));
-        frame->setIsPlugin(c.plugin);
+        auto frame = makeFrame(Platform::Rect(0, 0, 1200, c.height + Lumora_SynthFrmwrk_EdtrFrmVw::headerHeight));
+        frame->setIsPlugin(c.framePlugin);
         auto surface = std::make_shared<Lumora_SynthFrmwrk_EdtrVw>();
+        surface->setIsPlugin(c.surfacePlugin);
         frame->edtrCntnrScrlVw->addSubview(surface);
         frame->layoutIfNeeded();
-        EXPECT_NEAR(surface->transform().a, c.scale, 1e-9) << c.idiom << " plugin " << c.plugin;
+        SCOPED_TRACE(std::string(c.idiom) + (c.framePlugin ? " plug-in" : " app") + (c.surfacePlugin ? ", compact" : "") +
+                     " " + std::to_string(c.height));
+        EXPECT_NEAR(surface->transform().a, c.scale, 1e-9);
         EXPECT_NEAR(frame->edtrCntnrScrlVw->contentSize().width, 1024 * c.scale, 1e-6);
+        EXPECT_NEAR(frame->heightShowingSurface(1200), Lumora_SynthFrmwrk_EdtrFrmVw::headerHeight + c.needs, 1e-9);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "screens/main/Lumora_SynthFrmwrk_EdtrFrmVw.h"
 #include "screens/main/Lumora_SynthFrmwrk_KbdCntnrVw.h"
 #include "screens/main/nibs/EditorSurfaceNibs.h"
+#include "screens/main/nibs/MainFrameView.h"
 
 #include "platform/ui/ImageView.h"
 
@@ -61,19 +62,21 @@ TEST_P(MainScreenAssembly, AssemblesTheFilesOfTheProgramAndDevice)
     ASSERT_NE(surface->backgroundImageView, nullptr);
     EXPECT_FALSE(surface->backgroundImageView->image().isNull()) << "the framework's background picture";
 
-    // The surface is scaled, never stretched, and fills the scroll view along the mode's axis.
+    // The surface is scaled, never stretched: a compact one fits the height, a whole one fits
+    // whole, filling one side.
     Platform::AffineTransform const t = surface->transform();
     EXPECT_DOUBLE_EQ(t.a, t.d);
     Platform::Size const room = screen.edtrFrmVw()->edtrCntnrScrlVw->bounds().size;
     double const shownWidth = t.a * c.surfaceSize.width;
     double const shownHeight = t.d * c.surfaceSize.height;
-    if (c.program == Program::PhoneApp)
+    if (c.program == Program::PhoneApp || c.surfaceForPlugin) {
         EXPECT_NEAR(shownHeight, room.height, 0.5) << "fits the height";
-    else if (c.program == Program::PadApp)
-        EXPECT_NEAR(shownWidth, room.width, 0.5) << "fits the width";
-    else
+    } else {
+        EXPECT_LE(shownWidth, room.width + 0.5);
+        EXPECT_LE(shownHeight, room.height + 0.5);
         EXPECT_TRUE(std::abs(shownWidth - room.width) < 0.5 || std::abs(shownHeight - room.height) < 0.5)
-            << "fills one side and does not overflow the other by 100 points or more";
+            << "fills one side";
+    }
     EXPECT_FLOAT_EQ(screen.scaleOfContent(), static_cast<float>(t.a));
 
     EXPECT_TRUE(screen.hasKeyboard());
@@ -97,52 +100,57 @@ TEST_P(MainScreenAssembly, AssemblesTheFilesOfTheProgramAndDevice)
 INSTANTIATE_TEST_SUITE_P(
     Programs, MainScreenAssembly,
     ::testing::Values(
-        Case{Program::Plugin, Platform::Rect(0, 0, 1024, 420), "SynthFrmwrk_MainFrm_Plugin", true, CorvaneNib::padPluginSurfaceSize, true},
+        Case{Program::Plugin, Platform::Rect(0, 0, 1024, 360), "SynthFrmwrk_MainFrm_Plugin", true, CorvaneNib::padPluginSurfaceSize, true},
+        Case{Program::PadApp, Platform::Rect(0, 0, 600, 800), "SynthFrmwrk_MainFrm_iPad_App", true, CorvaneNib::padPluginSurfaceSize, true},
         Case{Program::Plugin, Platform::Rect(0, 0, 1024, 768), "SynthFrmwrk_MainFrm_Plugin", false, {1024, 334}, true},
         Case{Program::PadApp, Platform::Rect(0, 0, 1024, 768), "SynthFrmwrk_MainFrm_iPad_App", false, {1024, 334}, true},
         Case{Program::PhoneApp, Platform::Rect(0, 0, 667, 375), "SynthFrmwrk_MainFrm_iPhone_App", false,
              CorvaneNib::phoneSurfaceSize, false}));
 
-// The plug-in on a pad swaps surfaces once per crossing of the height threshold, leaving
-// MIDI-mapping mode first; the app never swaps.
-TEST(MainScreenSurfaceSwap, PluginFollowsTheHostHeightAcrossTheThreshold)
+// On a pad the app and the plug-in alike show the whole surface where it keeps three quarters of
+// its size beside the header and the keyboard's low row, and the compact one where the window is
+// narrower or lower than that; each crossing swaps once, leaving MIDI-mapping mode first.
+TEST(MainScreenSurfaceSwap, TheWindowsShapeChoosesTheSurface)
 {
-    Rig rig(Program::Plugin, Platform::Rect(0, 0, 1024, 458));
-    MainViewController& screen = rig.show();
-    ASSERT_TRUE(screen.editorView()->isPlugin());
-    Platform::View* first = screen.editorView();
+    double const narrowest = 0.75 * CorvaneNib::padSurfaceSize.width;
+    double const lowest = 0.75 * CorvaneNib::padSurfaceSize.height + Lumora_SynthFrmwrk_EdtrFrmVw::headerHeight +
+                          MainFrameView::lowKeyboardHeight;
+    for (Program program : {Program::Plugin, Program::PadApp}) {
+        SCOPED_TRACE(program == Program::Plugin ? "plug-in" : "app");
+        Rig rig(program, Platform::Rect(0, 0, narrowest - 1, 768));
+        MainViewController& screen = rig.show();
+        ASSERT_TRUE(screen.editorView()->isPlugin());
+        Platform::View* first = screen.editorView();
 
-    screen.actionMidiMapping(nullptr);
-    ASSERT_TRUE(screen.showControlStatusView());
+        screen.actionMidiMapping(nullptr);
+        ASSERT_TRUE(screen.showControlStatusView());
 
-    rig.window->setFrame(Platform::Rect(0, 0, 1024, 459));
-    screen.view()->setFrame(Platform::Rect(0, 0, 1024, 459));
-    screen.view()->setNeedsLayout();
-    rig.window->layoutIfNeeded();
-    EXPECT_FALSE(screen.editorView()->isPlugin());
-    EXPECT_NE(screen.editorView(), first);
-    EXPECT_FALSE(screen.showControlStatusView()) << "learn mode is left before the old surface goes";
-    EXPECT_FALSE(screen.edtrFrmVw()->btnMidiMapping->isSelected());
-    Platform::View* second = screen.editorView();
+        auto resize = [&](double width, double height) {
+            rig.window->resizeTo(Platform::Size{width, height});
+            rig.window->layoutIfNeeded();
+        };
+        resize(narrowest, 768);
+        EXPECT_FALSE(screen.editorView()->isPlugin());
+        EXPECT_NE(screen.editorView(), first);
+        EXPECT_FALSE(screen.showControlStatusView()) << "learn mode is left before the old surface goes";
+        EXPECT_FALSE(screen.edtrFrmVw()->btnMidiMapping->isSelected());
+        Platform::View* second = screen.editorView();
 
-    screen.view()->setNeedsLayout();
-    rig.window->layoutIfNeeded();
-    EXPECT_EQ(screen.editorView(), second) << "no crossing, no swap";
+        resize(1024, std::ceil(lowest));
+        EXPECT_EQ(screen.editorView(), second) << "no crossing, no swap";
 
-    screen.view()->setFrame(Platform::Rect(0, 0, 1024, 400));
-    screen.view()->setNeedsLayout();
-    rig.window->layoutIfNeeded();
-    EXPECT_TRUE(screen.editorView()->isPlugin());
-    EXPECT_EQ(screen.editorView()->superview(), screen.edtrFrmVw()->edtrCntnrScrlVw);
+        resize(1024, std::floor(lowest) - 1);
+        EXPECT_TRUE(screen.editorView()->isPlugin());
+        EXPECT_EQ(screen.editorView()->superview(), screen.edtrFrmVw()->edtrCntnrScrlVw);
+    }
 }
 
-TEST(MainScreenSurfaceSwap, AppKeepsItsSurface)
+TEST(MainScreenSurfaceSwap, APhoneKeepsItsSurface)
 {
-    Rig rig(Program::PadApp, Platform::Rect(0, 0, 1024, 400));
+    Rig rig(Program::PhoneApp, Platform::Rect(0, 0, 568, 320));
     MainViewController& screen = rig.show();
     Platform::View* first = screen.editorView();
-    screen.view()->setFrame(Platform::Rect(0, 0, 1024, 700));
-    screen.view()->setNeedsLayout();
+    rig.window->resizeTo(Platform::Size{1024, 768});
     rig.window->layoutIfNeeded();
     EXPECT_EQ(screen.editorView(), first);
 }

@@ -1,7 +1,8 @@
 // The main screen fills its window: the editor frame on top and the row of side-edge button,
-// strip and keyboard below it, abutting, inside the window, for each program on the sizes it
-// meets; the surface fills its scroll view with no band; the strip shows whole columns in both
-// of its layouts.
+// strip and keyboard below it, abutting, inside the window, for each program on every size it
+// meets, from the smallest window to a 4K screen; the whole surface shows, filling its scroll
+// view one way, or a compact one fits the height and scrolls sideways; the strip fills the row's
+// height and shows whole columns in both of its layouts; the keys reach across the keyboard.
 
 #include "screens/main/MainScreenTestRig.h"
 
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -59,8 +61,6 @@ bool inside(Rect const& inner, Rect const& outer)
     return inner.minX() >= outer.minX() - tolerance && inner.minY() >= outer.minY() - tolerance &&
            inner.maxX() <= outer.maxX() + tolerance && inner.maxY() <= outer.maxY() + tolerance;
 }
-
-bool covers(Rect const& outer, Rect const& inner) { return inside(inner, outer); }
 
 bool disjoint(Rect const& a, Rect const& b)
 {
@@ -102,70 +102,86 @@ TEST_P(MainScreenLayout, FillsTheWindowWithNoGapAndNothingCut)
         EXPECT_TRUE(inside(f, all)) << text(f);
         EXPECT_NEAR(f.minX(), x, tolerance) << "no gap before " << text(f);
         EXPECT_NEAR(f.minY(), frame.maxY(), tolerance) << "right below the frame: " << text(f);
-        if (v == screen.cmnPrmCntnrVw()) {
-            // The strip keeps its ratio; it fills the row's height unless that would make it
-            // grow past its largest size.
-            double const ratio = screen.cmnPrmCntnrVw()->aspectRatio();
-            EXPECT_LE(f.maxY(), all.maxY() + tolerance) << text(f);
-            EXPECT_LE(f.height(), MainFrameView::maxStripHeight + 1) << text(f);
-            if (f.maxY() < all.maxY() - tolerance) {
-                EXPECT_NEAR(f.height(), f.width() * ratio, 1.0) << "at its ratio: " << text(f);
-            }
-        } else {
-            EXPECT_NEAR(f.maxY(), all.maxY(), tolerance) << "down to the bottom edge: " << text(f);
-        }
+        EXPECT_NEAR(f.maxY(), all.maxY(), tolerance) << "down to the bottom edge: " << text(f);
         x = f.maxX();
     }
-    // The keyboard keeps an octave to play on.
-    EXPECT_GE(screen.kbdCntnrVw()->frame().width(), MainFrameView::minKeyboardWidth - tolerance);
     EXPECT_NEAR(x, all.maxX(), tolerance) << "the row reaches the right edge";
-    EXPECT_GT(screen.kbdCntnrVw()->frame().width(), 0);
-    EXPECT_EQ(screen.keyboardScrollVw()->frame(), screen.kbdCntnrVw()->bounds());
+    // The keyboard keeps an octave to play on beside the strip, and its keys reach across it.
+    Lumora_KeyboardScrollView* keyboard = screen.keyboardScrollVw();
+    EXPECT_EQ(keyboard->frame(), screen.kbdCntnrVw()->bounds());
+    if (screen.cmnPrmCntnrVw() && !screen.cmnPrmCntnrVw()->isHidden()) {
+        EXPECT_GE(screen.kbdCntnrVw()->frame().width(), MainFrameView::minKeyboardWidth - tolerance);
+    }
+    EXPECT_GE(keyboard->contentSize().width, keyboard->bounds().width() - tolerance);
+    EXPECT_GE(keyboard->contentOffset().x, 0);
 
-    // The apps' main files give the surface the room its fit needs: it covers its scroll view,
-    // no band of the scroll view's own colour shows, and on the pad, which fits the width,
-    // nothing of it is left outside either. (The plug-in fills whatever room its host gives, and
-    // shrinks to fit an overflow below 100 points, leaving bands beside it then.)
+    // The surface: a whole one shows whole and fills its scroll view in one direction at least
+    // (both where the window lets the frame be as tall as the width asks); a compact one fits
+    // the height and scrolls sideways, showing that it does.
     Platform::ScrollView* scroll = screen.edtrFrmVw()->edtrCntnrScrlVw;
     Rect const surface = screen.editorView()->frame();
-    if (c.program != Program::Plugin) {
-        EXPECT_TRUE(covers(surface, scroll->bounds())) << text(surface) << " in " << text(scroll->bounds());
-    }
-    if (c.program == Program::PadApp) {
-        EXPECT_TRUE(inside(surface, scroll->bounds())) << text(surface) << " in " << text(scroll->bounds());
+    Rect const shown = scroll->bounds();
+    if (Lumora_SynthFrmwrk_EdtrFrmVw::scrollsSideways(*screen.editorView())) {
+        EXPECT_NEAR(surface.height(), shown.height(), tolerance) << text(surface) << " in " << text(shown);
+        EXPECT_GE(surface.width(), shown.width() - tolerance) << text(surface) << " in " << text(shown);
+        EXPECT_TRUE(scroll->showsScrollPosition(Platform::ScrollView::Axis::Horizontal) ||
+                    surface.width() <= shown.width() + tolerance);
+    } else {
+        EXPECT_TRUE(inside(surface, shown)) << text(surface) << " in " << text(shown);
+        bool const fillsWidth = std::fabs(surface.width() - shown.width()) <= 1;
+        bool const fillsHeight = std::fabs(surface.height() - shown.height()) <= 1;
+        EXPECT_TRUE(fillsWidth || fillsHeight) << text(surface) << " in " << text(shown);
+        if (frame.height() < all.height() - MainFrameView::lowKeyboardHeight - tolerance) {
+            EXPECT_TRUE(fillsWidth && fillsHeight) << "a band around " << text(surface) << " in " << text(shown);
+        }
     }
 
     // The strip's controls are wholly shown or wholly beyond the container's edge, never cut;
-    // the octave selector always shows, and the wide layout shows them all.
+    // the octave selector always shows, and the wide layout shows them all. The strip fills its
+    // column's height unless the column is narrower than its ratio asks.
     if (auto* container = screen.cmnPrmCntnrVw(); container && !container->isHidden()) {
         Lumora_SynthFrmwrk_CmnPrmVw* strip = screen.commonParamVw();
         ASSERT_NE(strip, nullptr);
+        Rect const place = container->bounds();
+        Rect const drawn = strip->frame();
+        double const ratio = container->aspectRatio();
+        if (place.width() * ratio >= place.height() - 1) {
+            EXPECT_NEAR(drawn.height(), place.height(), 1) << "fills the row: " << text(drawn);
+        } else {
+            EXPECT_NEAR(drawn.minY(), place.minY(), tolerance) << "at the top: " << text(drawn);
+            EXPECT_GE(drawn.height(), place.height() * MainFrameView::smallestStripShare - 1) << text(drawn);
+        }
         for (auto const& part : strip->subviews()) {
             if (part.get() == strip->backgroundImageVw)
                 continue;
-            Rect const shown = part->convertRectToView(part->bounds(), container);
-            EXPECT_TRUE(inside(shown, container->bounds()) || disjoint(shown, container->bounds()))
-                << "cut at the container's edge: " << text(shown) << " in " << text(container->bounds());
+            Rect const partShown = part->convertRectToView(part->bounds(), container);
+            EXPECT_TRUE(inside(partShown, place) || disjoint(partShown, place))
+                << "cut at the container's edge: " << text(partShown) << " in " << text(place);
             if (c.wideStrip) {
-                EXPECT_TRUE(inside(shown, container->bounds())) << text(shown);
+                EXPECT_TRUE(inside(partShown, place)) << text(partShown);
             }
         }
         Rect const octave = strip->selectorOctave->convertRectToView(strip->selectorOctave->bounds(), container);
-        EXPECT_TRUE(inside(octave, container->bounds())) << text(octave);
+        EXPECT_TRUE(inside(octave, place)) << text(octave);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, MainScreenLayout,
-    ::testing::Values(LayoutCase{Program::PadApp, Rect(0, 0, 1024, 768), false},
-                      LayoutCase{Program::PadApp, Rect(0, 0, 1366, 1024), false},
-                      LayoutCase{Program::PadApp, Rect(0, 0, 1366, 1024), true},
-                      LayoutCase{Program::PadApp, Rect(0, 0, 1024, 768), true},
-                      LayoutCase{Program::PadApp, Rect(0, 0, 768, 1024), false},
-                      LayoutCase{Program::PadApp, Rect(0, 0, 768, 1024), true},
-                      LayoutCase{Program::Plugin, Rect(0, 0, 1024, 440), false},
-                      LayoutCase{Program::Plugin, Rect(0, 0, 1366, 1024), true},
-                      LayoutCase{Program::PhoneApp, Rect(0, 0, 667, 375), false}));
+std::vector<LayoutCase> allCases()
+{
+    std::vector<LayoutCase> cases;
+    for (Program program : {Program::PadApp, Program::Plugin})
+        for (Rect window : {Rect(0, 0, 480, 320), Rect(0, 0, 480, 800), Rect(0, 0, 800, 600), Rect(0, 0, 1024, 440),
+                            Rect(0, 0, 1024, 573), Rect(0, 0, 1024, 768), Rect(0, 0, 768, 1024), Rect(0, 0, 1280, 1024),
+                            Rect(0, 0, 1366, 1024), Rect(0, 0, 1920, 1080), Rect(0, 0, 2560, 1440),
+                            Rect(0, 0, 3840, 2160)})
+            for (bool wide : {false, true})
+                cases.push_back({program, window, wide});
+    for (Rect window : {Rect(0, 0, 568, 320), Rect(0, 0, 667, 375), Rect(0, 0, 736, 414), Rect(0, 0, 896, 414)})
+        cases.push_back({Program::PhoneApp, window, false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, MainScreenLayout, ::testing::ValuesIn(allCases()));
 
 // The strip fits the row's height; a row lower than the strip's design would shrink it, so the
 // strip and its side-edge button stay out and the keyboard takes the row, the header's strip
