@@ -74,8 +74,10 @@ std::vector<std::shared_ptr<Platform::Object>> buildEditor(Platform::Nib::Contex
     root->addSubview(scroll);
 
     if (auto* editor = context.ownerAs<MicroTuningEditorVwCtrlr>()) {
-        // The settings stack's navigation bar shows it.
+        // The settings stack's navigation bar shows it; the stack is as tall as the twelve rows
+        // where the window has the room.
         editor->setTitle("Micro Tuning");
+        editor->setPreferredContentSize({0, height});
         editor->connectOutlets({scroll.get(), container.get()});
         files->addTarget(editor, &MicroTuningEditorVwCtrlr::actionShowFileMng, Platform::ControlEvents::TouchUpInside);
     }

@@ -109,6 +109,9 @@ void Lumora_SettingsVwCtrlr::viewDidLoad()
         info->setBackgroundColor(Platform::Color::clearColor());
         info->setFont(Platform::Font::withName("HelveticaNeue-Thin", infoFontSize));
         info->setText(core_->productURL() + "\n" + core_->productMailAddress());
+        // The two lines fill the place; the view's usual margins above and below would make it
+        // scroll for a few points.
+        info->setTextContainerInset(Platform::EdgeInsets{2, 0, 2, 0});
         info->setTextColor(textColor);
         // The header stretches the placeholder in its own layout pass, which runs after this
         // screen's: the text follows the placeholder's size by itself rather than waiting for
@@ -150,6 +153,8 @@ void Lumora_SettingsVwCtrlr::viewWillLayoutSubviews()
 }
 
 // Panels keep the heights the file gave them and take the container's width, one below the other.
+// The screen asks to be as tall as its header and all its panels: a popover in a window with the
+// room shows them all, a lower one scrolls them.
 void Lumora_SettingsVwCtrlr::viewDidLayoutSubviews()
 {
     ViewController::viewDidLayoutSubviews();
@@ -164,6 +169,9 @@ void Lumora_SettingsVwCtrlr::viewDidLayoutSubviews()
         y += height;
     }
     container->setContentSize(Platform::Size{width, y});
+    Platform::Size const wanted{0, container->frame().minY() + y};
+    if (preferredContentSize() != wanted)
+        setPreferredContentSize(wanted);
 }
 
 // The screen has its own header bar; pushed sub-screens get the navigation bar back.

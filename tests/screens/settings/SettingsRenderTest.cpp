@@ -51,8 +51,9 @@ void renderAndCheck(bool plugin, char const* file)
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.writePNG(picturePath(file)));
 
-    // The header bar in the theme's header colour, at the top of the window.
-    Platform::Point const headerPoint = screen.titleBarView()->convertPointToWindow({200, 70});
+    // The header bar in the theme's header colour, at the top of the window (beside the maker's
+    // name, above the address).
+    Platform::Point const headerPoint = screen.titleBarView()->convertPointToWindow({250, 45});
     if (auto header = Lumora_Painter::sharedInstance()->popoverHeaderColor()) {
         EXPECT_TRUE(near(image.pixel(static_cast<int>(headerPoint.x), static_cast<int>(headerPoint.y)), *header));
     }
