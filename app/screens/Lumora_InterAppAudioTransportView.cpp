@@ -159,6 +159,10 @@ void Lumora_InterAppAudioTransportView::build(Platform::OutputUnit* audioUnit,
     }
     setFrame(Rect(0, 0, margine.width + buttonSize.width + margine.width,
                   margine.height + buttonSize.height + 3 * (buttonSize.height + buttonSpacer) + 30));
+    // A desktop window changes size at will: the panel keeps to the right edge and to its height
+    // in the window, as the window's own parts follow it.
+    setAutoresizingMask(Platform::Autoresizing::FlexibleLeftMargin | Platform::Autoresizing::FlexibleTopMargin |
+                        Platform::Autoresizing::FlexibleBottomMargin);
     // The program may have been playing through its transport before the panel was made.
     if (AppShell::HostTransport::current())
         hostTransportChanged();
@@ -399,7 +403,8 @@ void Lumora_InterAppAudioTransportView::adaptOrientation(int orientation)
     case LandscapeRight: {
         if (orientation == orientation_)
             break;
-        Rect const screen = AppShell::Application::mainScreenBounds();
+        // The screen is the window the panel lies in (a desktop window is the app's screen).
+        Rect const screen = superview() ? superview()->bounds() : AppShell::Application::mainScreenBounds();
         Rect const f = frame();
         double const rightInset = superview() ? superview()->safeAreaInsets().right : 0;
         setFrame(Rect(screen.width() - f.width() - rightInset, (screen.height() - f.height()) * 0.5, f.width(), f.height()));

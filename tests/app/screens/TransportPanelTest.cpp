@@ -269,6 +269,40 @@ TEST_F(TransportPanel, LandscapePlacesItAtTheRightEdgeAndDraggingMovesItOnlyVert
     EXPECT_EQ(panel->frame().origin.y, before.origin.y + 40);
 }
 
+// A desktop window is resized at will: the panel stays at its right edge, clear of the safe
+// area, at the share of the free height above it that it had, and inside the window, whatever
+// the window was when it came and whatever the user dragged it to.
+TEST_F(TransportPanel, FollowsTheWindowAsItIsResized)
+{
+    auto window = std::make_shared<Platform::Window>(Rect(0, 0, 1280, 1024));
+    window->setSafeAreaInsets({0, 0, 0, 20});
+    connect();
+    window->addSubview(panel);
+    // (An earlier test may have reported the device upright.)
+    Platform::NotificationCenter::defaultCenter().post(Lumora_InterAppAudioTransportView::orientationDidChangeNotification,
+                                                       nullptr, {{"orientation", Platform::Value(3)}});
+    EXPECT_EQ(panel->frame(), Rect(1280 - 40 - 20, (1024 - 210) / 2.0, 40, 210)) << "placed in the window it came to";
+
+    // Dragged a little lower, then the window changes.
+    Rect const before = panel->frame();
+    Platform::Touch* touch = window->beginTouch({before.midX(), before.minY() + 10}, 0.0);
+    window->moveTouch(touch, {before.midX(), before.minY() + 110}, 0.1);
+    window->endTouch(touch, {before.midX(), before.minY() + 110}, 0.2);
+    auto above = [&](Platform::Size size) { return panel->frame().minY() / (size.height - 210); };
+    double const share = above({1280, 1024});
+    for (Platform::Size const size : {Platform::Size{1920, 1080}, Platform::Size{800, 600}, Platform::Size{480, 320},
+                                      Platform::Size{3840, 2160}, Platform::Size{1024, 440}}) {
+        window->resizeTo(size);
+        Rect const f = panel->frame();
+        EXPECT_NEAR(f.maxX(), size.width - 20, 0.5) << size.width << "x" << size.height;
+        EXPECT_NEAR(above(size), share, 0.01) << size.width << "x" << size.height;
+        EXPECT_GE(f.minY(), 0) << size.width << "x" << size.height;
+        EXPECT_LE(f.maxY(), size.height) << size.width << "x" << size.height;
+        EXPECT_NEAR(f.width(), 40, 1e-9);
+        EXPECT_NEAR(f.height(), 210, 1e-9);
+    }
+}
+
 TEST_F(TransportPanel, RendersToPicture)
 {
     connect();
