@@ -36,8 +36,9 @@ std::unique_ptr<Platform::X11WindowHost> openEditorWindow(Lumora_AppDelegate& de
         error = "the app has no window";
         return nullptr;
     }
-    auto host = std::make_unique<Platform::X11WindowHost>(window, Platform::X11WindowHost::Options{},
-                                                          Platform::RunLoop::main());
+    Platform::X11WindowHost::Options options;
+    options.minimumSize = smallestEditorWindow;
+    auto host = std::make_unique<Platform::X11WindowHost>(window, options, Platform::RunLoop::main());
     if (!host->isOpen()) {
         error = host->error();
         return nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +13,10 @@ class X11WindowHost;
 }
 
 namespace AppShell {
+
+// The smallest window, in points, the user may make of the app's window: the editor is laid out
+// for any size from this up.
+inline constexpr Platform::Size smallestEditorWindow{480, 320};
 
 // Corvane on a desktop: the app's window (its root view controller, the editor) shown on the X
 // display at the window's size (the pad layout), resizable, for a caller that runs the main loop

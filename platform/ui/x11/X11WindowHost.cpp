@@ -162,6 +162,13 @@ bool X11WindowHost::Impl::open()
                         static_cast<int>(options.title.size()));
         wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(display, xwindow, &wmDeleteWindow, 1);
+        if (options.minimumSize.width > 0 && options.minimumSize.height > 0) {
+            XSizeHints sizeHints{};
+            sizeHints.flags = PMinSize;
+            sizeHints.min_width = static_cast<int>(std::lround(options.minimumSize.width * scale));
+            sizeHints.min_height = static_cast<int>(std::lround(options.minimumSize.height * scale));
+            XSetWMNormalHints(display, xwindow, &sizeHints);
+        }
     }
     if (options.parent)
         enterParent();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/InvalidRegion.h"
 
 #include <cstdint>
@@ -35,6 +36,8 @@ public:
         std::string displayName;
         // Frames per second at most.
         double frameRate = 60;
+        // The smallest size, in points, a user may make a top-level window; none when 0.
+        Size minimumSize{};
     };
 
     X11WindowHost(std::shared_ptr<Window> window, Options options, RunLoop& loop);

@@ -343,6 +343,23 @@ TEST_F(X11WindowHostTest, AWindowLargerThanTheScreenOpensWithinItsUsableArea)
     }
 }
 
+// The window manager learns the smallest size the tree is laid out for, in pixels at the scale.
+TEST_F(X11WindowHostTest, ATopLevelWindowTellsItsSmallestSize)
+{
+    Scene screen;
+    X11WindowHost::Options options;
+    options.scale = 2;
+    options.minimumSize = Size{480, 320};
+    X11WindowHost host(screen.window, options, RunLoop::main());
+    ASSERT_TRUE(host.isOpen()) << host.error();
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(user.display(), host.windowId(), &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, 960);
+    EXPECT_EQ(hints.min_height, 640);
+}
+
 TEST_F(X11WindowHostTest, KeysTypeIntoTheAlertsFieldAndReturnAnswersIt)
 {
     Scene screen;
