@@ -8,21 +8,27 @@
 #include "screens/main/MainScreenTestRig.h"
 #include "screens/support/ScreenRenderChecks.h"
 
+#include "controls/layout/Lumora_ScalableContentView.h"
 #include "controls/midilearn/Lumora_ControlStatusView.h"
 #include "linkkit/ABLLink.h"
 #include "linkkit/views/ABLLinkSettingsViewController.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
 #include "screens/keyboard/Lumora_MusicalKeyView.h"
 #include "screens/main/Lumora_SynthFrmwrk_EdtrFrmVw.h"
 #include "screens/midimapping/Lumora_MidiMapperElmntVwCtrlr.h"
 #include "screens/settings/about/About_SettingPanelView.h"
 #include "screens/settings/panels/MicroTuning_SettingPanelView.h"
 #include "screens/settings/screen/Lumora_SettingsVwCtrlr.h"
+#include "screens/settings/sync/SyncMethod_SettingPanelView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -36,15 +42,13 @@ using Platform::Rect;
 namespace {
 
 constexpr double readable = 9;
+constexpr double smallestScale = 0.75;
 
 struct Layout {
-    char const* name;
+    std::string name;
     Program program;
     Rect window;
     bool phone = false; // the plug-in on a phone
-    // Every text shows at least this size, in points of the window; 0 where the design's own
-    // sizes give less.
-    double smallestText = readable;
 };
 
 enum class Screen {
@@ -77,26 +81,44 @@ char const* nameOf(Screen s)
     return "?";
 }
 
-// The captions of every surface and popup are drawn at 9 points or more; each layout shows them
-// at least at that size, except where the design itself scales them down: the pad app fits its
-// surface, drawn for the 1024-point landscape width, to the screen's width, so upright it shows
-// at 0.75, and its popups follow the editor's scale.
-Layout const layouts[] = {
-    {"pad-app", Program::PadApp, Rect(0, 0, 1024, 768)},
-    {"pad-app-upright", Program::PadApp, Rect(0, 0, 768, 1024), false, 0},
-    {"pad-app-large", Program::PadApp, Rect(0, 0, 1366, 1024)},
-    {"phone-app", Program::PhoneApp, Rect(0, 0, 667, 375)},
-    {"plugin", Program::Plugin, Rect(0, 0, 1024, 573)},
-    {"plugin-low", Program::Plugin, Rect(0, 0, 1024, 440)},
-    {"plugin-phone", Program::Plugin, Rect(0, 0, 667, 375), true},
-};
+// The windows a desktop gives the app and hosts give the plug-in's editor, from the smallest the
+// app allows to a 4K screen at one pixel a point (the pad layouts), and the screens of phones,
+// held sideways as the phone layouts are made for.
+Platform::Size const desktopSizes[] = {{480, 320},  {480, 800},   {800, 600},   {1024, 440},
+                                       {1024, 573}, {1024, 768},  {768, 1024},  {1280, 1024},
+                                       {1366, 1024}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+Platform::Size const phoneSizes[] = {{568, 320}, {667, 375}, {736, 414}, {896, 414}};
+
+std::vector<Layout> allLayouts()
+{
+    std::vector<Layout> all;
+    auto add = [&](char const* kind, Program program, Platform::Size size, bool phone) {
+        std::ostringstream name;
+        name << kind << '-' << size.width << 'x' << size.height;
+        all.push_back({name.str(), program, Rect({0, 0}, size), phone});
+    };
+    for (Platform::Size size : desktopSizes) {
+        add("app", Program::PadApp, size, false);
+        add("plugin", Program::Plugin, size, false);
+    }
+    for (Platform::Size size : phoneSizes) {
+        add("phone-app", Program::PhoneApp, size, false);
+        add("phone-plugin", Program::Plugin, size, true);
+    }
+    return all;
+}
 
 void PrintTo(Layout const& layout, std::ostream* out) { *out << layout.name; }
-void PrintTo(Screen screen, std::ostream* out) { *out << nameOf(screen); }
 
 Screen const screens[] = {Screen::Main,        Screen::StripPopup, Screen::EffectEditor, Screen::Browser,
                           Screen::Arpeggiator, Screen::Settings,   Screen::MicroTuning,  Screen::About,
                           Screen::LinkSettings, Screen::MidiMapping};
+
+// The Link settings belong to the app's sync methods.
+bool shownIn(Screen screen, Layout const& layout)
+{
+    return screen != Screen::LinkSettings || layout.program != Program::Plugin;
+}
 
 // Names long enough to need more than a row's width on every layout.
 constexpr char const* longFolderName = "Evening pads and slowly evolving textures for the second set";
@@ -126,18 +148,43 @@ void collect(Platform::View const* view, int& texts, int& steppers)
         collect(child.get(), texts, steppers);
 }
 
+// The scale at which a popup shows its design: its scalable content's, the smallest of them;
+// 1 without one.
+double contentScale(Platform::View const& view)
+{
+    double scale = 1;
+    if (dynamic_cast<Lumora_ScalableContentView const*>(&view))
+        scale = view.transform().a;
+    for (auto const& child : view.subviews())
+        scale = std::min(scale, contentScale(*child));
+    return scale;
+}
+
+// The scroll views that show in a view's subtree.
+std::vector<Platform::ScrollView const*> scrollViewsIn(Platform::View const& view)
+{
+    std::vector<Platform::ScrollView const*> found;
+    if (!ScreenChecks::shown(view))
+        return found;
+    if (auto const* scroll = dynamic_cast<Platform::ScrollView const*>(&view))
+        found.push_back(scroll);
+    for (auto const& child : view.subviews())
+        for (Platform::ScrollView const* inner : scrollViewsIn(*child))
+            found.push_back(inner);
+    return found;
+}
+
 // The keys of a piano octave overlap by design (the black keys lie over the white ones).
 bool keysOverlap(Platform::View const& a, Platform::View const& b)
 {
     return dynamic_cast<Lumora_MusicalKeyView const*>(&a) && dynamic_cast<Lumora_MusicalKeyView const*>(&b);
 }
 
-// One screen opened over the main screen of one layout.
-class ScreenRenderCheck : public ::testing::TestWithParam<std::tuple<Layout, Screen>> {
-protected:
-    void SetUp() override
+// One screen opened over the main screen of one layout, and checked.
+class ScreenRenderCheck {
+public:
+    ScreenRenderCheck(Layout const& layout, Screen screen) : layout(layout), screen(screen)
     {
-        auto const& [layout, screen] = GetParam();
         rig = std::make_unique<Rig>(layout.program, layout.window);
         if (layout.phone)
             ::setenv("CORVANE_UI_IDIOM", "phone", 1);
@@ -146,7 +193,7 @@ protected:
         main = &rig->show();
         rig->tick();
     }
-    void TearDown() override
+    ~ScreenRenderCheck()
     {
         if (main)
             main->dismissViewControllerAnimated(false);
@@ -229,10 +276,15 @@ protected:
                 if (auto* panel = settingsPanel<About_SettingPanelView>(navigation))
                     panel->actionShowAbout(nullptr);
             } else {
+                // As from the sync-method selector, which the sync panel opens.
+                auto* panel = settingsPanel<SyncMethod_SettingPanelView>(navigation);
+                if (!panel)
+                    return nullptr;
+                panel->actionShowSyncMethodSelector(nullptr);
                 link = ABLLinkNew(120);
                 navigation->pushViewController(ABLLinkSettingsViewController::instance(link), false);
             }
-            if (navigation->viewControllers().size() < 2)
+            if (navigation->viewControllers().size() < (screen == Screen::LinkSettings ? 3u : 2u))
                 return nullptr;
             titleView = navigation->isNavigationBarHidden() ? nullptr : navigation->navigationBar();
             rig->window->layoutIfNeeded();
@@ -295,11 +347,17 @@ protected:
     Platform::View* source = nullptr;
     std::string parameterName;
     ABLLink* link = nullptr;
+
+public:
+    void check();
+
+private:
+    Layout const& layout;
+    Screen const screen;
 };
 
-TEST_P(ScreenRenderCheck, ShowsWholeReadableAndTitled)
+void ScreenRenderCheck::check()
 {
-    auto const& [layout, screen] = GetParam();
     Platform::View* root = open(screen);
     ASSERT_NE(root, nullptr) << "the screen did not open";
     rig->window->layoutIfNeeded();
@@ -309,11 +367,35 @@ TEST_P(ScreenRenderCheck, ShowsWholeReadableAndTitled)
     checker.check(*root);
     for (std::string const& fault : checker.faults())
         ADD_FAILURE() << fault;
-    for (std::string const& small : ScreenChecks::textsBelow(checker.labels(), layout.smallestText))
+    // The captions of every surface and popup are drawn at 9 points or more. Where the editor
+    // is shown smaller than its design (the pad's surface fitted to a window narrower than it)
+    // its popups follow its scale, and a popup larger than the window is fitted into it; no text
+    // may show smaller than that makes it, nor below three quarters of its size, which the
+    // editor keeps too (or takes a surface of its own for the room).
+    double const editorScale = main->scaleOfContent();
+    if (screen == Screen::Main) {
+        EXPECT_GE(editorScale, smallestScale - 1e-6) << "the editor's captions shrink below reading";
+    }
+    double const shownAt = std::max(smallestScale, std::min({1.0, editorScale, contentScale(*root)}));
+    for (std::string const& small : ScreenChecks::textsBelow(checker.labels(), readable * shownAt))
         ADD_FAILURE() << small;
 
     if (titleView) {
         EXPECT_FALSE(firstText(titleView).empty()) << "no title";
+    }
+    // A popover is as tall as its page where the window has the room: none of it scrolls while
+    // the window could show it whole. (Texts and lists of any length scroll as they run.)
+    if (Platform::ViewController* top = main->presentedViewController();
+        top && top->presentationStyleInEffect() == Platform::ModalPresentationStyle::Popover) {
+        double const spare = rig->window->bounds().height() - root->frame().height();
+        for (Platform::ScrollView const* scroll : scrollViewsIn(*root)) {
+            if (dynamic_cast<Platform::TextView const*>(scroll) || dynamic_cast<Platform::TableView const*>(scroll))
+                continue;
+            double const hidden = scroll->contentSize().height - scroll->bounds().height();
+            EXPECT_FALSE(hidden > 0.5 && hidden <= spare + 0.5)
+                << ScreenChecks::describe(*scroll) << " scrolls " << hidden << " points though the window has "
+                << spare << " to spare";
+        }
     }
     if (screen == Screen::MicroTuning || screen == Screen::About || screen == Screen::LinkSettings) {
         EXPECT_NE(titleView, nullptr) << "the pushed screen shows no navigation bar";
@@ -337,23 +419,56 @@ TEST_P(ScreenRenderCheck, ShowsWholeReadableAndTitled)
             named = named || label->text().find(parameterName) != std::string::npos;
         EXPECT_TRUE(named) << "the editor does not name " << parameterName;
         auto* editor = main->presentedViewController();
-        if (editor->presentationStyleInEffect() == Platform::ModalPresentationStyle::Popover) {
-            EXPECT_TRUE(ScreenChecks::disjoint(ScreenChecks::inWindow(*root), ScreenChecks::inWindow(*source)))
+        // A popover opens beside the control it edits wherever the window has room for it on
+        // one side (a window smaller than that leaves it no choice).
+        Rect const edited = ScreenChecks::inWindow(*source);
+        Rect const w = rig->window->bounds();
+        Platform::Size const size = root->bounds().size;
+        bool const room = edited.maxY() + size.height <= w.maxY() || edited.minY() - size.height >= w.minY() ||
+                          edited.maxX() + size.width <= w.maxX() || edited.minX() - size.width >= w.minX();
+        if (editor->presentationStyleInEffect() == Platform::ModalPresentationStyle::Popover && room) {
+            EXPECT_TRUE(ScreenChecks::disjoint(ScreenChecks::inWindow(*root), edited))
                 << "the editor covers the control it edits";
         }
     }
 }
 
-std::string caseName(::testing::TestParamInfo<std::tuple<Layout, Screen>> const& info)
+// Every screen of a layout, one after the other, each over a main screen of its own.
+class LayoutRenderCheck : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(LayoutRenderCheck, EveryScreenShowsWholeReadableAndTitled)
 {
-    std::string name = std::string(std::get<0>(info.param).name) + "_" + nameOf(std::get<1>(info.param));
+    for (Screen screen : screens) {
+        if (!shownIn(screen, GetParam()))
+            continue;
+        SCOPED_TRACE(nameOf(screen));
+        ScreenRenderCheck(GetParam(), screen).check();
+    }
+}
+
+std::string caseName(::testing::TestParamInfo<Layout> const& info)
+{
+    std::string name = info.param.name;
     for (char& c : name)
         if (c == '-')
             c = '_';
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(LayoutsAndScreens, ScreenRenderCheck,
-                         ::testing::Combine(::testing::ValuesIn(layouts), ::testing::ValuesIn(screens)), caseName);
+// The mapping editor names the parameter it maps in its header: every parameter's name fits.
+TEST(MappingEditorHeader, NamesEveryParameterWhole)
+{
+    Rig rig(Program::PhoneApp, Rect(0, 0, 568, 320));
+    auto editor = Platform::newObject<Lumora_MidiMapperElmntVwCtrlr>();
+    editor->loadViewIfNeeded();
+    Platform::Label* name = editor->labelParamName();
+    ASSERT_NE(name, nullptr);
+    for (auto const& [id, parameter] : rig.engine().parameterManager().getParameterMap()) {
+        name->setText(parameter->displayName());
+        EXPECT_TRUE(ScreenChecks::textFits(*name)) << parameter->displayName();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LayoutRenderCheck, ::testing::ValuesIn(allLayouts()), caseName);
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
 // What looking at a drawn screen checks, measured on its view tree rather than on pixels: every
-// view shows inside its window (or is reachable by scrolling its scroll view), nothing is cut
-// at the edge of a view that clips, no two sibling controls or labels partly cover each other,
-// and every label's text fits its frame at its font as the text layout measures it; and which
-// texts reach the screen smaller than a size that reads. Header-only.
+// view shows inside its window, or inside a scroll view that shows it scrolls that way (its
+// indicator drawn), nothing is cut at the edge of a view that clips, no two sibling controls or
+// labels partly cover each other, no two controls that take touches overlap anywhere in the
+// screen, every label's text fits its frame at its font as the text layout measures it and is
+// drawn on a backdrop of the screen's own that sets it off; and which texts reach the screen
+// smaller than a size that reads. Header-only.
 
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Control.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -64,6 +67,35 @@ inline bool disjoint(Rect const& a, Rect const& b)
 }
 
 inline bool shown(View const& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+inline bool overlap(Rect const& a, Rect const& b) { return !disjoint(a, b); }
+
+// Whether `a` lies in `b`'s subtree or the other way round.
+inline bool related(View const& a, View const& b) { return a.isDescendantOfView(&b) || b.isDescendantOfView(&a); }
+
+// The relative luminance of a colour (sRGB), and the contrast of two of them (1 to 21).
+inline double luminance(Platform::Color const& c)
+{
+    auto linear = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+inline double contrast(Platform::Color const& a, Platform::Color const& b)
+{
+    double const la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `front` at its alpha over an opaque `back`.
+inline Platform::Color over(Platform::Color const& front, Platform::Color const& back)
+{
+    double const a = std::clamp(front.alpha(), 0.0, 1.0);
+    return Platform::Color(front.red() * a + back.red() * (1 - a), front.green() * a + back.green() * (1 - a),
+                           front.blue() * a + back.blue() * (1 - a), 1);
+}
 
 inline bool empty(Rect const& r) { return r.width() <= tolerance || r.height() <= tolerance; }
 
@@ -172,60 +204,121 @@ public:
     explicit Checker(Rect window, OverlapAllowed allowed = {}) : window_(window), allowed_(std::move(allowed)) {}
 
     // Checks the subtree of the view, which lies directly in the window.
-    void check(View const& root) { visit(root, window_, "window"); }
+    void check(View const& root)
+    {
+        root_ = &root;
+        visit(root, window_, "window", true);
+        checkTouchOverlaps();
+    }
 
     std::vector<std::string> const& faults() const { return faults_; }
     std::vector<Label const*> const& labels() const { return labels_; }
 
 private:
     // `room` is where the view may show, in window coordinates: the window, a clipping
-    // ancestor's bounds or a scroll view's scrollable content.
-    void visit(View const& v, Rect room, std::string const& roomName)
+    // ancestor's bounds, or as far as a scroll view scrolls where it shows that it does.
+    void visit(View const& v, Rect room, std::string const& roomName, bool touchable)
     {
         if (!shown(v))
             return;
+        touchable = touchable && v.isUserInteractionEnabled();
         Rect const frame = inWindow(v);
         if (!empty(frame)) {
             if (!inside(frame, room)) {
-                // Inside a clipping view a part may lie wholly beyond the edge (hidden on
+                // Inside a view that clips a part may lie wholly beyond its edge (hidden on
                 // purpose); a control or text cut in two is a fault, and none may leave the
-                // window. A group or a picture may be cut: what it holds is judged part by part.
-                bool const hiddenBeyond = roomName != "window" && disjoint(frame, room);
+                // window or a scroll view's reach. A group or a picture may be cut: what it
+                // holds is judged part by part.
+                bool const hiddenBeyond = roomName.rfind("clipping", 0) == 0 && disjoint(frame, room);
                 if (hiddenBeyond)
                     return;
                 if (mustShowWhole(v))
                     fault(describe(v) + " at " + text(frame) + " leaves its " + roomName + " " + text(room));
             }
-            if (auto const* label = dynamic_cast<Label const*>(&v); label && !label->text().empty()) {
-                labels_.push_back(label);
-                if (namesAListRow(*label)) {
-                    if (label->numberOfLines() != 1)
-                        fault(describe(v) + " may wrap out of its row");
-                } else if (!textFits(*label)) {
-                    std::ostringstream needs;
-                    needs << " (its line is " << Platform::StringDrawing::advance(label->text(), label->font())
-                          << " wide, " << label->font().lineHeight() << " high)";
-                    fault(describe(v) + " does not fit its frame " + text(frame) + " at " +
-                          std::to_string(label->font().pointSize()) + " pt" + needs.str());
-                }
-            }
+            if (auto const* label = dynamic_cast<Label const*>(&v); label && !label->text().empty())
+                checkLabel(*label, frame);
+            if (touchable && dynamic_cast<Platform::Control const*>(&v))
+                touchTakers_.push_back({&v, frame.intersection(room)});
         }
         checkSiblings(v);
 
         Rect childRoom = room;
         std::string childRoomName = roomName;
         if (auto const* scroll = dynamic_cast<Platform::ScrollView const*>(&v)) {
-            // Scrolled content is reachable anywhere within the content size.
+            // What is shown of the scroll view, widened to its content's extent along each axis
+            // where its indicator shows that it scrolls.
+            Rect const seen = frame.intersection(room);
             Platform::Size const content = scroll->contentSize();
-            Rect const area(0, 0, std::max(content.width, v.bounds().width()), std::max(content.height, v.bounds().height()));
-            childRoom = v.convertRectToView(area, nullptr);
-            childRoomName = "scroll content";
+            Rect const reach = v.convertRectToView(
+                Rect(0, 0, std::max(content.width, v.bounds().width()), std::max(content.height, v.bounds().height())), nullptr);
+            bool const sideways = scroll->showsScrollPosition(Platform::ScrollView::Axis::Horizontal);
+            bool const upright = scroll->showsScrollPosition(Platform::ScrollView::Axis::Vertical);
+            childRoom = Rect(sideways ? reach.minX() : seen.minX(), upright ? reach.minY() : seen.minY(),
+                             sideways ? reach.width() : seen.width(), upright ? reach.height() : seen.height());
+            childRoomName = "scroll view's reach";
         } else if (v.clipsToBounds() && !empty(frame)) {
-            childRoom = frame;
+            childRoom = frame.intersection(room);
             childRoomName = "clipping " + describe(v);
         }
         for (auto const& child : v.subviews())
-            visit(*child, childRoom, childRoomName);
+            visit(*child, childRoom, childRoomName, touchable);
+    }
+
+    void checkLabel(Label const& label, Rect const& frame)
+    {
+        labels_.push_back(&label);
+        if (namesAListRow(label)) {
+            if (label.numberOfLines() != 1)
+                fault(describe(label) + " may wrap out of its row");
+        } else if (!textFits(label)) {
+            std::ostringstream needs;
+            needs << " (its line is " << Platform::StringDrawing::advance(label.text(), label.font()) << " wide, "
+                  << label.font().lineHeight() << " high)";
+            fault(describe(label) + " does not fit its frame " + text(frame) + " at " +
+                  std::to_string(label.font().pointSize()) + " pt" + needs.str());
+        }
+        checkBackdrop(label);
+    }
+
+    // A text is drawn over its views' backgrounds, nearest first, until one is opaque; that must
+    // be the screen's own (not the screen below, seen through a veil) and set the text off.
+    // Texts dimmed on purpose (a disabled caption) are not judged.
+    void checkBackdrop(Label const& label)
+    {
+        double alpha = 1;
+        for (View const* v = &label; v; v = v->superview())
+            alpha *= v->alpha();
+        if (alpha < 0.9 || label.textColor().alpha() < 0.9)
+            return;
+        std::vector<Platform::Color> layers;
+        bool opaque = false;
+        for (View const* v = &label; v && !opaque; v = v->superview()) {
+            if (v->backgroundColor() && v->backgroundColor()->alpha() > 0.01) {
+                layers.push_back(*v->backgroundColor());
+                opaque = v->backgroundColor()->alpha() > 0.99;
+            }
+            if (v == root_)
+                break;
+        }
+        if (!opaque) {
+            fault(describe(label) + " has no backdrop of its screen: it shows over what lies below");
+            return;
+        }
+        Platform::Color backdrop = layers.back();
+        for (auto it = layers.rbegin() + 1; it != layers.rend(); ++it)
+            backdrop = over(*it, backdrop);
+        double const c = contrast(over(label.textColor(), backdrop), backdrop);
+        if (c < minimumContrast) {
+            std::ostringstream out;
+            auto rgb = [](Platform::Color const& k) {
+                std::ostringstream o;
+                o << "rgb(" << k.red() << ", " << k.green() << ", " << k.blue() << ")";
+                return o.str();
+            };
+            out << describe(label) << " in " << rgb(label.textColor()) << " shows at a contrast of " << c << " on "
+                << rgb(backdrop);
+            fault(out.str());
+        }
     }
 
     void checkSiblings(View const& parent)
@@ -250,12 +343,37 @@ private:
         }
     }
 
+    // Two controls that take touches, anywhere in the screen, may not lie over each other
+    // (where they show): the upper would take what the lower's user aims at. A control inside
+    // another is a part of it.
+    void checkTouchOverlaps()
+    {
+        for (std::size_t i = 0; i < touchTakers_.size(); ++i) {
+            auto const& [a, fa] = touchTakers_[i];
+            if (empty(fa))
+                continue;
+            for (std::size_t j = i + 1; j < touchTakers_.size(); ++j) {
+                auto const& [b, fb] = touchTakers_[j];
+                if (empty(fb) || !overlap(fa, fb) || related(*a, *b) || (allowed_ && allowed_(*a, *b)))
+                    continue;
+                fault("the controls " + describe(*a) + " at " + text(fa) + " and " + describe(*b) + " at " +
+                      text(fb) + " take the same touches");
+            }
+        }
+    }
+
     void fault(std::string message) { faults_.push_back(std::move(message)); }
+
+    // Black on a dark panel is about 1.3; the palest text drawn on purpose, a value greyed while
+    // it does not apply (light grey on white), about 2.3.
+    static constexpr double minimumContrast = 2;
 
     Rect window_;
     OverlapAllowed allowed_;
+    View const* root_ = nullptr;
     std::vector<std::string> faults_;
     std::vector<Label const*> labels_;
+    std::vector<std::pair<View const*, Rect>> touchTakers_;
 };
 
 } // namespace ScreenChecks
