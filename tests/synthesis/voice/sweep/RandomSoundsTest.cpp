@@ -1,5 +1,5 @@
 // Seeded random whole sounds: every setting drawn at once (an end of its range, its default or
-// anywhere between), played with overlapping notes (more than the polyphony at times), pitch bend,
+// anywhere between), with the arpeggiator's settings and a micro-tuning, played with overlapping notes (more than the polyphony at times), pitch bend,
 // the sustain pedal and settings drawn again while they sound, in blocks that a host splits at
 // random up to the block size. Each seed has its rate and block size from the sweep's tables, so
 // that every pair of them is played. Every sound is finite and stays within
@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "SweepSupport.h"
+#include "engine/midifx/ArpeggiatorData.h"
+#include "engine/parameter/NumberText.h"
+#include "engine/tuning/MicroTuning.h"
 
 using namespace Sweep;
 
@@ -51,6 +54,8 @@ public:
         rig_.restart();
         for (Parameter* p : settings_)
             draw(*p);
+        drawTuning();
+        drawArpeggio();
         gain = rig_.gain();
         Measure m;
         std::vector<EngineTest::Event> midi;
@@ -101,6 +106,49 @@ private:
                                                                : std::uniform_real_distribution<float>(low, high)(random_);
         }
         setNormalized(p, v);
+    }
+
+    float unitValue()
+    {
+        const int kind = pick(0, 3);
+        return kind < 2 ? static_cast<float>(kind) : std::uniform_real_distribution<float>(0.0f, 1.0f)(random_);
+    }
+
+    // Half the sounds retune their pitch classes, by up to the table's ends (127 keys and a
+    // semitone either way).
+    void drawTuning()
+    {
+        if (pick(0, 1) == 0)
+            return;
+        std::string text = "1\n";
+        for (int i = 0; i < 12; ++i)
+            text += std::to_string(pick(0, 2) == 0 ? pick(-127, 127) : 0) + ":" +
+                    Lumora::NumberText::fixed6(2.0f * unitValue() - 1.0f) + "\n";
+        rig_.rig().engine().instrument().microTuning()->deserialize(text);
+    }
+
+    // The arpeggiator's settings, which play whenever a sound turns the arpeggiator on.
+    void drawArpeggio()
+    {
+        Lumora::ArpeggiatorData& a = rig_.rig().engine().arpeggiatorData();
+        a.syncToKeyOn = pick(0, 1) == 1;
+        a.swing = unitValue();
+        a.style = static_cast<unsigned>(pick(0, 5));
+        a.octaves = static_cast<unsigned>(pick(0, 2));
+        a.rate = static_cast<unsigned>(pick(0, 2));
+        a.gate = unitValue();
+        a.stepLength = static_cast<unsigned>(pick(2, 16));
+        a.patternLength = static_cast<unsigned>(pick(2, 16));
+        a.accentAmount = unitValue();
+        a.staccatoAmount = unitValue();
+        for (Lumora::ArpeggiatorData::Step& step : a.steps) {
+            step.active = pick(0, 3) != 0;
+            step.transpose = pick(0, 12);
+            step.accent = pick(0, 1) == 1;
+            step.staccato = pick(0, 1) == 1;
+            step.portamento = pick(0, 1) == 1;
+            step.program = pick(-20, 40); // the stored text takes any int
+        }
     }
 
     void noteOn(std::vector<EngineTest::Event>& midi)

@@ -165,7 +165,8 @@ struct Measure {
 };
 
 // An engine at one rate and block size, set back to its start between cases: every setting at
-// its default (those that a sound's initialization skips too), no note, effects cleared.
+// its default (those that a sound's initialization skips too), the arpeggiator's and the
+// micro-tuning's too, no note, effects cleared.
 class Rig {
 public:
     Rig(float rate, unsigned block) : rig_(block, true, rate), block_(block) {}
@@ -183,6 +184,7 @@ public:
         rig_.engine().deallocateRenderResources();
         rig_.engine().allocateRenderResources(rig_.rate());
         rig_.engine().reset();
+        rig_.engine().initialize(Lumora::SerializeWhat::FullState, Lumora::SerializeWhere::Document);
         for (auto& [id, p] : manager().getParameterMap())
             if (isSetting(*p))
                 setNormalized(*p, p->defaultValue());
