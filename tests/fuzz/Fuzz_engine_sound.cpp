@@ -1,9 +1,9 @@
 // A whole sound and a MIDI stream, rendered through the product engine as a shell drives it: every
 // setting from the input (through a document's text, as a normalized value or as a concrete one,
-// NaN, infinities and huge numbers among them), a micro-tuning table, then blocks of any length up
-// to the maximum with MIDI, settings changed between blocks, host positions and tempi. Any
-// arithmetic that makes a NaN or an infinity traps, and every output sample must be finite and
-// within the clip.
+// NaN, infinities and huge numbers among them), the arpeggiator's settings and a micro-tuning
+// table, then blocks of any length up to the maximum with MIDI, settings changed between blocks,
+// host positions and tempi. Any arithmetic that makes a NaN or an infinity traps, and every output
+// sample must be finite and within the clip.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AnyNumber.h"
 #include "engine/parameter/NumberText.h"
 #include "tests/common/FloatTraps.h"
 #include "tests/synthesis/voice/engine/EngineFixture.h"
@@ -28,23 +29,10 @@ constexpr unsigned kMaxFrames = 4096;
 // Enough for every envelope and glide to move, few enough for many runs a second.
 constexpr unsigned kMaxRenderedFrames = 1u << 14;
 
-// A number as stored texts and hosts may give it: the ends of the float range, beyond them, NaN,
-// or anything.
+// A value as stored texts and hosts may give it, around the normalized range.
 float anyNumber(FuzzedDataProvider& in)
 {
-    constexpr float kSpecial[] = {std::numeric_limits<float>::quiet_NaN(),
-                                  std::numeric_limits<float>::infinity(),
-                                  -std::numeric_limits<float>::infinity(),
-                                  std::numeric_limits<float>::max(),
-                                  -std::numeric_limits<float>::max(),
-                                  std::numeric_limits<float>::denorm_min(),
-                                  -0.0f,
-                                  1.0f,
-                                  0.0f};
-    const unsigned pick = in.ConsumeIntegralInRange<unsigned>(0, 2 * std::size(kSpecial));
-    if (pick < std::size(kSpecial))
-        return kSpecial[pick];
-    return pick % 2 == 0 ? in.ConsumeFloatingPointInRange(-2.0f, 3.0f) : in.ConsumeFloatingPoint<float>();
+    return ::anyNumber(in, -2.0f, 3.0f);
 }
 
 // The text of a number, beyond the float range too.
@@ -100,8 +88,19 @@ public:
         std::string tuning = "1\n";
         for (int i = 0; i < 12; ++i)
             tuning += std::to_string(in_.ConsumeIntegralInRange(-200, 200)) + ":" + numberText(in_) + "\n";
+        // The arpeggiator: sync, swing, style, octaves, rate, gate, the two lengths, the accent and
+        // staccato amounts, then a line of switches, transposition and program for each step.
+        std::string arpeggiator = "2\n";
+        for (int field = 0; field < 10; ++field)
+            arpeggiator += (in_.ConsumeBool() ? numberText(in_) : std::to_string(in_.ConsumeIntegralInRange(-2, 20))) + "\n";
+        for (int step = 0; step < 16; ++step) {
+            for (int field = 0; field < 6; ++field)
+                arpeggiator += std::to_string(in_.ConsumeIntegralInRange(-2, 20)) + (field < 5 ? "," : "\n");
+        }
         engine_.deserialize(Lumora::SerializeWhat::FullState,
-                            "[[MicroTuning]]\n" + tuning + "[[Parameters]]\n" + parameters, Lumora::SerializeWhere::Document);
+                            "[[Arpeggiator]]\n" + arpeggiator + "[[MicroTuning]]\n" + tuning + "[[Parameters]]\n" +
+                                parameters,
+                            Lumora::SerializeWhere::Document);
         for (Parameter* p : set)
             setValue(in_, *p);
     }

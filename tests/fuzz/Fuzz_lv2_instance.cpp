@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AnyNumber.h"
 #include "plugin/lv2/support/Lv2TestHost.h"
 #include "tests/common/FloatTraps.h"
 #include "tests/common/TestIsolation.h"
@@ -32,22 +33,10 @@ constexpr double kRates[] = {22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 8000.
 // Enough for envelopes and glides to move, few enough for many runs a second.
 constexpr std::uint32_t kMaxRenderedFrames = 1u << 14;
 
-// A float as a host may write one into a port or an atom: the ends of the range, infinities, NaN,
-// or anything.
+// A float as a host may write one into a port or an atom, around the ports' and positions' ranges.
 float anyNumber(FuzzedDataProvider& in)
 {
-    constexpr float kSpecial[] = {std::numeric_limits<float>::quiet_NaN(),
-                                  std::numeric_limits<float>::infinity(),
-                                  -std::numeric_limits<float>::infinity(),
-                                  std::numeric_limits<float>::max(),
-                                  -std::numeric_limits<float>::max(),
-                                  std::numeric_limits<float>::denorm_min(),
-                                  -0.0f,
-                                  0.0f};
-    const unsigned pick = in.ConsumeIntegralInRange<unsigned>(0, 2 * std::size(kSpecial));
-    if (pick < std::size(kSpecial))
-        return kSpecial[pick];
-    return pick % 2 == 0 ? in.ConsumeFloatingPointInRange(-200.0f, 400.0f) : in.ConsumeFloatingPoint<float>();
+    return ::anyNumber(in, -200.0f, 400.0f);
 }
 
 Lv2Test::Event anyEvent(FuzzedDataProvider& in, std::uint32_t frame)
