@@ -16,6 +16,7 @@ void VoiceMixFade::reserve(unsigned maxFrames)
 const float* VoiceMixFade::process(const float* mix, unsigned frames, float sampleRate, unsigned soundingVoices)
 {
     sounding_.store(soundingVoices > 0, std::memory_order_release);
+    renderer_.store(std::this_thread::get_id(), std::memory_order_release);
     const float target = target_;
     const float* out = mix;
     if (!(gain_ == 1.0f && target == 1.0f)) {
@@ -42,6 +43,8 @@ const float* VoiceMixFade::process(const float* mix, unsigned frames, float samp
 
 bool VoiceMixFade::waitUntilSilent(std::chrono::milliseconds timeout, std::chrono::milliseconds stall) const
 {
+    if (renderer_.load(std::memory_order_acquire) == std::this_thread::get_id())
+        return silent_.load(std::memory_order_acquire) || !sounding_.load(std::memory_order_acquire);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto progress = start;

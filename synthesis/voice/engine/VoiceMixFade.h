@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace Lumora::Corvane {
@@ -11,8 +12,8 @@ namespace Lumora::Corvane {
 // stages, routes, wave types) change while the voices are silent. The effects keep running over
 // the faded mix, so their tails go on.
 //
-// Threads: hold/release and waitUntilSilent on the thread that loads (never the render thread);
-// process on the render thread, which never waits for the loader.
+// Threads: hold/release and waitUntilSilent on the thread that loads (the render thread itself
+// between blocks); process on the render thread, which never waits for the loader.
 class VoiceMixFade {
 public:
     // Asks the render thread to fade the voices out (holds nest) or, once the last hold is
@@ -21,9 +22,9 @@ public:
     void release() { holds_.fetch_sub(1, std::memory_order_acq_rel); }
 
     // After hold(): waits until the render thread has faded the voices out, at most timeout. Returns
-    // at once when no voice sounded in the last block, and gives up when no block is rendered for
-    // stall (nothing renders, or the render runs on this very thread). Answers whether the voices
-    // are silent.
+    // at once when no voice sounded in the last block or when this thread rendered it (a load
+    // handed to the render thread between blocks: no block can come while it waits), and gives up
+    // when no block is rendered for stall (nothing renders). Answers whether the voices are silent.
     bool waitUntilSilent(std::chrono::milliseconds timeout, std::chrono::milliseconds stall) const;
 
     // Render thread, before the voices render: whether this block fades out or in. A release
@@ -51,6 +52,9 @@ private:
     std::atomic<bool> silent_{false};
     std::atomic<bool> sounding_{false};
     std::atomic<unsigned long long> blocks_{0};
+    // The thread that rendered the last block.
+    std::atomic<std::thread::id> renderer_{};
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
     float gain_ = 1.0f;
     float target_ = 1.0f;
     // Samples the mix stays silent after the last hold is released before it fades in: a load
