@@ -2,6 +2,7 @@
 
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
+#include "synthesis/voice/modules/SpanDriver.h"
 
 namespace Lumora::Corvane::Module {
 
@@ -35,7 +36,8 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
 {
     if (frames == 0)
         return out;
-    if (span != Span::Continues) {
+    // The envelope renders every sample; only its times and the settings follow the spans.
+    followSpan(span, [&] {
         envelope_.setADSR(envelopeSeconds(unit(params.env.attack)), envelopeSeconds(unit(params.env.decay)),
                           unit(params.env.sustain) * unit(params.env.sustain),
                           envelopeSeconds(unit(params.env.release)) + kMinimumRelease);
@@ -44,7 +46,7 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
         const float velocity = clamp01(static_cast<float>(note.velocity) / 127.0f);
         velocityGain_ = 1.0f - v + v * velocity;
         level_.setTarget(unit(params.level), glideFrames(sampleRate));
-    }
+    });
     // A sustaining envelope is one gain for the whole block, the same products as its buffer gives.
     float sustained = 0.0f;
     if (envelope_.sustainBlock(frames, sampleRate, sustained)) {

@@ -7,6 +7,7 @@
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
+#include "synthesis/voice/modules/SpanDriver.h"
 
 namespace Lumora::Corvane::Module {
 
@@ -37,34 +38,28 @@ const float* Filter::process(const float* in, unsigned frames, float sampleRate,
         return out;
     glideFrames_ = glideFrames(sampleRate);
 
-    if (span == Span::Continues) {
-        envelope_.owe(frames);
-        if (!gliding_ && stages_.valid)
-            runStages(out, in, frames);
-        else
-            renderSpan(out, in, 0, frames, gliding_);
-    } else if (span == Span::Opens) {
-        // The envelope catches up with the times of the span gone by before it takes new ones.
-        const float env = envelope_.openSpan(sampleRate);
-        setTimes(params);
-        envelope_.owe(frames);
-        readSettings(note, params, sampleRate);
-        held_.env = env;
-        held_.lfo = lfo.level();
-        gliding_ = isGliding();
-        renderSpan(out, in, 0, frames, gliding_);
-    } else {
-        setTimes(params);
-        envelope_.runBlock(frames, sampleRate);
-        readSettings(note, params, sampleRate);
-        const bool gliding = isGliding();
-        gliding_ = gliding;
-        const bool wholeBlock = isSingleSegment(frames, engineVersion);
-        forEachSegment(frames, engineVersion, [&](unsigned offset, unsigned n) {
-            held_.env = segmentLevel(envelope_.adsr(), wholeBlock, offset);
-            held_.lfo = segmentLevel(lfo, wholeBlock, offset);
-            renderSpan(out, in, offset, n, gliding);
+    followSpan(
+        envelope_, span, frames, sampleRate, lfo, note, [&] { setTimes(params); },
+        [&] {
+            readSettings(note, params, sampleRate);
+            gliding_ = isGliding();
+        },
+        [&](float env, float lfoLevel, float) {
+            held_.env = env;
+            held_.lfo = lfoLevel;
         });
+    if (span == Span::Whole) {
+        const bool gliding = gliding_;
+        forEachHeldSegment(frames, engineVersion, envelope_, lfo, note,
+                           [&](unsigned offset, unsigned n, float env, float lfoLevel, auto&&) {
+                               held_.env = env;
+                               held_.lfo = lfoLevel;
+                               renderSpan(out, in, offset, n, gliding);
+                           });
+    } else if (span == Span::Continues && !gliding_ && stages_.valid) {
+        runStages(out, in, frames);
+    } else {
+        renderSpan(out, in, 0, frames, gliding_);
     }
 
     dcBlocker_.process(out, out, frames, sampleRate, kDcCutoffHz);

@@ -6,6 +6,7 @@
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
+#include "synthesis/voice/modules/SpanDriver.h"
 
 namespace Lumora::Corvane::Module {
 
@@ -129,7 +130,7 @@ const float* OSC::process(unsigned frames, float sampleRate, const Clock&, const
 {
     // The usual short block first, ahead of the set-up every other block needs.
     if (span == Span::Continues && steady_ && frames != 0 && frames <= grownFrames_) {
-        envelope_.owe(frames);
+        envelope_.owe(frames); // as followSpan does for a block that continues a span
         renderSteady(frames, sampleRate);
         return output_.data();
     }
@@ -146,30 +147,20 @@ const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInfo
         return out;
 
     steady_ = false;
-    if (span == Span::Continues) {
-        envelope_.owe(frames);
-        renderHeldSpan(frames, sampleRate);
-    } else if (span == Span::Opens) {
-        // The envelope catches up with the times of the span gone by before it takes new ones.
-        const float env = envelope_.openSpan(sampleRate);
-        setAttackDecay(envelope_.adsr(), params.env);
-        envelope_.owe(frames);
-        readSettings(params, engineVersion, quality, sampleRate);
-        hold(env, lfo.level(), note.frequency);
-        renderHeldSpan(frames, sampleRate);
-    } else {
-        setAttackDecay(envelope_.adsr(), params.env);
-        envelope_.runBlock(frames, sampleRate);
-        readSettings(params, engineVersion, quality, sampleRate);
+    followSpan(
+        envelope_, span, frames, sampleRate, lfo, note, [&] { setAttackDecay(envelope_.adsr(), params.env); },
+        [&] { readSettings(params, engineVersion, quality, sampleRate); },
+        [&](float env, float lfoLevel, float frequency) { hold(env, lfoLevel, frequency); });
+    if (span == Span::Whole) {
         const bool gliding = isGliding();
-        const bool wholeBlock = isSingleSegment(frames, engineVersion);
         levelGain_ = heldLevelGain();
-        forEachSegment(frames, engineVersion, [&](unsigned offset, unsigned n) {
-            const float env = segmentLevel(envelope_.adsr(), wholeBlock, offset);
-            const float l = segmentLevel(lfo, wholeBlock, offset);
-            hold(env, l, segmentFrequency(note, wholeBlock, offset));
-            renderSpan(offset, n, sampleRate, gliding);
-        });
+        forEachHeldSegment(frames, engineVersion, envelope_, lfo, note,
+                           [&](unsigned offset, unsigned n, float env, float lfoLevel, auto&& frequency) {
+                               hold(env, lfoLevel, frequency());
+                               renderSpan(offset, n, sampleRate, gliding);
+                           });
+    } else {
+        renderHeldSpan(frames, sampleRate);
     }
 
     // A level that held was applied with the waves (see heldLevelGain).

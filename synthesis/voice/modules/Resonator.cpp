@@ -6,6 +6,7 @@
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
+#include "synthesis/voice/modules/SpanDriver.h"
 
 namespace Lumora::Corvane::Module {
 
@@ -87,14 +88,12 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
         clearResonated(frames);
     } else {
         if (span == Span::Whole) {
-            const bool wholeBlock = isSingleSegment(frames, engineVersion);
-            forEachSegment(frames, engineVersion, [&](unsigned offset, unsigned n) {
-                const float env = segmentLevel(envelope_.adsr(), wholeBlock, offset);
-                const float l = segmentLevel(lfo, wholeBlock, offset);
-                hold(env, l, segmentFrequency(note, wholeBlock, offset));
-                _process(resonated + offset, input + offset, n, sampleRate, settings_.lowPass, held_.feedback,
-                         held_.tuned);
-            });
+            forEachHeldSegment(frames, engineVersion, envelope_, lfo, note,
+                               [&](unsigned offset, unsigned n, float env, float lfoLevel, auto&& frequency) {
+                                   hold(env, lfoLevel, frequency());
+                                   _process(resonated + offset, input + offset, n, sampleRate, settings_.lowPass,
+                                            held_.feedback, held_.tuned);
+                               });
         } else {
             holdOpened();
             _process(resonated, input, frames, sampleRate, settings_.lowPass, held_.feedback, held_.tuned);
@@ -107,23 +106,13 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     return out;
 }
 
-void Resonator::readControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
-                            const Parameters::Resonator& params, const DSP::LFO& lfo)
+void Resonator::followControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
+                              const Parameters::Resonator& params, const DSP::LFO& lfo)
 {
-    if (span == Span::Opens) {
-        // The envelope catches up with the times of the span gone by before it takes new ones.
-        const float env = envelope_.openSpan(sampleRate);
-        setAttackDecay(envelope_.adsr(), params.env);
-        envelope_.owe(frames);
-        readSettings(params);
-        // Held only once the span is heard: a resonator that rests through it needs none of it.
-        opened_ = {env, lfo.level(), note.frequency, true};
-    } else {
-        // A whole block holds its own modulation; the short block after it opens a new span.
-        setAttackDecay(envelope_.adsr(), params.env);
-        envelope_.runBlock(frames, sampleRate);
-        readSettings(params);
-    }
+    followSpan(
+        envelope_, span, frames, sampleRate, lfo, note, [&] { setAttackDecay(envelope_.adsr(), params.env); },
+        [&] { readSettings(params); },
+        [&](float env, float lfoLevel, float frequency) { opened_ = {env, lfoLevel, frequency, true}; });
 }
 
 void Resonator::readSettings(const Parameters::Resonator& params)

@@ -87,18 +87,10 @@ private:
         return resting_ && settled(wetOsc_, oscSplit_) && settled(wetNoise_, noiseSplit_);
     }
     // The envelope and the settings, whether the resonator sounds or not: it may wake within a span.
-    // Inline: a block that continues a span only owes the envelope its frames.
+    // A span's modulation is held only once the span is heard (holdOpened): a resonator that rests
+    // through it needs none of it.
     void followControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
-                       const Parameters::Resonator& params, const DSP::LFO& lfo)
-    {
-        if (span == Span::Continues)
-            envelope_.owe(frames);
-        else
-            readControl(span, frames, sampleRate, note, params, lfo);
-    }
-    // A block that opens a span or stands whole: the envelope's new times and the settings.
-    void readControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
-                     const Parameters::Resonator& params, const DSP::LFO& lfo);
+                       const Parameters::Resonator& params, const DSP::LFO& lfo);
     // The resonated signal of a resting resonator is silence. The buffer is shared with the other
     // voices' resonators, so it is cleared in every such block.
     void clearResonated(unsigned frames) { Platform::Vdsp::clear(resonated_.data(), frames); }
