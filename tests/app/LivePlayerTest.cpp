@@ -240,10 +240,14 @@ bool tapUntil(const JackTest::DriverTap& tap, Condition condition) {
 
 // A note held on the driver's own stamps that then goes the way of a note-off: sounding, past its
 // attack, up to the All Notes Off that the driver handed the unit for the vanished keyboard, and
-// faded soon after it.
+// faded soon after it. Waits, the main loop running, until the tap holds half a second past it.
 void expectReleasedOnTheDriversStamps(const JackTest::DriverTap& tap, double rate, double soundLevel) {
+    ASSERT_TRUE(tapUntil(tap, [&] {
+        const std::size_t release = tap.find(0xB0, 123);
+        return release != JackTest::DriverTap::kNone &&
+               static_cast<double>(tap.recorded()) > static_cast<double>(tap.indexOf(tap.event(release).sampleTime)) + rate / 2;
+    })) << "the driver never handed the unit All Notes Off";
     const std::size_t release = tap.find(0xB0, 123);
-    ASSERT_NE(release, JackTest::DriverTap::kNone);
     const auto& left = tap.channel(0);
     const auto tenth = static_cast<std::size_t>(0.1 * rate);
     const auto released = static_cast<std::size_t>(tap.indexOf(tap.event(release).sampleTime));
@@ -291,11 +295,6 @@ TEST_F(LivePlay, ANoteOfAKeyboardThatVanishesMidNoteIsReleased) {
     ASSERT_TRUE(tapUntil(tap, [&] { return static_cast<std::ptrdiff_t>(tap.recorded()) > on + kRate * 35 / 100; }));
     keyboard.reset();
     ASSERT_TRUE(TestWait::pumpUntil([&] { return player.midiSources()->source(keyboardName) == nullptr; }));
-    ASSERT_TRUE(tapUntil(tap, [&] {
-        const std::size_t release = tap.find(0xB0, 123);
-        return release != JackTest::DriverTap::kNone &&
-               static_cast<std::ptrdiff_t>(tap.recorded()) > tap.indexOf(tap.event(release).sampleTime) + kRate / 2;
-    })) << "the driver never handed the unit All Notes Off";
     expectReleasedOnTheDriversStamps(tap, kRate, 0.01);
 
     // Screens: the model's timer tells them, after the note itself.
@@ -359,11 +358,8 @@ TEST_F(LivePlay, ANoteOfAKeyboardProgramKilledMidNoteIsReleased) {
     ::waitpid(keyboard, nullptr, 0);
     ASSERT_TRUE(held) << "the keyboard program's notes never sounded";
     ASSERT_TRUE(TestWait::pumpUntil([&] { return player.midiSources()->source(keyboardPort) == nullptr; }));
-    ASSERT_TRUE(tapUntil(tap, [&] {
-        const std::size_t release = tap.find(0xB0, 123);
-        return release != JackTest::DriverTap::kNone &&
-               static_cast<std::ptrdiff_t>(tap.recorded()) > tap.indexOf(tap.event(release).sampleTime) + kRate / 2;
-    })) << "the driver never handed the unit All Notes Off";
+    expectReleasedOnTheDriversStamps(tap, kRate, 0.002);   // velocity 64 with the default sound is quiet
+    if (HasFatalFailure()) return;
     // A note the app heard start was still held when the keyboard was killed.
     std::array<int, 128> down{};
     for (std::size_t i = 0; i < tap.find(0xB0, 123); ++i) {
@@ -372,7 +368,6 @@ TEST_F(LivePlay, ANoteOfAKeyboardProgramKilledMidNoteIsReleased) {
         else if ((e.status & 0xF0) == 0x80 || (e.status & 0xF0) == 0x90) down[e.data1] = 0;
     }
     ASSERT_TRUE(std::any_of(down.begin(), down.end(), [](int d) { return d != 0; }));
-    expectReleasedOnTheDriversStamps(tap, kRate, 0.002);   // velocity 64 with the default sound is quiet
     player.stop();
 }
 
