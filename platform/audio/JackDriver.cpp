@@ -227,15 +227,29 @@ void JackDriver::closeClient() {
     if (client_ == nullptr) return;
     // A client whose server went away cannot be deactivated, only closed.
     if (!serverLost_.load()) {
+        standAside();
         jack_deactivate(client_);
     }
     jack_client_close(client_);
+    closing_.store(false);
     client_ = nullptr;
     outputs_.fill(nullptr);
     midiInputs_.fill(nullptr);
     sampleRate_.store(0.0);
     bufferSize_.store(0);
     rolling_.store(false);
+}
+
+// Deactivating a client makes libjack cancel its process thread, asynchronously, wherever it is:
+// a render under way would be cut off mid-block, the unit's state half-written and the locals it
+// holds unwound by force. So the process callback is asked to stand aside first, and the render
+// it may be in is waited for (a server that stopped calling it is not waited for long).
+void JackDriver::standAside() {
+    closing_.store(true);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (rendering_.load() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 JackDriver::PollResult JackDriver::poll() {
@@ -390,6 +404,15 @@ int JackDriver::processEntry(jack_nframes_t frames, void* self) {
 }
 
 int JackDriver::process(jack_nframes_t frames) {
+    // Once closing has begun, a cycle only plays silence (see standAside). The two flags are
+    // sequentially consistent: either the closer sees this cycle rendering, or the cycle sees it
+    // closing.
+    rendering_.store(true);
+    if (closing_.load()) {
+        writeSilence(frames);
+        rendering_.store(false);
+        return 0;
+    }
     const jack_time_t begin = jack_get_time();
     readTransport();
     renderInto(frames);
@@ -400,7 +423,14 @@ int JackDriver::process(jack_nframes_t frames) {
     }
     // After the worst: whoever reads this time finds the worst at least as long.
     lastCallback_.store(nanos, std::memory_order_release);
+    rendering_.store(false);
     return 0;
+}
+
+void JackDriver::writeSilence(jack_nframes_t frames) {
+    for (jack_port_t* port : outputs_) {
+        std::memset(jack_port_get_buffer(port, frames), 0, frames * sizeof(float));
+    }
 }
 
 void JackDriver::releaseAllNotes() { releases_.request(); }
@@ -438,14 +468,14 @@ void JackDriver::gatherPort(uint8_t port, jack_nframes_t frames, uint64_t firstS
 }
 
 void JackDriver::renderInto(jack_nframes_t frames) {
+    if (!unit_.isRunning()) {
+        // The cycle's MIDI has nowhere to go; a requested release waits for the unit to run.
+        writeSilence(frames);
+        return;
+    }
     std::array<float*, OutputUnit::kChannelCount> out{};
     for (unsigned c = 0; c < out.size(); ++c) {
         out[c] = static_cast<float*>(jack_port_get_buffer(outputs_[c], frames));
-    }
-    if (!unit_.isRunning()) {
-        // The cycle's MIDI has nowhere to go; a requested release waits for the unit to run.
-        for (float* channel : out) std::memset(channel, 0, frames * sizeof(float));
-        return;
     }
     const uint64_t base = unit_.sampleTime();
     const std::span<const MidiEvent> events = gatherMidi(frames, base);

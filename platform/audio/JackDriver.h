@@ -182,6 +182,8 @@ private:
     void allocateMidi();
     void readTransport();
     void renderInto(jack_nframes_t frames);
+    void writeSilence(jack_nframes_t frames);
+    void standAside();
     bool registerPorts(std::string* error);
     void connectOutputs();
     void closeClient();
@@ -225,6 +227,9 @@ private:
     std::atomic<unsigned> sliceOffset_{0};
 
     std::atomic<CycleObserver*> observer_{nullptr};
+    // The process callback is in its cycle; the controlling thread is closing the client.
+    std::atomic<bool> rendering_{false};
+    std::atomic<bool> closing_{false};
 
     std::function<void(double)> willActivate_;
     std::mutex handlerLock_;

@@ -277,6 +277,37 @@ TEST_F(JackDriverTest, ReportsItsCallbackTimesAndWhetherItRunsRealtime) {
     EXPECT_FALSE(driver.realtime());
 }
 
+// Closing never cuts a render off: libjack cancels the process thread when the client is
+// deactivated, wherever it is, and a client that runs late (on a loaded machine) is still in its
+// render then. A unit whose render takes longer than the period is closed under again and again;
+// every render it began, it finished.
+TEST_F(JackDriverTest, ClosingLetsARenderUnderWayFinish) {
+    std::atomic<int> begun{0}, finished{0};
+    OutputUnit unit;
+    unit.setMaximumFramesPerSlice(4096);
+    unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
+        ++begun;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        for (unsigned c = 0; c < 2; ++c) std::fill_n(call.channels[c], call.frames, 0.0f);
+        ++finished;
+        return true;
+    });
+    unit.initialize();
+    unit.start();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        JackDriver driver(unit);
+        std::string error;
+        ASSERT_TRUE(driver.open({unique("corvane-closing"), server, false}, &error)) << error;
+        const int before = begun.load();
+        ASSERT_TRUE(JackTest::waitFor([&] { return begun.load() > before + 2; }));
+        driver.close();
+        EXPECT_EQ(finished.load(), begun.load());
+    }
+}
+
 // Without a server the driver answers at once with one line that says how to get one.
 TEST(JackDriverWithoutServer, OpenFailsQuicklyWithAReason) {
     OutputUnit unit;
