@@ -1,7 +1,6 @@
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/delay/AllPassFilter_PositiveFdbk.h"
 #include "synthesis/dsp/delay/DelayMath.h"
-#include "synthesis/dsp/delay/WideLoops.h"
 #include "synthesis/dsp/delay/FeedbackFxDelay.h"
 #include "synthesis/dsp/delay/HiDampDelay.h"
 #include "synthesis/dsp/delay/HiDampStereoDelay.h"
@@ -10,6 +9,7 @@
 #include "synthesis/dsp/delay/NullFeedbackFx.h"
 #include "synthesis/dsp/delay/SingleDelay.h"
 #include "synthesis/dsp/delay/StereoDelay.h"
+#include "synthesis/dsp/delay/support/LoopWidths.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -476,10 +476,7 @@ TEST(DelayRobustness, NonFiniteInputDoesNotStickInTheLoop)
 // written.
 TEST(MultiTapDelay, GlidingReadsRenderWhatTheSampleLoopRenders)
 {
-    // The vector loops four lanes wide and, where the processor has AVX2, eight.
-    for (bool wide : {false, true}) {
-        SCOPED_TRACE(wide ? "wide loops" : "four-lane loops");
-        Lumora::DSP::allowWideDelayLoops(wide);
+    forEachLoopWidth([&] {
         constexpr unsigned kExponent = 9;
         constexpr std::uint32_t size = 1u << kExponent;
         constexpr std::uint32_t mask = size - 1;
@@ -550,6 +547,5 @@ TEST(MultiTapDelay, GlidingReadsRenderWhatTheSampleLoopRenders)
             EXPECT_TRUE(same(got0, want0));
             EXPECT_TRUE(same(got1, want1));
         }
-    }
-    Lumora::DSP::allowWideDelayLoops(true);
+    });
 }

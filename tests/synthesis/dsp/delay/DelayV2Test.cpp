@@ -1,5 +1,5 @@
 #include "synthesis/dsp/delay/DelayMath.h"
-#include "synthesis/dsp/delay/WideLoops.h"
+#include "synthesis/dsp/delay/support/LoopWidths.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 #include "synthesis/dsp/delay/v2/Delay.h"
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
@@ -329,10 +329,7 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
 // it gives bit for bit what the sample loop of the same formulas gives.
 TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
 {
-    // The vector loops four lanes wide and, where the processor has AVX2, eight.
-    for (bool wide : {false, true}) {
-        SCOPED_TRACE(wide ? "wide loops" : "four-lane loops");
-        Lumora::DSP::allowWideDelayLoops(wide);
+    forEachLoopWidth([&] {
         constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
         constexpr std::uint32_t size = 1u << kExponent;
         const std::vector<float> input = noise(3000, 7);
@@ -366,18 +363,14 @@ TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
                 }
             }
         }
-    }
-    Lumora::DSP::allowWideDelayLoops(true);
+    });
 }
 
 // The same for the taps of a multi-tap line standing still, with feedback (scaled down where the
 // taps' sum would reach unity) and without.
 TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
 {
-    // The vector loops four lanes wide and, where the processor has AVX2, eight.
-    for (bool wide : {false, true}) {
-        SCOPED_TRACE(wide ? "wide loops" : "four-lane loops");
-        Lumora::DSP::allowWideDelayLoops(wide);
+    forEachLoopWidth([&] {
         constexpr unsigned kExponent = 8;
         constexpr std::uint32_t size = 1u << kExponent;
         const std::vector<float> input = noise(3000, 11);
@@ -419,6 +412,5 @@ TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
                     ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
             }
         }
-    }
-    Lumora::DSP::allowWideDelayLoops(true);
+    });
 }

@@ -1,5 +1,5 @@
 #include "synthesis/dsp/delay/DelayMath.h"
-#include "synthesis/dsp/delay/WideLoops.h"
+#include "synthesis/dsp/delay/support/LoopWidths.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
 #include "synthesis/dsp/delay/v2/MultiTapDelayImplementation.h"
@@ -483,10 +483,7 @@ struct ReferenceLate {
 // samples than a line holds, so that the write index passes the lines' end.
 TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
 {
-    // The vector loops four lanes wide and, where the processor has AVX2, eight.
-    for (bool wide : {false, true}) {
-        SCOPED_TRACE(wide ? "wide loops" : "four-lane loops");
-        Lumora::DSP::allowWideDelayLoops(wide);
+    forEachLoopWidth([&] {
         using Lumora::DSPv2::ReverbLate;
         constexpr std::size_t kTotal = ReverbLate::kLineSize + 5000;
         std::vector<float> taps[4];
@@ -519,6 +516,5 @@ TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
                 ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0) << "at frame " << done;
             }
         }
-    }
-    Lumora::DSP::allowWideDelayLoops(true);
+    });
 }
