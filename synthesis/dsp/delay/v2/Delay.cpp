@@ -23,10 +23,9 @@ void Delay::reset()
 void Delay::process(float* out, const float* in, unsigned frames)
 {
     DSP::ScopedFlushDenormals noDenormals;
-    impl_->process(out, in, frames);
     // A NaN or infinity that reached the output would circulate for good: start again from
     // silence and mute the block.
-    if (!DSP::DelayMath::allFinite(out, frames)) {
+    if (!impl_->process(out, in, frames)) {
         impl_->reset();
         std::fill(out, out + frames, 0.0f);
     }

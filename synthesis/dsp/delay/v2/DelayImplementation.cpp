@@ -13,46 +13,53 @@ namespace {
 
 // One stretch of a standing line: sample i reads its delayed sample y (the cells from `cells` on,
 // two neighbours weighted earlier and later, or one whole sample), writes s = x + g y at `written`
-// and puts out y + ff s, as the sample loop does; the cells read lie behind those written.
+// and puts out y + ff s, as the sample loop does; the cells read lie behind those written. Answers
+// the largest magnitude put out, as a bit pattern (DelayMath::allFinite's, in the same pass).
 template <bool kInterpolated>
-[[gnu::always_inline]] inline void standingStretch(const float* cells, float earlier, float later, float g, float ff,
-                                                   const float* x, float* written, float* o, unsigned n)
+[[gnu::always_inline]] inline std::uint32_t standingStretch(const float* cells, float earlier, float later, float g,
+                                                            float ff, const float* x, float* written, float* o,
+                                                            unsigned n)
 {
+    std::uint32_t largest = 0;
     for (unsigned i = 0; i < n; ++i) {
         const float y = kInterpolated ? earlier * cells[i] + later * cells[i + 1] : cells[i];
         const float s = x[i] + g * y;
         written[i] = s;
-        o[i] = y + ff * s;
+        const float v = y + ff * s;
+        o[i] = v;
+        std::uint32_t bits;
+        __builtin_memcpy(&bits, &v, sizeof bits);
+        bits &= 0x7FFFFFFFu;
+        largest = bits > largest ? bits : largest;
     }
+    return largest;
 }
 
 template <bool kInterpolated>
-void plainStretch(const float* cells, float earlier, float later, float g, float ff, const float* x, float* written,
-                  float* o, unsigned n)
+std::uint32_t plainStretch(const float* cells, float earlier, float later, float g, float ff, const float* x,
+                           float* written, float* o, unsigned n)
 {
-    standingStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+    return standingStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
 }
 
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
 template <bool kInterpolated>
-LUMORA_WIDE_TARGET void wideStretch(const float* cells, float earlier, float later, float g, float ff, const float* x,
-                                    float* written, float* o, unsigned n)
+LUMORA_WIDE_TARGET std::uint32_t wideStretch(const float* cells, float earlier, float later, float g, float ff,
+                                             const float* x, float* written, float* o, unsigned n)
 {
-    standingStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+    return standingStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
 }
 #endif
 
 template <bool kInterpolated>
-void renderStretch(const float* cells, float earlier, float later, float g, float ff, const float* x, float* written,
-                   float* o, unsigned n)
+std::uint32_t renderStretch(const float* cells, float earlier, float later, float g, float ff, const float* x,
+                            float* written, float* o, unsigned n)
 {
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
-    if (DSP::wideDelayLoops()) {
-        wideStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
-        return;
-    }
+    if (DSP::wideDelayLoops())
+        return wideStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
 #endif
-    plainStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+    return plainStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
 }
 
 } // namespace
@@ -125,21 +132,20 @@ void Delay::Implementation::runWith(float* out, const float* in, unsigned frames
     write_ = w & mask;
 }
 
-void Delay::Implementation::process(float* out, const float* in, unsigned frames)
+bool Delay::Implementation::process(float* out, const float* in, unsigned frames)
 {
     if (frames == 0)
-        return;
+        return true;
     if (!interpolation_) {
         const auto delay = static_cast<std::uint32_t>(target_ * static_cast<float>(size_));
         auto readOne = [&](const float* buffer, std::uint32_t w) { return buffer[(w - delay) & mask_]; };
         if (fx_ != nullptr) {
             run(out, in, frames, readOne);
-            return;
+            return DSP::DelayMath::allFinite(out, frames);
         }
-        runSteady<false>(
+        return runSteady<false>(
             out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::wholeRun(delay, w, mask_, limit); },
             [&](const float* buffer, std::uint32_t w) { return buffer + ((w - delay) & mask_); }, 1.0f, 0.0f, readOne);
-        return;
     }
     const float size = static_cast<float>(size_);
     float current = current_ < 0.0f ? target_ : limit(current_, 1.0f / size, 1.0f);
@@ -148,14 +154,14 @@ void Delay::Implementation::process(float* out, const float* in, unsigned frames
         // The usual block: the time stands still, so every sample reads the same two cells apart.
         const float delaySamples = current * size;
         const DSP::DelayMath::SteadyRead read = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
-        runSteady<true>(
+        const bool finite = runSteady<true>(
             out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::steadyRun(read, w, mask_, limit); },
             [&](const float* buffer, std::uint32_t w) { return buffer + ((w + read.offset) & mask_); }, read.earlier,
             read.later, [&](const float* buffer, std::uint32_t w) {
                 return DSP::DelayMath::readInterpolated(buffer, mask_, w, delaySamples, limit_);
             });
         current_ = target_;
-        return;
+        return finite;
     }
     run(out, in, frames, [&](const float* buffer, std::uint32_t w) {
         const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, current * size, limit_);
@@ -163,33 +169,40 @@ void Delay::Implementation::process(float* out, const float* in, unsigned frames
         return y;
     });
     current_ = target_;
+    return DSP::DelayMath::allFinite(out, frames);
 }
 
 // The same samples as the loop without an effect, in stretches that read before they write (see
 // steadyRun), each one vector loop: first(buffer, w) is the first cell the stretch from write index
 // w (masked) reads, with the weights earlier and later of its two neighbours where it interpolates
 // (whole-sample reads take one cell). A sample whose two cells straddle the buffer's end goes
-// alone through the plain loop, reading with readOne.
+// alone through the plain loop, reading with readOne. Answers whether every sample put out is
+// finite.
 template <bool kInterpolated, class Stretch, class First, class ReadOne>
-void Delay::Implementation::runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, First&& first,
+bool Delay::Implementation::runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, First&& first,
                                       float earlier, float later, ReadOne&& readOne)
 {
     const float g = DSP::DelayMath::loopGain(feedback_);
     const float ff = feedForward_;
     float* buffer = buffer_.data();
+    bool finite = true;
     for (unsigned done = 0; done < frames;) {
         const std::uint32_t w = write_;
         const unsigned n = stretch(w, std::min(frames - done, kStretch));
         if (n == 0) {
             runWith<false>(out + done, in + done, 1, readOne);
+            finite = finite && DSP::DelayMath::allFinite(out + done, 1);
             ++done;
             continue;
         }
-        renderStretch<kInterpolated>(first(buffer, w), earlier, later, g, ff, in + done, buffer + w, out + done, n);
+        const std::uint32_t largest =
+            renderStretch<kInterpolated>(first(buffer, w), earlier, later, g, ff, in + done, buffer + w, out + done, n);
+        finite = finite && largest < 0x7F800000u;
         write_ = (w + n) & mask_;
         written_ = n >= size_ - written_ ? size_ : written_ + n;
         done += n;
     }
+    return finite;
 }
 
 // Over zeros every read is 0: the effect is fed zeros and the time ends on its target.

@@ -13,7 +13,8 @@ public:
     virtual ~Implementation();
 
     void reset();
-    void process(float* out, const float* in, unsigned frames);
+    // Answers whether every sample put out is finite.
+    bool process(float* out, const float* in, unsigned frames);
     // See Delay::idle.
     void idle(unsigned frames);
 
@@ -34,7 +35,7 @@ private:
     template <bool kFx, class Read>
     void runWith(float* out, const float* in, unsigned frames, Read& read);
     template <bool kInterpolated, class Stretch, class First, class ReadOne>
-    void runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, First&& first, float earlier,
+    bool runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, First&& first, float earlier,
                    float later, ReadOne&& readOne);
 
     // The longest stretch a steady block runs as one set of vector loops.
