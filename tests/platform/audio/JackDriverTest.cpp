@@ -106,7 +106,12 @@ protected:
 // the server, on a take without an xrun: another client's recording changes level at the frames
 // the senders stamped. A loaded server skips and delays cycles (a late client reads a later
 // cycle's frame time) and may lose a sender's event; such a take says nothing of the driver.
-TEST_F(JackDriverTest, NotesStartAtTheirEventsFrameThroughBothMidiInputs) {
+TEST(JackDriverFrames, NotesStartAtTheirEventsFrameThroughBothMidiInputs) {
+    // A server of its own with a long period, which a late client misses less often, so that
+    // takes without an xrun come sooner.
+    JackTest::Server own(unique("corvane-frames"), 48000, 1024);
+    const std::string server = own.name();
+    REQUIRE_JACK_SERVER(server);
     JackTest::DriverTap tap(48000);   // outlives the driver's client
     LevelUnit level(64);
     JackDriver driver(level.unit);
@@ -126,7 +131,7 @@ TEST_F(JackDriverTest, NotesStartAtTheirEventsFrameThroughBothMidiInputs) {
     for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
     const jack_nframes_t period = driver.bufferSize();
     ASSERT_GT(period, 64u);
-    ASSERT_LE(20 * period, 48000u / 4);
+    ASSERT_LE(8 * period, 48000u / 4);
 
     // A take starts with both channels silent: note-offs are sent until the driver shows it.
     const auto silence = [&] {
@@ -164,7 +169,7 @@ TEST_F(JackDriverTest, NotesStartAtTheirEventsFrameThroughBothMidiInputs) {
         // Off every slice boundary, and meant to be queued before their blocks; a loaded machine
         // may queue them late, and then each goes out at the start of a later block: what counts
         // is where each sender really wrote it.
-        Note notes[] = {{sources, 0, 60, 8 * period + 37}, {others, 1, 64, 12 * period + period - 5}};
+        Note notes[] = {{sources, 0, 60, 4 * period + 37}, {others, 1, 64, 6 * period + period - 5}};
         for (Note& note : notes) {
             const std::size_t index = note.sender.sentCount();
             note.sender.sendAt(recorder.startFrame() + note.after, 0x90, note.key, 127);
