@@ -7,13 +7,16 @@
 // another at 48 kHz. Each is instantiated, activated and run for its first cycle of 256 frames
 // (the time to the first sample), then runs a second of silence; in a second child each also
 // plays one held note of the start-up sound for two seconds. It prints the time to the first
-// sample of the first instance (which also builds what the process shares) and the mean and worst
-// of the later ones, the resident memory the first instance added, and the growth of the resident
-// set per added instance (the eighth against the first, divided by seven), resting and playing.
+// sample of the first instance (which also builds what the process shares) and the median and
+// worst of the later ones, with the median of the CPU time the thread spent on them (a loaded
+// machine stretches the wall time), the resident memory the first instance added, and the growth
+// of the resident set per added instance (the eighth against the first, divided by seven),
+// resting and playing.
 //
 //   corvane_instance_bench [--instances N]
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,19 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void renderSeconds(Lv2Test::Instance& instance, double seconds, std::vector<Lv2Test::Event> const& first) {
     auto const frames = static_cast<std::uint64_t>(seconds * kRate);
     std::vector<Lv2Test::Event> const none;
@@ -59,8 +75,9 @@ void renderSeconds(Lv2Test::Instance& instance, double seconds, std::vector<Lv2T
 
 struct Row {
     double firstMs = 0.0;
-    double laterMeanMs = 0.0;
+    double laterMedianMs = 0.0; // wall time
     double laterMaxMs = 0.0;
+    double laterCpuMs = 0.0; // the thread's CPU time, median
     double firstMiB = 0.0; // what the first instance added to the process
     double addedMiB = 0.0; // per later instance
 };
@@ -68,10 +85,12 @@ struct Row {
 Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool play) {
     std::vector<std::unique_ptr<Lv2Test::Instance>> instances;
     std::vector<double> ms;
+    std::vector<double> cpuMs;
     double const before = residentMiB();
     double afterFirst = before;
     for (unsigned i = 0; i < count; ++i) {
         auto const start = std::chrono::steady_clock::now();
+        double const cpuStart = threadCpuSeconds();
         auto instance = std::make_unique<Lv2Test::Instance>(world, kRate, true, true, maxBlock);
         if (!instance->valid()) {
             std::fprintf(stderr, "the plug-in did not instantiate\n");
@@ -79,6 +98,7 @@ Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool 
         }
         instance->run(kBlock);
         ms.push_back(1000.0 * secondsSince(start));
+        cpuMs.push_back(1000.0 * (threadCpuSeconds() - cpuStart));
         instance->runWorker();
         renderSeconds(*instance, 1.0, {});
         if (play)
@@ -89,10 +109,10 @@ Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool 
     }
     Row row;
     row.firstMs = ms.front();
-    for (std::size_t i = 1; i < ms.size(); ++i) {
-        row.laterMeanMs += ms[i] / static_cast<double>(count - 1);
+    row.laterMedianMs = median({ms.begin() + 1, ms.end()});
+    row.laterCpuMs = median({cpuMs.begin() + 1, cpuMs.end()});
+    for (std::size_t i = 1; i < ms.size(); ++i)
         row.laterMaxMs = std::max(row.laterMaxMs, ms[i]);
-    }
     row.firstMiB = afterFirst - before;
     row.addedMiB = count > 1 ? (residentMiB() - afterFirst) / static_cast<double>(count - 1) : 0.0;
     return row;
@@ -151,14 +171,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Corvane LV2 instances: %u in one process, %.0f Hz, cycles of %u frames\n", count, kRate, kBlock);
-    std::printf("%-9s %-8s %10s %10s %10s %10s %12s\n", "maxBlock", "state", "1st ms", "later ms", "worst ms",
-                "1st MiB", "MiB/added");
+    std::printf("%-9s %-8s %10s %10s %10s %10s %10s %12s\n", "maxBlock", "state", "1st ms", "later ms", "worst ms",
+                "later cpu", "1st MiB", "MiB/added");
     for (std::uint32_t maxBlock : {kBlock, 0u}) {
         std::string const stated = maxBlock == 0 ? "none" : std::to_string(maxBlock);
         for (bool play : {false, true}) {
             Row const r = measureApart(world, maxBlock, count, play);
-            std::printf("%-9s %-8s %10.2f %10.2f %10.2f %10.2f %12.2f\n", stated.c_str(), play ? "played" : "resting",
-                        r.firstMs, r.laterMeanMs, r.laterMaxMs, r.firstMiB, r.addedMiB);
+            std::printf("%-9s %-8s %10.2f %10.2f %10.2f %10.2f %10.2f %12.2f\n", stated.c_str(),
+                        play ? "played" : "resting", r.firstMs, r.laterMedianMs, r.laterMaxMs, r.laterCpuMs, r.firstMiB,
+                        r.addedMiB);
             std::fflush(stdout);
         }
     }
