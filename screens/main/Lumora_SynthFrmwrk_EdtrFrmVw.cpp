@@ -93,14 +93,33 @@ std::vector<Platform::View*> Lumora_SynthFrmwrk_EdtrFrmVw::rightHeaderButtons() 
     return {btnConfig, btnMidiMapping, btnArpeggiator, btnCommonParam};
 }
 
+double Lumora_SynthFrmwrk_EdtrFrmVw::headerScale() const
+{
+    Lumora_SynthFrmwrk_EdtrVw const* surface = editorSurface();
+    if (!surface)
+        return 1;
+    Platform::Size const design = surface->originalSize();
+    Platform::Size const size = bounds().size;
+    if (design.width <= 0 || design.height <= 0)
+        return 1;
+    return std::max(1.0, std::min(size.width / design.width, size.height / (headerHeight + design.height)));
+}
+
 void Lumora_SynthFrmwrk_EdtrFrmVw::placeParts()
 {
-    Platform::Size const size = bounds().size;
-    if (headerView)
-        headerView->setFrame(Platform::Rect(0, 0, size.width, headerHeight));
+    double const scale = headerScale();
+    Platform::Size const frameSize = bounds().size;
+    double const shownHeader = headerHeight * scale;
+    if (headerView) {
+        headerView->setTransform(Platform::AffineTransform::scaling(scale, scale));
+        headerView->setFrame(Platform::Rect(0, 0, frameSize.width, shownHeader));
+    }
     if (edtrCntnrScrlVw)
-        edtrCntnrScrlVw->setFrame(Platform::Rect(0, headerHeight, size.width, std::max(0.0, size.height - headerHeight)));
+        edtrCntnrScrlVw->setFrame(
+            Platform::Rect(0, shownHeader, frameSize.width, std::max(0.0, frameSize.height - shownHeader)));
 
+    // The header's parts are placed in its own points, as at its design scale.
+    Platform::Size const size{frameSize.width / scale, headerHeight};
     double const left = constraintforHeaderLeft ? constraintforHeaderLeft->constant() : 8;
     double const right = size.width - (constraintforHeaderRight ? constraintforHeaderRight->constant() : 8);
     double const y = (headerHeight - buttonSize) / 2;
@@ -164,7 +183,9 @@ double Lumora_SynthFrmwrk_EdtrFrmVw::heightShowingSurface(double width) const
     Platform::Size const design = surface->originalSize();
     if (scrollsSideways(*surface) || design.width <= 0)
         return headerHeight + design.height;
-    return headerHeight + width * design.height / design.width;
+    // Above its design size the whole surface grows together with the header.
+    double const scale = width / design.width;
+    return scale >= 1 ? scale * (headerHeight + design.height) : headerHeight + scale * design.height;
 }
 
 void Lumora_SynthFrmwrk_EdtrFrmVw::fitEditorSurface()

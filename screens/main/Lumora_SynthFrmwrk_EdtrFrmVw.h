@@ -22,7 +22,7 @@ class ScrollView;
 // file "SynthFrmwrk_EditorFrm"; the outlets are views of its own tree, held without ownership.
 class Lumora_SynthFrmwrk_EdtrFrmVw : public Platform::View {
 public:
-    // The header's height; the scroll view takes the rest.
+    // The header's height at its design scale; the scroll view takes the rest.
     static constexpr double headerHeight = 44;
     // Below this width the title image is hidden, so the buttons keep their room.
     static constexpr double minimumWidthForHeaderImage = 460;
@@ -36,6 +36,10 @@ public:
     // taller: the header and a whole surface fitted to the width, or a compact one at its design
     // height. 0 without a surface.
     double heightShowingSurface(double width) const;
+    // The scale the header is shown at: where the frame shows the header and the surface whole
+    // above their design size, they grow together, so the logo, the preset name and the buttons
+    // keep in proportion with the panels below; never below 1, so they stay a finger's size.
+    double headerScale() const;
 
     // A compact surface scrolls sideways: the phone's, and the pad's made for the plug-in.
     static bool scrollsSideways(Lumora_SynthFrmwrk_EdtrVw const& surface);

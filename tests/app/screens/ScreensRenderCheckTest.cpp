@@ -20,6 +20,7 @@
 #include "platform/ui/TextView.h"
 #include "screens/keyboard/Lumora_MusicalKeyView.h"
 #include "screens/main/Lumora_SynthFrmwrk_EdtrFrmVw.h"
+#include "screens/main/Lumora_SynthFrmwrk_EdtrVw.h"
 #include "screens/midimapping/Lumora_MidiMapperElmntVwCtrlr.h"
 #include "screens/settings/about/About_SettingPanelView.h"
 #include "screens/settings/panels/MicroTuning_SettingPanelView.h"
@@ -375,6 +376,13 @@ void ScreenRenderCheck::check()
     double const editorScale = main->scaleOfContent();
     if (screen == Screen::Main) {
         EXPECT_GE(editorScale, smallestScale - 1e-6) << "the editor's captions shrink below reading";
+        // The header keeps in proportion with a whole surface: where that shows above its
+        // design size, the logo, the preset name and the buttons grow with it.
+        Platform::View const& header = *main->edtrFrmVw()->headerView;
+        double const headerShown = ScreenChecks::inWindow(header).height() / header.bounds().height();
+        if (!Lumora_SynthFrmwrk_EdtrFrmVw::scrollsSideways(*main->editorView())) {
+            EXPECT_NEAR(headerShown, std::max(1.0, editorScale), 0.02) << "the header beside an editor at " << editorScale;
+        }
     }
     double const shownAt = std::max(smallestScale, std::min({1.0, editorScale, contentScale(*root)}));
     for (std::string const& small : ScreenChecks::textsBelow(checker.labels(), readable * shownAt))

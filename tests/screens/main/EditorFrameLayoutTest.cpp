@@ -89,29 +89,38 @@ TEST(EditorFrameLayout, TitleImageGivesWayToThePresetName)
     EXPECT_FALSE(wide->headerImgVw->isHidden());
 }
 
-// A 1024 x 334 surface in a scroll view 1200 wide: a whole one (the pad's, in the app or the
-// plug-in) fits whole, by the width in a view as tall as the width asks or taller, by the height
-// in a lower one; a compact one (made for the plug-in on a pad, or a phone's) fits the height
-// and scrolls sideways. The frame says how tall it needs to be for each.
+// A 1024 x 334 surface in a frame 1200 wide: a whole one (the pad's, in the app or the plug-in)
+// fits whole, by the width in a frame as tall as the width asks or taller, by the height in a
+// lower one; a compact one (made for the plug-in on a pad, or a phone's) fits the height and
+// scrolls sideways. Where the header and the whole surface would show above their design size,
+// the header grows with them (a compact surface's header as far as a whole one's would), so it
+// keeps in proportion with the panels. The frame says how tall it needs to be for each.
 TEST(EditorFrameLayout, SurfaceFitFollowsProgramAndDevice)
 {
     struct Case {
         char const* idiom;
         bool framePlugin;
         bool surfacePlugin;
-        double height;
-        double scale;
+        double height; // the frame's
+        double header; // the header's scale
+        double scale;  // the surface's
         double needs;
     };
+    double const header = Lumora_SynthFrmwrk_EdtrFrmVw::headerHeight;
     double const byWidth = 1200.0 / 1024.0;
-    for (Case c : {Case{"pad", true, false, 500, byWidth, 1200.0 * 334 / 1024},
-                   Case{"pad", false, false, 500, byWidth, 1200.0 * 334 / 1024},
-                   Case{"pad", true, false, 300, 300.0 / 334.0, 1200.0 * 334 / 1024},
-                   Case{"pad", false, false, 300, 300.0 / 334.0, 1200.0 * 334 / 1024},
-                   Case{"pad", true, true, 500, 500.0 / 334.0, 334}, Case{"phone", false, false, 500, 500.0 / 334.0, 334},
-                   Case{"phone", true, false, 300, 300.0 / 334.0, 334}}) {
+    double const grownNeeds = byWidth * (header + 334);
+    double const compact = (544 - header * byWidth) / 334;
+    for (Case c : {Case{"pad", true, false, 544, byWidth, byWidth, grownNeeds},
+                   Case{"pad", false, false, 544, byWidth, byWidth, grownNeeds},
+                   Case{"pad", false, false, 2000, byWidth, byWidth, grownNeeds},
+                   Case{"pad", true, false, 344, 1, 300.0 / 334.0, grownNeeds},
+                   Case{"pad", false, false, 344, 1, 300.0 / 334.0, grownNeeds},
+                   Case{"pad", false, false, 420, 420 / (header + 334), 420 / (header + 334), grownNeeds},
+                   Case{"pad", true, true, 544, byWidth, compact, header + 334},
+                   Case{"phone", false, false, 544, byWidth, compact, header + 334},
+                   Case{"phone", true, false, 344, 1, 300.0 / 334.0, header + 334}}) {
         IdiomScope idiom(c.idiom);
-        auto frame = makeFrame(Platform::Rect(0, 0, 1200, c.height + Lumora_SynthFrmwrk_EdtrFrmVw::headerHeight));
+        auto frame = makeFrame(Platform::Rect(0, 0, 1200, c.height));
         frame->setIsPlugin(c.framePlugin);
         auto surface = std::make_shared<Lumora_SynthFrmwrk_EdtrVw>();
         surface->setIsPlugin(c.surfacePlugin);
@@ -119,10 +128,19 @@ TEST(EditorFrameLayout, SurfaceFitFollowsProgramAndDevice)
         frame->layoutIfNeeded();
         SCOPED_TRACE(std::string(c.idiom) + (c.framePlugin ? " plug-in" : " app") + (c.surfacePlugin ? ", compact" : "") +
                      " " + std::to_string(c.height));
+        EXPECT_NEAR(frame->headerScale(), c.header, 1e-9);
+        EXPECT_NEAR(frame->headerView->frame().height(), header * c.header, 1e-9);
+        EXPECT_NEAR(frame->headerView->bounds().width(), 1200 / c.header, 1e-9) << "laid out in its own points";
+        EXPECT_NEAR(frame->edtrCntnrScrlVw->frame().minY(), header * c.header, 1e-9);
         EXPECT_NEAR(surface->transform().a, c.scale, 1e-9);
         EXPECT_NEAR(frame->edtrCntnrScrlVw->contentSize().width, 1024 * c.scale, 1e-6);
-        EXPECT_NEAR(frame->heightShowingSurface(1200), Lumora_SynthFrmwrk_EdtrFrmVw::headerHeight + c.needs, 1e-9);
+        EXPECT_NEAR(frame->heightShowingSurface(1200), c.needs, 1e-9);
     }
+    // Narrower than its design, a whole surface needs the header at its own size above it.
+    IdiomScope pad("pad");
+    auto frame = makeFrame(Platform::Rect(0, 0, 800, 600));
+    frame->edtrCntnrScrlVw->addSubview(std::make_shared<Lumora_SynthFrmwrk_EdtrVw>());
+    EXPECT_NEAR(frame->heightShowingSurface(800), header + 800.0 * 334 / 1024, 1e-9);
 }
 
 } // namespace
