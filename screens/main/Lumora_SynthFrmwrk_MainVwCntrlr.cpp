@@ -9,6 +9,7 @@
 #include "model/settings/Lumora_Settings.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Window.h"
 #include "screens/keyboard/Lumora_KeyboardScrollView.h"
 #include "screens/keyboard/Lumora_MusicalKeyView.h"
 #include "screens/main/CommonParam_VwCtrlr.h"
@@ -97,12 +98,23 @@ void Lumora_SynthFrmwrk_MainVwCntrlr::presentScaledPopup(std::shared_ptr<Platfor
                                                          std::optional<Platform::Color> backgroundColor,
                                                          bool allowMidiLearnButton)
 {
-    float const scale = editorScale();
     Platform::Size size = popup->view() ? popup->view()->frame().size : Platform::Size{};
+    double const scale = popupScale(size);
     size.width *= scale;
     size.height *= scale;
     presentSubScreen(std::move(popup), size, source, passthroughViews_allowPassthroughMidiLearnButton(allowMidiLearnButton),
                      arrows, backgroundColor);
+}
+
+double Lumora_SynthFrmwrk_MainVwCntrlr::popupScale(Platform::Size design)
+{
+    double const scale = editorScale();
+    Platform::Window const* window = isViewLoaded() ? view()->window() : nullptr;
+    if (!window || design.width <= 0 || design.height <= 0)
+        return scale;
+    Platform::Rect const w = window->bounds();
+    double const fit = std::min(w.width() / design.width, w.height() / design.height);
+    return fit >= smallestPopupScale ? std::min(scale, fit) : scale;
 }
 
 void Lumora_SynthFrmwrk_MainVwCntrlr::actionOpenCommonParam(Platform::Control* sender)

@@ -64,6 +64,14 @@ public:
     Lumora_SynthFrmwrk_CmnPrmCntnrVw* cmnPrmCntnrVw() const { return cmnPrmCntnrVw_; }
     Lumora_SynthFrmwrk_CmnPrmVw* commonParamVw() const { return commonParamVw_.get(); }
 
+    // A popup shown at the editor's scale is made smaller where it would not fit the window,
+    // as far as this: below it the text would no longer read, so it keeps the editor's scale
+    // and scrolls, showing that it does.
+    static constexpr double smallestPopupScale = 0.75;
+    // The scale a popup of this design size is shown at: the editor's, or as large as fits the
+    // window where that is smaller and at least the smallest.
+    double popupScale(Platform::Size design);
+
 protected:
     // Opens a scaled popup (strip popup, arpeggiator editor) by the editor's scale.
     void presentScaledPopup(std::shared_ptr<Platform::ViewController> popup, Platform::View* source, unsigned arrows,

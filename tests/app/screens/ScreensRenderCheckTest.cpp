@@ -8,6 +8,7 @@
 #include "screens/main/MainScreenTestRig.h"
 #include "screens/support/ScreenRenderChecks.h"
 
+#include "controls/layout/Lumora_ScalableContainerView.h"
 #include "controls/layout/Lumora_ScalableContentView.h"
 #include "controls/midilearn/Lumora_ControlStatusView.h"
 #include "linkkit/ABLLink.h"
@@ -173,6 +174,17 @@ std::vector<Platform::ScrollView const*> scrollViewsIn(Platform::View const& vie
         for (Platform::ScrollView const* inner : scrollViewsIn(*child))
             found.push_back(inner);
     return found;
+}
+
+// The design a scaled popup's container shows, if the scroll view is one.
+Lumora_ScalableContentView const* scaledContentOf(Platform::ScrollView const& scroll)
+{
+    if (!dynamic_cast<Lumora_ScalableContainerView const*>(&scroll))
+        return nullptr;
+    for (auto const& child : scroll.subviews())
+        if (auto const* content = dynamic_cast<Lumora_ScalableContentView const*>(child.get()))
+            return content;
+    return nullptr;
 }
 
 // The keys of a piano octave overlap by design (the black keys lie over the white ones).
@@ -392,10 +404,13 @@ void ScreenRenderCheck::check()
         EXPECT_FALSE(firstText(titleView).empty()) << "no title";
     }
     // A popover is as tall as its page where the window has the room: none of it scrolls while
-    // the window could show it whole. (Texts and lists of any length scroll as they run.)
+    // the window could show it whole. (Texts and lists of any length scroll as they run.) A popup
+    // shown at the editor's scale is made smaller to fit the window rather than scroll, as long
+    // as that keeps it at three quarters of its design or more.
     if (Platform::ViewController* top = main->presentedViewController();
         top && top->presentationStyleInEffect() == Platform::ModalPresentationStyle::Popover) {
-        double const spare = rig->window->bounds().height() - root->frame().height();
+        Rect const w = rig->window->bounds();
+        double const spare = w.height() - root->frame().height();
         for (Platform::ScrollView const* scroll : scrollViewsIn(*root)) {
             if (dynamic_cast<Platform::TextView const*>(scroll) || dynamic_cast<Platform::TableView const*>(scroll))
                 continue;
@@ -403,6 +418,12 @@ void ScreenRenderCheck::check()
             EXPECT_FALSE(hidden > 0.5 && hidden <= spare + 0.5)
                 << ScreenChecks::describe(*scroll) << " scrolls " << hidden << " points though the window has "
                 << spare << " to spare";
+            if (Lumora_ScalableContentView const* content = scaledContentOf(*scroll); content && hidden > 0.5) {
+                Platform::Size const design = content->originalSize();
+                double const fit = std::min(w.width() / design.width, w.height() / design.height);
+                EXPECT_LT(fit, smallestScale) << ScreenChecks::describe(*scroll) << " scrolls " << hidden
+                                              << " points though the window could show it whole at " << fit;
+            }
         }
     }
     if (screen == Screen::MicroTuning || screen == Screen::About || screen == Screen::LinkSettings) {

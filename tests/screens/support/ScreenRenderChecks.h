@@ -245,16 +245,7 @@ private:
         Rect childRoom = room;
         std::string childRoomName = roomName;
         if (auto const* scroll = dynamic_cast<Platform::ScrollView const*>(&v)) {
-            // What is shown of the scroll view, widened to its content's extent along each axis
-            // where its indicator shows that it scrolls.
-            Rect const seen = frame.intersection(room);
-            Platform::Size const content = scroll->contentSize();
-            Rect const reach = v.convertRectToView(
-                Rect(0, 0, std::max(content.width, v.bounds().width()), std::max(content.height, v.bounds().height())), nullptr);
-            bool const sideways = scroll->showsScrollPosition(Platform::ScrollView::Axis::Horizontal);
-            bool const upright = scroll->showsScrollPosition(Platform::ScrollView::Axis::Vertical);
-            childRoom = Rect(sideways ? reach.minX() : seen.minX(), upright ? reach.minY() : seen.minY(),
-                             sideways ? reach.width() : seen.width(), upright ? reach.height() : seen.height());
+            childRoom = scrollReach(*scroll, frame.intersection(room));
             childRoomName = "scroll view's reach";
         } else if (v.clipsToBounds() && !empty(frame)) {
             childRoom = frame.intersection(room);
@@ -262,6 +253,40 @@ private:
         }
         for (auto const& child : v.subviews())
             visit(*child, childRoom, childRoomName, touchable);
+    }
+
+    // What scrolling brings into the shown part of a scroll view, in window coordinates: the
+    // shown part, widened along each axis where the view shows that it scrolls by as far as the
+    // content moves either way. A part of the view beyond its room shows nothing, scrolled or
+    // not, and an indicator there shows nothing either.
+    Rect scrollReach(Platform::ScrollView const& scroll, Rect const& seen)
+    {
+        using Axis = Platform::ScrollView::Axis;
+        Rect reach = seen;
+        if (empty(seen))
+            return reach;
+        Rect const b = scroll.bounds();
+        Platform::Point const end = scroll.maximumContentOffset();
+        Platform::EdgeInsets const inset = scroll.contentInset();
+        double const scale = b.height() > 0 ? inWindow(scroll).height() / b.height() : 1;
+        for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+            if (!scroll.showsScrollPosition(axis))
+                continue;
+            if (scroll.showsScrollIndicator(axis)) {
+                Rect const bar = scroll.convertRectToView(scroll.scrollIndicatorFrame(axis), nullptr);
+                if (!inside(bar, seen))
+                    fault(describe(scroll) + " shows that it scrolls with a bar at " + text(bar) +
+                          " outside what shows of it " + text(seen));
+            }
+            bool const upright = axis == Axis::Vertical;
+            double const before = ((upright ? b.minY() + inset.top : b.minX() + inset.left)) * scale;
+            double const after = ((upright ? end.y - b.minY() : end.x - b.minX())) * scale;
+            if (upright)
+                reach = Rect(reach.minX(), reach.minY() - before, reach.width(), reach.height() + before + after);
+            else
+                reach = Rect(reach.minX() - before, reach.minY(), reach.width() + before + after, reach.height());
+        }
+        return reach;
     }
 
     void checkLabel(Label const& label, Rect const& frame)
