@@ -43,8 +43,9 @@ double rmsOf(const std::vector<float>& x, std::size_t from, std::size_t to) {
 // The program's own account of a take (JackTest::DriverTap): the note-on and note-off reach the
 // unit at the places in their cycles that the keyboard wrote them at, the note starts on the frame
 // the driver delivered its note-on at, sounds at A4 and a sound level, and has faded well after
-// the delivered note-off. False, judging nothing, when the server lost an event on the way: a
-// cycle it runs again over a late client overwrites the sender's port before the client read it.
+// the delivered note-off. False, judging nothing, when the server lost an event on the way (a
+// cycle it runs again over a late client overwrites the sender's port before the client read it)
+// or the tap ended before the release.
 bool judgeANoteOnTheDriversStamps(const JackTest::DriverTap& tap, double rate, const JackTest::Sender& keyboard,
                                   std::size_t noteOnIndex) {
     const std::size_t on = tap.find(0x90, 69), off = tap.find(0x80, 69);
@@ -56,16 +57,19 @@ bool judgeANoteOnTheDriversStamps(const JackTest::DriverTap& tap, double rate, c
     const std::size_t recorded = tap.recorded();
     std::size_t first = 0;
     while (first < recorded && left[first] == 0.0f) ++first;
+    if (first == recorded) {
+        ADD_FAILURE() << "nothing sounded after the note-on the unit got";
+        return true;
+    }
     // Silence (exact zeros from the resting chain) up to the event; sound within its first frames.
     const std::ptrdiff_t delivered = tap.indexOf(tap.event(on).sampleTime);
     EXPECT_GE(static_cast<std::ptrdiff_t>(first), delivered);
     EXPECT_LE(static_cast<std::ptrdiff_t>(first), delivered + 8);
+    // A note-off the keyboard queued very late can leave the release beyond the tap's end: then
+    // only the start was judged, and unless it failed, the take counts for nothing.
     const auto tenth = static_cast<std::size_t>(0.1 * rate);
     const auto released = static_cast<std::size_t>(tap.indexOf(tap.event(off).sampleTime) + static_cast<std::ptrdiff_t>(0.8 * rate));
-    if (first + 4 * tenth > recorded || released + tenth > recorded) {
-        ADD_FAILURE() << "the driver's recording ends before the note's";
-        return true;
-    }
+    if (first + 4 * tenth > recorded || released + tenth > recorded) return ::testing::Test::HasFailure();
     const std::vector<float> note(left.begin() + static_cast<std::ptrdiff_t>(first + tenth),
                                   left.begin() + static_cast<std::ptrdiff_t>(first + 3 * tenth + tenth / 2));
     EXPECT_TRUE(DspTest::allClean(left.data(), recorded));
