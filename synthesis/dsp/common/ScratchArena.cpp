@@ -12,10 +12,21 @@ float* ScratchArena::Layout::take(std::size_t n)
     return base_ != nullptr && used_ <= capacity_ ? base_ + at : nullptr;
 }
 
-void ScratchArena::provide(std::size_t size)
+const float* ScratchArena::Layout::zeros(std::size_t n)
 {
-    if (memory_.size() != size)
+    if (base_ == nullptr) {
+        zeros_ = n > zeros_ ? n : zeros_;
+        return nullptr;
+    }
+    return n <= zeros_ ? base_ + capacity_ : nullptr;
+}
+
+void ScratchArena::provide(const Layout& measured)
+{
+    const std::size_t size = measured.size() + measured.zeroCount();
+    if (memory_.size() != size || places_ != measured.size())
         memory_.assign(size, 0.0f);
+    places_ = measured.size();
 }
 
 } // namespace Lumora::DSP

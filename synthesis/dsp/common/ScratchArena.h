@@ -12,7 +12,8 @@ namespace Lumora::DSP {
 // A voice's buffers are laid out by a pass over its owners' reserve calls (Layout): the first
 // pass, without memory, finds how much is used at most; then every voice's pass places its
 // buffers. Buffers used only while one part renders can share their memory with another part's
-// (mark and rewind).
+// (mark and rewind). A silence that owners hand on without writing it (a resting part's output)
+// is one stretch of zeros that all of them read (zeros).
 class ScratchArena {
 public:
     // Places are this many floats apart at least (64 bytes), so that each starts on a cache line
@@ -24,31 +25,39 @@ public:
         // A pass that only measures.
         Layout() = default;
         // A pass that places buffers in the arena's memory.
-        explicit Layout(ScratchArena& arena) : base_(arena.memory_.data()), capacity_(arena.memory_.size()) {}
+        explicit Layout(ScratchArena& arena)
+            : base_(arena.memory_.data()), capacity_(arena.places_), zeros_(arena.memory_.size() - arena.places_)
+        {
+        }
 
         // A place of n floats (null while measuring, or where the memory would not hold it).
         float* take(std::size_t n);
+        // n zeros that nobody writes (null while measuring, or where there are fewer).
+        const float* zeros(std::size_t n);
         std::size_t mark() const { return used_; }
         // The places taken since mark may be taken again: what they held is no longer needed.
         void rewind(std::size_t mark) { used_ = mark; }
         bool measuring() const { return base_ == nullptr; }
-        // The most floats in use at once.
+        // The most floats in use at once, and the most zeros asked for.
         std::size_t size() const { return highest_; }
+        std::size_t zeroCount() const { return zeros_; }
 
     private:
         float* base_ = nullptr;
         std::size_t capacity_ = 0;
         std::size_t used_ = 0;
         std::size_t highest_ = 0;
+        std::size_t zeros_ = 0;
     };
 
-    // Memory for a layout that measured size floats, cleared; kept while it is large enough. Not
-    // while anything renders.
-    void provide(std::size_t size);
+    // Memory for what a measuring layout found, cleared. Not while anything renders.
+    void provide(const Layout& measured);
     std::size_t size() const { return memory_.size(); }
 
 private:
+    // The places, then the zeros.
     std::vector<float> memory_;
+    std::size_t places_ = 0;
 };
 
 } // namespace Lumora::DSP

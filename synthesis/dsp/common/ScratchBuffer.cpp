@@ -16,6 +16,21 @@ void ScratchBuffer::reserve(std::size_t maxFrames, ScratchArena::Layout* layout)
     size_ = maxFrames;
 }
 
+void ScratchBuffer::reserveZeros(std::size_t maxFrames, ScratchArena::Layout* layout)
+{
+    const float* zeros = layout != nullptr ? layout->zeros(maxFrames) : nullptr;
+    if (zeros == nullptr) {
+        if (layout != nullptr && layout->measuring())
+            return;
+        growOwn(maxFrames);
+        return;
+    }
+    std::vector<float>().swap(own_);
+    // Handed out only as const by its owners.
+    data_ = const_cast<float*>(zeros);
+    size_ = maxFrames;
+}
+
 void ScratchBuffer::growOwn(std::size_t n)
 {
     // Leaving a place in an arena, nothing of it is kept.

@@ -15,6 +15,9 @@ public:
     // Room for maxFrames: a place in the layout's arena, or (without a layout, or while measuring)
     // memory of its own.
     void reserve(std::size_t maxFrames, ScratchArena::Layout* layout = nullptr);
+    // Room for maxFrames of silence that nobody writes: the layout's zeros, or memory of its own
+    // (which grow() keeps as zeros: it adds only zeros and its owner never writes it).
+    void reserveZeros(std::size_t maxFrames, ScratchArena::Layout* layout = nullptr);
 
     // At least n samples. A place in an arena is never outgrown: its owners render no longer
     // blocks than they were reserved for; should one come, the buffer takes memory of its own

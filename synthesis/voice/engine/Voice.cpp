@@ -34,7 +34,7 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
     const unsigned frames = synth->blockFrames();
     DSP::ScratchArena::Layout measure;
     reserveScratch(frames, measure);
-    synth->voiceScratch().provide(measure.size());
+    synth->voiceScratch().provide(measure);
     DSP::ScratchArena::Layout places(synth->voiceScratch());
     reserveScratch(frames, places);
     spanLeft_ = 0;

@@ -29,6 +29,7 @@ Noise::Noise()
 void Noise::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
     output_.reserve(maxFrames, layout);
+    silence_.reserveZeros(maxFrames, layout);
     raw_.reserve(maxFrames, layout);
     envelopeBuffer_.reserve(maxFrames, layout);
 }
@@ -75,11 +76,11 @@ const float* Noise::process(unsigned frames, float sampleRate, const Clock&, con
             sampleAndHold_.process(raw, frames, sampleRate);
         else if (type == Geiger)
             geiger_.process(raw, frames, sampleRate);
-        // The gain stage at 0 clears what it passes. The buffer is shared with the other voices'
-        // noise, so it is cleared in every such block.
-        amplifier_.process(out, out, frames, 0.0f);
+        // The gain stage at 0 would clear what it passes: it is only told the gain, and the output
+        // is silence that nobody writes.
+        amplifier_.process(out, out, 0, 0.0f);
         previousType_ = static_cast<int32_t>(type);
-        return out;
+        return grow(silence_, frames);
     }
     float gain = 0.5f;
     switch (type) {

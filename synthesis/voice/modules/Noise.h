@@ -59,6 +59,7 @@ private:
     // The noise type a span of short blocks holds.
     unsigned type_ = 0;
     DSP::ScratchBuffer output_;
+    DSP::ScratchBuffer silence_;
     DSP::ScratchBuffer raw_;
     DSP::OSC::NoiseOsc white_;
     DSP::OSC::SampleAndHoldNoise sampleAndHold_;

@@ -39,6 +39,7 @@ void Resonator::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
     for (auto* b : {&input_, &resonated_, &dry_, &output_, &oscDry_, &oscWet_, &noiseDry_, &noiseWet_})
         b->reserve(maxFrames, layout);
+    silence_.reserveZeros(maxFrames, layout);
 }
 
 const float* Resonator::process(const float** dryOut, const float** resonatedOut, const float* oscInput,
@@ -51,8 +52,10 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     float* dry = grow(dry_, frames);
     if (dryOut != nullptr)
         *dryOut = dry;
+    // A resting resonator's resonated signal is silence, which nobody writes.
+    const float* silence = grow(silence_, frames);
     if (resonatedOut != nullptr)
-        *resonatedOut = resonated;
+        *resonatedOut = resting_ ? silence : resonated;
     if (frames == 0)
         return grow(output_, frames);
 
@@ -67,7 +70,6 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
         followControl(span, frames, sampleRate, note, params, lfo);
         if (span == Span::Whole)
             followSegmentPitches(note, frames, engineVersion);
-        clearResonated(frames);
         return dry;
     }
     float* input = grow(input_, frames);
@@ -82,11 +84,14 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     const bool silentInput = Platform::Vdsp::maxMagnitude(input, frames) == 0.0f;
     followControl(span, frames, sampleRate, note, params, lfo);
 
+    const float* heard = silence;
     if (silentInput && resting_) {
         if (span == Span::Whole)
             followSegmentPitches(note, frames, engineVersion);
-        clearResonated(frames);
     } else {
+        heard = resonated;
+        if (resonatedOut != nullptr)
+            *resonatedOut = resonated;
         if (span == Span::Whole) {
             forEachHeldSegment(frames, engineVersion, envelope_, lfo, note,
                                [&](unsigned offset, unsigned n, float env, float lfoLevel, auto&& frequency) {
@@ -102,7 +107,7 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
         followTail(resonated, frames, silentInput);
     }
     Platform::Vdsp::add(oscDry, noiseDry, dry, frames);
-    Platform::Vdsp::add(resonated, dry, out, frames);
+    Platform::Vdsp::add(heard, dry, out, frames);
     return out;
 }
 

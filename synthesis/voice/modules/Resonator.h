@@ -91,9 +91,6 @@ private:
     // through it needs none of it.
     void followControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
                        const Parameters::Resonator& params, const DSP::LFO& lfo);
-    // The resonated signal of a resting resonator is silence. The buffer is shared with the other
-    // voices' resonators, so it is cleared in every such block.
-    void clearResonated(unsigned frames) { Platform::Vdsp::clear(resonated_.data(), frames); }
     void readSettings(const Parameters::Resonator& params);
     void hold(float env, float lfo, float frequency);
     void holdOpened();
@@ -110,6 +107,7 @@ private:
     DSP::ScratchBuffer oscWet_;
     DSP::ScratchBuffer noiseDry_;
     DSP::ScratchBuffer noiseWet_;
+    DSP::ScratchBuffer silence_;
     DSP::Panner oscSplit_;
     DSP::Panner noiseSplit_;
     // The shares sent into the resonator glide to a new setting rather than step.
