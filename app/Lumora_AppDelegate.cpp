@@ -231,7 +231,7 @@ void Lumora_AppDelegate::applicationDidBecomeActive(AppShell::Application&) {
     if (!iaaTransportView_)
         iaaTransportView_ = AppShell::TransportPanel::make(audioUnit(), audiobusController_);
     if (iaaTransportView_ && window_ && !iaaTransportView_->hasMyself(window_.get()))
-        window_->addSubview(iaaTransportView_);
+        iaaTransportView_->placeIn(*window_);
 }
 
 void Lumora_AppDelegate::applicationDidEnterBackground(AppShell::Application&) {

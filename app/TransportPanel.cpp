@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "screens/main/nibs/MainFrameView.h"
 
 namespace AppShell {
 
@@ -32,8 +34,21 @@ std::shared_ptr<TransportPanel> TransportPanel::make(Platform::OutputUnit* audio
     return factory ? factory(audioUnit, audiobus) : nullptr;
 }
 
+void TransportPanel::placeIn(Platform::Window& window) {
+    Platform::ViewController* root = window.rootViewController();
+    auto* main = root && root->isViewLoaded() ? dynamic_cast<MainFrameView*>(root->view()) : nullptr;
+    Platform::View& place = main ? main->rowEndDock() : window;
+    place.addSubview(self<TransportPanel>());
+    relayoutPlace();
+}
+
+void TransportPanel::relayoutPlace() {
+    for (Platform::View* v = superview(); v; v = v->superview())
+        v->setNeedsLayout();
+}
+
 bool TransportPanel::hasMyself(Platform::Window const* window) const {
-    return window != nullptr && superview() == window;
+    return window != nullptr && isDescendantOfView(window);
 }
 
 } // namespace AppShell

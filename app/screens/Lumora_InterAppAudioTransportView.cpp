@@ -157,8 +157,7 @@ void Lumora_InterAppAudioTransportView::build(Platform::OutputUnit* audioUnit,
         addSubview(button);
         *spec.button = std::move(button);
     }
-    setFrame(Rect(0, 0, margine.width + buttonSize.width + margine.width,
-                  margine.height + buttonSize.height + 3 * (buttonSize.height + buttonSpacer) + 30));
+    setFrame(Rect({0, 0}, columnSize));
     // A desktop window changes size at will: the panel keeps to the right edge and to its height
     // in the window, as the window's own parts follow it.
     setAutoresizingMask(Platform::Autoresizing::FlexibleLeftMargin | Platform::Autoresizing::FlexibleTopMargin |
@@ -200,7 +199,33 @@ bool Lumora_InterAppAudioTransportView::audiobusConnected() const { return audio
 
 void Lumora_InterAppAudioTransportView::show(bool visible)
 {
-    setHidden(!(visible && !audiobusConnected()));
+    bool const hidden = !(visible && !audiobusConnected());
+    if (hidden == isHidden())
+        return;
+    setHidden(hidden);
+    relayoutPlace();
+}
+
+Platform::Size Lumora_InterAppAudioTransportView::sizeThatFits(Platform::Size room) const
+{
+    return room.height >= columnSize.height ? columnSize : gridSize;
+}
+
+void Lumora_InterAppAudioTransportView::layoutSubviews()
+{
+    TransportPanel::layoutSubviews();
+    Platform::View* const parts[] = {hostIconView_.get(), rewindButton_.get(), playButton_.get(), recordButton_.get()};
+    bool const column = bounds().height() >= columnSize.height;
+    for (int i = 0; i < 4; ++i) {
+        if (!parts[i])
+            continue;
+        Platform::Point const at =
+            column ? Platform::Point{margine.width, margine.height + i * (buttonSize.height + buttonSpacer)}
+                   : Platform::Point{margine.width + (i % 2) * (buttonSize.width + gridSpacer),
+                                     (bounds().height() - gridSize.height) / 2 + gridMargin +
+                                         (i / 2) * (buttonSize.height + gridSpacer)};
+        parts[i]->setFrame(Rect(at, buttonSize));
+    }
 }
 
 // ---- the host

@@ -40,6 +40,13 @@ public:
     static constexpr Platform::Size buttonSize{30, 30};
     static constexpr double buttonSpacer = 10;
     static constexpr Platform::Size margine{5, 30};
+    static constexpr Platform::Size columnSize{margine.width + buttonSize.width + margine.width,
+                                               margine.height + buttonSize.height + 3 * (buttonSize.height + buttonSpacer) + 30};
+    // Two rows of two, as low as the keyboard's lowest row.
+    static constexpr double gridSpacer = 6;
+    static constexpr double gridMargin = 3;
+    static constexpr Platform::Size gridSize{2 * margine.width + 2 * buttonSize.width + gridSpacer,
+                                             2 * gridMargin + 2 * buttonSize.height + gridSpacer};
 
     // Device orientations, numbered as the platform does.
     enum Orientation : int { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
@@ -64,8 +71,14 @@ public:
     bool connected() const { return connected_; }
     double playTime() const { return playTime_; }
 
-    // AppShell::TransportPanel: shown on request, never while Audiobus is connected.
+    // AppShell::TransportPanel: shown on request, never while Audiobus is connected. A view
+    // that keeps room for the panel while it shows (MainFrameView's dock) lays out again.
     void show(bool visible) override;
+
+    // A column of the host's icon and the three buttons, 40 x 210 points, where the room is as
+    // tall as that; in a lower room (the keyboard row of a low window) two rows of two.
+    Platform::Size sizeThatFits(Platform::Size room) const override;
+    void layoutSubviews() override;
 
     // The host.
     void isHostConnected();

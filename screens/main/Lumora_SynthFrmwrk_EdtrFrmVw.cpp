@@ -93,13 +93,12 @@ std::vector<Platform::View*> Lumora_SynthFrmwrk_EdtrFrmVw::rightHeaderButtons() 
     return {btnConfig, btnMidiMapping, btnArpeggiator, btnCommonParam};
 }
 
-double Lumora_SynthFrmwrk_EdtrFrmVw::headerScale() const
+double Lumora_SynthFrmwrk_EdtrFrmVw::headerScale(Platform::Size size) const
 {
     Lumora_SynthFrmwrk_EdtrVw const* surface = editorSurface();
     if (!surface)
         return 1;
     Platform::Size const design = surface->originalSize();
-    Platform::Size const size = bounds().size;
     if (design.width <= 0 || design.height <= 0)
         return 1;
     return std::max(1.0, std::min(size.width / design.width, size.height / (headerHeight + design.height)));
@@ -107,8 +106,8 @@ double Lumora_SynthFrmwrk_EdtrFrmVw::headerScale() const
 
 void Lumora_SynthFrmwrk_EdtrFrmVw::placeParts()
 {
-    double const scale = headerScale();
     Platform::Size const frameSize = bounds().size;
+    double const scale = headerScale(frameSize);
     double const shownHeader = headerHeight * scale;
     if (headerView) {
         headerView->setTransform(Platform::AffineTransform::scaling(scale, scale));

@@ -36,10 +36,11 @@ public:
     // taller: the header and a whole surface fitted to the width, or a compact one at its design
     // height. 0 without a surface.
     double heightShowingSurface(double width) const;
-    // The scale the header is shown at: where the frame shows the header and the surface whole
-    // above their design size, they grow together, so the logo, the preset name and the buttons
-    // keep in proportion with the panels below; never below 1, so they stay a finger's size.
-    double headerScale() const;
+    // The scale the header is shown at in a frame of this size: where the frame shows the header
+    // and the surface whole above their design size, they grow together, so the logo, the preset
+    // name and the buttons keep in proportion with the panels below; never below 1, so they stay
+    // a finger's size.
+    double headerScale(Platform::Size frameSize) const;
 
     // A compact surface scrolls sideways: the phone's, and the pad's made for the plug-in.
     static bool scrollsSideways(Lumora_SynthFrmwrk_EdtrVw const& surface);

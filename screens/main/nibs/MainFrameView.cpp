@@ -28,15 +28,53 @@ double stripDesignHeight(Platform::View& container)
     return strip ? strip->originalSize().height : 0;
 }
 
+Lumora_SynthFrmwrk_EdtrFrmVw* editorFrameIn(Platform::View* container)
+{
+    return container ? UIView_Lumora_Control_Container_View::findDescendantWithClass<Lumora_SynthFrmwrk_EdtrFrmVw>(container)
+                     : nullptr;
+}
+
 // What the frame in the container needs to show its surface at a width; 0 when unknown.
 double surfaceNeeds(Platform::View* container, double width)
 {
-    auto* frame = container ? UIView_Lumora_Control_Container_View::findDescendantWithClass<Lumora_SynthFrmwrk_EdtrFrmVw>(container)
-                            : nullptr;
+    auto* frame = editorFrameIn(container);
     return frame ? frame->heightShowingSurface(width) : 0;
 }
 
 } // namespace
+
+MainFrameView::MainFrameView(Platform::Rect frame) : Platform::View(frame), dock_(std::make_shared<Platform::View>())
+{
+    dock_->setHidden(true);
+    addSubview(dock_);
+}
+
+double MainFrameView::dockWidth(double rowHeight, double scale) const
+{
+    double width = 0;
+    for (auto const& view : dock_->subviews())
+        if (!view->isHidden())
+            width = std::max(width, view->sizeThatFits({0, rowHeight / scale}).width * scale);
+    return std::round(width);
+}
+
+void MainFrameView::placeDock(Platform::Rect frame, double scale)
+{
+    // A panel comes centred; while it stays it keeps where it was moved to, inside the row.
+    bool const appearing = dock_->isHidden();
+    dock_->setHidden(frame.width() <= 0);
+    dock_->setFrame(frame);
+    for (auto const& view : dock_->subviews()) {
+        Platform::Rect const now = view->frame();
+        Platform::Size size = view->sizeThatFits({frame.width() / scale, frame.height() / scale});
+        size = {size.width * scale, size.height * scale};
+        view->setTransform(Platform::AffineTransform::scaling(scale, scale));
+        double const room = std::max(0.0, frame.height() - size.height);
+        bool const keeps = !appearing && now.minY() >= 0 && now.maxY() <= frame.height();
+        double const y = keeps ? std::min(now.minY(), room) : room / 2;
+        view->setFrame(Platform::Rect(frame.width() - size.width, y, size.width, size.height));
+    }
+}
 
 void MainFrameView::layoutSubviews()
 {
@@ -67,6 +105,11 @@ void MainFrameView::layoutSubviews()
 
     double const rowHeight = size.height - frameHeight;
     double const sideWidth = sideEdge ? sideEdgeWidth : 0;
+    // Docked views grow with the header, in proportion with the editor.
+    auto* editorFrame = editorFrameIn(frameContainer);
+    double const dockScale = editorFrame ? editorFrame->headerScale({size.width, frameHeight}) : 1;
+    double const docked = dockWidth(rowHeight, dockScale);
+    placeDock(Platform::Rect(size.width - docked, frameHeight, docked, rowHeight), dockScale);
     // The strip fills the row's height at its ratio, as wide as that makes it, but leaves the
     // keyboard an octave: where that is narrower than the ratio asks, the strip shows at the
     // width it has, at the top of its column. Where it would show below its design size (a low
@@ -77,7 +120,7 @@ void MainFrameView::layoutSubviews()
     bool stripShown = false;
     if (strip) {
         double const ratio = strip->aspectRatio() > 0 ? strip->aspectRatio() : 1;
-        double const room = size.width - sideWidth - (keyboard ? minKeyboardWidth : 0);
+        double const room = size.width - sideWidth - docked - (keyboard ? minKeyboardWidth : 0);
         stripWidth = std::max(0.0, std::min(std::round(rowHeight / ratio), room));
         double const shownHeight = std::min(rowHeight, stripWidth * ratio);
         stripShown = shownHeight >= stripDesignHeight(*strip) - 0.5 && shownHeight >= rowHeight * smallestStripShare;
@@ -95,5 +138,5 @@ void MainFrameView::layoutSubviews()
         x += stripWidth;
     }
     if (keyboard)
-        keyboard->setFrame(Platform::Rect(x, frameHeight, std::max(0.0, size.width - x), rowHeight));
+        keyboard->setFrame(Platform::Rect(x, frameHeight, std::max(0.0, size.width - docked - x), rowHeight));
 }

@@ -15,6 +15,11 @@
 // plug-in in a low host view, a phone) or fill less than two thirds of the row (a narrow window)
 // there is no strip and no side-edge button; the keyboard takes the row and the header's strip
 // button opens the strip.
+//
+// The row's right end keeps room for a panel the program shows at times (the app's transport
+// panel, while it plays through a server's transport): the dock. While a view in it shows, the
+// dock is as tall as the row and as wide as that view asks to be at that height, and the keyboard
+// gives it the room, so the panel covers nothing; otherwise the dock takes none.
 class MainFrameView : public Platform::View {
 public:
     static constexpr double sideEdgeWidth = 18;
@@ -24,6 +29,20 @@ public:
     // The least share of the row's height the strip fills where it shows.
     static constexpr double smallestStripShare = 2.0 / 3.0;
 
-    explicit MainFrameView(Platform::Rect frame = {}) : Platform::View(frame) {}
+    explicit MainFrameView(Platform::Rect frame = {});
     void layoutSubviews() override;
+
+    // Where a view goes that is to keep to the row's right end. Each view in it is shown at the
+    // editor header's scale, in proportion with the editor, and given the size it asks for at the
+    // row's height (sizeThatFits with the row's height in its own points), at the dock's right
+    // edge, centred as the dock appears; it may move up and down in the dock and keeps where it
+    // is as the row changes, inside the row.
+    Platform::View& rowEndDock() { return *dock_; }
+
+private:
+    // The width the dock takes in a row of this height: its widest shown view's, else none.
+    double dockWidth(double rowHeight, double scale) const;
+    void placeDock(Platform::Rect frame, double scale);
+
+    std::shared_ptr<Platform::View> dock_;
 };

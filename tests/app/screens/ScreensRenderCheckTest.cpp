@@ -1,15 +1,18 @@
 // Every screen in every layout the programs meet, opened the way a musician opens it and checked
 // as drawn: nothing leaves the window or is cut by its panel, no controls or captions partly
 // cover each other, every label's text fits its frame at its font and shows large enough to
-// read, and the screen says what it is. With CORVANE_SCREENS_DIR set, each screen is also written
-// there as a PNG named "<layout>-<screen>.png" (scripts/screens.sh writes them all to
-// out/screens/).
+// read, and the screen says what it is; the header keeps in proportion with the editor, a popup
+// at the editor's scale fits the window, and the app's transport panel, shown as while it plays
+// through a server's transport, covers nothing. With CORVANE_SCREENS_DIR set, each screen is
+// also written there as a PNG named "<layout>-<screen>.png" (scripts/screens.sh writes them all
+// to out/screens/).
 
 #include "screens/main/MainScreenTestRig.h"
 #include "screens/support/ScreenRenderChecks.h"
 
 #include "controls/layout/Lumora_ScalableContainerView.h"
 #include "controls/layout/Lumora_ScalableContentView.h"
+#include "app/screens/Lumora_InterAppAudioTransportView.h"
 #include "controls/midilearn/Lumora_ControlStatusView.h"
 #include "linkkit/ABLLink.h"
 #include "linkkit/views/ABLLinkSettingsViewController.h"
@@ -187,6 +190,25 @@ Lumora_ScalableContentView const* scaledContentOf(Platform::ScrollView const& sc
     return nullptr;
 }
 
+// What a musician reads or touches in a view's subtree, outside `except`, that shows under
+// `area` (within `room`, what the views that clip above it leave showing).
+std::vector<std::string> coveredBy(Platform::View const& view, Rect const& area, Platform::View const& except,
+                                   Rect room = Rect(-1e9, -1e9, 2e9, 2e9))
+{
+    std::vector<std::string> covered;
+    if (&view == &except || !ScreenChecks::shown(view))
+        return covered;
+    Rect const seen = ScreenChecks::occupied(view).intersection(room);
+    if (ScreenChecks::mustShowWhole(view) && !ScreenChecks::empty(seen) && ScreenChecks::overlap(seen, area))
+        covered.push_back(ScreenChecks::describe(view) + " at " + ScreenChecks::text(seen));
+    if (view.clipsToBounds())
+        room = room.intersection(ScreenChecks::inWindow(view));
+    for (auto const& child : view.subviews())
+        for (std::string& c : coveredBy(*child, area, except, room))
+            covered.push_back(std::move(c));
+    return covered;
+}
+
 // The keys of a piano octave overlap by design (the black keys lie over the white ones).
 bool keysOverlap(Platform::View const& a, Platform::View const& b)
 {
@@ -205,11 +227,20 @@ public:
             makeLongNames();
         main = &rig->show();
         rig->tick();
+        // The app shows its transport panel while it plays through a server's transport.
+        if (layout.program != Program::Plugin) {
+            transportPanel = Lumora_InterAppAudioTransportView::initWithAudioUnit(nullptr, nullptr);
+            transportPanel->placeIn(*rig->window);
+            transportPanel->show(true);
+            rig->window->layoutIfNeeded();
+        }
     }
     ~ScreenRenderCheck()
     {
         if (main)
             main->dismissViewControllerAnimated(false);
+        if (transportPanel)
+            transportPanel->removeFromSuperview();
         if (link)
             ABLLinkDelete(link);
         rig.reset();
@@ -356,6 +387,7 @@ public:
 
     std::unique_ptr<Rig> rig;
     MainViewController* main = nullptr;
+    std::shared_ptr<Lumora_InterAppAudioTransportView> transportPanel;
     Platform::View* titleView = nullptr;
     Platform::View* source = nullptr;
     std::string parameterName;
@@ -394,6 +426,14 @@ void ScreenRenderCheck::check()
         double const headerShown = ScreenChecks::inWindow(header).height() / header.bounds().height();
         if (!Lumora_SynthFrmwrk_EdtrFrmVw::scrollsSideways(*main->editorView())) {
             EXPECT_NEAR(headerShown, std::max(1.0, editorScale), 0.02) << "the header beside an editor at " << editorScale;
+        }
+        // The transport panel shows whole in the window and covers nothing of the screen.
+        if (transportPanel) {
+            Rect const panel = ScreenChecks::inWindow(*transportPanel);
+            EXPECT_TRUE(ScreenChecks::shown(*transportPanel) && transportPanel->window() == rig->window.get());
+            EXPECT_TRUE(ScreenChecks::inside(panel, rig->window->bounds())) << ScreenChecks::text(panel);
+            for (std::string const& covered : coveredBy(*root, panel, *transportPanel))
+                ADD_FAILURE() << "the transport panel at " << ScreenChecks::text(panel) << " covers " << covered;
         }
     }
     double const shownAt = std::max(smallestScale, std::min({1.0, editorScale, contentScale(*root)}));

@@ -96,6 +96,36 @@ TEST_F(TransportPanel, StartsHiddenWithItsButtonsInOneColumn)
     AppShell::TransportPanel::setFactory({});
 }
 
+// Where the room is lower than its column (the keyboard row of a low window), the panel takes two
+// rows of two, as low as the keyboard's lowest row; its parts stay whole and apart.
+TEST_F(TransportPanel, TakesTwoRowsOfTwoInALowRoom)
+{
+    struct Case {
+        double roomHeight;
+        Platform::Size size;
+    };
+    for (Case const c : {Case{72, {76, 72}}, Case{209, {76, 72}}, Case{210, {40, 210}}, Case{743, {40, 210}}}) {
+        SCOPED_TRACE(c.roomHeight);
+        Platform::Size const size = panel->sizeThatFits({0, c.roomHeight});
+        EXPECT_EQ(size, c.size);
+        panel->setFrame(Rect({0, 0}, size));
+        panel->layoutIfNeeded();
+        std::vector<Rect> parts;
+        for (Platform::View* part : {static_cast<Platform::View*>(panel->hostIconView()),
+                                     static_cast<Platform::View*>(panel->rewindButton()),
+                                     static_cast<Platform::View*>(panel->playButton()),
+                                     static_cast<Platform::View*>(panel->recordButton())}) {
+            Rect const f = part->frame();
+            EXPECT_EQ(f.size, Lumora_InterAppAudioTransportView::buttonSize);
+            EXPECT_TRUE(f.minX() >= 0 && f.minY() >= 0 && f.maxX() <= size.width && f.maxY() <= size.height);
+            for (Rect const& other : parts)
+                EXPECT_FALSE(f.intersects(other));
+            parts.push_back(f);
+        }
+    }
+    EXPECT_EQ(panel->playButton()->frame().origin, (Platform::Point{5, 110})) << "the column as built";
+}
+
 TEST_F(TransportPanel, ShownWithTheHostsIconOnlyWhileAHostIsConnected)
 {
     connect();

@@ -128,7 +128,7 @@ TEST(EditorFrameLayout, SurfaceFitFollowsProgramAndDevice)
         frame->layoutIfNeeded();
         SCOPED_TRACE(std::string(c.idiom) + (c.framePlugin ? " plug-in" : " app") + (c.surfacePlugin ? ", compact" : "") +
                      " " + std::to_string(c.height));
-        EXPECT_NEAR(frame->headerScale(), c.header, 1e-9);
+        EXPECT_NEAR(frame->headerScale(frame->bounds().size), c.header, 1e-9);
         EXPECT_NEAR(frame->headerView->frame().height(), header * c.header, 1e-9);
         EXPECT_NEAR(frame->headerView->bounds().width(), 1200 / c.header, 1e-9) << "laid out in its own points";
         EXPECT_NEAR(frame->edtrCntnrScrlVw->frame().minY(), header * c.header, 1e-9);

@@ -68,6 +68,15 @@ bool disjoint(Rect const& a, Rect const& b)
            b.maxY() <= a.minY() + tolerance;
 }
 
+// A panel the program keeps at the row's end at times (the app's transport panel): a column
+// where the row is tall enough, two rows of two in a lower one.
+struct DockedPanel : Platform::View {
+    Platform::Size sizeThatFits(Platform::Size room) const override
+    {
+        return room.height >= 210 ? Platform::Size{40, 210} : Platform::Size{76, 72};
+    }
+};
+
 class MainScreenLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(MainScreenLayout, FillsTheWindowWithNoGapAndNothingCut)
@@ -79,9 +88,18 @@ TEST_P(MainScreenLayout, FillsTheWindowWithNoGapAndNothingCut)
         screen.actionToggleCommonParamVw(nullptr);
         rig.window->layoutIfNeeded();
     }
-    Platform::View* root = screen.view();
+    auto* root = dynamic_cast<MainFrameView*>(screen.view());
+    ASSERT_NE(root, nullptr);
     Rect const all = root->bounds();
     ASSERT_EQ(all.size, c.window.size);
+    // The app shows its transport panel at the row's end while it plays through a server's
+    // transport; the plug-in has none.
+    auto panel = std::make_shared<DockedPanel>();
+    if (c.program != Program::Plugin) {
+        root->rowEndDock().addSubview(panel);
+        root->setNeedsLayout();
+        rig.window->layoutIfNeeded();
+    }
 
     // The frame on top across the whole width; the row below it down to the bottom edge, its
     // parts side by side from the left edge to the right one.
@@ -92,7 +110,7 @@ TEST_P(MainScreenLayout, FillsTheWindowWithNoGapAndNothingCut)
     std::vector<Platform::View*> row;
     for (Platform::View* v : {static_cast<Platform::View*>(screen.sideEdgeButton()),
                               static_cast<Platform::View*>(screen.cmnPrmCntnrVw()),
-                              static_cast<Platform::View*>(screen.kbdCntnrVw())})
+                              static_cast<Platform::View*>(screen.kbdCntnrVw()), &root->rowEndDock()})
         if (v && !v->isHidden())
             row.push_back(v);
     ASSERT_FALSE(row.empty());
@@ -106,6 +124,16 @@ TEST_P(MainScreenLayout, FillsTheWindowWithNoGapAndNothingCut)
         x = f.maxX();
     }
     EXPECT_NEAR(x, all.maxX(), tolerance) << "the row reaches the right edge";
+    if (panel->superview()) {
+        Rect const docked = panel->convertRectToView(panel->bounds(), root);
+        // At the header's scale, in proportion with the editor.
+        double const scale = screen.edtrFrmVw()->headerScale(screen.edtrFrmVw()->bounds().size);
+        Platform::Size const asked = panel->sizeThatFits({0, (all.height() - frame.maxY()) / scale});
+        EXPECT_NEAR(docked.width(), asked.width * scale, 1e-6);
+        EXPECT_NEAR(docked.height(), asked.height * scale, 1e-6);
+        EXPECT_TRUE(inside(docked, root->rowEndDock().frame())) << text(docked);
+        EXPECT_NEAR(docked.maxX(), all.maxX(), tolerance) << text(docked);
+    }
     // The keyboard keeps an octave to play on beside the strip, and its keys reach across it.
     Lumora_KeyboardScrollView* keyboard = screen.keyboardScrollVw();
     EXPECT_EQ(keyboard->frame(), screen.kbdCntnrVw()->bounds());
@@ -182,6 +210,42 @@ std::vector<LayoutCase> allCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, MainScreenLayout, ::testing::ValuesIn(allCases()));
+
+// The dock takes room only while its panel shows: the panel comes centred in it, keeps where
+// the user moved it as the window changes (inside the row), and once it is hidden the keyboard
+// reaches the right edge again.
+TEST(MainScreenLayoutDock, TakesRoomOnlyWhileItsPanelShows)
+{
+    Rig rig(Program::PadApp, Rect(0, 0, 1024, 768));
+    MainViewController& screen = rig.show();
+    auto* root = dynamic_cast<MainFrameView*>(screen.view());
+    ASSERT_NE(root, nullptr);
+    auto panel = std::make_shared<DockedPanel>();
+    root->rowEndDock().addSubview(panel);
+    auto relayout = [&] {
+        root->setNeedsLayout();
+        rig.window->layoutIfNeeded();
+    };
+    relayout();
+    Rect const row = screen.kbdCntnrVw()->frame();
+    Rect const dock = root->rowEndDock().frame();
+    EXPECT_NEAR(row.maxX(), 1024 - 40, tolerance);
+    EXPECT_NEAR(panel->frame().midY(), dock.height() / 2, tolerance) << "centred";
+
+    panel->setFrame(Rect(0, 10, 40, 210));
+    rig.window->resizeTo({1280, 1024});
+    relayout();
+    EXPECT_NEAR(panel->frame().minY(), 10, tolerance) << "kept where it was moved to";
+    rig.window->resizeTo({480, 320});
+    relayout();
+    EXPECT_EQ(panel->frame().size, (Platform::Size{76, 72})) << "two rows of two in the low row";
+    EXPECT_TRUE(inside(panel->frame(), root->rowEndDock().bounds())) << text(panel->frame());
+
+    panel->setHidden(true);
+    relayout();
+    EXPECT_TRUE(root->rowEndDock().isHidden());
+    EXPECT_NEAR(screen.kbdCntnrVw()->frame().maxX(), 480, tolerance);
+}
 
 // The strip fits the row's height; a row lower than the strip's design would shrink it, so the
 // strip and its side-edge button stay out and the keyboard takes the row, the header's strip
