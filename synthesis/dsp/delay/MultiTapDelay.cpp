@@ -170,6 +170,36 @@ void placeReads(const float* fractions, unsigned n, std::uint32_t w, std::uint32
     }
 }
 
+// The glides of R reads over n samples, side by side (each is a chain of additions, which would
+// otherwise wait on itself): fractions[r][k] is where read r stands at sample k, ends[r] where it
+// stands after the last.
+template <unsigned R>
+void moveGlidesOf(const float* currents, const float* steps, float (*fractions)[MultiTapDelay::kStretch], float* ends, unsigned n)
+{
+    float at[R];
+    for (unsigned r = 0; r < R; ++r)
+        at[r] = currents[r];
+    for (unsigned k = 0; k < n; ++k)
+        for (unsigned r = 0; r < R; ++r) {
+            fractions[r][k] = at[r];
+            at[r] += steps[r];
+        }
+    for (unsigned r = 0; r < R; ++r)
+        ends[r] = at[r];
+}
+
+void moveGlides(unsigned reads, const float* currents, const float* steps, float (*fractions)[MultiTapDelay::kStretch],
+                float* ends, unsigned n)
+{
+    switch (reads) {
+    case 1: moveGlidesOf<1>(currents, steps, fractions, ends, n); return;
+    case 2: moveGlidesOf<2>(currents, steps, fractions, ends, n); return;
+    case 3: moveGlidesOf<3>(currents, steps, fractions, ends, n); return;
+    case 4: moveGlidesOf<4>(currents, steps, fractions, ends, n); return;
+    default: moveGlidesOf<5>(currents, steps, fractions, ends, n); return;
+    }
+}
+
 } // namespace
 
 // The samples of the loop above, in stretches of vector loops: the glides of the main point and of
@@ -207,17 +237,9 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
     for (unsigned done = 0; done < frames;) {
         const unsigned limit = std::min(frames - done, kStretch);
         unsigned n = limit;
-        for (unsigned r = 0; r < reads; ++r) {
-            float current = currents[r];
-            const float step = steps[r];
-            float* f = fractions[r];
-            for (unsigned k = 0; k < limit; ++k) {
-                f[k] = current;
-                current += step;
-            }
-            ends[r] = current;
-            n = std::min(n, stretchFor(f, limit, mask));
-        }
+        moveGlides(reads, currents, steps, fractions, ends, limit);
+        for (unsigned r = 0; r < reads; ++r)
+            n = std::min(n, stretchFor(fractions[r], limit, mask));
         for (unsigned r = 0; r < reads; ++r)
             placeReads(fractions[r], n, w & mask, mask, weightLimits[r], firsts[r], earliers[r], laters[r]);
         for (unsigned r = 0; r < reads; ++r) {

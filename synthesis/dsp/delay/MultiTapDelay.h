@@ -10,6 +10,11 @@ namespace Lumora::DSP {
 // interpolation on, each tap glides to its new time across a block like the main line.
 class MultiTapDelay : public FeedbackFxDelay {
 public:
+    // An interpolating line of up to this many taps renders in stretches of at most kStretch
+    // samples (processInStretches).
+    static constexpr unsigned kMaxStretchTaps = 4;
+    static constexpr unsigned kStretch = 128;
+
     MultiTapDelay(SAMPLE_SIZE_TYPE sizeType, unsigned tapCount, iFeedbackFx* fx);
 
     void reset() override;
@@ -31,11 +36,6 @@ public:
     float tapTime(unsigned tap) const { return tap < tapCount() ? tapTargets_[tap] : 0.0f; }
 
 private:
-    // An interpolating line of up to this many taps renders in stretches of at most kStretch
-    // samples (processInStretches).
-    static constexpr unsigned kMaxStretchTaps = 4;
-    static constexpr unsigned kStretch = 128;
-
     void processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames);
     void processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames);
     // Where a tap's glide starts: its last position, or its target before its first block.
