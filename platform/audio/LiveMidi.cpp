@@ -1,7 +1,5 @@
 #include "platform/audio/LiveMidi.h"
 
-#include <algorithm>
-
 namespace Platform::LiveMidi {
 
 namespace {
@@ -15,12 +13,28 @@ std::size_t dataBytesOf(uint8_t status) {
     return kind == kProgramChange || kind == kChannelPressure ? 1 : 2;
 }
 
+// The data bytes a system common message carries: a time code quarter frame and a song select
+// one, a song position two; the others (and real-time messages) none.
+std::size_t systemDataBytesOf(uint8_t status) {
+    switch (status) {
+    case 0xF1:
+    case 0xF3:
+        return 1;
+    case 0xF2:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 bool wellFormed(const uint8_t* bytes, std::size_t size) {
-    if (size == 0 || !isChannelStatus(bytes[0])) return true;
-    const std::size_t last = std::min(size - 1, dataBytesOf(bytes[0]));
-    for (std::size_t i = 1; i <= last; ++i) {
+    if (size == 0) return true;
+    if (!isChannelStatus(bytes[0])) return size > systemDataBytesOf(bytes[0]);
+    const std::size_t needed = dataBytesOf(bytes[0]);
+    if (size <= needed) return false;
+    for (std::size_t i = 1; i <= needed; ++i) {
         if ((bytes[i] & 0x80) != 0) return false;
     }
     return true;

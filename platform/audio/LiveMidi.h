@@ -18,8 +18,9 @@ constexpr uint8_t kAllNotesOff = 123;
 
 // Whether the bytes of one live message (a status byte first) are fit to play. A data byte has
 // bit 7 clear; in a channel message, one with it set is no value at all (E0 FF FF is no bend of
-// three times the range, 90 FF 7F no note), so the message is malformed and must be dropped.
-// Missing data bytes are not judged here.
+// three times the range, 90 FF 7F no note), so the message is malformed and must be dropped. So is
+// a message cut short of the data bytes its status needs (90 3C is no note-off, E0 00 no bend
+// fully down). Bytes beyond those the status needs are not the message's and are not judged.
 bool wellFormed(const uint8_t* bytes, std::size_t size);
 
 // Whether a message ends notes or silences: a note-off, a note-on at velocity 0 (running status's

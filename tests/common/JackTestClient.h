@@ -163,9 +163,10 @@ public:
         port_ = nullptr;
     }
 
-    // Events go out in the order given; each at its frame (or at once when that has passed).
-    void sendAt(jack_nframes_t frame, uint8_t status, uint8_t data1, uint8_t data2) {
-        const Event event{frame, {status, data1, data2}};
+    // Events go out in the order given; each at its frame (or at once when that has passed). An
+    // event of fewer bytes (1 or 2) carries the first of them only, as a broken sender's would.
+    void sendAt(jack_nframes_t frame, uint8_t status, uint8_t data1, uint8_t data2, uint8_t size = 3) {
+        const Event event{frame, {status, data1, data2}, size};
         jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(&event), sizeof event);
     }
     // How many events have gone out, and the server frame each one was written at, in order (the
@@ -187,6 +188,7 @@ private:
     struct Event {
         jack_nframes_t frame;
         std::array<uint8_t, 3> bytes;
+        uint8_t size;
     };
     static int processEntry(jack_nframes_t frames, void* self) {
         auto* sender = static_cast<Sender*>(self);
@@ -198,7 +200,7 @@ private:
             const auto offset = static_cast<int32_t>(event.frame - start);
             if (offset >= static_cast<int32_t>(frames)) break;
             const auto at = static_cast<jack_nframes_t>(std::max(offset, 0));
-            jack_midi_event_write(buffer, at, event.bytes.data(), 3);
+            jack_midi_event_write(buffer, at, event.bytes.data(), event.size);
             jack_ringbuffer_read_advance(sender->queue_, sizeof event);
             const std::size_t n = sender->sent_.load();
             if (n < sender->stamped_.size()) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -261,6 +263,58 @@ TEST_F(JackDriverTest, NoteOffsBehindAControllerBurstInOneCycleReachTheUnit) {
     EXPECT_EQ(counting.sounding.load(), 0);
     EXPECT_EQ(driver.droppedMidi(), 0u);
     driver.close();
+}
+
+// Events cut short of the data bytes their status needs are dropped, as malformed ones are: a note-on
+// without its velocity is no note-off, a bend without its high byte no bend fully down. The whole
+// events around them reach the unit.
+TEST_F(JackDriverTest, EventsCutShortAreDropped) {
+    std::array<std::array<std::atomic<int>, 3>, 16> seen{};
+    std::atomic<std::size_t> count{0};
+    OutputUnit unit;
+    unit.setMaximumFramesPerSlice(64);
+    unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
+        for (const auto& e : call.midi) {
+            const std::size_t n = count.load();
+            if (n < seen.size()) {
+                seen[n][0] = e.status;
+                seen[n][1] = e.data1;
+                seen[n][2] = e.data2;
+            }
+            count.store(n + 1);
+        }
+        return true;
+    });
+    unit.initialize();
+    unit.start();
+    JackDriver driver(unit);
+    std::string error;
+    ASSERT_TRUE(driver.open({unique("corvane-short"), server, false}, &error)) << error;
+    JackTest::Sender sender;
+    ASSERT_TRUE(sender.open(unique("corvane-short-sender"), server));
+    ASSERT_TRUE(driver.connect(sender.portName(), driver.midiInputPortName(JackDriver::kSourcesPort)));
+
+    const jack_nframes_t frame = sender.now() + 8 * driver.bufferSize();
+    sender.sendAt(frame, 0x90, 60, 100);
+    sender.sendAt(frame, 0x90, 60, 0, 2);     // a note-on without its velocity
+    sender.sendAt(frame, 0xE0, 0, 0, 2);      // a bend without its high byte
+    sender.sendAt(frame, 0xB0, 7, 0, 2);      // a controller without its value
+    sender.sendAt(frame, 0xC0, 0, 0, 1);      // a program change without its number
+    sender.sendAt(frame + 1, 0xE0, 0, 64);
+    sender.sendAt(frame + 1, 0xC0, 5, 0, 2);  // whole: a program change has one data byte
+    sender.sendAt(frame + 2, 0x80, 60, 0);
+    ASSERT_TRUE(sender.waitUntilSent(8));
+    EXPECT_TRUE(JackTest::waitFor([&] { return count.load() >= 4; }, std::chrono::seconds(5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    driver.close();
+
+    ASSERT_EQ(count.load(), 4u);
+    const int expected[4][3] = {{0x90, 60, 100}, {0xE0, 0, 64}, {0xC0, 5, 0}, {0x80, 60, 0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[i][0].load(), expected[i][0]) << i;
+        EXPECT_EQ(seen[i][1].load(), expected[i][1]) << i;
+        EXPECT_EQ(seen[i][2].load(), expected[i][2]) << i;
+    }
 }
 
 // The timing a tracer reads: the last callback's time is one the worst callback bounds, and the
