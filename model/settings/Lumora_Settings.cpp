@@ -110,6 +110,11 @@ void Lumora_Settings::store(char const* key, Platform::Value value, Report repor
     }
 }
 
+void Lumora_Settings::writeDeferred() {
+    if (auto defaults = userDefaults())
+        defaults->writeDeferred();
+}
+
 bool Lumora_Settings::readBool(char const* key) {
     auto defaults = userDefaults();
     return defaults && defaults->boolForKey(key);

@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RegularFile.h"
+#include "platform/foundation/RenderThread.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -122,6 +123,13 @@ void UserDefaults::applyPendingLocked() {
 // Loads the file again when another program (or another store object) replaced it. Every write
 // replaces the file by a rename, so a changed file shows a new inode as well as new times.
 void UserDefaults::refreshLocked() {
+    if (RenderThread::inside())
+        return;
+    if (deferred_.exchange(false)) {
+        // Writing loads what the others wrote first.
+        persistLocked();
+        return;
+    }
     FileStamp now = stampOf(filePath_);
     if (loaded_ && now == loadedStamp_)
         return;
@@ -205,6 +213,10 @@ bool UserDefaults::writeFileAtomically(std::string const& path, std::string cons
 bool UserDefaults::persistLocked() {
     if (pending_.empty())
         return true;
+    if (RenderThread::inside()) {
+        deferred_ = true;
+        return false;
+    }
     ensureParentFolder(filePath_);
     std::string lockPath = filePath_ + ".lock";
     FileDescriptor lockFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -229,11 +241,21 @@ bool UserDefaults::persistLocked() {
 void UserDefaults::change(std::string_view key, std::optional<Value> value) {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        refreshLocked();
+        if (holdsLocked(key, value))
+            return;
         pending_.insert_or_assign(std::string(key), std::move(value));
         applyPendingLocked();
         persistLocked();
     }
     NotificationCenter::defaultCenter().post(didChangeNotification, this);
+}
+
+bool UserDefaults::holdsLocked(std::string_view key, std::optional<Value> const& value) const {
+    auto const found = stored_.find(key);
+    if (found == stored_.end())
+        return !value;
+    return value && found->second == *value;
 }
 
 void UserDefaults::setObject(std::string_view key, Value value) {
@@ -249,6 +271,13 @@ bool UserDefaults::synchronize() {
     bool written = persistLocked();
     refreshLocked();
     return written;
+}
+
+void UserDefaults::writeDeferred() {
+    if (!deferred_.load() || RenderThread::inside())
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    refreshLocked();
 }
 
 void UserDefaults::registerDefaults(Dictionary const& defaults) {

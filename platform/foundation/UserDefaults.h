@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyList.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,8 +19,11 @@ namespace Platform {
 // by one program is what the other reads next. Registered defaults are answered for keys that
 // were never stored; they are not written.
 //
-// Every set or removal posts didChangeNotification (object: this store) on the calling thread,
-// after the store's own lock is released. All operations may be called from any thread.
+// Every set or removal that changes the store posts didChangeNotification (object: this store) on
+// the calling thread, after the store's own lock is released; one that leaves the value as it was
+// writes nothing and posts nothing. All operations may be called from any thread. Inside a render
+// call (RenderThread: a host that runs a plug-in's worker in its audio callback) the store works in
+// memory only: a change waits and is written by the store's next use on another thread.
 //
 // A damaged file never stops the store: unreadable lines are skipped, the others are kept, and
 // the next write rewrites the file cleanly; the file as it was is first kept beside it as
@@ -71,6 +75,9 @@ public:
     // Writes what an earlier write could not store and loads what other programs stored; false
     // while a change of this store is not on disk.
     bool synchronize();
+    // Writes a change that was made inside a render call, when one waits and the calling thread is
+    // not rendering; touches nothing otherwise, so it may be asked at every tick.
+    void writeDeferred();
 
 private:
     struct FileStamp {
@@ -81,6 +88,8 @@ private:
     };
 
     void change(std::string_view key, std::optional<Value> value);
+    // Whether the store holds exactly this value for the key (nullopt: holds none).
+    bool holdsLocked(std::string_view key, std::optional<Value> const& value) const;
     void refreshLocked();
     bool persistLocked();
     bool writeFileLocked(std::string const& text);
@@ -98,6 +107,7 @@ private:
     std::map<std::string, std::optional<Value>, std::less<>> pending_;   // not yet on disk
     FileStamp loadedStamp_;
     bool loaded_ = false;
+    std::atomic<bool> deferred_{false};   // a change made inside a render call waits in pending_
 };
 
 } // namespace Platform

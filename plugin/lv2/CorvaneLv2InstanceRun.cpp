@@ -7,6 +7,7 @@
 
 #include <lv2/atom/util.h>
 
+#include "platform/foundation/RenderThread.h"
 #include "plugin/audiounit/Lumora_iOS_AudioUnit.h"
 #include "plugin/audiounit/PluginRenderBlock.h"
 #include "plugin/lv2/CorvaneLv2Instance.h"
@@ -14,6 +15,8 @@
 namespace Lumora::Lv2 {
 
 void CorvaneLv2Instance::run(std::uint32_t frames) {
+    // All of run, the worker a host may run inside it included.
+    Platform::RenderThread::Scope const rendering;
     if (!active_ || outLeft_ == nullptr || outRight_ == nullptr) {
         runSilent(frames);
         return;

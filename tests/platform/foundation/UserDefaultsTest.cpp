@@ -1,5 +1,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RenderThread.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/support/ScratchFolder.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -270,6 +272,60 @@ TEST_F(UserDefaultsTest, EverySetPostsTheChangeOnTheSettingThread) {
     EXPECT_EQ(heardOn[0], std::this_thread::get_id());
     EXPECT_EQ(heardOn[1], setterId);
     EXPECT_EQ(posters[0], store.get());
+}
+
+namespace {
+
+// The file's identity: every write replaces it by a rename, so a write gives a new inode.
+ino_t inodeOf(std::string const& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+// Setting what the store already holds (as a state load sets the folder it found) neither writes
+// the file nor tells anyone; a real change does both.
+TEST_F(UserDefaultsTest, ASetThatChangesNothingWritesNothing) {
+    auto store = UserDefaults::atPath(path);
+    store->setObject("folder", Value(std::string("Factory:.")));
+    store->setInteger("count", 3);
+    ino_t const written = inodeOf(path);
+    ASSERT_NE(written, 0u);
+    int posted = 0;
+    auto& center = Platform::NotificationCenter::defaultCenter();
+    auto token = center.addObserver(UserDefaults::didChangeNotification, store.get(),
+                                    [&](Platform::Notification const&) { ++posted; });
+    store->setObject("folder", Value(std::string("Factory:.")));
+    store->setInteger("count", 3);
+    store->removeObjectForKey("never stored");
+    store->synchronize();
+    EXPECT_EQ(inodeOf(path), written);
+    EXPECT_EQ(posted, 0);
+    store->setInteger("count", 4);
+    center.removeObserver(token);
+    EXPECT_NE(inodeOf(path), written);
+    EXPECT_EQ(posted, 1);
+}
+
+// Inside a render call the store neither reads nor writes its file: the change is kept, read back
+// at once, and written by the store's next use on another thread.
+TEST_F(UserDefaultsTest, AChangeInsideARenderCallIsWrittenLaterElsewhere) {
+    auto store = UserDefaults::atPath(path);
+    store->setInteger("count", 1);
+    ino_t const before = inodeOf(path);
+    std::thread([&] {
+        Platform::RenderThread::Scope const rendering;
+        store->setInteger("count", 2);
+        EXPECT_FALSE(store->synchronize());
+        store->writeDeferred();
+        EXPECT_EQ(store->integerForKey("count"), 2);
+    }).join();
+    EXPECT_EQ(inodeOf(path), before);
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 1);
+    store->writeDeferred();
+    EXPECT_NE(inodeOf(path), before);
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 2);
 }
 
 TEST(UserDefaultsSuites, EverySuiteLivesInTheConfigHome) {

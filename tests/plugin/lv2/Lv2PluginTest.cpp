@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -473,6 +474,53 @@ TEST_F(Lv2Plugin, APresetOfPortValuesAloneSetsTheSound) {
     Instance instance(world, kRate);
     ASSERT_TRUE(instance.valid());
     double const before = rms(instance.render(24000, {Event::note(0, 60, 100)}), 12000);
+// The settings the app and the plug-in share are written only when one changes: loading the state
+// the plug-in holds, or factory presets of the folder it is in, leaves their file as it was.
+TEST_F(Lv2Plugin, LoadingAStateOrPresetWritesTheSharedSettingsOnlyForAChange) {
+    Instance instance(world, kRate);
+    ASSERT_TRUE(instance.valid());
+    auto const presets = static_cast<Lumora::Lv2::CorvaneLv2Instance const*>(instance.handle())->unit()->factoryPresets();
+    ASSERT_GE(presets.size(), 3u);
+    auto preset = [&](std::size_t i) {
+        auto const number = static_cast<std::int32_t>(presets[i].number);
+        return std::map<std::string, Instance::Property>{
+            {"urn:corvane:lv2:Corvane:state#factoryPreset",
+             {LV2_ATOM__Int, std::string(reinterpret_cast<char const*>(&number), sizeof number)}},
+            {"urn:corvane:lv2:Corvane:state#factoryPresetName", {LV2_ATOM__String, presets[i].name}}};
+    };
+    // The file's identity: every write replaces it by a rename.
+    std::string const settings = home.configPath() + "/group.com.corvane.shared.defaults";
+    auto written = [&] {
+        struct stat info {};
+        return ::stat(settings.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    // Long enough for the model's ticks to deliver what the load changed.
+    auto settle = [&] {
+        for (int i = 0; i < 4; ++i) {
+            instance.run(256);
+            instance.runWorker();
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    };
+    settle();
+    auto const state = instance.saveProperties();
+    auto const first = written();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(instance.restoreProperties(state), LV2_STATE_SUCCESS);
+    settle();
+    EXPECT_EQ(written(), first);
+
+    // The first preset may move the sound folder to the factory's; the others stay there.
+    EXPECT_EQ(instance.restoreProperties(preset(0)), LV2_STATE_SUCCESS);
+    settle();
+    auto const inFactory = written();
+    for (std::size_t const i : {1u, 2u, 0u}) {
+        EXPECT_EQ(instance.restoreProperties(preset(i)), LV2_STATE_SUCCESS);
+        settle();
+        EXPECT_EQ(written(), inFactory) << presets[i].name;
+    }
+}
+
     ASSERT_GT(before, 1e-3);
     std::string const preset = R"(
 @prefix lv2: <http://lv2plug.in/ns/lv2core#> .
