@@ -10,6 +10,7 @@
 #include "model/product/isDevice_Mac.h"
 #include "platform/audio/AudioUnitServices.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RenderThread.h"
 #include "platform/midi/MidiSystem.h"
 #include "platform/midi/RoutedMidiSource.h"
 
@@ -78,7 +79,8 @@ void AudioIO_for_iOS_App_Impl::queue(int status, int data1, int data2) {
 }
 
 std::uint64_t AudioIO_for_iOS_App_Impl::droppedMidiCount() const {
-    return droppedMidi_.load(std::memory_order_relaxed);
+    const iAudioEngine* engine = owner_->audioEngine();
+    return droppedMidi_.load(std::memory_order_relaxed) + (engine != nullptr ? engine->droppedMidi() : 0);
 }
 
 void AudioIO_for_iOS_App_Impl::reportDroppedMidi() {
@@ -546,6 +548,8 @@ SyncInformation AudioIO_for_iOS_App_Impl::makeSyncInformation(uint64_t hostTime)
 // ---- render thread
 
 bool AudioIO_for_iOS_App_Impl::render(const Platform::OutputUnit::RenderCall& call) {
+    // What the engine does here waits for no other thread (Parameter, the observers' queues).
+    Platform::RenderThread::Scope const rendering;
     iAudioEngine* engine = owner_->audioEngine();
     if (engine == nullptr) {
         return true;

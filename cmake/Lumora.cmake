@@ -39,6 +39,12 @@ function(lumora_tests folder)
     if(source MATCHES "CORVANE_SOURCE_DIR")
       target_compile_definitions(${exe} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     endif()
+    # A test that counts what render calls call interposes C library functions, which the shared
+    # objects it loads (the LV2 plug-in) reach only through the program's exported symbols.
+    if(source MATCHES "common/RenderThreadCalls.h")
+      set_target_properties(${exe} PROPERTIES ENABLE_EXPORTS ON)
+      target_link_libraries(${exe} PRIVATE ${CMAKE_DL_LIBS})
+    endif()
     # Tests that start JACK servers of their own or record a server's output take turns: JACK
     # refuses a server beyond the eighth on one machine ("Too many servers already active"), and
     # two of them would only crowd each other's cycles. They judge what the program did on the

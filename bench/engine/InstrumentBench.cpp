@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <deque>
 #include <vector>
 
 #include "engine/instrument/iInstrument.h"
@@ -11,6 +10,7 @@
 
 namespace {
 
+using Lumora::MidiBlock;
 using Lumora::MidiMessage;
 using Lumora::Testing::TestInstrument;
 using Lumora::Testing::TestSetup;
@@ -26,11 +26,11 @@ void renderVoices(benchmark::State& state) {
 
     std::vector<std::vector<float>> buffers(2, std::vector<float>(frames));
     const std::vector<float*> outputs{buffers[0].data(), buffers[1].data()};
-    std::deque<MidiMessage> chord;
+    MidiBlock chord;
     for (int v = 0; v < voices; ++v) {
         chord.push_back(Lumora::Testing::noteOn(48 + 3 * v));
     }
-    const std::deque<MidiMessage> none;
+    const MidiBlock none;
     instrument.audioProcess({}, outputs, frames, TestInstrument::kSampleRate, instrument.clock, chord);
 
     for (auto _ : state) {
@@ -49,7 +49,7 @@ void renderWithStealing(benchmark::State& state) {
 
     std::vector<std::vector<float>> buffers(2, std::vector<float>(frames));
     const std::vector<float*> outputs{buffers[0].data(), buffers[1].data()};
-    std::vector<std::deque<MidiMessage>> blocks;
+    std::vector<MidiBlock> blocks;
     for (int n = 36; n < 96; ++n) {
         blocks.push_back({Lumora::Testing::noteOn(n)});
     }

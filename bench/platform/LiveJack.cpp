@@ -36,7 +36,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -104,7 +103,7 @@ struct Rig {
     std::unique_ptr<AudioEngine> engine;
     std::unique_ptr<EngineTest::SilentAudioIO> io;
     Platform::OutputUnit unit;
-    std::deque<Lumora::MidiMessage> chord, release, none;
+    Lumora::MidiBlock chord, release, none;
     std::vector<float*> outputs = std::vector<float*>(2);
     const Lumora::SyncInformation sync{};
     bool played = false;
@@ -152,7 +151,7 @@ Rig::Rig(unsigned period, const Options& options) {
 }
 
 bool Rig::render(const Platform::OutputUnit::RenderCall& call) {
-    const std::deque<Lumora::MidiMessage>* midi = played ? &none : &chord;
+    const Lumora::MidiBlock* midi = played ? &none : &chord;
     played = true;
     if (call.sampleTime >= nextRelease) {
         midi = &release;

@@ -18,7 +18,7 @@ constexpr double kMinTempo = 20.0;
 constexpr double kMaxTempo = 999.0;
 
 // Answered by a render call that meets an attachment in progress.
-const iAudioEngine::MidiDeque kNoMidi;
+const MidiBlock kNoMidi(0);
 // The inputs of a gathered cycle: an engine with inputs never gathers.
 const std::vector<const float*> kNoInputs;
 
@@ -89,8 +89,14 @@ void iAudioEngine::audioIOWillBeDestroyed(iAudioIO* io) {
 
 void iAudioEngine::sendMidi(const MidiMessage& message) {
     std::lock_guard lock(uiMidiLock_);
-    uiMidiQueue_.push_back(message);
+    if (!uiMidiQueue_.push_back(message)) {
+        droppedScreenMidi_.fetch_add(1, std::memory_order_relaxed);
+    }
     uiMidiPending_.store(true, std::memory_order_release);
+}
+
+std::uint64_t iAudioEngine::droppedMidi() const {
+    return cycleMidi_.dropped() + droppedScreenMidi_.load(std::memory_order_relaxed);
 }
 
 int iAudioEngine::safeMidiChannel() const {
@@ -149,13 +155,13 @@ void iAudioEngine::didChangeMidiParamMapperStatus(NotificationID id, int param) 
     provideNotification(id, param);
 }
 
-// Almost every cycle has no MIDI: the observers' locks are then not taken at all.
-void iAudioEngine::provideMidiMessage(const MidiDeque& midi) {
-    if (midi.empty()) {
-        return;
-    }
+// Almost every cycle has no MIDI: the observers' locks are then not taken at all, unless one holds
+// back messages of an earlier cycle.
+void iAudioEngine::provideMidiMessage(const MidiBlock& midi) {
     for (MidiObserver* observer : midiObservers_) {
-        observer->push(midi);
+        if (!midi.empty() || observer->holdsBack()) {
+            observer->push(midi);
+        }
     }
 }
 
@@ -167,17 +173,16 @@ void iAudioEngine::didChangeDirectory(const PresetDocFileManager* manager, const
 
 // ---- the render cycle
 
-const iAudioEngine::MidiDeque& iAudioEngine::midiProcess(unsigned, float, const Clock&,
-                                                         const MidiDeque& midi) {
+const MidiBlock& iAudioEngine::midiProcess(unsigned, float, const Clock&, const MidiBlock& midi) {
     return midi;
 }
 
 void iAudioEngine::audioProcess(const std::vector<const float*>&, const std::vector<float*>&,
-                                unsigned, float, const Clock&, const MidiDeque&) {}
+                                unsigned, float, const Clock&, const MidiBlock&) {}
 
 // Channel messages pass only on the selected input channel; system messages always pass. Into
 // an empty cycleMidi_.
-void iAudioEngine::filterInput(const MidiDeque& midi) {
+void iAudioEngine::filterInput(const MidiBlock& midi) {
     filterInto(midi);
 }
 
@@ -196,17 +201,18 @@ void iAudioEngine::filterInto(const Messages& midi) {
 }
 
 // The screens' messages are not filtered. A try-lock keeps the render thread from waiting on
-// the main thread: a queue that is busy now is drained whole in a later cycle.
+// the main thread: a queue that is busy now is drained in a later cycle.
 void iAudioEngine::drainScreenMidi() {
     std::unique_lock lock(uiMidiLock_, std::try_to_lock);
     if (!lock.owns_lock()) {
         return;
     }
-    for (const MidiMessage& m : uiMidiQueue_) {
-        cycleMidi_.push_back(m);
+    // What does not fit the cycle waits for the next one.
+    while (!uiMidiQueue_.empty() && cycleMidi_.size() < cycleMidi_.capacity()) {
+        cycleMidi_.push_back(uiMidiQueue_.front());
+        uiMidiQueue_.pop_front();
     }
-    uiMidiQueue_.clear();
-    uiMidiPending_.store(false, std::memory_order_relaxed);
+    uiMidiPending_.store(!uiMidiQueue_.empty(), std::memory_order_relaxed);
 }
 
 iAudioEngine::ScanResult iAudioEngine::scan() {
@@ -278,7 +284,7 @@ void iAudioEngine::notifyClock() {
 // a change of sync or tempo, or anything else that ends the rest renders the gathered frames
 // first, so the call after them starts at its own sample time.
 template <class Messages>
-const iAudioEngine::MidiDeque& iAudioEngine::renderCycle(
+const MidiBlock& iAudioEngine::renderCycle(
     const std::vector<const float*>& inputs, const std::vector<float*>& outputs, unsigned frames,
     float sampleRate, const Messages& midi, const SyncInformation& sync) {
     std::unique_lock attached(attachGate_, std::try_to_lock);
@@ -299,10 +305,7 @@ const iAudioEngine::MidiDeque& iAudioEngine::renderCycle(
     if (gatheredFrames_ != 0) {
         renderGathered(sampleRate);
     }
-    // Clearing walks the messages' destructors even when there are none.
-    if (!cycleMidi_.empty()) {
-        cycleMidi_.clear();
-    }
+    cycleMidi_.clear();
     if (!midi.empty()) {
         filterInput(midi);
     }
@@ -313,9 +316,9 @@ const iAudioEngine::MidiDeque& iAudioEngine::renderCycle(
     return runCycle(inputs, outputs, frames, sampleRate, sync);
 }
 
-const iAudioEngine::MidiDeque& iAudioEngine::runCycle(const std::vector<const float*>& inputs,
-                                                      const std::vector<float*>& outputs, unsigned frames,
-                                                      float sampleRate, const SyncInformation& sync) {
+const MidiBlock& iAudioEngine::runCycle(const std::vector<const float*>& inputs,
+                                        const std::vector<float*>& outputs, unsigned frames, float sampleRate,
+                                        const SyncInformation& sync) {
     const ScanResult scanned = scan();
     if (scanned.allNotesOff) {
         allNoteOff();
@@ -323,13 +326,18 @@ const iAudioEngine::MidiDeque& iAudioEngine::runCycle(const std::vector<const fl
     syncClockPre(sync, scanned);
     notifyClock();
 
-    const MidiDeque& processed = midiProcess(frames, sampleRate, *clock_, cycleMidi_);
+    const MidiBlock& processed = midiProcess(frames, sampleRate, *clock_, cycleMidi_);
     mapper_->process(processed, &parameterManager());
     audioProcess(inputs, outputs, frames, sampleRate, *clock_, processed);
     if (isMuted()) {
         clearOutputs(outputs, frames);
     }
     provideMidiMessage(processed);
+    for (NotificationObserver* observer : notificationObservers_) {
+        if (observer->holdsBack()) {
+            observer->pushHeldBack();
+        }
+    }
     syncClockPost(sync.state, frames, sampleRate);
     return processed;
 }
@@ -381,19 +389,17 @@ void iAudioEngine::renderGathered(float sampleRate) {
     }
     const unsigned frames = gatheredFrames_;
     gatheredFrames_ = 0;
-    if (!cycleMidi_.empty()) {
-        cycleMidi_.clear();
-    }
+    cycleMidi_.clear();
     runCycle(kNoInputs, gatheringOutputs_, frames, sampleRate, gatheredSync_);
 }
 
-const iAudioEngine::MidiDeque& iAudioEngine::renderBlock_callFrom_AudioIO(
+const MidiBlock& iAudioEngine::renderBlock_callFrom_AudioIO(
     const std::vector<const float*>& inputs, const std::vector<float*>& outputs, unsigned frames,
-    float sampleRate, const MidiDeque& midi, const SyncInformation& sync) {
+    float sampleRate, const MidiBlock& midi, const SyncInformation& sync) {
     return renderCycle(inputs, outputs, frames, sampleRate, midi, sync);
 }
 
-const iAudioEngine::MidiDeque& iAudioEngine::renderBlock_callFrom_AudioIO(
+const MidiBlock& iAudioEngine::renderBlock_callFrom_AudioIO(
     const std::vector<const float*>& inputs, const std::vector<float*>& outputs, unsigned frames,
     float sampleRate, const MidiMessageRing& midi, const SyncInformation& sync) {
     return renderCycle(inputs, outputs, frames, sampleRate, midi, sync);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -19,6 +18,7 @@
 #include "engine/clock/Clock.h"
 #include "engine/documents/PresetDocFileManagerConfig.h"
 #include "engine/mapping/MidiParamMapper.h"
+#include "engine/midi/MidiBlock.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/midi/MidiMessageRing.h"
 #include "engine/parameter/Serializer.h"
@@ -38,8 +38,6 @@ class iAudioEngine : public Serializer,
                      public PresetDocFileManagerObserver,
                      private boost::noncopyable {
 public:
-    using MidiDeque = std::deque<MidiMessage>;
-
     enum NotificationID : int32_t {
         MidiSourcesChanged = 1001,
         MidiLearnStarted = 1002,
@@ -118,20 +116,24 @@ public:
     virtual void allNoteOff() {}
 
     // ---- the render cycle
-    const MidiDeque& renderBlock_callFrom_AudioIO(const std::vector<const float*>& inputs,
+    const MidiBlock& renderBlock_callFrom_AudioIO(const std::vector<const float*>& inputs,
                                                   const std::vector<float*>& outputs,
                                                   unsigned frames, float sampleRate,
-                                                  const MidiDeque& midi,
+                                                  const MidiBlock& midi,
                                                   const SyncInformation& sync);
     // The same cycle over a ring's messages, which a shell fills without allocating.
-    const MidiDeque& renderBlock_callFrom_AudioIO(const std::vector<const float*>& inputs,
+    const MidiBlock& renderBlock_callFrom_AudioIO(const std::vector<const float*>& inputs,
                                                   const std::vector<float*>& outputs,
                                                   unsigned frames, float sampleRate,
                                                   const MidiMessageRing& midi,
                                                   const SyncInformation& sync);
 
     // ---- MIDI from the screens, channels, timing shift
+    // Main thread. Up to kScreenMidiCapacity messages wait for the render thread, which takes
+    // them in order as far as its cycle has room; a message that finds the queue full (the audio
+    // stands still, or the screens send far faster than any player) is dropped and counted.
     void sendMidi(const MidiMessage& message);
+    static constexpr std::size_t kScreenMidiCapacity = 1024;
     int safeMidiChannel() const;
     int midiInChannel() const { return midiInChannel_.load(std::memory_order_relaxed); }
     void setMidiInChannel(int channel);
@@ -150,12 +152,16 @@ public:
     }
     int receivedProgram() const { return receivedProgram_.load(std::memory_order_relaxed); }
 
+    // Any thread: messages dropped for want of room since the engine was made (a cycle carries
+    // MidiBlock::kCapacity at most). Nothing is allocated for them on the render thread.
+    virtual std::uint64_t droppedMidi() const;
+
     // ---- observers (never removed; they must outlive the engine's last cycle)
     void addMidiNoteObserver(MidiObserver* observer);
     void addNotificationObserver(NotificationObserver* observer);
     void provideNotification(NotificationID id, int param);
     void didChangeMidiParamMapperStatus(NotificationID id, int param);
-    void provideMidiMessage(const MidiDeque& midi);
+    void provideMidiMessage(const MidiBlock& midi);
 
     MidiParamMapper& midiParamMapper() { return *mapper_; }
     const Clock& clock() const { return *clock_; }
@@ -196,11 +202,11 @@ protected:
     const CommonParameters::Master* masterParameters() const { return masterParameters_.get(); }
 
     // Runs the MIDI effects of a product; the base passes the cycle's MIDI through.
-    virtual const MidiDeque& midiProcess(unsigned frames, float sampleRate, const Clock& clock,
-                                         const MidiDeque& midi);
+    virtual const MidiBlock& midiProcess(unsigned frames, float sampleRate, const Clock& clock,
+                                         const MidiBlock& midi);
     virtual void audioProcess(const std::vector<const float*>& inputs,
                               const std::vector<float*>& outputs, unsigned frames,
-                              float sampleRate, const Clock& clock, const MidiDeque& midi);
+                              float sampleRate, const Clock& clock, const MidiBlock& midi);
 
     // Hands over a received program change once: clears the flag and answers the program, or
     // -1 when none is waiting.
@@ -234,11 +240,11 @@ private:
         bool allNotesOff = false;
     };
     template <class Messages>
-    const MidiDeque& renderCycle(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
+    const MidiBlock& renderCycle(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                                  unsigned frames, float sampleRate, const Messages& midi,
                                  const SyncInformation& sync);
     // The cycle after the MIDI is gathered into cycleMidi_.
-    const MidiDeque& runCycle(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
+    const MidiBlock& runCycle(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                               unsigned frames, float sampleRate, const SyncInformation& sync);
     // A render call that may be gathered: short, without MIDI or inputs, on the internal clock at
     // its tempo, the engine resting.
@@ -252,7 +258,7 @@ private:
     // under, into buffers nobody hears: they are silence.
     void renderGathered(float sampleRate);
     // Not templates: kept out of the render call's own frame, which a gathered call runs alone.
-    void filterInput(const MidiDeque& midi);
+    void filterInput(const MidiBlock& midi);
     void filterInput(const MidiMessageRing& midi);
     template <class Messages>
     void filterInto(const Messages& midi);
@@ -281,7 +287,9 @@ private:
     std::atomic<int32_t> midiInChannel_{-1};
     std::atomic<int32_t> midiOutChannel_{0};
     iAudioIO* audioIO_ = nullptr;
-    MidiDeque uiMidiQueue_;
+    // Messages the screens sent; the render thread takes them into its cycle.
+    MidiMessageRing uiMidiQueue_{kScreenMidiCapacity};
+    std::atomic<std::uint64_t> droppedScreenMidi_{0};
     std::recursive_mutex uiMidiLock_;
     // Set with a message queued, cleared (under the lock) when the render thread takes them.
     std::atomic<bool> uiMidiPending_{false};
@@ -294,7 +302,9 @@ private:
     std::unique_ptr<PresetDocFileManager> midiMappingManager_;
     std::atomic<bool> muted_{false};
     std::unique_ptr<CommonParameters::Master> masterParameters_;
-    MidiDeque cycleMidi_;
+    // The cycle's messages, in storage made with the engine: one cycle of the most a shell hands
+    // it with the screens' messages (MidiBlock::kCapacity).
+    MidiBlock cycleMidi_;
     // The span gathered calls are rendered in, fixed once an audio I/O attaches: 0 (never) for an
     // engine with inputs or before the attachment.
     unsigned gatheringSpan_ = 0;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
-#include <deque>
+#include <vector>
 #include <mutex>
 #include <utility>
 
@@ -10,28 +11,55 @@
 
 namespace Lumora {
 
+// What a render call could not queue because another thread held the queue's lock (a dispatch
+// swapping it out): kept, in order, for the render thread's next push, which puts it in first. A
+// render call never waits for the lock. Render thread only; storage fixed.
+template <typename Entry, std::size_t Capacity>
+class HeldBack {
+public:
+    // False when full: the entry is dropped.
+    bool add(const Entry& entry) {
+        if (count_ == entries_.size()) {
+            return false;
+        }
+        entries_[count_++] = entry;
+        return true;
+    }
+    bool empty() const { return count_ == 0; }
+    template <typename Put>
+    void moveInto(Put&& put) {
+        for (std::size_t i = 0; i < count_; ++i) {
+            put(entries_[i]);
+        }
+        count_ = 0;
+    }
+
+private:
+    std::array<Entry, Capacity> entries_{};
+    std::size_t count_ = 0;
+};
+
 // Receives the processed MIDI of every render cycle. The render thread only queues; the main
 // thread's timer calls dispatch.
 //
-// The queue keeps its slots: the first `pending` entries wait for dispatch, the rest are
-// spare storage that later pushes overwrite. A deque frees its nodes as it shrinks, so a
-// queue emptied by clear() would make the render thread allocate again in the next busy tick.
+// The queue is storage of kMostPending slots taken when the observer is made: the first `pending`
+// entries wait for dispatch, and the render thread's push writes the next slots. Where nothing
+// dispatches for a while (a plug-in whose host runs no worker, a stalled main thread, a flood of
+// thousands of messages a cycle), later messages are dropped and counted (dropped()) rather than
+// grown into: the render thread never allocates for them.
 class iAudioEngine::MidiObserver {
 public:
-    using Queue = std::deque<MidiMessage>;
-    // Slots every queue holds once the main thread has had it: more than a busy tick brings.
-    static constexpr std::size_t kKeptSlots = 256;
-    // Messages waiting at most. Where nothing dispatches for a long time (a plug-in whose host
-    // runs no worker, a stalled main thread), later messages are dropped rather than growing the
-    // queue on the render thread without end; dropped() counts them.
-    static constexpr std::size_t kMostPending = 16384;
+    using Queue = std::vector<MidiMessage>;
+    static constexpr std::size_t kMostPending = 4096;
 
     MidiObserver();
     virtual ~MidiObserver() = default;
     virtual void handleMidiMessage(const MidiMessage& message) = 0;
 
-    // Appends every message, in order.
-    void push(const std::deque<MidiMessage>& midi);
+    // Appends every message, in order. Inside a render call it only tries the lock (HeldBack).
+    void push(const MidiBlock& midi);
+    // Render thread: whether messages wait for the next push.
+    bool holdsBack() const { return !heldBack_.empty(); }
     // Hands every queued message to handleMidiMessage, then empties the queue. A handler that
     // throws leaves the queue filled.
     void dispatch();
@@ -39,28 +67,33 @@ public:
 
 protected:
     // Main thread: like dispatch, but the handlers run without the lock, so they never hold up
-    // the render thread and the MIDI they cause waits for the next call. spare (whose entries
-    // all count as free; sized here to kKeptSlots) takes the queue's place and keeps the old
-    // queue's storage; a handler that throws leaves nothing to be handed on twice.
+    // the render thread and the MIDI they cause waits for the next call. spare (sized here to
+    // kMostPending slots the first time, off the render thread) takes the queue's place; a
+    // handler that throws leaves nothing to be handed on twice.
     void dispatchWithoutLock(Queue& spare);
 
     Queue queue;
     std::size_t pending = 0;
     std::recursive_mutex mutex;
     std::atomic<std::size_t> dropped_{0};
+
+private:
+    HeldBack<MidiMessage, MidiBlock::kCapacity> heldBack_;
 };
 
 // Receives the engine's notifications (id and parameter), queued the same way.
 class iAudioEngine::NotificationObserver {
 public:
-    using Queue = std::deque<std::pair<int32_t, int32_t>>;
-    static constexpr std::size_t kKeptSlots = 256;
-    static constexpr std::size_t kMostPending = 16384; // as MidiObserver's
+    using Queue = std::vector<std::pair<int32_t, int32_t>>;
+    static constexpr std::size_t kMostPending = 4096; // as MidiObserver's
 
     NotificationObserver();
     virtual ~NotificationObserver() = default;
     virtual void handleNotification(int id, int param) = 0;
     virtual void push(int id, int param);
+    // Render thread: whether notifications wait for the next push, and a push of them alone.
+    bool holdsBack() const { return !heldBack_.empty(); }
+    void pushHeldBack();
     void dispatch();
     std::size_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
@@ -72,6 +105,10 @@ protected:
     std::size_t pending = 0;
     std::recursive_mutex mutex;
     std::atomic<std::size_t> dropped_{0};
+
+private:
+    // A cycle's notifications are a handful.
+    HeldBack<std::pair<int32_t, int32_t>, 256> heldBack_;
 };
 
 } // namespace Lumora

@@ -7,7 +7,7 @@ namespace Lumora {
 
 namespace {
 // Answered by a render call that comes after the engine is gone.
-const std::deque<MidiMessage> kNoMidi;
+const MidiBlock kNoMidi(0);
 } // namespace
 
 iAudioIO::iAudioIO(iAudioEngine* e) : engine(e) {
@@ -29,22 +29,18 @@ void iAudioIO::didConstructSubClass(iAudioIO* self) {
     }
 }
 
-const std::deque<MidiMessage>& iAudioIO::renderBlock(const std::vector<const float*>& inputs,
-                                                     const std::vector<float*>& outputs,
-                                                     unsigned frames, float sampleRate,
-                                                     const std::deque<MidiMessage>& midi,
-                                                     const SyncInformation& sync) {
+const MidiBlock& iAudioIO::renderBlock(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
+                                       unsigned frames, float sampleRate, const MidiBlock& midi,
+                                       const SyncInformation& sync) {
     if (engine == nullptr) {
         return kNoMidi;
     }
     return engine->renderBlock_callFrom_AudioIO(inputs, outputs, frames, sampleRate, midi, sync);
 }
 
-const std::deque<MidiMessage>& iAudioIO::renderBlock(const std::vector<const float*>& inputs,
-                                                     const std::vector<float*>& outputs,
-                                                     unsigned frames, float sampleRate,
-                                                     const MidiMessageRing& midi,
-                                                     const SyncInformation& sync) {
+const MidiBlock& iAudioIO::renderBlock(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
+                                       unsigned frames, float sampleRate, const MidiMessageRing& midi,
+                                       const SyncInformation& sync) {
     if (engine == nullptr) {
         return kNoMidi;
     }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
 
 #include "engine/audio/SyncInformation.h"
+#include "engine/midi/MidiBlock.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/midi/MidiMessageRing.h"
 #include "engine/parameter/ParameterObserver.h"
@@ -32,17 +32,13 @@ public:
     virtual void proposeBpm(double bpm) = 0;
 
     // One render cycle of the engine; answers its processed MIDI, valid until the next call.
-    const std::deque<MidiMessage>& renderBlock(const std::vector<const float*>& inputs,
-                                               const std::vector<float*>& outputs,
-                                               unsigned frames, float sampleRate,
-                                               const std::deque<MidiMessage>& midi,
-                                               const SyncInformation& sync);
+    const MidiBlock& renderBlock(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
+                                 unsigned frames, float sampleRate, const MidiBlock& midi,
+                                 const SyncInformation& sync);
     // The same over a ring's messages (what a shell's render thread fills without allocating).
-    const std::deque<MidiMessage>& renderBlock(const std::vector<const float*>& inputs,
-                                               const std::vector<float*>& outputs,
-                                               unsigned frames, float sampleRate,
-                                               const MidiMessageRing& midi,
-                                               const SyncInformation& sync);
+    const MidiBlock& renderBlock(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
+                                 unsigned frames, float sampleRate, const MidiMessageRing& midi,
+                                 const SyncInformation& sync);
 
     iAudioEngine* audioEngine() const { return engine; }
 

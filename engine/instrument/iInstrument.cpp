@@ -300,7 +300,7 @@ void iInstrument::onAllocateRenderResources(float) {}
 void iInstrument::onDeallocateRenderResources() {}
 void iInstrument::onReset() {}
 
-iInstrument::MidiBlock iInstrument::midiProcess(unsigned, float, const Clock&, const MidiBlock& midi) {
+MidiBlock iInstrument::midiProcess(unsigned, float, const Clock&, const MidiBlock& midi) {
     return midi;
 }
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "engine/instrument/AudioQuality.h"
+#include "engine/midi/MidiBlock.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/parameter/Serializer.h"
 #include "engine/tuning/MicroTuning.h"
@@ -39,7 +39,6 @@ public:
 
     using Inputs = std::vector<const float*>;
     using Outputs = std::vector<float*>;
-    using MidiBlock = std::deque<MidiMessage>;
 
     // Prepares 2 x voiceCapacity voices. The voices are made by createVoices, at the latest
     // when render resources are allocated: a subclass that is its own voice factory is not

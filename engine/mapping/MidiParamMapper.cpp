@@ -203,27 +203,84 @@ void MidiParamMapper::notify(int notificationID, int param) {
 
 void MidiParamMapper::startLearning(int paramID) {
     int const id = paramID < 0 ? -1 : paramID;
-    learningID_.store(id, std::memory_order_release);
+    PreparedLearning prepared;
+    if (id >= 0) {
+        prepared.paramID = id;
+        prepared.element = std::make_unique<Element>(this, id, MidiKey());
+        std::map<int, Element*> elements{{id, prepared.element.get()}};
+        prepared.elementEntry = elements.extract(elements.begin());
+        KeyTable keys{{MidiKey(), prepared.element.get()}};
+        prepared.keyEntry = keys.extract(keys.begin());
+    }
+    {
+        std::lock_guard lock(mutex());
+        std::swap(prepared_, prepared);
+        learningID_.store(id, std::memory_order_release);
+    }
     if (id >= 0) {
         notify(iAudioEngine::MidiLearnStarted, id);
     }
 }
 
 void MidiParamMapper::stopLearning() {
-    if (learningID_.exchange(-1, std::memory_order_acq_rel) >= 0) {
+    PreparedLearning unused;
+    bool wasLearning = false;
+    {
+        std::lock_guard lock(mutex());
+        std::swap(prepared_, unused);
+        wasLearning = learningID_.exchange(-1, std::memory_order_acq_rel) >= 0;
+    }
+    if (wasLearning) {
         notify(iAudioEngine::MidiLearnStopped, -1);
     }
 }
 
-void MidiParamMapper::process(std::deque<MidiMessage> const& midi, ParameterManager* parameters) {
+bool MidiParamMapper::learn(int paramID, MidiKey const& key, Math::Shaper1bp const& shaper) {
+    if (elements_.find(paramID) == elements_.end()) {
+        if (prepared_.paramID != paramID || !prepared_.element) {
+            return false;
+        }
+        // The prepared element goes in under its placeholder key; newElement moves it below.
+        prepared_.element.release();
+        elements_.insert(std::move(prepared_.elementEntry));
+        keys_.insert(std::move(prepared_.keyEntry));
+    }
+    // The parameter has its element now: newElement re-keys it in place.
+    newElement(paramID, key, shaper);
+    return true;
+}
+
+namespace {
+
+bool isMapped(MidiMessage const& message) {
+    int const kind = message.kind();
+    return kind == kControlChange || kind == kChannelPressure;
+}
+
+} // namespace
+
+void MidiParamMapper::process(MidiBlock const& midi, ParameterManager* parameters) {
     // A block without MIDI has nothing to map, and so no need of the mappings' lock.
-    if (midi.empty()) {
+    if (midi.empty() && deferred_.empty()) {
         return;
     }
-    std::lock_guard lock(mutex());
+    // The render thread never waits for the tables: while another thread holds them (arming
+    // learning, loading or saving mappings), the block's controllers wait for the next block.
+    std::unique_lock lock(mutex(), std::try_to_lock);
+    if (!lock.owns_lock()) {
+        for (MidiMessage const& message : midi) {
+            if (isMapped(message)) {
+                deferred_.push_back(message);
+            }
+        }
+        return;
+    }
+    for (MidiMessage const& message : deferred_) {
+        process(message, parameters);
+    }
+    deferred_.clear();
     for (MidiMessage const& message : midi) {
-        int const kind = message.kind();
-        if (kind == kControlChange || kind == kChannelPressure) {
+        if (isMapped(message)) {
             process(message, parameters);
         }
     }
@@ -244,11 +301,12 @@ void MidiParamMapper::process(MidiMessage const& message, ParameterManager* para
             float const mx = parameter->normalizedMaxValue();
             // The whole controller range sweeps the parameter's own range linearly.
             Math::Shaper1bp const curve(mn, 0.5f, mn + (mx - mn) * 0.5f, mx);
-            newElement(learning, MidiKey(kAnyChannel, key.status(), key.number()), curve);
-            notify(iAudioEngine::MidiLearnAssigned, learning);
-            int expected = learning;
-            if (learningID_.compare_exchange_strong(expected, -1, std::memory_order_acq_rel)) {
-                notify(iAudioEngine::MidiLearnStopped, -1);
+            if (learn(learning, MidiKey(kAnyChannel, key.status(), key.number()), curve)) {
+                notify(iAudioEngine::MidiLearnAssigned, learning);
+                int expected = learning;
+                if (learningID_.compare_exchange_strong(expected, -1, std::memory_order_acq_rel)) {
+                    notify(iAudioEngine::MidiLearnStopped, -1);
+                }
             }
         }
     }
@@ -269,8 +327,17 @@ void MidiParamMapper::eraseKeyEntries(Element const* element) {
     }
 }
 
+// The element's entry is moved to its key, its node reused: nothing is allocated or freed, so
+// learning on the render thread may do it.
 void MidiParamMapper::remapByMidiKeyChanged(Element* element) {
-    eraseKeyEntries(element);
+    for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+        if (it->second == element) {
+            KeyTable::node_type entry = keys_.extract(it);
+            entry.key() = element->source_.midiKey();
+            keys_.insert(std::move(entry));
+            return;
+        }
+    }
     keys_.emplace(element->source_.midiKey(), element);
 }
 

@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/math/Shaper1bp.h"
+#include "engine/midi/MidiBlock.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/parameter/Lockable.h"
 
@@ -102,6 +102,9 @@ public:
     MidiParamMapper(MidiParamMapper const&) = delete;
     MidiParamMapper& operator=(MidiParamMapper const&) = delete;
 
+    // Arms learning for the parameter (a negative id disarms): the next controller or channel
+    // pressure that the render thread maps binds it. What the binding needs is made here, off the
+    // render thread, so that learning there neither allocates nor frees.
     void startLearning(int paramID);
     void stopLearning();
     int learningID() const { return learningID_.load(std::memory_order_acquire); }
@@ -109,8 +112,10 @@ public:
     void setTakeOverMode(TakeOverMode mode) { takeOverMode_.store(mode, std::memory_order_relaxed); }
     TakeOverMode takeOverMode() const { return takeOverMode_.load(std::memory_order_relaxed); }
 
-    // Applies every control change and channel pressure of midi to the mapped parameters.
-    void process(std::deque<MidiMessage> const& midi, ParameterManager* parameters);
+    // Render thread: applies every control change and channel pressure of midi to the mapped
+    // parameters. It only tries the tables' lock: a block that finds them held by another thread
+    // leaves its controllers (as many as a block holds) to the next block, in order.
+    void process(MidiBlock const& midi, ParameterManager* parameters);
     void process(MidiMessage const& message, ParameterManager* parameters);
 
     // The parameter's element, re-keyed and given the curve; made when it has none.
@@ -131,6 +136,19 @@ public:
 private:
     using KeyTable = std::multimap<MidiKey, Element*>;
 
+    // An element for the armed parameter with its two table entries, taken out of their tables
+    // (node handles), to be put in by the render thread; what it leaves unused goes on the next
+    // arming or disarming, off the render thread. Under mutex().
+    struct PreparedLearning {
+        int paramID = -1;
+        std::unique_ptr<Element> element;
+        std::map<int, Element*>::node_type elementEntry;
+        KeyTable::node_type keyEntry;
+    };
+
+    // Render thread, under mutex(): binds the armed parameter to the key, putting in the prepared
+    // element if it has none; false when nothing was prepared for it.
+    bool learn(int paramID, MidiKey const& key, Math::Shaper1bp const& shaper);
     void replaceElements(std::map<int, Element*> elements, KeyTable keys);
     void remapByMidiKeyChanged(Element* element);
     void eraseKeyEntries(Element const* element);
@@ -140,6 +158,9 @@ private:
     std::map<int, Element*> elements_;
     KeyTable keys_;
     std::atomic<int> learningID_{-1};
+    PreparedLearning prepared_;
+    // Render thread only: controllers of blocks that found the tables held.
+    MidiBlock deferred_;
     std::atomic<TakeOverMode> takeOverMode_{TakeOverMode::Jump};
 };
 

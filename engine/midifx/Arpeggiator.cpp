@@ -138,14 +138,14 @@ MidiQueue const& Arpeggiator::Impl::process(MidiQueue const& in, Clock const& cl
         }
     }
     MidiQueue const& notes = quantizer.process(clock);
-    output.insert(output.end(), notes.begin(), notes.end());
+    output.append(notes);
     return output;
 }
 
 MidiQueue const& Arpeggiator::Impl::dispose() {
     output.clear();
     MidiQueue const& ended = quantizer.dispose();
-    output.insert(output.end(), ended.begin(), ended.end());
+    output.append(ended);
     // Keys still down go on sounding without the arpeggiator.
     for (PressedNote const key : heldKeys) {
         output.emplace_back(0x90, key.channel, key.note, key.velocity);

@@ -27,7 +27,7 @@ MidiQueue const& Effector::process(MidiQueue const& in, Clock const& clock) {
                 output_.emplace_back(0x80, note.channel, note.note, note.velocity);
             }
             MidiQueue const& processed = _process(in, clock);
-            output_.insert(output_.end(), processed.begin(), processed.end());
+            output_.append(processed);
             offlinePressedNotes_.clear();
             return output_;
         }
@@ -37,8 +37,8 @@ MidiQueue const& Effector::process(MidiQueue const& in, Clock const& clock) {
         state_ = Inactive;
         output_.clear();
         MidiQueue const& disposed = _dispose();
-        output_.insert(output_.end(), disposed.begin(), disposed.end());
-        output_.insert(output_.end(), in.begin(), in.end());
+        output_.append(disposed);
+        output_.append(in);
         recordOfflinePressedNotes(output_);
         return output_;
     }

@@ -1,23 +1,14 @@
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
-#include "engine/midi/MidiMessage.h"
+#include "engine/midi/MidiBlock.h"
 
 namespace Lumora {
 
-// The MIDI of one block, in order. Every queue on the render path is reserved once for
-// kMidiQueueCapacity messages and only cleared between blocks: clear() keeps the capacity,
-// so a block allocates nothing unless it carries more messages than any block before it.
-using MidiQueue = std::vector<MidiMessage>;
+// The MIDI of one block, in order. Every queue on the render path holds a cycle's worth of
+// messages in storage taken when it is made, and is only cleared between blocks: a block that
+// brings more drops the rest (counted) rather than allocate.
+using MidiQueue = MidiBlock;
 
-inline constexpr std::size_t kMidiQueueCapacity = 1024;
-
-inline MidiQueue makeMidiQueue() {
-    MidiQueue queue;
-    queue.reserve(kMidiQueueCapacity);
-    return queue;
-}
+inline MidiQueue makeMidiQueue() { return MidiQueue(); }
 
 } // namespace Lumora

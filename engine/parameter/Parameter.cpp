@@ -7,6 +7,7 @@
 
 #include "engine/parameter/NumberText.h"
 #include "engine/parameter/ParameterManager.h"
+#include "platform/foundation/RenderThread.h"
 
 namespace Lumora {
 
@@ -115,12 +116,20 @@ bool Parameter::shouldReport(float value) const {
            threshold;
 }
 
-void Parameter::setNormalizedValue_(float value, Token token, AutomationEventType event) {
-    std::lock_guard lock(mutex());
-    // A gesture's begin and end are reported even when the value stays the same.
+// A gesture's begin and end are reported even when the value stays the same.
+bool Parameter::changes(float value, AutomationEventType event) const {
     const bool gestureEdge =
         event == AutomationEventType::BeginGesture || event == AutomationEventType::EndGesture;
-    if (std::isnan(value) || (!gestureEdge && value == normalizedValue())) {
+    return !std::isnan(value) && (gestureEdge || value != normalizedValue());
+}
+
+void Parameter::setNormalizedValue_(float value, Token token, AutomationEventType event) {
+    if (Platform::RenderThread::inside()) {
+        setInsideRenderCall(value, token, event);
+        return;
+    }
+    std::lock_guard lock(mutex());
+    if (!changes(value, event)) {
         return;
     }
     value = std::clamp(value, 0.0f, 1.0f);
@@ -133,6 +142,27 @@ void Parameter::setNormalizedValue_(float value, Token token, AutomationEventTyp
     }
     m->didChangeParam_callFrom_parameter(this, token, event);
     lastNotifiedValue_ = normalizedValue();
+}
+
+// A render call waits for no other thread: the value is stored without the parameter's lock, and
+// the manager reports the change from the main thread (reportChange), with the value then current.
+void Parameter::setInsideRenderCall(float value, Token token, AutomationEventType event) {
+    if (!changes(value, event)) {
+        return;
+    }
+    normalizedValue_.store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
+    if (ParameterManager* m = manager()) {
+        m->markRenderThreadChange(id_, token, event);
+    }
+}
+
+void Parameter::reportChange(Token token, AutomationEventType event) {
+    std::lock_guard lock(mutex());
+    ++changeCount_;
+    if (ParameterManager* m = manager()) {
+        m->didChangeParam_callFrom_parameter(this, token, event);
+        lastNotifiedValue_ = normalizedValue();
+    }
 }
 
 } // namespace Lumora

@@ -14,7 +14,9 @@ class ParameterManager;
 
 // One setting of a sound or of the engine. The value is kept normalized in [0, 1]; the type
 // fixes how it maps to a concrete value. The render thread reads the value without a lock;
-// every change runs under the parameter's own lock together with the report that follows it.
+// every change runs under the parameter's own lock together with the report that follows it,
+// except one made inside a render call (Platform::RenderThread), which only stores the value and
+// leaves the report to the manager's main-thread tick (ParameterManager::reportRenderThreadChanges).
 class Parameter : Lockable {
 public:
     using Token = ParameterObserver::Token;
@@ -83,6 +85,11 @@ protected:
 private:
     friend class ParameterManager;
     bool shouldReport(float value) const;
+    // Whether setting value (not a number is none) is a change to store and report.
+    bool changes(float value, AutomationEventType event) const;
+    void setInsideRenderCall(float value, Token token, AutomationEventType event);
+    // Main thread: reports a change made inside a render call.
+    void reportChange(Token token, AutomationEventType event);
 
     std::atomic<ParameterManager*> manager_;
     const Type type_;

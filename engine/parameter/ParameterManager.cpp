@@ -65,6 +65,14 @@ void ParameterManager::didChangeParam_callFrom_parameter(const Parameter* param,
     }
 }
 
+void ParameterManager::reportRenderThreadChanges() {
+    renderThreadChanges_.take([this](int id, Token token, AutomationEventType event) {
+        if (Parameter* param = getParameter(id)) {
+            param->reportChange(token, event);
+        }
+    });
+}
+
 void ParameterManager::registerParameter(Parameter* param) {
     parameters_[param->id()] = param;
 }

@@ -11,6 +11,7 @@
 #include "engine/parameter/Parameter.h"
 #include "engine/parameter/ParameterConverter.h"
 #include "engine/parameter/ParameterObserver.h"
+#include "engine/parameter/RenderThreadChanges.h"
 #include "engine/parameter/Serializer.h"
 
 namespace Lumora {
@@ -47,6 +48,14 @@ public:
     // Called only by a parameter whose change passed its throttle.
     void didChangeParam_callFrom_parameter(const Parameter* param, Token token,
                                            AutomationEventType event);
+    // Render thread: a parameter changed inside a render call, to be reported later. Called only by
+    // the parameter.
+    void markRenderThreadChange(int id, Token token, AutomationEventType event) {
+        renderThreadChanges_.mark(id, token, event);
+    }
+    // Main thread (the model's tick, the plug-in's): tells the observers of the changes made inside
+    // render calls since the last call, each once, with the parameter's value now.
+    void reportRenderThreadChanges();
 
     // The parameter text.
     std::string serialize(SerializeWhat what, SerializeWhere where) override;
@@ -79,6 +88,7 @@ private:
     ParameterMap parameters_;
     std::vector<int> importantIds_;
     std::recursive_mutex observerLock_;
+    RenderThreadChanges renderThreadChanges_;
 };
 
 } // namespace Lumora

@@ -32,7 +32,8 @@ public:
     };
 
     virtual ~ParameterObserver() = default;
-    // Runs on the changing thread inside the parameter's lock: queue or post, nothing more.
+    // Runs on the changing thread inside the parameter's lock: queue or post, nothing more. A change
+    // made inside a render call is told later, on the main thread.
     virtual void didChangeParam(const Parameter* param, Token token, AutomationEventType event) = 0;
 };
 

@@ -183,8 +183,7 @@ void iSynthAudioEngine::heldNoteChanged(int id, int note) {
     provideNotification(static_cast<NotificationID>(id), note);
 }
 
-const iAudioEngine::MidiDeque& iSynthAudioEngine::midiProcess(unsigned, float, const Clock& clock,
-                                                              const MidiDeque& midi) {
+const MidiBlock& iSynthAudioEngine::midiProcess(unsigned, float, const Clock& clock, const MidiBlock& midi) {
     grooveClock_.process(&clock, arpeggiatorData_.swing.load(std::memory_order_relaxed),
                          timingShift() * kTimingShiftBeats);
     if (grooveClock_.isTriggered_16()) {
@@ -202,31 +201,19 @@ const iAudioEngine::MidiDeque& iSynthAudioEngine::midiProcess(unsigned, float, c
         if (!keyboardHolder_.changedHeldNotes().empty()) {
             keyboardHolder_.drainChangedHeldNotes(*this);
         }
-        // Clearing walks the messages' destructors even when there are none.
-        if (!processed_.empty()) {
-            processed_.clear();
-        }
-        return processed_;
+        return midi;
     }
 
-    effectInput_.assign(midi.begin(), midi.end());
     keyboardHolder_.activate(holding);
-    const MidiQueue& held = keyboardHolder_.process(effectInput_, clock);
+    const MidiQueue& held = keyboardHolder_.process(midi, clock);
     keyboardHolder_.drainChangedHeldNotes(*this);
 
     if (arpeggiating) {
         arpeggiatorData_.setupArpeggiator(arpeggiator_);
     }
     arpeggiator_.activate(arpeggiating);
-    const MidiQueue& played = arpeggiator_.process(held, grooveClock_);
-
-    // Filled at the back only: a cleared deque keeps its first node, so a block of ordinary
-    // size allocates nothing (assigning into an empty deque would grow it at the front).
-    processed_.clear();
-    for (const MidiMessage& m : played) {
-        processed_.push_back(m);
-    }
-    return processed_;
+    // The effects' storage, or the cycle's own when both pass it through: valid for the cycle.
+    return arpeggiator_.process(held, grooveClock_);
 }
 
 // The instrument first: while it sounds, it ends the question at once.
@@ -314,7 +301,7 @@ void iSynthAudioEngine::pushCommonParameters() {
 
 void iSynthAudioEngine::audioProcess(const std::vector<const float*>& inputs,
                                      const std::vector<float*>& outputs, unsigned frames,
-                                     float sampleRate, const Clock& clock, const MidiDeque& midi) {
+                                     float sampleRate, const Clock& clock, const MidiBlock& midi) {
     if (commonParameters_) {
         pushCommonParameters();
     }

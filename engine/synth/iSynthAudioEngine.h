@@ -103,11 +103,11 @@ public:
 protected:
     void onInitialize(iAudioIO* io) override;
 
-    const MidiDeque& midiProcess(unsigned frames, float sampleRate, const Clock& clock,
-                                 const MidiDeque& midi) override;
+    const MidiBlock& midiProcess(unsigned frames, float sampleRate, const Clock& clock,
+                                 const MidiBlock& midi) override;
     void audioProcess(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                       unsigned frames, float sampleRate, const Clock& clock,
-                      const MidiDeque& midi) override;
+                      const MidiBlock& midi) override;
 
     // The MIDI effects are off and the instrument is silent until a message comes.
     bool restsUntilMidi() const override;
@@ -155,9 +155,6 @@ private:
     std::atomic<unsigned> keyboardHoldMode_{MIDI::KeyboardHolder::Latch};
     std::unique_ptr<PresetDocFileManager> arpeggiatorManager_;
     std::unique_ptr<PresetDocFileManager> microTuningManager_;
-    // The MIDI effects work on queues; the engine cycle hands deques.
-    MidiQueue effectInput_ = makeMidiQueue();
-    MidiDeque processed_;
     PushedSettings pushed_;
     bool settingsPushed_ = false;
     // Set by allocateRenderResources: the first block takes the volume it finds without a glide.

@@ -96,7 +96,7 @@ bool VoiceAllocator::monoHandlingApplies() const {
 
 void VoiceAllocator::process(iInstrument* instrument, const std::vector<const float*>& inputs,
                              unsigned frames, float sampleRate, const Clock& clock,
-                             const std::deque<MidiMessage>& midi) {
+                             const MidiBlock& midi) {
     for (const MidiMessage& message : midi) {
         const int note = message.data1();
         switch (message.kind()) {
@@ -127,7 +127,7 @@ void VoiceAllocator::process(iInstrument* instrument, const std::vector<const fl
 void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
                                 const std::vector<const float*>& inputs, unsigned frames,
                                 float sampleRate, const Clock& clock,
-                                const std::deque<MidiMessage>& midi) {
+                                const MidiBlock& midi) {
     size_t i = 0;
     while (i < pool.size()) {
         iVoice* voice = pool.at(i);
@@ -152,7 +152,7 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
 // leaves the voice's level clicks on a low tone unless it is far longer.
 void VoiceAllocator::renderFading(iInstrument* instrument, const std::vector<const float*>& inputs,
                                   unsigned frames, float sampleRate, const Clock& clock,
-                                  const std::deque<MidiMessage>& midi) {
+                                  const MidiBlock& midi) {
     size_t i = 0;
     while (i < fading_.size()) {
         iVoice* voice = fading_.at(i);

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
+#include "engine/midi/MidiBlock.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/voice/HeldKeys.h"
 #include "engine/voice/VoicePool.h"
@@ -62,7 +62,7 @@ public:
     // One block: the note events of midi in order, then every sounding voice renders, and the
     // rendered voices are summed into the sum buffers.
     void process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
-                 float sampleRate, const Clock& clock, const std::deque<MidiMessage>& midi);
+                 float sampleRate, const Clock& clock, const MidiBlock& midi);
 
     void noteOn(iInstrument* instrument, int note, int velocity, int pressure);
     void noteOff(iInstrument* instrument, int note, int velocity, int pressure);
@@ -109,9 +109,9 @@ private:
     // Renders a pool; voices that stopped sounding are faded over the block and freed.
     void renderPool(VoicePool& pool, iInstrument* instrument, const std::vector<const float*>& inputs,
                     unsigned frames, float sampleRate, const Clock& clock,
-                    const std::deque<MidiMessage>& midi);
+                    const MidiBlock& midi);
     void renderFading(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
-                      float sampleRate, const Clock& clock, const std::deque<MidiMessage>& midi);
+                      float sampleRate, const Clock& clock, const MidiBlock& midi);
     static unsigned minimumFadeFrames(float sampleRate);
     void sumRenderedVoices(unsigned frames);
     // Channel c of every rendered voice that has one, summed into sum.

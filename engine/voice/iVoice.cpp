@@ -102,7 +102,7 @@ void iVoice::kill() {
 }
 
 void iVoice::process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
-                     float sampleRate, const Clock& clock, const std::deque<MidiMessage>& midi) {
+                     float sampleRate, const Clock& clock, const MidiBlock& midi) {
     if (note_ >= 0) {
         // The glide steps once per block, by as much as the time the block covers: a host's block
         // length, or its splitting of blocks at events, does not change how long a glide takes.

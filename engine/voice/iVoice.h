@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "engine/midi/MidiBlock.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/Portamentor.h"
@@ -48,7 +48,7 @@ public:
     virtual void process(iInstrument* instrument, const NoteInformation& note,
                          const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                          unsigned frames, float sampleRate, const Clock& clock,
-                         const std::deque<MidiMessage>& midi) = 0;
+                         const MidiBlock& midi) = 0;
     // True while the voice still sounds.
     virtual bool isActive() const = 0;
     // Stop at once and reset the modules.
@@ -72,7 +72,7 @@ public:
 
     // One block: glide, then the subclass renders (or silence when idle); then the gate moves on.
     void process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
-                 float sampleRate, const Clock& clock, const std::deque<MidiMessage>& midi);
+                 float sampleRate, const Clock& clock, const MidiBlock& midi);
     // Multiplies the first frames samples of every channel by a ramp falling from 1 to 1/frames.
     void fadeout(unsigned frames);
     // How a fade falls: along a straight ramp, or along the S-curve Math::smoothStep, whose ends

@@ -134,17 +134,19 @@ bool Lumora_Core::init() {
 // ---- the timer tick
 
 void Lumora_Core::onTimer(Platform::Timer*) {
+    // The parameter changes made inside render calls join this tick's.
+    audioEngine_->parameterManager().reportRenderThreadChanges();
     willDeliverChanges();
     paramObserver_->deliver(
         [this](Parameter const* param, std::int32_t id) { return isRegisteredParameter(param, id); });
     midiObserver_->deliver();
     audioEngineObserver_->deliver();
-}
-
     // A tick that runs inside a render call (a plug-in host running the worker there) leaves its
     // settings in memory; the next tick elsewhere writes them.
     if (settings_)
         settings_->writeDeferred();
+}
+
 // A parameter block of the engine can be made anew (a second audio I/O attaching) while a
 // change of the old block waits: only a parameter that the manager still holds is told.
 bool Lumora_Core::isRegisteredParameter(Parameter const* param, std::int32_t id) const {

@@ -9,7 +9,6 @@
 #include "engine/parameter/ParameterManager.h"
 #include "model/core/Lumora_Core.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
 #include "plugin/audioio/AudioIO_for_iOS_Plugin.h"
 #include "plugin/viewcontroller/Lumora_Plugin_AUViewController.h"
 
@@ -104,7 +103,6 @@ bool Lumora_iOS_AudioUnit::allocateRenderResources(Platform::Error* error) {
     sampleRate_ = static_cast<float>(outputBus_->bus()->format().sampleRate);
     outputChannels_ = outputBus_->bus()->format().channelCount;
     scratch_.reserve(inputBus_ != nullptr ? inputBus_->channelCount() : 0, outputBus_->bus()->format().channelCount);
-    programLoadPosted_.store(false, std::memory_order_relaxed);
     if (Lumora::iAudioEngine* e = engine()) {
         // The render block hands the engine cycles of at most this many frames.
         e->setMaximumFramesToRender(std::min(maximumFramesToRender(), kMaximumFramesPerEngineCycle));
@@ -271,6 +269,14 @@ void Lumora_iOS_AudioUnit::setFullState(Platform::Dictionary const* state) {
 }
 
 bool Lumora_iOS_AudioUnit::restoreState(Platform::Value const& value) {
+    std::size_t const size = value.string() != nullptr ? value.string()->size()
+                             : value.data() != nullptr  ? value.data()->size()
+                                                        : 0;
+    if (size > kMaximumStateBytes) {
+        Platform::log("ERROR: setFullState (LumoraData of " + std::to_string(size) + " bytes, more than " +
+                      std::to_string(kMaximumStateBytes) + ")");
+        return false;
+    }
     std::string text;
     if (value.string() != nullptr) {
         text = *value.string();
@@ -307,40 +313,47 @@ std::vector<Platform::AudioUnitPreset> Lumora_iOS_AudioUnit::factoryPresets() {
 }
 
 void Lumora_iOS_AudioUnit::setCurrentPreset(std::optional<Platform::AudioUnitPreset> const& preset) {
+    if (preset)
+        loadFactoryPreset(*preset);
+}
+
+bool Lumora_iOS_AudioUnit::loadFactoryPreset(Platform::AudioUnitPreset const& preset) {
     Lumora::iAudioEngine* e = engine();
     Lumora::PresetDocFileManager* manager = e != nullptr ? e->soundPresetFileManager() : nullptr;
-    if (!preset || manager == nullptr)
-        return;
+    if (manager == nullptr)
+        return false;
     std::vector<Lumora::PresetDocFileManager::Item> const items = manager->factoryPrisetListForAUHost();
-    if (preset->number < 0 || preset->number >= static_cast<std::int64_t>(items.size()) ||
-        items[static_cast<std::size_t>(preset->number)].stem() != preset->name) {
-        return;
+    if (preset.number < 0 || preset.number >= static_cast<std::int64_t>(items.size()) ||
+        items[static_cast<std::size_t>(preset.number)].stem() != preset.name) {
+        return false;
     }
     bool loaded = false;
     {
         std::lock_guard guard(renderGuard_);
-        loaded = manager->loadFactoryPrisetForAUHost(static_cast<unsigned>(preset->number));
+        loaded = manager->loadFactoryPrisetForAUHost(static_cast<unsigned>(preset.number));
     }
     // A host that reads the preset back sees the one it chose.
     if (loaded)
         Platform::AudioUnit::setCurrentPreset(preset);
+    return loaded;
+}
+
+void Lumora_iOS_AudioUnit::takeRenderThreadWork() {
+    if (Lumora::iAudioEngine* e = engine())
+        e->parameterManager().reportRenderThreadChanges();
+    loadReceivedProgram();
+}
+
+bool Lumora_iOS_AudioUnit::programChangeWaiting() const {
+    Lumora::iAudioEngine* e = engine();
+    return e != nullptr && e->isProgramChangeReceived();
 }
 
 void Lumora_iOS_AudioUnit::loadReceivedProgram() {
-    programLoadPosted_.store(false, std::memory_order_relaxed);
     Lumora::iAudioEngine* e = engine();
-    if (e == nullptr)
+    // Asked every tick: the render guard is taken only for a program that is waiting.
+    if (e == nullptr || !e->isProgramChangeReceived())
         return;
     std::lock_guard guard(renderGuard_);
     e->loadrecievedProgram();
-}
-
-void Lumora_iOS_AudioUnit::postProgramLoad() {
-    if (programLoadPosted_.exchange(true))
-        return;
-    std::weak_ptr<Platform::Object> unit = weak_from_this();
-    Platform::RunLoop::main().post([unit] {
-        if (auto strong = unit.lock())
-            static_cast<Lumora_iOS_AudioUnit&>(*strong).loadReceivedProgram();
-    });
 }

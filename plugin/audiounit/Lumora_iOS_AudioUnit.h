@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,9 @@ public:
     // larger maximum never outgrows buffers the engine sized for its default block.
     static constexpr unsigned kMaximumFramesPerEngineCycle = 1024;
     static constexpr char const* kStateKey = "LumoraData";
+    // The longest state text the unit reads: a sound's state is some tens of kilobytes, with every
+    // mapping and tuning a few hundred; a longer text is no state of this unit.
+    static constexpr std::size_t kMaximumStateBytes = std::size_t{4} << 20;
     static constexpr std::uint32_t kHostParameterFlags = 0xD0000000;
 
     Lumora_iOS_AudioUnit() = default;
@@ -88,11 +92,15 @@ public:
     Platform::Dictionary fullStateForDocument() override { return fullState(); }
     void setFullState(Platform::Dictionary const* state) override;
     void setFullStateForDocument(Platform::Dictionary const* state) override { setFullState(state); }
-    // The restore of a "LumoraData" value; false (and a log line) when it is not a readable state.
+    // The restore of a "LumoraData" value; false (and a log line) when it is not a readable state
+    // or longer than kMaximumStateBytes.
     bool restoreState(Platform::Value const& value);
 
     std::vector<Platform::AudioUnitPreset> factoryPresets() override;
     void setCurrentPreset(std::optional<Platform::AudioUnitPreset> const& preset) override;
+    // Loads the factory preset of that number and name; false, with nothing changed, when the unit
+    // has no such preset or it could not be loaded.
+    bool loadFactoryPreset(Platform::AudioUnitPreset const& preset);
 
     std::vector<Platform::ParameterAddress> parametersForOverviewWithCount(std::int64_t count) override;
 
@@ -103,8 +111,15 @@ public:
         std::vector<Platform::AudioUnitViewConfiguration> const& available) override;
     void selectViewConfiguration(Platform::AudioUnitViewConfiguration const& configuration) override;
 
-    // Main thread: loads a program change that the render thread recorded.
+    // Main thread: loads a program change that the render thread recorded, if one is waiting. The
+    // render thread only records it (the engine's atomics); the audio I/O's main-thread tick
+    // (takeRenderThreadWork), and an LV2 instance's worker, ask for it here.
     void loadReceivedProgram();
+    // Any thread: whether a received program change waits to be loaded.
+    bool programChangeWaiting() const;
+    // Main thread: has the engine report the parameter changes made inside render calls (which
+    // reach the host through the echo), then loads a received program change.
+    void takeRenderThreadWork();
 
     unsigned numOfInputChannels() const;
     unsigned numOfOutputChannels() const;
@@ -142,7 +157,6 @@ private:
                       Platform::AudioBufferList const& output, std::uint32_t frameCount, double sampleTime,
                       Platform::RenderEvent const* events, Lumora::SyncInformation const& sync);
     void handleEvent(Platform::RenderEvent const& event);
-    void postProgramLoad();
     bool pollHostSync(bool entered, std::uint64_t hostTime);
     void updateCallSync(bool polled);
     Platform::AudioStatus renderChannelsAsList(std::uint32_t frameCount, float* left, float* right);
@@ -169,7 +183,6 @@ private:
     // The sync information of the calls, worked out again only after a poll or a new internal tempo.
     Lumora::SyncInformation callSync_;
     double callSyncInternalBpm_ = 0.0;
-    std::atomic<bool> programLoadPosted_{false};
     std::atomic<bool> hostSyncOnRequest_{false};
     bool hostSyncPollRequested_ = true; // render thread, and allocation under the render guard
 };

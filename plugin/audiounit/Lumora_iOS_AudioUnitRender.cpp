@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 
 #include "engine/audio/iAudioEngine.h"
 #include "engine/parameter/ParameterManager.h"
+#include "platform/foundation/RenderThread.h"
 #include "plugin/audioio/AudioIO_for_iOS_Plugin.h"
 #include "plugin/audiounit/Lumora_iOS_AudioUnit.h"
 
@@ -30,17 +30,6 @@ void clearFrames(Platform::AudioBufferList const& list, std::uint32_t frames) {
         if (list.buffers[i].data != nullptr)
             std::memset(list.buffers[i].data, 0, frames * sizeof(float));
     }
-}
-
-[[gnu::noinline]] void clearMidiMessages(std::deque<Lumora::MidiMessage>& midi) {
-    midi.clear();
-}
-
-// Almost every stretch has no MIDI: an empty deque is left as it is rather than cleared, which
-// walks its nodes.
-void clearMidi(std::deque<Lumora::MidiMessage>& midi) {
-    if (!midi.empty())
-        clearMidiMessages(midi);
 }
 
 } // namespace
@@ -83,7 +72,7 @@ AudioStatus Lumora_iOS_AudioUnit::render(Platform::RenderActionFlags& flags, Pla
     if (output.numberBuffers != outputChannels_)
         return Status::ParameterError;
 
-    Lumora::RenderThreadEchoes::RenderScope const renderScope;
+    Platform::RenderThread::Scope const renderScope;
     Lumora::Apple::AudioUnit::RenderGuard::Attempt const guard(renderGuard_);
     Lumora::AudioIO_for_iOS_Plugin* io = audioIO();
     bool const canRender = guard.entered() && io != nullptr && io->audioEngine() != nullptr;
@@ -113,8 +102,6 @@ AudioStatus Lumora_iOS_AudioUnit::render(Platform::RenderActionFlags& flags, Pla
                                           scratch_);
     else
         renderSegment(io, input, output, frameCount, 0, callSync_);
-    if (io->audioEngine()->isProgramChangeReceived())
-        postProgramLoad();
     return Status::NoError;
 }
 
@@ -149,7 +136,7 @@ AudioStatus Lumora_iOS_AudioUnit::renderChannels(std::uint32_t frameCount, float
         [[unlikely]]
         return renderChannelsAsList(frameCount, left, right);
 
-    Lumora::RenderThreadEchoes::RenderScope const renderScope;
+    Platform::RenderThread::Scope const renderScope;
     Lumora::Apple::AudioUnit::RenderGuard::Attempt const guard(renderGuard_);
     Lumora::AudioIO_for_iOS_Plugin* io = audioIO();
     bool const canRender = guard.entered() && io != nullptr && io->audioEngine() != nullptr;
@@ -163,8 +150,6 @@ AudioStatus Lumora_iOS_AudioUnit::renderChannels(std::uint32_t frameCount, float
     }
     updateCallSync(polled);
     Lumora::PluginRender::renderChannels(io, left, right, frameCount, sampleRate_, scratch_.midi, callSync_, scratch_);
-    if (io->audioEngine()->isProgramChangeReceived())
-        postProgramLoad();
     return Status::NoError;
 }
 
@@ -196,7 +181,7 @@ void Lumora_iOS_AudioUnit::renderEvents(Lumora::AudioIO_for_iOS_Plugin* io, Plat
     std::int64_t const last = start + frameCount - 1;
     auto timeOf = [start, last](Platform::RenderEvent const* e) { return std::clamp(e->eventSampleTime, start, last); };
 
-    clearMidi(scratch_.midi);
+    scratch_.midi.clear();
     std::int64_t now = start;
     std::uint32_t remaining = frameCount;
     Platform::RenderEvent const* event = events;
@@ -216,7 +201,7 @@ void Lumora_iOS_AudioUnit::renderEvents(Lumora::AudioIO_for_iOS_Plugin* io, Plat
             event = event->next;
         }
     }
-    clearMidi(scratch_.midi);
+    scratch_.midi.clear();
 }
 
 void Lumora_iOS_AudioUnit::renderSegment(Lumora::AudioIO_for_iOS_Plugin* io, Platform::AudioBufferList const* input,
@@ -233,7 +218,7 @@ void Lumora_iOS_AudioUnit::renderSegment(Lumora::AudioIO_for_iOS_Plugin* io, Pla
         }
         Lumora::PluginRender::renderBlock(io, input, output, n, offset, sampleRate_, scratch_.midi, *sync, scratch_);
         // The stretch's MIDI belongs to its first frame only.
-        clearMidi(scratch_.midi);
+        scratch_.midi.clear();
         frames -= n;
         offset += n;
     }

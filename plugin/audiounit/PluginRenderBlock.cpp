@@ -22,8 +22,6 @@ bool isCountable(double position) {
 void Scratch::reserve(unsigned inputChannels, unsigned outputChannels) {
     inputs.assign(inputChannels, nullptr);
     outputs.assign(outputChannels, nullptr);
-    // Keeps the deque's first node, so a call's usual handful of messages needs no allocation.
-    midi.resize(1);
     midi.clear();
 }
 

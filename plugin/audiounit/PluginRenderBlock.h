@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "engine/audio/SyncInformation.h"
 #include "engine/audio/iAudioIO.h"
+#include "engine/midi/MidiBlock.h"
 #include "engine/midi/MidiMessage.h"
 #include "platform/audiounit/AudioUnitTypes.h"
 
@@ -16,9 +16,11 @@ namespace Lumora {
 namespace PluginRender {
 
 // What one render call needs besides its buffers, sized when render resources are allocated
-// (one channel pointer per bus channel) so that the render thread does not allocate for them.
+// (one channel pointer per bus channel) so that the render thread does not allocate for them. The
+// MIDI of a stretch holds a cycle's worth (MidiBlock::kCapacity, above the 1024 events an LV2
+// cycle carries); events beyond it are dropped and counted.
 struct Scratch {
-    std::deque<MidiMessage> midi;
+    MidiBlock midi;
     std::vector<const float*> inputs;
     std::vector<float*> outputs;
 
@@ -62,7 +64,7 @@ template <typename T>
 // call of its own costs about as much as its work.
 [[gnu::always_inline]] inline void renderBlock(iAudioIO* audioIO, Platform::AudioBufferList const* input,
                         Platform::AudioBufferList const& output, unsigned frames, unsigned offset, float sampleRate,
-                        std::deque<MidiMessage> const& midi, SyncInformation const& sync, Scratch& scratch) {
+                        MidiBlock const& midi, SyncInformation const& sync, Scratch& scratch) {
     if (input != nullptr)
         pointInto(scratch.inputs, *input, offset);
     else
@@ -83,7 +85,7 @@ inline void copyBackInto(float* const* channels, unsigned count, Platform::Audio
 
 // One engine cycle for frames frames straight into a stereo pair of channels, without input.
 [[gnu::always_inline]] inline void renderChannels(iAudioIO* audioIO, float* left, float* right, unsigned frames,
-                                                  float sampleRate, std::deque<MidiMessage> const& midi,
+                                                  float sampleRate, MidiBlock const& midi,
                                                   SyncInformation const& sync, Scratch& scratch) {
     scratch.inputs.clear();
     if (scratch.outputs.size() != 2) [[unlikely]]

@@ -247,17 +247,26 @@ LV2_State_Status CorvaneLv2Instance::save(LV2_State_Store_Function store, LV2_St
 
 namespace {
 
-// A string property as the host kept it: up to its terminating zero, never beyond its size.
-bool retrieveString(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, LV2_URID key,
-                    LV2_URID stringType, std::string& out) {
+enum class Retrieved { Missing, TooLong, Read };
+
+// A string property as the host kept it: up to its terminating zero, never beyond its size, and
+// none longer than the unit reads.
+Retrieved retrieveString(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, LV2_URID key,
+                         LV2_URID stringType, std::string& out) {
     std::size_t size = 0;
     std::uint32_t type = 0;
     std::uint32_t flags = 0;
     auto const* data = static_cast<char const*>(retrieve(handle, key, &size, &type, &flags));
     if (data == nullptr || type != stringType)
-        return false;
-    out.assign(data, ::strnlen(data, size));
-    return true;
+        return Retrieved::Missing;
+    std::size_t const length = ::strnlen(data, size);
+    if (length > Lumora_iOS_AudioUnit::kMaximumStateBytes) {
+        Platform::log("ERROR: Corvane's state holds a text of " + std::to_string(length) + " bytes, more than " +
+                      std::to_string(Lumora_iOS_AudioUnit::kMaximumStateBytes));
+        return Retrieved::TooLong;
+    }
+    out.assign(data, length);
+    return Retrieved::Read;
 }
 
 } // namespace
@@ -265,15 +274,23 @@ bool retrieveString(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handl
 LV2_State_Status CorvaneLv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
     runMainQueue();
     bool restoredSomething = false;
-    bool unreadable = false;
+    // A part given that could not be applied: the host hears of the failure, never of success.
+    bool failed = false;
     std::string text;
-    if (retrieveString(retrieve, handle, urids_.lumoraData, urids_.atomString, text)) {
+    switch (retrieveString(retrieve, handle, urids_.lumoraData, urids_.atomString, text)) {
+    case Retrieved::Read:
         // The unit reads what it can of a damaged or later state; a text it cannot read at all
-        // leaves the sound as it was, and the host hears of the failure.
+        // leaves the sound as it was.
         if (unit_->restoreState(Platform::Value(std::move(text))))
             restoredSomething = true;
         else
-            unreadable = true;
+            failed = true;
+        break;
+    case Retrieved::TooLong:
+        failed = true;
+        break;
+    case Retrieved::Missing:
+        break;
     }
 
     std::size_t size = 0;
@@ -282,7 +299,7 @@ LV2_State_Status CorvaneLv2Instance::restore(LV2_State_Retrieve_Function retriev
     auto const* number = static_cast<std::int32_t const*>(retrieve(handle, urids_.factoryPreset, &size, &type, &flags));
     std::string name;
     if (number != nullptr && type == urids_.atomInt && size >= sizeof(std::int32_t) &&
-        retrieveString(retrieve, handle, urids_.factoryPresetName, urids_.atomString, name)) {
+        retrieveString(retrieve, handle, urids_.factoryPresetName, urids_.atomString, name) == Retrieved::Read) {
         // The host's list may be the program list now ("use program list as factory presets"):
         // the preset is the one of that name, wherever it stands.
         Platform::AudioUnitPreset preset{*number, name};
@@ -292,8 +309,13 @@ LV2_State_Status CorvaneLv2Instance::restore(LV2_State_Retrieve_Function retriev
                 break;
             }
         }
-        unit_->setCurrentPreset(preset);
-        restoredSomething = true;
+        // A preset the plug-in does not have (another version's, a renamed one) loads nothing.
+        if (unit_->loadFactoryPreset(preset)) {
+            restoredSomething = true;
+        } else {
+            Platform::log("ERROR: Corvane could not load a factory preset named \"" + name + "\"");
+            failed = true;
+        }
     }
     // A restored sound is the truth: port values the host still holds, or sets from the same
     // preset, are taken as they are and applied only when the host moves them. A preset of port
@@ -301,7 +323,7 @@ LV2_State_Status CorvaneLv2Instance::restore(LV2_State_Retrieve_Function retriev
     if (restoredSomething)
         adoptPorts_.store(true, std::memory_order_release);
     runMainQueue();
-    if (unreadable)
+    if (failed)
         return LV2_STATE_ERR_UNKNOWN;
     return restoredSomething ? LV2_STATE_SUCCESS : LV2_STATE_ERR_NO_PROPERTY;
 }
@@ -357,7 +379,7 @@ void CorvaneLv2Instance::tellHostPorts(Lv2HostPorts& hostPorts) {
 }
 
 LV2_Worker_Status CorvaneLv2Instance::work() {
-    runMainQueue();
+    withMainQueue([this] { unit_->loadReceivedProgram(); });
     pumpScheduled_.store(false, std::memory_order_release);
     return LV2_WORKER_SUCCESS;
 }

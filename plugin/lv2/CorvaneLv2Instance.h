@@ -42,8 +42,9 @@ namespace Lumora::Lv2 {
 //   change) stays until the host moves the port again, and is announced as state:StateChanged
 //   on the notification port so that the host knows its session changed. An open editor writes
 //   such values to the host's ports; the host handing them back is not a change (Lv2PortEchoes).
-// - Tasks the model posts to its main queue (echoes, received programs, the 1/30 s timer) run
-//   in the worker, which `run` asks about 30 times a second; without a worker they run when
+// - Tasks the model posts to its main queue (echoes, the 1/30 s timers) run in the worker, which
+//   `run` asks about 30 times a second, and at once when the render thread received a program
+//   change (left in the engine's atomics; the worker loads it); without a worker they run when
 //   the host saves or restores state.
 //
 // Threads: `run` is the render thread: it allocates nothing and only tries the unit's render
@@ -76,7 +77,8 @@ public:
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
-    // Worker thread: runs what the model posted to its main queue.
+    // Worker thread: loads a program change the render thread received, then runs what the model
+    // posted to its main queue.
     LV2_Worker_Status work();
 
     std::shared_ptr<Lumora_iOS_AudioUnit> const& unit() const { return unit_; }

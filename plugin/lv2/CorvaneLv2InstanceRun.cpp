@@ -37,7 +37,8 @@ void CorvaneLv2Instance::run(std::uint32_t frames) {
     renderUntil(frames);
     writeNotifications();
     framesSincePump_ += frames;
-    if (framesSincePump_ >= framesPerPump_)
+    // A received program is loaded by the worker at once rather than at the next regular turn.
+    if (framesSincePump_ >= framesPerPump_ || unit_->programChangeWaiting())
         scheduleMainQueue();
     sampleTime_ += frames;
 }

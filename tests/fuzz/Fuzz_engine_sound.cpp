@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -162,7 +161,7 @@ private:
     std::vector<float> left_;
     std::vector<float> right_;
     std::vector<float*> outputs_;
-    std::deque<Lumora::MidiMessage> midi_;
+    Lumora::MidiBlock midi_;
     Lumora::SyncInformation sync_;
 };
 

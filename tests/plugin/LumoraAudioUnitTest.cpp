@@ -289,6 +289,22 @@ TEST(LumoraAudioUnit, UnreadableStatesFailWithoutHarm) {
     Platform::Dictionary asData{{"LumoraData", Platform::Value(Platform::Data(text.begin(), text.end()))}};
     host.restoreState(&asData);
     EXPECT_FLOAT_EQ(rig.engine->cutoff.normalizedValue(), 0.33f);
+
+    // A state text is read up to kMaximumStateBytes long, as a string or as data; a longer one is
+    // no state of the unit, however readable.
+    std::size_t const most = Lumora_iOS_AudioUnit::kMaximumStateBytes;
+    std::string const longest = text + std::string(most - text.size(), '\n');
+    for (bool const asBytes : {false, true}) {
+        for (std::string const& candidate : {longest, longest + "\n"}) {
+            rig.engine->cutoff.setNormalizedValue(0.0f, ParameterObserver::Token::ViewController, AutomationEventType::None);
+            Platform::ScopedLogCapture log;
+            Platform::Value const value =
+                asBytes ? Platform::Value(Platform::Data(candidate.begin(), candidate.end())) : Platform::Value(candidate);
+            EXPECT_EQ(rig.unit->restoreState(value), candidate.size() <= most);
+            EXPECT_FLOAT_EQ(rig.engine->cutoff.normalizedValue(), candidate.size() <= most ? 0.33f : 0.0f);
+            EXPECT_EQ(log.contains("setFullState"), candidate.size() > most) << log.text();
+        }
+    }
 }
 
 // ---- factory presets

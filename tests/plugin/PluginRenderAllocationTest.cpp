@@ -20,7 +20,7 @@ namespace {
 class QuietEngine : public RecordingEngine {
 protected:
     void audioProcess(std::vector<float const*> const&, std::vector<float*> const& outputs, unsigned frames, float,
-                      Lumora::Clock const&, MidiDeque const&) override {
+                      Lumora::Clock const&, MidiBlock const&) override {
         for (float* out : outputs)
             for (unsigned i = 0; i < frames; ++i)
                 out[i] = 0.25f;
@@ -29,8 +29,8 @@ protected:
 
 } // namespace
 
-// Once render resources are allocated, a render call split at parameter and MIDI events, with
-// the host's musical context and transport, allocates nothing.
+// Once render resources are allocated, a render call split at parameter and MIDI events (program
+// changes among them), with the host's musical context and transport, allocates nothing.
 TEST(PluginRenderAllocation, SteadyStateCallsAllocateNothing) {
     QuietEngine engine;
     auto io = std::make_unique<Lumora::AudioIO_for_iOS_Plugin>(&engine);
@@ -69,6 +69,9 @@ TEST(PluginRenderAllocation, SteadyStateCallsAllocateNothing) {
         events[3] = events[0];
         events[3].parameterAddress = kPan;
         events[4] = events[1];
+        // Now and then a program change, which only the main thread loads.
+        if (i % 10 == 3)
+            events[4].data = {0xC0, std::uint8_t(i % 8), 0};
         events[5] = events[0];
         std::int64_t const offsets[6] = {0, 0, 100, 100, 300, 511};
         for (int e = 0; e < 6; ++e) {
@@ -85,10 +88,13 @@ TEST(PluginRenderAllocation, SteadyStateCallsAllocateNothing) {
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(call(i), Platform::AudioUnitStatus::NoError);
 
-    counting = true;
-    for (int i = 20; i < 120; ++i)
+    for (int i = 20; i < 120; ++i) {
+        counting = true;
         call(i);
-    counting = false;
+        counting = false;
+        // The main thread's turn between calls, as a host's main loop runs beside its audio.
+        Platform::RunLoop::main().runOnce();
+    }
     EXPECT_EQ(allocations.load(), 0);
 
     unit->deallocateRenderResources();

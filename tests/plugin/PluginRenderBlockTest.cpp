@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
 
+#include "platform/foundation/RunLoop.h"
 #include "plugin/audiounit/PluginRenderBlock.h"
 
 using namespace PluginTest;
@@ -371,16 +373,19 @@ TEST(PluginSyncInformation, AdvancingCarriesTheBarStartAcrossBarLines) {
 
 // ---- program changes
 
-TEST_F(RenderFixture, AReceivedProgramChangeIsLoadedOnceOnTheMainQueue) {
+// The render call only leaves the program in the engine's atomics: it posts nothing (which would
+// allocate and lock), and the main thread's tick loads it.
+TEST_F(RenderFixture, AReceivedProgramChangeIsLoadedOnceByTheMainThreadsTick) {
     Rig::pumpMainQueue();
     ASSERT_EQ(host.render(256, {TestHost::Event::midi(0, 0xC0, 5, 0), TestHost::Event::midi(100, 0xC0, 7, 0)}),
               Status::NoError);
     EXPECT_EQ(engine().cycles.size(), 2u);
-    EXPECT_TRUE(engine().isProgramChangeReceived());
     ASSERT_EQ(host.render(64), Status::NoError);
-    EXPECT_EQ(Rig::pumpMainQueue(), 1u);
-    EXPECT_FALSE(engine().isProgramChangeReceived());
     EXPECT_EQ(Rig::pumpMainQueue(), 0u);
+    EXPECT_TRUE(engine().isProgramChangeReceived());
+    EXPECT_EQ(engine().receivedProgram(), 7);
+    Platform::RunLoop::main().runFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(engine().isProgramChangeReceived());
 }
 
 // ---- restores while rendering

@@ -4,7 +4,6 @@
 // faster than real time at 44.1 kHz the engine renders.
 #include <benchmark/benchmark.h>
 
-#include <deque>
 
 #include "tests/synthesis/voice/engine/EngineFixture.h"
 
@@ -18,11 +17,11 @@ void renderEightVoices(benchmark::State& state, bool effects) {
         rig.set(11200, 0.5f);
         rig.set(11400, 0.5f);
     }
-    std::deque<Lumora::MidiMessage> chord;
+    Lumora::MidiBlock chord;
     for (int note : {36, 43, 48, 55, 60, 64, 67, 72}) {
         chord.emplace_back(0x90, note, 100);
     }
-    const std::deque<Lumora::MidiMessage> none;
+    const Lumora::MidiBlock none;
     rig.renderBlock(frames, chord);
     if (rig.engine().instrument().numOfActiveVoices() != 8) {
         state.SkipWithError("eight voices are not sounding");

@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -128,7 +127,7 @@ Result run(Sound sound, unsigned notes, double seconds, unsigned block, float ra
     std::vector<float> right(block);
     const std::vector<float*> outputs{left.data(), right.data()};
     Lumora::SyncInformation sync;
-    const std::deque<Lumora::MidiMessage> none;
+    const Lumora::MidiBlock none;
 
     const auto silence = static_cast<uint64_t>(kSilenceSeconds * rate);
     for (uint64_t done = 0; done < silence; done += block) {
@@ -136,7 +135,7 @@ Result run(Sound sound, unsigned notes, double seconds, unsigned block, float ra
                         sync);
     }
 
-    std::deque<Lumora::MidiMessage> chord;
+    Lumora::MidiBlock chord;
     for (unsigned i = 0; i < notes; ++i) {
         chord.emplace_back(0x90, 36 + static_cast<int>((i * 7) % 60), 100);
     }

@@ -21,7 +21,7 @@ AudioEngine::~AudioEngine() = default;
 
 void AudioEngine::audioProcess(const std::vector<const float*>& inputs,
                                const std::vector<float*>& outputs, unsigned frames, float sampleRate,
-                               const Clock& clock, const MidiDeque& midi) {
+                               const Clock& clock, const MidiBlock& midi) {
     DSP::ScopedFlushDenormals noDenormals;
     const unsigned longest = instrument_.blockFrames();
     if (frames <= longest || outputs.size() != sliceOutputs_.size()) {

@@ -61,7 +61,7 @@ protected:
     // thread or leave denormal samples in the output.
     void audioProcess(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                       unsigned frames, float sampleRate, const Clock& clock,
-                      const MidiDeque& midi) override;
+                      const MidiBlock& midi) override;
     // A sleeping engine renders short calls gathered into spans of Instrument::kSleepSpan.
     unsigned gatheringSpan() const override;
     // Asks only what another thread can change: the MIDI effects' switches and the instrument's
@@ -75,7 +75,7 @@ private:
     Instrument instrument_;
     // The outputs of a block's slice, and the MIDI of the slices after the first (see audioProcess).
     std::vector<float*> sliceOutputs_;
-    const MidiDeque noMidi_;
+    const MidiBlock noMidi_ = MidiBlock(0);
 };
 
 } // namespace Lumora::Corvane

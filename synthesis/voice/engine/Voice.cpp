@@ -53,7 +53,7 @@ void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
 void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
                     const std::vector<const float*>&, const std::vector<float*>& outputs,
                     unsigned frames, float sampleRate, const Clock& clock,
-                    const std::deque<MidiMessage>&) {
+                    const MidiBlock&) {
     auto* synth = static_cast<Instrument*>(instrument);
     const Parameters& params = synth->parameters();
     const unsigned version = synth->engineVersion();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <vector>
 
 #include "engine/voice/iVoice.h"
@@ -33,7 +32,7 @@ public:
     void process(iInstrument* instrument, const NoteInformation& note,
                  const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                  unsigned frames, float sampleRate, const Clock& clock,
-                 const std::deque<MidiMessage>& midi) override;
+                 const MidiBlock& midi) override;
     bool isActive() const override;
     void onKill() override;
     void onNoteOn(iInstrument* instrument, VoicingType voicing, int fromNote, int note, int velocity,

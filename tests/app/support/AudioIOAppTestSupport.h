@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 
 namespace AppAudioTest {
 
+using Lumora::MidiBlock;
 using Lumora::MidiMessage;
 
 inline Lumora::AudioIO_for_iOS_App::Config testConfig() {
@@ -61,7 +61,7 @@ public:
 
 protected:
     void audioProcess(const std::vector<const float*>&, const std::vector<float*>& outputs, unsigned frames,
-                      float sampleRate, const Lumora::Clock& clock, const MidiDeque& midi) override {
+                      float sampleRate, const Lumora::Clock& clock, const MidiBlock& midi) override {
         calls.push_back({frames, sampleRate, clock.bpm(), clock.beatPosition(), {midi.begin(), midi.end()}});
         for (float* channel : outputs)
             for (unsigned i = 0; i < frames; ++i) channel[i] = 0.25f;

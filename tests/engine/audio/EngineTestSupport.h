@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 
 namespace EngineTest {
 
+using Lumora::MidiBlock;
 using Lumora::MidiMessage;
 
 // The smallest product engine: it owns its parameter manager, writes a constant into every
@@ -33,16 +33,16 @@ public:
     int allNoteOffCalls = 0;
     int midiProcessCalls = 0;
     int audioProcessCalls = 0;
-    std::deque<MidiMessage> lastAudioMidi;
+    MidiBlock lastAudioMidi;
 
 protected:
-    const MidiDeque& midiProcess(unsigned frames, float sampleRate, const Lumora::Clock& clock,
-                                 const MidiDeque& midi) override {
+    const MidiBlock& midiProcess(unsigned frames, float sampleRate, const Lumora::Clock& clock,
+                                 const MidiBlock& midi) override {
         ++midiProcessCalls;
         return iAudioEngine::midiProcess(frames, sampleRate, clock, midi);
     }
     void audioProcess(const std::vector<const float*>&, const std::vector<float*>& outputs,
-                      unsigned frames, float, const Lumora::Clock&, const MidiDeque& midi) override {
+                      unsigned frames, float, const Lumora::Clock&, const MidiBlock& midi) override {
         ++audioProcessCalls;
         lastAudioMidi = midi;
         for (float* channel : outputs) {
@@ -73,12 +73,14 @@ public:
 };
 
 struct MidiRecorder : Lumora::iAudioEngine::MidiObserver {
+    using MidiObserver::mutex;
     void handleMidiMessage(const MidiMessage& m) override { received.push_back(m); }
     size_t queued() { std::lock_guard l(mutex); return pending; }
     std::vector<MidiMessage> received;
 };
 
 struct NotificationRecorder : Lumora::iAudioEngine::NotificationObserver {
+    using NotificationObserver::mutex;
     void handleNotification(int id, int param) override { received.emplace_back(id, param); }
     std::vector<std::pair<int, int>> received;
     // The notifications of one id, in order.

@@ -20,7 +20,7 @@ TEST(RenderCycleAllocation, SteadyStateCyclesAllocateNothing) {
 
     std::vector<float> left(256), right(256);
     const std::vector<float*> outputs = {left.data(), right.data()};
-    const std::deque<MidiMessage> midi = {
+    const MidiBlock midi = {
         MidiMessage(0x91, 60, 100), MidiMessage(0x90, 61, 100), MidiMessage(0xF8, 0, 0),
         MidiMessage(0xB1, 123, 0),  MidiMessage(0xC1, 3, 0),    MidiMessage(0x81, 60, 0),
     };
@@ -60,9 +60,9 @@ TEST(RenderCycleAllocation, BurstsBetweenDispatchesAllocateNothing) {
     midiObserver.received.reserve(1024);
     notes.received.reserve(1024);
 
-    std::deque<MidiMessage> burst;
+    MidiBlock burst;
     for (int i = 0; i < 100; ++i) burst.push_back(MidiMessage(0xB0, i, i));
-    std::deque<MidiMessage> single = {MidiMessage(0x90, 60, 1)};
+    MidiBlock single = {MidiMessage(0x90, 60, 1)};
 
     counting = true;
     for (int tick = 0; tick < 3; ++tick) {
@@ -97,7 +97,7 @@ TEST(RenderCycleAllocation, UndispatchedQueuesStopGrowingAtTheirBound) {
     constexpr std::size_t kMost = iAudioEngine::MidiObserver::kMostPending;
     static_assert(iAudioEngine::NotificationObserver::kMostPending == kMost && kMost % 1024 == 0);
 
-    std::deque<MidiMessage> burst;
+    MidiBlock burst;
     for (int i = 0; i < 1024; ++i) burst.push_back(MidiMessage(0xB0, i % 128, i % 100));
     auto const fill = [&](std::size_t entries) {
         for (std::size_t i = 0; i < entries / burst.size(); ++i) engine.provideMidiMessage(burst);
@@ -119,4 +119,36 @@ TEST(RenderCycleAllocation, UndispatchedQueuesStopGrowingAtTheirBound) {
     std::vector<int> const ticks = notes.paramsOf(iAudioEngine::SixteenthTick);
     ASSERT_EQ(ticks.size(), kMost);
     EXPECT_EQ(ticks.back(), static_cast<int>(kMost - 1));
+}
+
+// MIDI learn binds a parameter inside the render cycle, to a controller never mapped before or by
+// moving its mapping to another controller: what the binding needs was made when learning was
+// armed, so the cycle allocates nothing.
+TEST(RenderCycleAllocation, LearningAControllerInTheCycleAllocatesNothing) {
+    TestEngine engine;
+    TestAudioIO io(&engine);
+    io.changes.reserve(256);
+    std::vector<float> left(64), right(64);
+    const std::vector<float*> outputs = {left.data(), right.data()};
+    std::vector<int> ids;
+    for (const auto& [id, parameter] : engine.parameterManager().getParameterMap()) {
+        if (id >= 0) ids.push_back(id);
+    }
+    ASSERT_GE(ids.size(), 2u);
+    MidiParamMapper& mapper = engine.midiParamMapper();
+    allocations = 0;
+    for (int round = 0; round < 6; ++round) {
+        const int id = ids[static_cast<std::size_t>(round % 2)];
+        mapper.startLearning(id);
+        const MidiBlock controller = {MidiMessage(0xB0, 20 + round, 64)};
+        counting = true;
+        io.renderBlock({}, outputs, 64, 48000.0f, controller, SyncInformation{});
+        counting = false;
+        EXPECT_FALSE(mapper.isLearning());
+        const MidiParamMapper::Element* element = mapper.findElement(id);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->midiSource().number(), 20 + round);
+    }
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(mapper.numberOfElements(), 2u);
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -8,10 +9,11 @@
 
 #include "engine/audio/EngineTestSupport.h"
 #include "engine/audio/MasterParameters.h"
+#include "platform/foundation/RenderThread.h"
 
 using namespace Lumora;
 using namespace EngineTest;
-using Deque = std::deque<MidiMessage>;
+using Block = MidiBlock;
 
 namespace {
 
@@ -26,12 +28,12 @@ struct RenderCycleRig : ::testing::Test {
         outputs = {left.data(), right.data()};
     }
 
-    const Deque& render(const Deque& midi, SyncInformation sync = {}) {
+    const Block& render(const Block& midi, SyncInformation sync = {}) {
         return io.renderBlock({}, outputs, kFrames, kRate, midi, sync);
     }
 
-    std::vector<MidiMessage> processed(const Deque& midi, SyncInformation sync = {}) {
-        const Deque& out = render(midi, sync);
+    std::vector<MidiMessage> processed(const Block& midi, SyncInformation sync = {}) {
+        const Block& out = render(midi, sync);
         return {out.begin(), out.end()};
     }
 
@@ -47,7 +49,7 @@ struct RenderCycleRig : ::testing::Test {
 } // namespace
 
 TEST_F(RenderCycleRig, InputChannelFilterPassesSystemMessagesWhateverTheChannel) {
-    const Deque host = {
+    const Block host = {
         MidiMessage(0x92, 60, 100), MidiMessage(0x90, 61, 100), MidiMessage(0xF8, 0, 0),
         MidiMessage(0xB2, 1, 64),   MidiMessage(0xFA, 0, 0),    MidiMessage(0x8F, 60, 0),
         MidiMessage(0xFC, 0, 0),
@@ -81,7 +83,7 @@ TEST_F(RenderCycleRig, ScreenQueueIsAppendedAfterHostMidiUnfilteredAndOnlyOnce) 
 }
 
 TEST_F(RenderCycleRig, ProgramChangeAndAllNotesOffDetection) {
-    const Deque midi = {
+    const Block midi = {
         MidiMessage(0xC0, 5, 0), MidiMessage(0xB0, 120, 0), MidiMessage(0x90, 60, 100),
         MidiMessage(0xB3, 123, 0), MidiMessage(0xC1, 77, 0),
     };
@@ -101,7 +103,7 @@ TEST_F(RenderCycleRig, ProgramChangeAndAllNotesOffDetection) {
 }
 
 TEST_F(RenderCycleRig, ProcessedMidiAndNotificationsAreQueuedForTheObservers) {
-    const Deque midi = {MidiMessage(0x90, 60, 100), MidiMessage(0x80, 60, 0)};
+    const Block midi = {MidiMessage(0x90, 60, 100), MidiMessage(0x80, 60, 0)};
     render(midi, SyncInformation{0, {4, 4}, 120.0, 0, 0});
     EXPECT_EQ(midiObserver.queued(), 2u);
     EXPECT_TRUE(midiObserver.received.empty());  // nothing is handed out before dispatch
@@ -193,7 +195,7 @@ TEST_F(RenderCycleRig, TempoThatIsNotANumberKeepsTheClocksTempo) {
 }
 
 TEST_F(RenderCycleRig, ScreenMidiSentDuringRenderingIsNeitherLostNorDoubled) {
-    constexpr int kCount = 2000;
+    constexpr int kCount = static_cast<int>(iAudioEngine::kScreenMidiCapacity);
     std::atomic<bool> done{false};
     std::thread sender([&] {
         for (int i = 0; i < kCount; ++i) engine.sendMidi(MidiMessage(0xB0, i % 100, i / 100));
@@ -201,19 +203,77 @@ TEST_F(RenderCycleRig, ScreenMidiSentDuringRenderingIsNeitherLostNorDoubled) {
     });
     std::vector<MidiMessage> got;
     while (!done || got.size() < static_cast<size_t>(kCount)) {
-        const Deque& out = render({});
+        const Block& out = render({});
         got.insert(got.end(), out.begin(), out.end());
         if (done && got.size() >= static_cast<size_t>(kCount)) break;
     }
     sender.join();
     for (int i = 0; i < 4; ++i) {
-        const Deque& out = render({});
+        const Block& out = render({});
         got.insert(got.end(), out.begin(), out.end());
     }
     ASSERT_EQ(got.size(), static_cast<size_t>(kCount));
     for (int i = 0; i < kCount; ++i) {
         ASSERT_EQ(got[i], MidiMessage(0xB0, i % 100, i / 100)) << i;
     }
+}
+
+// A cycle takes what its storage holds: more messages than that, from the shell or queued by the
+// screens while the audio stood still, are dropped and counted rather than grown into. The screens'
+// messages that find no room in a cycle wait for the next one.
+TEST_F(RenderCycleRig, MessagesBeyondACyclesRoomAreDroppedAndCounted) {
+    constexpr std::size_t kRoom = MidiBlock::kCapacity;
+    constexpr std::size_t kScreen = iAudioEngine::kScreenMidiCapacity;
+    MidiBlock flood(kRoom + 500);
+    for (std::size_t i = 0; i < kRoom + 500; ++i) flood.push_back(MidiMessage(0xB0, 1, static_cast<int>(i % 128)));
+    for (std::size_t i = 0; i < kScreen + 7; ++i) engine.sendMidi(MidiMessage(0x90, static_cast<int>(i % 128), 1));
+    EXPECT_EQ(engine.droppedMidi(), 7u);
+
+    EXPECT_EQ(render(flood).size(), kRoom);
+    EXPECT_EQ(engine.droppedMidi(), 507u);
+    // The screens' messages come after the shell's: none fitted the first cycle.
+    std::vector<MidiMessage> const screens = processed({});
+    ASSERT_EQ(screens.size(), kScreen);
+    EXPECT_EQ(screens.front(), MidiMessage(0x90, 0, 1));
+    EXPECT_EQ(screens.back(), MidiMessage(0x90, static_cast<int>((kScreen - 1) % 128), 1));
+    EXPECT_TRUE(processed({}).empty());
+}
+
+// A render call never waits for an observer's queue: while another thread holds it (a dispatch
+// swapping it out), the cycle's messages and notifications wait in the observer, and the render
+// thread's next push puts them in first, in order.
+TEST_F(RenderCycleRig, ObserversHeldByAnotherThreadHoldTheCyclesReportsBack) {
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        std::lock_guard midi(midiObserver.mutex);
+        std::lock_guard notifications(notes.mutex);
+        held = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        Platform::RenderThread::Scope const rendering;
+        render({MidiMessage(0x90, 60, 100)}, SyncInformation{0, {4, 4}, 120.0, 0, 0});
+        rendered = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!rendered && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(rendered.load());
+    release = true;
+    holder.join();
+    audio.join();
+    EXPECT_EQ(midiObserver.queued(), 0u);
+
+    std::thread([&] {
+        Platform::RenderThread::Scope const rendering;
+        render({MidiMessage(0x80, 60, 0)});
+    }).join();
+    midiObserver.dispatch();
+    notes.dispatch();
+    EXPECT_EQ(midiObserver.received, (std::vector<MidiMessage>{MidiMessage(0x90, 60, 100), MidiMessage(0x80, 60, 0)}));
+    EXPECT_EQ(notes.paramsOf(iAudioEngine::SixteenthTick), std::vector<int>{0});
 }
 
 TEST(EngineSettings, ChannelsAndTimingShiftAreClamped) {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <deque>
 #include <new>
 #include <vector>
 
@@ -56,20 +55,20 @@ TEST(InstrumentRenderAllocation, SteadyStateRenderingAllocatesNothing) {
 
     std::vector<std::vector<float>> buffers(2, std::vector<float>(4096));
     const std::vector<float*> outputs{buffers[0].data(), buffers[1].data()};
-    const std::deque<MidiMessage> none;
-    std::deque<MidiMessage> chord;
+    const MidiBlock none;
+    MidiBlock chord;
     for (int n = 48; n < 72; n += 2) {
         chord.push_back(noteOn(n));
     }
-    std::deque<MidiMessage> release;
+    MidiBlock release;
     for (int n = 48; n < 72; n += 4) {
         release.push_back(noteOff(n));
     }
-    const std::deque<MidiMessage> mono{noteOn(60), noteOn(64), noteOff(64), noteOn(67), noteOff(60)};
-    const std::deque<MidiMessage> pedalled{pedal(true), noteOn(72), noteOff(72), noteOn(72), pedal(false)};
-    const std::deque<MidiMessage> bend{MidiMessage(0xE0, 0, 100), MidiMessage(0xA0, 60, 40)};
+    const MidiBlock mono{noteOn(60), noteOn(64), noteOff(64), noteOn(67), noteOff(60)};
+    const MidiBlock pedalled{pedal(true), noteOn(72), noteOff(72), noteOn(72), pedal(false)};
+    const MidiBlock bend{MidiMessage(0xE0, 0, 100), MidiMessage(0xA0, 60, 40)};
 
-    auto block = [&](unsigned frames, const std::deque<MidiMessage>& midi) {
+    auto block = [&](unsigned frames, const MidiBlock& midi) {
         instrument.audioProcess({}, outputs, frames, TestInstrument::kSampleRate, instrument.clock, midi);
     };
 

@@ -48,7 +48,7 @@ class MapperTest : public ::testing::Test {
 protected:
     MapperTest() { engine.addNotificationObserver(&recorder); }
 
-    void send(std::deque<MidiMessage> midi) { mapper().process(midi, &engine.manager); }
+    void send(MidiBlock midi) { mapper().process(midi, &engine.manager); }
     MidiParamMapper& mapper() { return engine.midiParamMapper(); }
 
     TestEngine engine;
@@ -237,7 +237,7 @@ TEST_F(MapperTest, RenderCycleAppliesMappedControllers) {
     float right[64] = {};
     std::vector<float const*> const inputs;
     std::vector<float*> const outputs = {left, right};
-    std::deque<MidiMessage> const midi = {cc(0, 74, 0)};
+    MidiBlock const midi = {cc(0, 74, 0)};
     engine.renderBlock_callFrom_AudioIO(inputs, outputs, 64, 44100.0f, midi, SyncInformation{});
     EXPECT_FLOAT_EQ(engine.cutoff.normalizedValue(), 0.0f);
 }
@@ -269,4 +269,27 @@ TEST_F(MapperTest, ReadingALongMappingLeavesTheLockFreeWhileItParses) {
     ASSERT_GT(tries, 100) << "the text was read too fast to tell";
     EXPECT_LT(double(taken) / double(tries), 0.1) << taken << " of " << tries << " tries found the lock held";
     EXPECT_EQ(mapper().numberOfElements(), 2u);
+}
+
+// The render thread only tries the tables' lock: a block that finds them held by another thread
+// (arming learning, loading a mapping) returns at once, and its controllers are applied, in order,
+// with the next block that gets the lock.
+TEST_F(MapperTest, ABlockThatFindsTheTablesHeldIsAppliedWithTheNext) {
+    mapper().newElement(10, Key(-1, 0xB0, 74), Shaper1bp());
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        std::lock_guard lock(mapper().mutex());
+        held = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    send({cc(0, 74, 0), cc(0, 74, 127), MidiMessage(0x90, 60, 100), cc(0, 74, 32)});
+    EXPECT_FLOAT_EQ(engine.cutoff.normalizedValue(), 0.8f);
+    release = true;
+    holder.join();
+    send({});
+    EXPECT_NEAR(engine.cutoff.normalizedValue(), 32.0f / 127.0f, 1e-6);
+    send({cc(0, 74, 127)});
+    EXPECT_FLOAT_EQ(engine.cutoff.normalizedValue(), 1.0f);
 }

@@ -34,7 +34,7 @@ TEST(MidiFxAllocationTest, BlocksAllocateNothingOnceSetUp) {
 
     // Every block's input is made before counting starts: chords, releases, controllers.
     std::mt19937 random(7);
-    std::vector<MidiQueue> inputs(4000);
+    std::vector<MidiQueue> inputs(4000, MidiQueue(8));
     for (MidiQueue& in : inputs) {
         for (int k = static_cast<int>(random() % 6); k > 0; --k) {
             int const note = 36 + static_cast<int>(random() % 48);

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "engine/parameter/ParamTestSupport.h"
 #include "engine/parameter/ParameterManager.h"
 #include "engine/parameter/TypedParameters.h"
+#include "platform/foundation/RenderThread.h"
 
 using namespace Lumora;
 using Token = ParameterObserver::Token;
@@ -227,6 +230,63 @@ TEST_F(ParameterFixture, TokensAndEventTypesReachObservers) {
     EXPECT_EQ(observer.reports[1].event, Ev::UpdateGesture);
     EXPECT_EQ(observer.reports[2].token, Token::ViewController);
     EXPECT_EQ(observer.reports[2].event, Ev::None);
+}
+
+// A change made inside a render call waits for no lock, not even while another thread holds the
+// parameter's and the observers' locks: the value is stored at once, and the change is reported
+// from the main thread, once per parameter however often it changed, with the value then held.
+TEST_F(ParameterFixture, AChangeInsideARenderCallIsStoredAtOnceAndReportedFromTheMainThread) {
+    Parameter_UFloat p(&manager, 7, "P", "P", 0.0f, 0, 1, Opt::None, kSound, 0);
+    Parameter_UFloat q(&manager, 8, "Q", "Q", 0.0f, 0, 1, Opt::None, kSound, 0);
+    // A change on another thread holds the parameter's and the observers' locks while it reports;
+    // this observer makes that report last.
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    struct Slow : ParameterObserver {
+        std::atomic<bool>* held;
+        std::atomic<bool>* release;
+        void didChangeParam(const Parameter*, Token, AutomationEventType) override {
+            if (held->exchange(true)) return;
+            while (!*release) std::this_thread::yield();
+        }
+    } slow;
+    slow.held = &held;
+    slow.release = &release;
+    manager.addObserver(&slow);
+    std::thread holder([&] { p.setNormalizedValue(0.125f, Token::ViewController, Ev::None); });
+    while (!held) std::this_thread::yield();
+    std::atomic<bool> set{false};
+    std::thread audio([&] {
+        Platform::RenderThread::Scope const rendering;
+        p.setNormalizedValue(0.25f, Token::MidiMapper, Ev::None);
+        p.setNormalizedValue(0.5f, Token::MidiMapper, Ev::None);
+        q.setNormalizedValue(0.75f, Token::Host, Ev::None);
+        q.setNormalizedValue(0.75f, Token::Host, Ev::None);
+        set = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!set && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(set.load());
+    EXPECT_FLOAT_EQ(p.normalizedValue(), 0.5f);
+    EXPECT_FLOAT_EQ(q.normalizedValue(), 0.75f);
+    release = true;
+    holder.join();
+    audio.join();
+    manager.removeObserver(&slow);
+    // Only the other thread's change was told where it was made.
+    ASSERT_EQ(observer.reports.size(), 1u);
+    EXPECT_EQ(observer.reports[0].token, Token::ViewController);
+    observer.reports.clear();
+
+    manager.reportRenderThreadChanges();
+    ASSERT_EQ(observer.reports.size(), 2u);
+    EXPECT_EQ(observer.reports[0].param, &p);
+    EXPECT_EQ(observer.reports[0].token, Token::MidiMapper);
+    EXPECT_FLOAT_EQ(observer.reports[0].value, 0.5f);
+    EXPECT_EQ(observer.reports[1].param, &q);
+    EXPECT_EQ(observer.reports[1].token, Token::Host);
+    manager.reportRenderThreadChanges();
+    EXPECT_EQ(observer.reports.size(), 2u);
 }
 
 TEST_F(ParameterFixture, UnchangedValueIsReportedOnlyForGestureBeginAndEnd) {

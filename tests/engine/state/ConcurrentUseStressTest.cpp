@@ -40,7 +40,7 @@ TEST(ConcurrentUse, RenderingWhileStatesSoundsParametersMappingsAndTheArpeggiato
     std::atomic<bool> finite{true};
     std::thread render([&] {
         for (int i = 0; running.load(); ++i) {
-            Deque midi;
+            MidiBlock midi;
             if (i % 8 == 0)
                 midi.push_back(noteOn(48 + i % 24));
             if (i % 8 == 4)

@@ -27,7 +27,7 @@ public:
 
     void process(iInstrument*, const NoteInformation& info, const std::vector<const float*>&,
                  const std::vector<float*>& outputs, unsigned frames, float sampleRate, const Clock&,
-                 const std::deque<MidiMessage>&) override {
+                 const MidiBlock&) override {
         ++blocks;
         lastInfo = info;
         const double increment = static_cast<double>(info.frequency) / sampleRate;
@@ -125,7 +125,7 @@ public:
     TestVoice& voice(size_t i) const { return voice(voiceAllocator().allVoices()[i].get()); }
 
     // Renders one block into the instrument's own output buffers.
-    void render(unsigned frames, const std::deque<MidiMessage>& midi = {}, float sampleRate = kSampleRate) {
+    void render(unsigned frames, const MidiBlock& midi = {}, float sampleRate = kSampleRate) {
         out.assign(setup_.outputs, std::vector<float>(frames, 0.0f));
         std::vector<float*> pointers;
         for (auto& channel : out) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +19,8 @@
 
 namespace SynthTest {
 
+using Lumora::MidiBlock;
 using Lumora::MidiMessage;
-using Deque = std::deque<MidiMessage>;
 
 // The smallest synth product: it owns its parameter manager and a test instrument.
 class TestSynth : public Lumora::iSynthAudioEngine {
@@ -57,9 +56,9 @@ struct SynthRig {
     }
 
     // One render call; answers the processed MIDI.
-    std::vector<MidiMessage> render(const Deque& in = {}, Lumora::SyncInformation sync = {}) {
+    std::vector<MidiMessage> render(const MidiBlock& in = {}, Lumora::SyncInformation sync = {}) {
         std::vector<float*> outputs = {left.data(), right.data()};
-        const Deque& out = io->renderBlock({}, outputs, kFrames, kRate, in, sync);
+        const MidiBlock& out = io->renderBlock({}, outputs, kFrames, kRate, in, sync);
         return {out.begin(), out.end()};
     }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <limits>
 #include <numbers>
 
@@ -112,7 +111,7 @@ struct GlideRig {
     }
     // The frequency of the newest voice after one block of the given MIDI (by default a block of
     // the length the glide's coefficient is the step of).
-    float block(const std::deque<MidiMessage>& midi = {}, unsigned frames = kReferenceFrames,
+    float block(const MidiBlock& midi = {}, unsigned frames = kReferenceFrames,
                 float rate = kReferenceRate) {
         instrument.render(frames, midi, rate);
         const auto& active = instrument.voiceAllocator().activeVoices();
@@ -167,7 +166,7 @@ double secondsTo99Percent(unsigned frames, float rate) {
     const double blockSeconds = frames / static_cast<double>(rate);
     const double goal = std::log(0.01);
     double before = 0.0; // log of the share left at the last block end
-    std::deque<MidiMessage> midi{noteOn(69)};
+    MidiBlock midi{noteOn(69)};
     for (int k = 1; k * blockSeconds < 10.0; ++k) {
         const double left = std::log(std::max(1e-12, (target - rig.block(midi, frames, rate)) / (target - from)));
         midi.clear();
@@ -201,7 +200,7 @@ TEST(Portamento, BlockSplitInTwoGlidesAsTheWholeBlock) {
             GlideRig split(iInstrument::PORTAMENTO_ALWAYS, 0.65f);
             const float target = whole.instrument.noteNumberToHz(76);
             const float interval = target - whole.instrument.noteNumberToHz(64);
-            std::deque<MidiMessage> midi{noteOn(76)};
+            MidiBlock midi{noteOn(76)};
             for (int k = 0; k < 40; ++k) {
                 const float expected = whole.block(midi, frames, rate);
                 split.block(midi, frames / 2, rate);

@@ -59,8 +59,8 @@ TEST(CoreBridgeAllocationTest, SteadyHandOversFromTheRenderThreadAllocateNothing
     screen.attach(*rig.core);
     std::vector<float> left(SynthTest::kFrames), right(SynthTest::kFrames);
     std::vector<float*> outputs{left.data(), right.data()};
-    std::deque<Lumora::MidiMessage> on{SynthTest::noteOn(60), SynthTest::noteOn(64)};
-    std::deque<Lumora::MidiMessage> off{SynthTest::noteOff(60), SynthTest::noteOff(64)};
+    Lumora::MidiBlock on{SynthTest::noteOn(60), SynthTest::noteOn(64)};
+    Lumora::MidiBlock off{SynthTest::noteOff(60), SynthTest::noteOff(64)};
     int const ids[] = {Common::Volume, Common::Portamento, Common::Octave, Common::MonoMode};
 
     auto round = [&](int i, bool count) {
@@ -97,7 +97,7 @@ TEST(CoreBridgeAllocationTest, BurstsBetweenTicksAllocateNothing) {
     screen.attach(*rig.core);
     screen.midi.reserve(1024);
     screen.notifications.reserve(1024);
-    std::deque<Lumora::MidiMessage> burst;
+    Lumora::MidiBlock burst;
     for (int i = 0; i < 100; ++i)
         burst.emplace_back(0xB0, i, 1);
 

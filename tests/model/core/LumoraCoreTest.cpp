@@ -24,6 +24,7 @@
 
 using namespace ModelTest;
 using Lumora::iAudioEngine;
+using Lumora::MidiBlock;
 using Lumora::MidiMessage;
 using Common = Lumora::iSynthAudioEngine::SynthCommonParameters::Common;
 
@@ -37,7 +38,7 @@ void writeFile(std::string const& path, std::string const& text) {
 }
 
 // Renders one block of the attached audio I/O with the given MIDI.
-void render(CoreRig& rig, std::deque<MidiMessage> const& midi) {
+void render(CoreRig& rig, MidiBlock const& midi) {
     std::vector<float> left(64), right(64);
     std::vector<float*> outputs{left.data(), right.data()};
     rig.io->renderBlock({}, outputs, 64, 48000.0f, midi, {});

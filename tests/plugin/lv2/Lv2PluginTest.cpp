@@ -428,6 +428,10 @@ TEST_F(Lv2Plugin, DamagedOrUnknownStateLoadsWithoutHarm) {
     ASSERT_TRUE(instance.valid());
     std::string const good = instance.saveState();
     std::string const atomString = LV2_ATOM__String;
+    // A readable state, but longer than any state of the plug-in.
+    std::string readable = instance.saveProperties()[kLumoraData].bytes;
+    readable.resize(std::strlen(readable.c_str()));
+    std::string const tooLong = readable + std::string(Lumora_iOS_AudioUnit::kMaximumStateBytes + 1 - readable.size(), '\n');
     // A state the plug-in cannot read at all is reported as a failure, never as success.
     struct Case {
         std::map<std::string, Instance::Property> properties;
@@ -441,9 +445,11 @@ TEST_F(Lv2Plugin, DamagedOrUnknownStateLoadsWithoutHarm) {
         {{{kLumoraData, {LV2_ATOM__Int, std::string(4, '\0')}}}, LV2_STATE_ERR_NO_PROPERTY},
         {{{kLumoraData, {atomString, "[Parameters]\nversion=999\nNOT_A_PARAMETER=3\n"}}}, LV2_STATE_ERR_UNKNOWN},
         {{{"urn:corvane:lv2:Corvane:state#somethingNew", {atomString, "x"}}}, LV2_STATE_ERR_NO_PROPERTY},
+        {{{kLumoraData, {atomString, tooLong}}}, LV2_STATE_ERR_UNKNOWN},
+        // A preset the plug-in does not have applies nothing, which the host hears.
         {{{"urn:corvane:lv2:Corvane:state#factoryPreset", {LV2_ATOM__Int, std::string("\x63\0\0\0", 4)}},
           {"urn:corvane:lv2:Corvane:state#factoryPresetName", {atomString, "No Such Preset"}}},
-         LV2_STATE_SUCCESS},
+         LV2_STATE_ERR_UNKNOWN},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(instance.restoreProperties(cases[i].properties), cases[i].status) << "case " << i;
@@ -468,12 +474,6 @@ TEST_F(Lv2Plugin, DamagedOrUnknownStateLoadsWithoutHarm) {
     EXPECT_NEAR(fundamentalHz(out, 4800, 4800, kRate), noteHz(67), noteHz(67) * 0.02);
 }
 
-// A preset may hold port values alone (one a host or a preset tool wrote): its values are the
-// sound, not values the plug-in already holds.
-TEST_F(Lv2Plugin, APresetOfPortValuesAloneSetsTheSound) {
-    Instance instance(world, kRate);
-    ASSERT_TRUE(instance.valid());
-    double const before = rms(instance.render(24000, {Event::note(0, 60, 100)}), 12000);
 // The settings the app and the plug-in share are written only when one changes: loading the state
 // the plug-in holds, or factory presets of the folder it is in, leaves their file as it was.
 TEST_F(Lv2Plugin, LoadingAStateOrPresetWritesTheSharedSettingsOnlyForAChange) {
@@ -521,6 +521,12 @@ TEST_F(Lv2Plugin, LoadingAStateOrPresetWritesTheSharedSettingsOnlyForAChange) {
     }
 }
 
+// A preset may hold port values alone (one a host or a preset tool wrote): its values are the
+// sound, not values the plug-in already holds.
+TEST_F(Lv2Plugin, APresetOfPortValuesAloneSetsTheSound) {
+    Instance instance(world, kRate);
+    ASSERT_TRUE(instance.valid());
+    double const before = rms(instance.render(24000, {Event::note(0, 60, 100)}), 12000);
     ASSERT_GT(before, 1e-3);
     std::string const preset = R"(
 @prefix lv2: <http://lv2plug.in/ns/lv2core#> .

@@ -26,7 +26,7 @@ RecordingEngine::RecordingEngine(unsigned inputs, unsigned outputs, std::string 
     : iAudioEngine(inputs, outputs, soundConfig(this, presetFolder), {}) {}
 
 void RecordingEngine::audioProcess(std::vector<float const*> const& inputs, std::vector<float*> const& outputs,
-                                   unsigned frames, float, Lumora::Clock const& clock, MidiDeque const& midi) {
+                                   unsigned frames, float, Lumora::Clock const& clock, MidiBlock const& midi) {
     Cycle cycle;
     cycle.frames = frames;
     cycle.midi.assign(midi.begin(), midi.end());

@@ -4,7 +4,6 @@
 // tests. The engine records what every cycle was handed and writes the cycle's number into
 // its outputs, so that a test sees where each engine cycle began and ended.
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 
 namespace PluginTest {
 
+using Lumora::MidiBlock;
 using Lumora::MidiMessage;
 
 constexpr int kCutoff = 10;  // UFloat, visible
@@ -63,7 +63,7 @@ public:
 
 protected:
     void audioProcess(std::vector<float const*> const& inputs, std::vector<float*> const& outputs, unsigned frames,
-                      float sampleRate, Lumora::Clock const& clock, MidiDeque const& midi) override;
+                      float sampleRate, Lumora::Clock const& clock, MidiBlock const& midi) override;
 };
 
 // The engine, its audio I/O and the unit, made as the extension makes them.

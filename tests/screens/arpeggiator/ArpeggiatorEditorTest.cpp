@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -447,12 +446,12 @@ TEST_F(ArpeggiatorEditor, TheRunningStepIsLitOnEverySixteenth)
     std::vector<float> left(512), right(512);
     std::vector<float*> outputs{left.data(), right.data()};
     Lumora::SyncInformation sync;
-    std::deque<Lumora::MidiMessage> notes{Lumora::MidiMessage(0x90, 0, 60, 100)};
+    Lumora::MidiBlock notes{Lumora::MidiMessage(0x90, 0, 60, 100)};
 
     std::set<int> litSteps;
     // 200 blocks of 512 frames at 120 beats a minute: about 17 sixteenths.
     for (int block = 0; block < 200; ++block) {
-        rig.io->renderBlock({}, outputs, 512, 48000, block == 0 ? notes : std::deque<Lumora::MidiMessage>{}, sync);
+        rig.io->renderBlock({}, outputs, 512, 48000, block == 0 ? notes : Lumora::MidiBlock{}, sync);
         sync.beatPosition += 512.0 / 48000 * 2;
         tick();
         int const current = static_cast<int>(engine.arpeggiator().currentStepNumber());

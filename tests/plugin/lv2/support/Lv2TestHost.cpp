@@ -215,20 +215,27 @@ void Instance::reactivate() {
     lilv_instance_activate(instance_);
 }
 
-LV2_Worker_Status Instance::scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t, void const*) {
+LV2_Worker_Status Instance::scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size, void const* data) {
     auto* self = static_cast<Instance*>(handle);
-    ++self->pendingWork_;
     ++self->workRequests_;
+    if (self->workInsideRun_)
+        self->work(size, data);
+    else
+        ++self->pendingWork_;
     return LV2_WORKER_SUCCESS;
+}
+
+void Instance::work(std::uint32_t size, void const* data) {
+    worker_->work(lilv_instance_get_handle(instance_), [](LV2_Worker_Respond_Handle, std::uint32_t, void const*) {
+        return LV2_WORKER_SUCCESS;
+    }, nullptr, size, data);
 }
 
 int Instance::runWorker() {
     int ran = 0;
-    for (; pendingWork_ > 0; --pendingWork_, ++ran) {
+    for (; pendingWork_.load() > 0; --pendingWork_, ++ran) {
         std::uint32_t request = 0;
-        worker_->work(lilv_instance_get_handle(instance_), [](LV2_Worker_Respond_Handle, std::uint32_t, void const*) {
-            return LV2_WORKER_SUCCESS;
-        }, nullptr, sizeof request, &request);
+        work(sizeof request, &request);
     }
     return ran;
 }
@@ -310,7 +317,11 @@ void Instance::run(std::uint32_t frames, std::vector<Event> const& events) {
         std::memset(notify_.data(), 0xEE, sizeof(LV2_Atom) + notifyRoom_);
     notify->atom.type = 0;
     notify->atom.size = notifyRoom_;
+    if (enterRun_ != nullptr)
+        enterRun_();
     lilv_instance_run(instance_, frames);
+    if (leaveRun_ != nullptr)
+        leaveRun_();
     readNotifications();
 }
 

@@ -5,6 +5,7 @@
 // time:Position events into the input sequence, keeps the control ports' values as a host does,
 // and saves and restores state through lilv.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -93,6 +94,12 @@ public:
 
     // One run of frames with the events (in frame order); the output lands in left()/right().
     void run(std::uint32_t frames, std::vector<Event> const& events = {});
+    // Called right before and after the plug-in's run, on the thread that runs it (nothing by
+    // default): what a test counts of the plug-in's own work inside run.
+    void setAroundRun(void (*enter)(), void (*leave)()) {
+        enterRun_ = enter;
+        leaveRun_ = leave;
+    }
     std::vector<float> const& left() const { return left_; }
     std::vector<float> const& right() const { return right_; }
     // Runs whole cycles of block frames for the frames given, appending the left channel (and the
@@ -105,6 +112,9 @@ public:
 
     // The worker's requests of the runs so far, run now on this thread; answers how many ran.
     int runWorker();
+    // From now on each worker request runs at once, inside the plug-in's run, as hosts run the
+    // worker while they export.
+    void runWorkInsideRun() { workInsideRun_ = true; }
     int workRequests() const { return workRequests_; }
     // Whether the last run's notification sequence held a state:StateChanged.
     bool lastRunAnnouncedStateChange() const { return stateChangedSeen_; }
@@ -137,6 +147,7 @@ public:
 
 private:
     static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size, void const* data);
+    void work(std::uint32_t size, void const* data);
     static void const* portValue(char const* symbol, void* user, std::uint32_t* size, std::uint32_t* type);
     static void setPortValue(char const* symbol, void* user, void const* value, std::uint32_t size,
                              std::uint32_t type);
@@ -157,8 +168,12 @@ private:
     std::vector<LV2_Feature const*> features_;
     LV2_Worker_Interface const* worker_ = nullptr;
     LV2_State_Interface const* state_ = nullptr;
-    int pendingWork_ = 0;
-    int workRequests_ = 0;
+    // The worker's requests come from the thread that runs the plug-in.
+    std::atomic<int> pendingWork_{0};
+    std::atomic<int> workRequests_{0};
+    std::atomic<bool> workInsideRun_{false};
+    void (*enterRun_)() = nullptr;
+    void (*leaveRun_)() = nullptr;
     bool stateChangedSeen_ = false;
     bool notificationsWellFormed_ = true;
     std::uint32_t notifyRoom_ = kEventBytes - sizeof(LV2_Atom);

@@ -19,13 +19,13 @@ TEST(CorvaneEngineAllocation, RenderingAllocatesNothingOnceResourcesAreAllocated
     rig.set(10204, 0.5f); // FM
 
     // Twelve notes against eight voices: stealing and fades; then all of them end.
-    std::deque<Lumora::MidiMessage> on;
-    std::deque<Lumora::MidiMessage> off;
+    Lumora::MidiBlock on;
+    Lumora::MidiBlock off;
     for (int i = 0; i < 12; ++i) {
         on.emplace_back(0x90, 48 + 3 * i, 100);
         off.emplace_back(0x80, 48 + 3 * i, 0);
     }
-    const std::deque<Lumora::MidiMessage> none;
+    const Lumora::MidiBlock none;
     const auto cycle = [&] {
         const unsigned sizes[] = {512, 64, 128, 333, 1, 512};
         rig.renderBlock(512, on);
@@ -46,13 +46,13 @@ TEST(CorvaneEngineAllocation, GatheredSpansOfAnEnginePreparedForShortBlocksAlloc
     constexpr unsigned kShort = 32;
     EngineRig rig(kShort);
     rig.set(11200, 0.5f);
-    const std::deque<Lumora::MidiMessage> none;
+    const Lumora::MidiBlock none;
     // Past the chain's rest: nothing has sounded, so it sleeps from there on.
     for (uint64_t done = 0; done < (1u << 18) + 4096; done += kShort) rig.renderBlock(kShort, none);
     ASSERT_TRUE(rig.engine().instrument().effectChainResting());
 
-    const std::deque<Lumora::MidiMessage> on{Lumora::MidiMessage(0x90, 60, 100)};
-    const std::deque<Lumora::MidiMessage> off{Lumora::MidiMessage(0x80, 60, 0)};
+    const Lumora::MidiBlock on{Lumora::MidiMessage(0x90, 60, 100)};
+    const Lumora::MidiBlock off{Lumora::MidiMessage(0x80, 60, 0)};
     counting = true;
     rig.set(2200, 0.3f); // the common volume, changed in the silence
     for (int i = 0; i < 40; ++i) rig.renderBlock(kShort, none);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -117,7 +116,7 @@ public:
         return out;
     }
     // The same, but without keeping the output (benchmarks).
-    void renderBlock(unsigned frames, const std::deque<Lumora::MidiMessage>& midi) {
+    void renderBlock(unsigned frames, const Lumora::MidiBlock& midi) {
         io_->renderBlock({}, outputs_, frames, rate_, midi, sync_);
     }
     uint64_t now() const { return now_; }
@@ -130,7 +129,7 @@ private:
     std::vector<float> left_;
     std::vector<float> right_;
     std::vector<float*> outputs_;
-    std::deque<Lumora::MidiMessage> midi_;
+    Lumora::MidiBlock midi_;
     Lumora::SyncInformation sync_;
     uint64_t now_ = 0;
 };
