@@ -61,7 +61,9 @@ void iAudioEngine::MidiObserver::push(const MidiBlock& midi) {
     if (!lockOrHoldBack(lock, heldBack_, midi, dropped_)) {
         return;
     }
-    heldBack_.moveInto([this](const MidiMessage& m) { append(queue, pending, m, dropped_); });
+    if (Platform::RenderThread::inside()) {
+        heldBack_.moveInto([this](const MidiMessage& m) { append(queue, pending, m, dropped_); });
+    }
     for (const MidiMessage& m : midi) {
         append(queue, pending, m, dropped_);
     }
@@ -91,7 +93,9 @@ void iAudioEngine::NotificationObserver::push(int id, int param) {
     if (!lockOrHoldBack(lock, heldBack_, entries, dropped_)) {
         return;
     }
-    heldBack_.moveInto([this](const Entry& e) { append(queue, pending, e, dropped_); });
+    if (Platform::RenderThread::inside()) {
+        heldBack_.moveInto([this](const Entry& e) { append(queue, pending, e, dropped_); });
+    }
     append(queue, pending, entries[0], dropped_);
 }
 
