@@ -13,7 +13,7 @@
 #include <jack/midiport.h>
 #include <jack/transport.h>
 
-#include "platform/audio/LiveMidi.h"
+#include "platform/audiounit/LiveMidi.h"
 
 namespace Platform {
 

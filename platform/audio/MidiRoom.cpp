@@ -1,6 +1,6 @@
 #include "platform/audio/MidiRoom.h"
 
-#include "platform/audio/LiveMidi.h"
+#include "platform/audiounit/LiveMidi.h"
 
 namespace Platform {
 

@@ -8,6 +8,7 @@
 
 #include "engine/audio/iAudioEngine.h"
 #include "engine/parameter/ParameterManager.h"
+#include "platform/audiounit/LiveMidi.h"
 #include "platform/foundation/RenderThread.h"
 #include "plugin/audioio/AudioIO_for_iOS_Plugin.h"
 #include "plugin/audiounit/Lumora_iOS_AudioUnit.h"
@@ -234,10 +235,15 @@ void Lumora_iOS_AudioUnit::handleEvent(Platform::RenderEvent const& event) {
         return;
     }
     case Platform::RenderEventType::MIDI: {
-        int const d0 = event.length > 0 ? event.data[0] : 0;
-        int const d1 = event.length > 1 ? event.data[1] : 0;
-        int const d2 = event.length > 2 ? event.data[2] : 0;
-        scratch_.midi.emplace_back(d0, d1, d2);
+        // A message without a status byte, cut short, or with a data byte that is no value is
+        // dropped rather than completed with zeros: 90 3C would otherwise end the note it names,
+        // E0 00 bend fully down.
+        std::size_t const length = std::min<std::size_t>(event.length, event.data.size());
+        if (length == 0 || (event.data[0] & 0x80) == 0 || !Platform::LiveMidi::wellFormed(event.data.data(), length))
+            return;
+        int const d1 = length > 1 ? event.data[1] : 0;
+        int const d2 = length > 2 ? event.data[2] : 0;
+        scratch_.midi.emplace_back(event.data[0], d1, d2);
         return;
     }
     default:

@@ -107,6 +107,29 @@ TEST_F(RenderFixture, UnknownAddressesAndOtherEventKindsAreSkipped) {
     EXPECT_TRUE(engine().cycles[1].midi.empty());
 }
 
+// A host's MIDI that no message can be made of is dropped, never completed with zeros: a note-on
+// cut short would end the note it names, a bend cut short would bend fully down.
+TEST_F(RenderFixture, MessagesCutShortOrWithoutValuesAreDropped) {
+    const auto cut = [](std::uint8_t status, std::uint8_t data1, std::uint16_t length) {
+        TestHost::Event e = TestHost::Event::midi(0, status, data1, 0);
+        e.length = length;
+        return e;
+    };
+    ASSERT_EQ(host.render(64, {cut(0x90, 60, 2), cut(0xE0, 0, 2), cut(0xB0, 64, 2), cut(0xC0, 5, 1),
+                               cut(0x90, 60, 0), TestHost::Event::midi(0, 0x90, 0xFF, 0x7F),
+                               TestHost::Event::midi(0, 0xE0, 0x00, 0xFF), TestHost::Event::midi(0, 0x3C, 0x40, 0x00)}),
+              Status::NoError);
+    ASSERT_EQ(engine().cycles.size(), 1u);
+    EXPECT_TRUE(engine().cycles[0].midi.empty());
+
+    // Whole messages still pass, those of two bytes among them.
+    ASSERT_EQ(host.render(64, {cut(0xD0, 40, 2), TestHost::Event::midi(0, 0x90, 60, 100),
+                               TestHost::Event::midi(0, 0xE0, 0, 64)}),
+              Status::NoError);
+    EXPECT_EQ(engine().cycles.back().midi,
+              (std::vector<MidiMessage>{MidiMessage(0xD0, 40, 0), MidiMessage(0x90, 60, 100), MidiMessage(0xE0, 0, 64)}));
+}
+
 TEST_F(RenderFixture, RefusedCallsTouchNeitherBuffersNorEngine) {
     EXPECT_EQ(host.render(1025), Status::TooManyFramesToProcess);
     EXPECT_EQ(host.output(0)[0], -99.0f);

@@ -1,4 +1,4 @@
-#include "platform/audio/LiveMidi.h"
+#include "platform/audiounit/LiveMidi.h"
 
 namespace Platform::LiveMidi {
 
