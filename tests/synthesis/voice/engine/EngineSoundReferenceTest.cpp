@@ -70,6 +70,14 @@ const Case kCases[] = {
     {Sound::Heavy, 64, 0, 0x0c8dc76a5ec97a31ull},
     {Sound::Heavy, 256, 0, 0x8942392eecb5b2c3ull},
     {Sound::Heavy, 64, 88200, 0xb8c2da79405942b1ull},
+    // Recorded later, before the per-call costs of short blocks were cut: a block of one frame,
+    // one that meets the spans at every offset, and the longest usual block.
+    {Sound::Default, 1, 0, 0xeffa00f724e1cd37ull},
+    {Sound::Default, 17, 0, 0x000a8961a0975333ull},
+    {Sound::Default, 1024, 0, 0x3bf52fe5365db1f4ull},
+    {Sound::Heavy, 1, 0, 0xaa15139a9f505a8bull},
+    {Sound::Heavy, 17, 0, 0x692785636b0cbf5eull},
+    {Sound::Heavy, 1024, 0, 0x4be8a4dd4f79f5c1ull},
 };
 
 } // namespace
