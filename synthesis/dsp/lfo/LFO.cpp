@@ -282,18 +282,33 @@ float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::ui
     return end;
 }
 
+LFO::EndPoint LFO::processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
+{
+    if (n == 0 || !pure_)
+        return {true, processStartOnRead(n, sampleRate, shape, sampleTime)};
+    const Step step = advancePhase(sampleRate, sampleTime);
+    const float s = clampedShape(shape);
+    levels_.clear();
+    total_ = n;
+    span_ = n;
+    pendingStart_ = {s, cycle_, step.phase, 0.0f, true};
+    pendingEnd_ = {false, 0.0f, n, s, cycle_, step.phase, step.increment};
+    return pendingEnd_;
+}
+
 // The record has room for a span from construction on, so this allocates nothing.
 void LFO::workOutStart() const
 {
-    if (!pendingEnd_.workedOut) {
+    if (!pendingStart_.pending) {
         const float end = levelAt(pendingEnd_);
         clearPending();
         levels_.push_back({end, end});
         return;
     }
+    const float end = pendingEnd_.workedOut ? pendingStart_.end : levelAt(pendingEnd_);
     clearPending();
     const float start = current_->startLevel(pendingStart_.shape, pendingStart_.cycle, pendingStart_.phase);
-    levels_.push_back({start, pendingStart_.end});
+    levels_.push_back({start, end});
 }
 
 void LFO::reserve(unsigned frames, unsigned blockSize)

@@ -92,6 +92,11 @@ public:
     // generator is pure, so the later work gives the same level; a block whose start nobody reads
     // costs none. Answers the end level.
     float processStartOnRead(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
+    // As processStartOnRead, leaving the end level unworked as well: a short block's end is read
+    // by nobody on the render thread but its read-back, which works it out from the answer (see
+    // levelAt). A first read of level(), level(i) or slope() works out both. A generator that is
+    // not pure renders as processStartOnRead does and answers the end worked out.
+    EndPoint processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
 
     // Makes room for the span levels of a block of up to `frames` samples in spans of blockSize,
     // so that blockProcess allocates nothing for it (room for 64 spans is made on construction).
@@ -136,8 +141,8 @@ private:
     float shiftedPhase() const;
     static float clampedShape(float shape);
     std::pair<float, float> _process(float* out, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
-    // Works out a level left for its first reader: a start (processStartOnRead) or an end
-    // (advanceLeavingEnd).
+    // Works out a level left for its first reader: a start (processStartOnRead), an end
+    // (advanceLeavingEnd) or both (processLeavingLevels).
     void workOutStart() const;
     bool isPending() const { return pendingStart_.pending || !pendingEnd_.workedOut; }
     void clearPending() const
@@ -164,7 +169,8 @@ private:
     double increment_ = 0.0;
     // Read functions may fill in a start level left pending, so the record is mutable.
     mutable std::vector<std::pair<float, float>> levels_;
-    // What the start of a block rendered by processStartOnRead is worked out from, and its end.
+    // What the start of a block rendered by processStartOnRead is worked out from, and its end
+    // (unless pendingEnd_ holds it, left by processLeavingLevels).
     struct PendingStart {
         float shape = 0.0f;
         float cycle = 0.0f;
@@ -173,7 +179,8 @@ private:
         bool pending = false;
     };
     mutable PendingStart pendingStart_;
-    // A block's end left by advanceLeavingEnd; pendingStart_ is then not pending.
+    // A block's end left by advanceLeavingEnd (pendingStart_ is then not pending) or by
+    // processLeavingLevels.
     mutable EndPoint pendingEnd_{};
     std::uint32_t total_ = 0;
     std::uint32_t span_ = 0;

@@ -87,10 +87,10 @@ void Instrument::runSharedLFOs(unsigned frames, float sampleRate, const Clock& c
         Module::advanceLFO(frames, sampleRate, clock, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
         return;
     }
-    Module::processLFO(frames, sampleRate, clock, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
-    Module::processLFO(frames, sampleRate, clock, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
-    Module::processLFO(frames, sampleRate, clock, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
-    Module::processLFO(frames, sampleRate, clock, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
+    Module::runLFO(frames, sampleRate, clock, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
+    Module::runLFO(frames, sampleRate, clock, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
+    Module::runLFO(frames, sampleRate, clock, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
+    Module::runLFO(frames, sampleRate, clock, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
 }
 
 // Nothing sounds, nothing is sent and the chain's output is silence (see processEffectChain):

@@ -15,15 +15,18 @@ inline float wavelengthOf(float rate)
     return 0.02f + 10.0f * x * x * x;
 }
 
-// Renders the block and answers the LFO's level at its end. A short block's start is read only by
-// voices that open a span in it.
-float runBlock(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params)
+// Renders the block and leaves its end level in the slot. A short block's levels are worked out
+// only where read: its start by voices that open a span in it, its end by the slot's reader.
+void runBlock(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
+              LFOReadbackSlot& output)
 {
     lfo.setWavelength(wavelengthOf(params.rate.normalizedValue()));
-    if (frames <= kControlBlock)
-        return lfo.processStartOnRead(frames, sampleRate, 0.0f, clock.sampleTime());
+    if (frames <= kControlBlock) {
+        output.store(lfo.processLeavingLevels(frames, sampleRate, 0.0f, clock.sampleTime()));
+        return;
+    }
     lfo.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, clock.sampleTime());
-    return lfo.slope().second;
+    output.store(lfo.slope().second);
 }
 
 } // namespace
@@ -36,11 +39,15 @@ float lfoWavelength(float rate)
 float processLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
                  LFOReadbackSlot& output)
 {
-    if (frames == 0)
-        return output.value(lfo);
-    const float end = runBlock(frames, sampleRate, clock, lfo, params);
-    output.store(end);
-    return end;
+    runLFO(frames, sampleRate, clock, lfo, params, output);
+    return output.value(lfo);
+}
+
+void runLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
+            LFOReadbackSlot& output)
+{
+    if (frames != 0)
+        runBlock(frames, sampleRate, clock, lfo, params, output);
 }
 
 void advanceLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,

@@ -25,6 +25,11 @@ float lfoWavelength(float rate);
 // held by a screen): the owner of the slot calls publishLFOReadback from the main thread.
 float processLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
                  LFOReadbackSlot& output);
+// processLFO without the answer: the level a block of at most a span ends on is left in the slot
+// for its reader to work out (the sine costs as much as the rest of the LFO's block), as is the
+// start for the voices that read it.
+void runLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
+            LFOReadbackSlot& output);
 
 // As processLFO for a block in which no voice reads the LFO's levels: the phase moves exactly as
 // processLFO moves it, and the level at the block's end is left in the slot for its reader to

@@ -229,18 +229,21 @@ TEST(Lfo, AdvanceEndsWhereRenderingEnds)
     }
 }
 
-// A short block whose start is worked out only when read must read as the rendered block does,
-// whether the start is read at once, late (after the end) or never, and leave the phase where
-// rendering leaves it. Every shape; the stateful ones render as before.
+// A short block whose start (or start and end) is worked out only when read must read as the
+// rendered block does, whether the start is read at once, late (after the end) or never, and
+// leave the phase where rendering leaves it. An end left unworked reads the same from its end
+// point, asked before or after the LFO's own reads. Every shape; the stateful ones render as
+// before.
 TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
 {
     const unsigned blocks[] = {32, 1, 128, 64, 17, 100, 2};
+    enum class Mode { Rendered, StartOnRead, LevelsOnRead };
     struct Run {
         std::vector<float> levels;
         float phase;
         float cycle;
     };
-    const auto run = [&](LFO::WAVEFORM_TYPE type, bool onRead) {
+    const auto run = [&](LFO::WAVEFORM_TYPE type, Mode mode) {
         LFO lfo(type);
         lfo.setWavelength(0.011f); // 528 samples: cycles end inside blocks
         lfo.setPhaseShift(-0.3f);
@@ -249,30 +252,42 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
         std::uint64_t time = 1000;
         for (int round = 0; round < 8; ++round) {
             for (unsigned n : blocks) {
-                float end;
-                if (onRead) {
-                    end = lfo.processStartOnRead(n, kRate, 0.0f, time);
-                } else {
+                LFO::EndPoint left;
+                switch (mode) {
+                case Mode::Rendered:
                     lfo.blockProcess(nullptr, 128, n, kRate, 0.0f, time);
-                    end = lfo.slope().second;
+                    left.level = lfo.slope().second;
+                    break;
+                case Mode::StartOnRead:
+                    left.level = lfo.processStartOnRead(n, kRate, 0.0f, time);
+                    break;
+                case Mode::LevelsOnRead:
+                    left = lfo.processLeavingLevels(n, kRate, 0.0f, time);
+                    break;
                 }
-                r.levels.push_back(end);
+                const bool endFirst = (round + n) % 3 != 0;
+                if (endFirst)
+                    r.levels.push_back(lfo.levelAt(left));
                 // The start is read in some blocks only: first through each reader in turn.
+                std::vector<float> read;
                 switch ((round + n) % 4) {
                 case 0:
-                    r.levels.push_back(lfo.level());
+                    read.push_back(lfo.level());
                     break;
                 case 1:
-                    r.levels.push_back(lfo.level(n / 2));
-                    r.levels.push_back(lfo.level());
+                    read.push_back(lfo.level(n / 2));
+                    read.push_back(lfo.level());
                     break;
                 case 2:
-                    r.levels.push_back(lfo.slope().first);
-                    r.levels.push_back(lfo.slope().second);
+                    read.push_back(lfo.slope().first);
+                    read.push_back(lfo.slope().second);
                     break;
                 default:
                     break; // never read
                 }
+                if (!endFirst)
+                    r.levels.push_back(lfo.levelAt(left));
+                r.levels.insert(r.levels.end(), read.begin(), read.end());
                 time += n;
             }
         }
@@ -282,11 +297,13 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
     };
     for (unsigned t = 0; t < LFO::WaveformCount; ++t) {
         const auto type = static_cast<LFO::WAVEFORM_TYPE>(t);
-        const Run expected = run(type, false);
-        const Run actual = run(type, true);
-        EXPECT_EQ(actual.levels, expected.levels) << "type " << t;
-        EXPECT_EQ(actual.phase, expected.phase) << "type " << t;
-        EXPECT_EQ(actual.cycle, expected.cycle) << "type " << t;
+        const Run expected = run(type, Mode::Rendered);
+        for (const Mode mode : {Mode::StartOnRead, Mode::LevelsOnRead}) {
+            const Run actual = run(type, mode);
+            EXPECT_EQ(actual.levels, expected.levels) << "type " << t;
+            EXPECT_EQ(actual.phase, expected.phase) << "type " << t;
+            EXPECT_EQ(actual.cycle, expected.cycle) << "type " << t;
+        }
     }
 }
 
