@@ -55,7 +55,7 @@ void addNarrow(const float* a, const float* b, float* dst, size_t n)
 }
 
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-const bool wideAdd = processorHasAvx2();
+const bool wideArithmetic = processorHasAvx2();
 
 // Whether dst starts less than eight samples after src: eight samples read at once would then miss
 // what the one-by-one loop writes before it reads them.
@@ -74,6 +74,26 @@ bool trailsWithinEight(const float* src, const float* dst)
         _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)));
     for (; i < n; ++i)
         dst[i] = a[i] + b[i];
+}
+
+// Eight products at a time, as addWide its sums: each sample the same single multiplication.
+[[gnu::target("avx2")]] void multiplyWide(const float* a, const float* b, float* dst, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)));
+    for (; i < n; ++i)
+        dst[i] = a[i] * b[i];
+}
+
+[[gnu::target("avx2")]] void scaleWide(const float* a, float scalar, float* dst, size_t n)
+{
+    const __m256 s = _mm256_set1_ps(scalar);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_loadu_ps(a + i), s));
+    for (; i < n; ++i)
+        dst[i] = a[i] * scalar;
 }
 
 // maxps(low, v) is low > v ? low : v and minps(high, v) is high < v ? high : v: for a NaN or
@@ -98,7 +118,7 @@ bool trailsWithinEight(const float* src, const float* dst)
 void add(const float* a, const float* b, float* dst, size_t n)
 {
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideAdd && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
+    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
         addWide(a, b, dst, n);
         return;
     }
@@ -114,6 +134,12 @@ void subtract(const float* a, const float* b, float* dst, size_t n)
 
 void multiply(const float* a, const float* b, float* dst, size_t n)
 {
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
+        multiplyWide(a, b, dst, n);
+        return;
+    }
+#endif
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * b[i];
 }
@@ -126,6 +152,12 @@ void divide(const float* a, const float* b, float* dst, size_t n)
 
 void scale(const float* a, float scalar, float* dst, size_t n)
 {
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic && !trailsWithinEight(a, dst)) {
+        scaleWide(a, scalar, dst, n);
+        return;
+    }
+#endif
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * scalar;
 }
@@ -162,6 +194,12 @@ void multiplyAdd(const float* a, const float* b, const float* c, float* dst, siz
 
 void square(const float* a, float* dst, size_t n)
 {
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic && !trailsWithinEight(a, dst)) {
+        multiplyWide(a, a, dst, n);
+        return;
+    }
+#endif
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * a[i];
 }
@@ -509,7 +547,7 @@ void tableLookupAdd(const float* positions, float scale, float offset, const flo
 void clip(const float* a, float low, float high, float* dst, size_t n)
 {
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideAdd && !trailsWithinEight(a, dst)) {
+    if (wideArithmetic && !trailsWithinEight(a, dst)) {
         clipWide(a, low, high, dst, n);
         return;
     }

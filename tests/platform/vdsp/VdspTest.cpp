@@ -133,22 +133,36 @@ TEST(VdspArithmetic, BinaryOperationsMatchReferenceInAndOutOfPlace)
 }
 
 // An output that starts a few samples after an input reads, at each sample, what the one-by-one
-// loop has already written there: the sums then run through one another like a recursion.
-TEST(VdspArithmetic, AddIntoAShiftedInputMatchesTheOneByOneLoop)
+// loop has already written there: the results then run through one another like a recursion. The
+// operations that have a vector path, each with the output behind either input.
+TEST(VdspArithmetic, OutputIntoAShiftedInputMatchesTheOneByOneLoop)
 {
     const size_t n = 37;
-    for (const bool shiftA : {true, false}) {
+    for (const BinaryCase& op : {kBinaryCases[0], kBinaryCases[2]}) {
+        for (const bool shiftA : {true, false}) {
+            for (size_t shift = 1; shift <= 9; ++shift) {
+                auto got = signal(n + shift, 1);
+                auto want = got;
+                const auto other = signal(n, 2);
+                for (size_t i = 0; i < n; ++i)
+                    want[shift + i] = shiftA ? op.reference(want[i], other[i]) : op.reference(other[i], want[i]);
+                if (shiftA)
+                    op.run(got.data(), other.data(), got.data() + shift, n);
+                else
+                    op.run(other.data(), got.data(), got.data() + shift, n);
+                expectSame(want, got, std::string(op.name) + (shiftA ? " after a by " : " after b by ") +
+                                          std::to_string(shift));
+            }
+        }
+    }
+    for (const UnaryCase& op : kUnaryCases) {
         for (size_t shift = 1; shift <= 9; ++shift) {
             auto got = signal(n + shift, 1);
             auto want = got;
-            const auto other = signal(n, 2);
             for (size_t i = 0; i < n; ++i)
-                want[shift + i] = shiftA ? want[i] + other[i] : other[i] + want[i];
-            if (shiftA)
-                Vdsp::add(got.data(), other.data(), got.data() + shift, n);
-            else
-                Vdsp::add(other.data(), got.data(), got.data() + shift, n);
-            expectSame(want, got, (shiftA ? "after a by " : "after b by ") + std::to_string(shift));
+                want[shift + i] = op.reference(want[i]);
+            op.run(got.data(), got.data() + shift, n);
+            expectSame(want, got, std::string(op.name) + " after a by " + std::to_string(shift));
         }
     }
 }
