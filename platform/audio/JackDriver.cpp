@@ -149,6 +149,7 @@ bool JackDriver::openAs(const Options& options, const std::string& name, std::st
     jack_set_xrun_callback(client_, &JackDriver::xrunEntry, this);
     jack_on_info_shutdown(client_, &JackDriver::shutdownEntry, this);
     jack_set_port_registration_callback(client_, &JackDriver::portRegistrationEntry, this);
+    jack_set_port_connect_callback(client_, &JackDriver::portConnectEntry, this);
     if (!registerPorts(error)) {
         closeClient();
         return false;
@@ -537,6 +538,22 @@ void JackDriver::shutdownEntry(jack_status_t, const char*, void* self) {
 
 void JackDriver::portRegistrationEntry(jack_port_id_t, int, void* self) {
     static_cast<JackDriver*>(self)->portsChanged();
+}
+
+// A source unplugged in a patchbay (or by the app's own routing) is as good as gone for the notes
+// it holds: their note-offs, pedal-up and bend return now go nowhere. Called on libjack's
+// notification thread; the request is an atomic count.
+void JackDriver::portConnectEntry(jack_port_id_t a, jack_port_id_t b, int connected, void* self) {
+    auto* driver = static_cast<JackDriver*>(self);
+    if (connected || driver->client_ == nullptr) return;
+    for (jack_port_id_t id : {a, b}) {
+        const jack_port_t* port = jack_port_by_id(driver->client_, id);
+        if (port != nullptr && std::find(driver->midiInputs_.begin(), driver->midiInputs_.end(), port) !=
+                                   driver->midiInputs_.end()) {
+            driver->releaseAllNotes();
+            return;
+        }
+    }
 }
 
 } // namespace Platform

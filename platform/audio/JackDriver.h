@@ -154,6 +154,7 @@ public:
     // on all 16 channels at its first frame, with the hold pedal lifted and the pitch bend centred
     // (NoteReleaseRequests), as if from the sources' port, ahead of that cycle's own events. For a
     // source that left with keys down: its note-offs, pedal-up and bend return will never come.
+    // Also asked by the driver itself whenever a connection to one of its MIDI inputs is undone.
     void releaseAllNotes();
 
     // The transport as read at the start of the process cycle; from the render callback of a
@@ -174,6 +175,7 @@ private:
     static int xrunEntry(void* self);
     static void shutdownEntry(jack_status_t code, const char* reason, void* self);
     static void portRegistrationEntry(jack_port_id_t port, int registered, void* self);
+    static void portConnectEntry(jack_port_id_t a, jack_port_id_t b, int connected, void* self);
 
     bool openAs(const Options& options, const std::string& name, std::string* error = nullptr);
     int process(jack_nframes_t frames);

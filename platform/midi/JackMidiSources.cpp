@@ -19,8 +19,9 @@ constexpr auto kSettleLimit = std::chrono::seconds(2);
 
 } // namespace
 
-JackMidiSources::JackMidiSources(JackDriver& driver)
-    : driver_(driver), published_([&driver] { driver.releaseAllNotes(); }) {
+// The sources leave no release of their own to ask for: the server undoes a leaving port's
+// connections, and the driver releases all notes whenever one to its inputs is undone.
+JackMidiSources::JackMidiSources(JackDriver& driver) : driver_(driver), published_(nullptr) {
     std::weak_ptr<bool> alive = alive_;
     driver_.setPortsChangedHandler([this, alive] {
         // The server announces a change as soon as it has written it into its next graph, but

@@ -19,7 +19,7 @@ class JackDriver;
 // it), one that disappears is removed. The driver's port notifications arrive on JACK's thread
 // and only post a refresh to the main run loop; since the server keeps listing a port that left
 // until its next cycle, each announcement is refreshed for again once the driver has seen that
-// cycle, so a source that leaves has its notes released even when nothing is announced after it.
+// cycle, so a source that leaves is removed even when nothing is announced after it.
 //
 // Threads: construction, refresh and destruction on the main thread.
 class JackMidiSources {
@@ -30,8 +30,8 @@ public:
     JackMidiSources& operator=(const JackMidiSources&) = delete;
 
     // Publishes and removes sources to match the server's ports, and routes every kept source
-    // again (after the server came back its connections are gone). When a source that was routed
-    // into the driver leaves, the driver's next cycle releases all notes.
+    // again (after the server came back its connections are gone). A source routed into the
+    // driver that leaves has its notes released by the driver, as the server undoes its connection.
     void refresh();
     std::vector<std::string> portNames() const;
     std::shared_ptr<JackMidiSource> source(const std::string& portName) const;

@@ -317,6 +317,40 @@ TEST_F(JackDriverTest, EventsCutShortAreDropped) {
     }
 }
 
+// A source unplugged while it holds notes (in a patchbay, or by the app's routing) never sends
+// their ends: undoing a connection to a MIDI input has the next cycle lead with All Notes Off on
+// every channel, as a source that leaves does. Making the connection releases nothing.
+TEST_F(JackDriverTest, UndoingAConnectionToAMidiInputReleasesAllNotes) {
+    std::atomic<int> allNotesOff{0};
+    OutputUnit unit;
+    unit.setMaximumFramesPerSlice(64);
+    unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
+        for (const auto& e : call.midi)
+            if ((e.status & 0xF0) == 0xB0 && e.data1 == 123) allNotesOff.fetch_add(1);
+        return true;
+    });
+    unit.initialize();
+    unit.start();
+    JackDriver driver(unit);
+    std::string error;
+    ASSERT_TRUE(driver.open({unique("corvane-unplug"), server, false}, &error)) << error;
+    JackTest::Sender sender;
+    ASSERT_TRUE(sender.open(unique("corvane-unplug-sender"), server));
+    for (uint8_t input : {JackDriver::kSourcesPort, JackDriver::kVirtualInputPort}) {
+        SCOPED_TRACE(int(input));
+        const std::string destination = driver.midiInputPortName(input);
+        ASSERT_TRUE(driver.connect(sender.portName(), destination));
+        const uint64_t cycles = driver.cycles();
+        ASSERT_TRUE(JackTest::waitFor([&] { return driver.cycles() > cycles + 4; }, std::chrono::seconds(5)));
+        EXPECT_EQ(allNotesOff.load(), 0);
+        ASSERT_EQ(jack_disconnect(sender.client(), sender.portName().c_str(), destination.c_str()), 0);
+        EXPECT_TRUE(JackTest::waitFor([&] { return allNotesOff.load() >= 16; }, std::chrono::seconds(5)));
+        EXPECT_EQ(allNotesOff.load(), 16);
+        allNotesOff.store(0);
+    }
+    driver.close();
+}
+
 // The timing a tracer reads: the last callback's time is one the worst callback bounds, and the
 // driver says whether the server runs it realtime as another client of the server hears it.
 TEST_F(JackDriverTest, ReportsItsCallbackTimesAndWhetherItRunsRealtime) {
