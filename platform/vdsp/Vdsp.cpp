@@ -86,6 +86,20 @@ bool trailsWithinEight(const float* src, const float* dst)
         dst[i] = a[i] * b[i];
 }
 
+[[gnu::target("avx2")]] void multiplyScaledTwiceWide(const float* a, const float* b, float first, float second,
+                                                     float* dst, size_t n)
+{
+    const __m256 x = _mm256_set1_ps(first);
+    const __m256 y = _mm256_set1_ps(second);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i));
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_mul_ps(p, x), y));
+    }
+    for (; i < n; ++i)
+        dst[i] = a[i] * b[i] * first * second;
+}
+
 [[gnu::target("avx2")]] void scaleWide(const float* a, float scalar, float* dst, size_t n)
 {
     const __m256 s = _mm256_set1_ps(scalar);
@@ -142,6 +156,18 @@ void multiply(const float* a, const float* b, float* dst, size_t n)
 #endif
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * b[i];
+}
+
+void multiplyScaledTwice(const float* a, const float* b, float first, float second, float* dst, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
+        multiplyScaledTwiceWide(a, b, first, second, dst, n);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = a[i] * b[i] * first * second;
 }
 
 void divide(const float* a, const float* b, float* dst, size_t n)

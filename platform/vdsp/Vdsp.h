@@ -22,6 +22,9 @@ void add(const float* a, const float* b, float* dst, size_t n);
 void subtract(const float* a, const float* b, float* dst, size_t n);
 // dst[i] = a[i] * b[i]
 void multiply(const float* a, const float* b, float* dst, size_t n);
+// dst[i] = ((a[i] * b[i]) * first) * second: a multiply and two scale passes in one, rounding
+// after each product
+void multiplyScaledTwice(const float* a, const float* b, float first, float second, float* dst, size_t n);
 // dst[i] = a[i] / b[i]
 void divide(const float* a, const float* b, float* dst, size_t n);
 // dst[i] = a[i] * scalar

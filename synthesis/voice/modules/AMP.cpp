@@ -47,12 +47,14 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
         velocityGain_ = 1.0f - v + v * velocity;
         level_.setTarget(unit(params.level), glideFrames(sampleRate));
     });
+    // A level standing still where the amplifier already is lets one pass apply the gains.
+    const float level = level_.value();
+    const float gain = level * level; // the gain applyGlidingLevel gives a level standing still
+    const bool gainHeld = !level_.gliding() && amplifier_.holds(gain);
     // A sustaining envelope is one gain for the whole block, the same products as its buffer gives.
     float sustained = 0.0f;
     if (envelope_.sustainBlock(frames, sampleRate, sustained)) {
-        const float level = level_.value();
-        const float gain = level * level; // the gain applyGlidingLevel gives a level standing still
-        if (!level_.gliding() && amplifier_.holds(gain)) {
+        if (gainHeld) {
             scaleInTurn(in, sustained, velocityGain_, gain, out, frames);
             return out;
         }
@@ -60,6 +62,11 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
     } else {
         float* env = grow(envelopeBuffer_, frames);
         envelope_.process(env, frames, sampleRate);
+        if (gainHeld) {
+            // A velocity gain of 1 multiplies exactly, as the passes below skip it.
+            Platform::Vdsp::multiplyScaledTwice(in, env, velocityGain_, gain, out, frames);
+            return out;
+        }
         Platform::Vdsp::multiply(in, env, out, frames);
     }
     if (velocityGain_ != 1.0f)

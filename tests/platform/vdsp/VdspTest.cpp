@@ -64,6 +64,13 @@ const std::vector<BinaryCase> kBinaryCases{
     {"subtract", Vdsp::subtract, [](float a, float b) { return a - b; }},
     {"multiply", Vdsp::multiply, [](float a, float b) { return a * b; }},
     {"divide", Vdsp::divide, [](float a, float b) { return a / b; }},
+    {"multiplyScaledTwice",
+     [](const float* a, const float* b, float* d, size_t n) { Vdsp::multiplyScaledTwice(a, b, 0.8f, 0.3f, d, n); },
+     [](float a, float b) {
+         float x = a * b;
+         x = x * 0.8f;
+         return x * 0.3f;
+     }},
 };
 
 const std::vector<UnaryCase> kUnaryCases{
@@ -133,12 +140,12 @@ TEST(VdspArithmetic, BinaryOperationsMatchReferenceInAndOutOfPlace)
 }
 
 // An output that starts a few samples after an input reads, at each sample, what the one-by-one
-// loop has already written there: the results then run through one another like a recursion. The
-// operations that have a vector path, each with the output behind either input.
+// loop has already written there: the results then run through one another like a recursion. Each
+// operation with the output behind either input.
 TEST(VdspArithmetic, OutputIntoAShiftedInputMatchesTheOneByOneLoop)
 {
     const size_t n = 37;
-    for (const BinaryCase& op : {kBinaryCases[0], kBinaryCases[2]}) {
+    for (const BinaryCase& op : kBinaryCases) {
         for (const bool shiftA : {true, false}) {
             for (size_t shift = 1; shift <= 9; ++shift) {
                 auto got = signal(n + shift, 1);
