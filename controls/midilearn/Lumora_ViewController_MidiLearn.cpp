@@ -1,12 +1,15 @@
 // The MIDI-learn side of the parameter-bound view controller: showing the overlays, arming the
 // mapper from them and opening the mapping editor.
 
+#include "controls/layout/Lumora_ScalableContainerView.h"
 #include "controls/midilearn/Lumora_MidiMappingEditorService.h"
 #include "controls/viewcontroller/Lumora_ViewController.h"
 #include "engine/audio/iAudioEngine.h"
 #include "model/core/Lumora_Core.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/PopoverPresentationController.h"
+
+#include <algorithm>
 
 // Deselected, and placed over its control again when shown: the control may have moved while
 // the overlay was hidden.
@@ -74,9 +77,14 @@ void Lumora_ViewController::controlStatusView_didLongPressed(Lumora_ControlStatu
         modalViewController(std::move(editor));
         return;
     }
+    // In proportion with the control it maps, but no larger than the screen shows its editor:
+    // a strip filling a tall keyboard row is shown larger than the rest.
+    double scale = shownScale(view);
+    if (auto* scaled = dynamic_cast<Lumora_ScalableContainer_Delegate*>(this))
+        scale = std::min(scale, std::max(1.0, static_cast<double>(scaled->scaleOfContent())));
     Platform::Size const size = editor->view()->frame().size;
     popoverViewController(std::move(editor), size, view, {}, Platform::PopoverArrowDirection::Any,
-                          Platform::Color::whiteColor());
+                          Platform::Color::whiteColor(), scale);
 }
 
 void Lumora_ViewController::midiMapperElementViewController_didChangeMidiSourceWithParameterID(

@@ -1,5 +1,7 @@
 #include "controls/viewcontroller/Lumora_Basic_ViewController.h"
 
+#include "platform/ui/View.h"
+
 void Lumora_Basic_ViewController::modalViewController(std::shared_ptr<Platform::ViewController> controller)
 {
     if (!controller)
@@ -14,7 +16,8 @@ void Lumora_Basic_ViewController::popoverViewController(std::shared_ptr<Platform
                                                         Platform::Size contentSize, Platform::View* sourceView,
                                                         std::vector<Platform::View*> passthroughViews,
                                                         unsigned arrowDirection,
-                                                        std::optional<Platform::Color> backgroundColor)
+                                                        std::optional<Platform::Color> backgroundColor,
+                                                        std::optional<double> contentScale)
 {
     if (!controller)
         return;
@@ -28,8 +31,16 @@ void Lumora_Basic_ViewController::popoverViewController(std::shared_ptr<Platform
         popover->setSourceRect(sourceView ? sourceView->bounds() : Platform::Rect());
         popover->setCanOverlapSourceViewRect(true);
         popover->setBackgroundColor(backgroundColor);
+        popover->setContentScale(contentScale.value_or(shownScale(sourceView)));
     }
     presentViewController(std::move(controller), true);
+}
+
+double Lumora_Basic_ViewController::shownScale(Platform::View const* view)
+{
+    if (!view || !view->window() || view->bounds().width() <= 0)
+        return 1;
+    return view->convertRectToView(view->bounds(), nullptr).width() / view->bounds().width();
 }
 
 Platform::ModalPresentationStyle Lumora_Basic_ViewController::adaptivePresentationStyleForPresentationController(

@@ -61,6 +61,10 @@ public:
     void setCanOverlapSourceViewRect(bool can) { canOverlap_ = can; }
     std::optional<Color> const& backgroundColor() const { return background_; }
     void setBackgroundColor(std::optional<Color> color) { background_ = color; }
+    // The scale the content is shown at where the window has the room (1 unless set): a screen
+    // shown larger than its design opens its popovers in proportion with it.
+    double contentScale() const { return contentScale_; }
+    void setContentScale(double scale) { contentScale_ = scale; }
 
     // Where the popover goes in a container of the given bounds (window coordinates): below the
     // source rectangle where it fits, else above, else beside, kept inside the container.
@@ -75,6 +79,7 @@ private:
     Rect sourceRect_;
     bool canOverlap_ = false;
     std::optional<Color> background_;
+    double contentScale_ = 1;
 };
 
 } // namespace Platform

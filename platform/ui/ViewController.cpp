@@ -170,25 +170,44 @@ void ViewController::setPreferredContentSize(Size size)
         parent_->refitPopover();
 }
 
-// The popover's frame for its content size: at its source, never larger than the window (content
-// taller than that scrolls).
-Rect ViewController::popoverFrame(Rect const& windowBounds) const
+namespace {
+
+Size popoverSizeOf(Size content) { return content.width <= 0 || content.height <= 0 ? Size{320, 480} : content; }
+
+} // namespace
+
+double ViewController::popoverScale(Rect const& windowBounds) const
 {
-    Size size = popoverContentSize();
-    if (size.width <= 0 || size.height <= 0)
-        size = {320, 480};
-    size = {std::min(size.width, windowBounds.width()), std::min(size.height, windowBounds.height())};
+    Size const size = popoverSizeOf(popoverContentSize());
+    double const wanted = popover_ ? popover_->contentScale() : 1;
+    return std::max(1.0, std::min({wanted, windowBounds.width() / size.width, windowBounds.height() / size.height}));
+}
+
+// The popover's frame for its content size at a scale: at its source, never larger than the
+// window (content taller than that scrolls).
+Rect ViewController::popoverFrame(Rect const& windowBounds, double scale) const
+{
+    Size size = popoverSizeOf(popoverContentSize());
+    size = {std::min(size.width * scale, windowBounds.width()), std::min(size.height * scale, windowBounds.height())};
     return popover_ ? popover_->frameInContainer(size, windowBounds) : Rect({0, 0}, size);
 }
 
+void ViewController::placePopover(Rect const& windowBounds, double mostScale)
+{
+    double const scale = std::min(popoverScale(windowBounds), mostScale);
+    view_->setTransform(AffineTransform::scaling(scale, scale));
+    view_->setFrame(popoverFrame(windowBounds, scale));
+}
+
 // A popover left at a taller page's size would go on covering (and taking the touches of) what
-// lies under its unused part, so it changes size with its content.
+// lies under its unused part, so it changes size with its content. Its scale only goes down as
+// far as a taller page needs: a shorter one keeps the text size and width the popover opened with.
 void ViewController::refitPopover()
 {
     if (styleInEffect_ != ModalPresentationStyle::Popover || !view_)
         return;
     if (Window* window = view_->window()) {
-        view_->setFrame(popoverFrame(window->bounds()));
+        placePopover(window->bounds(), std::max(1.0, view_->transform().a));
         view_->layoutIfNeeded();
     }
 }
@@ -204,13 +223,18 @@ void ViewController::placePresentedView()
         return;
     Rect bounds = window->bounds();
     Rect frame = bounds;
+    // Shown as a scaled popover before, a controller shows in points in any other style.
+    if (styleInEffect_ != ModalPresentationStyle::Popover)
+        view_->setTransform(AffineTransform());
     switch (styleInEffect_) {
-    case ModalPresentationStyle::Popover:
-        frame = popoverFrame(bounds);
+    case ModalPresentationStyle::Popover: {
+        placePopover(bounds);
+        frame = view_->frame();
         // The popover's own background shows behind content that has none.
         if (popover_ && popover_->backgroundColor() && !view_->backgroundColor())
             view_->setBackgroundColor(popover_->backgroundColor());
         break;
+    }
     case ModalPresentationStyle::FormSheet:
     case ModalPresentationStyle::PageSheet:
         if (!TraitCollection::current().horizontallyCompact) {

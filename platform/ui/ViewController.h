@@ -7,6 +7,7 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,7 +138,13 @@ protected:
 private:
     friend class Window;
     void placePresentedView();
-    Rect popoverFrame(Rect const& windowBounds) const;
+    Rect popoverFrame(Rect const& windowBounds, double scale) const;
+    // The scale the popover shows its content at: its presentation's content scale as far as
+    // the window shows the content whole at it, never below 1 (a content larger than the window
+    // is cut to it and scrolls).
+    double popoverScale(Rect const& windowBounds) const;
+    // Sizes and scales the root view as the popover it is shown in, at `mostScale` at most.
+    void placePopover(Rect const& windowBounds, double mostScale = std::numeric_limits<double>::infinity());
     void finishDismissal(bool animated);
 
     std::string nibName_;

@@ -34,7 +34,8 @@ std::shared_ptr<Lumora_Core> Lumora_MainViewController::sharedCore() const
 void Lumora_MainViewController::presentSubScreen(std::shared_ptr<Platform::ViewController> controller,
                                                  Platform::Size contentSize, Platform::View* source,
                                                  std::vector<Platform::View*> passthroughViews, unsigned arrows,
-                                                 std::optional<Platform::Color> backgroundColor)
+                                                 std::optional<Platform::Color> backgroundColor,
+                                                 std::optional<double> contentScale)
 {
     if (!controller)
         return;
@@ -43,7 +44,7 @@ void Lumora_MainViewController::presentSubScreen(std::shared_ptr<Platform::ViewC
         modalViewController(std::move(controller));
     else
         popoverViewController(std::move(controller), contentSize, source, std::move(passthroughViews), arrows,
-                              backgroundColor);
+                              backgroundColor, contentScale);
 }
 
 void Lumora_MainViewController::showSoundPresetFileBrowserInView(Platform::View* view,

@@ -51,10 +51,12 @@ public:
     std::shared_ptr<Platform::ViewController> const& lastPresented() const { return lastPresented_; }
 
 protected:
-    // Modally when the model asks for it (1), else as a popover of the given size and arrows.
+    // Modally when the model asks for it (1), else as a popover of the given size and arrows, at
+    // the content scale given (popoverViewController's default: the source's).
     void presentSubScreen(std::shared_ptr<Platform::ViewController> controller, Platform::Size contentSize,
                           Platform::View* source, std::vector<Platform::View*> passthroughViews, unsigned arrows,
-                          std::optional<Platform::Color> backgroundColor);
+                          std::optional<Platform::Color> backgroundColor,
+                          std::optional<double> contentScale = std::nullopt);
     std::shared_ptr<Lumora_Core> sharedCore() const;
 
 private:

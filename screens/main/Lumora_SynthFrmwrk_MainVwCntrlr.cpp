@@ -102,8 +102,9 @@ void Lumora_SynthFrmwrk_MainVwCntrlr::presentScaledPopup(std::shared_ptr<Platfor
     double const scale = popupScale(size);
     size.width *= scale;
     size.height *= scale;
+    // The popup scales its own content.
     presentSubScreen(std::move(popup), size, source, passthroughViews_allowPassthroughMidiLearnButton(allowMidiLearnButton),
-                     arrows, backgroundColor);
+                     arrows, backgroundColor, 1.0);
 }
 
 double Lumora_SynthFrmwrk_MainVwCntrlr::popupScale(Platform::Size design)

@@ -14,6 +14,7 @@
 #include "controls/layout/Lumora_ScalableContentView.h"
 #include "app/screens/Lumora_InterAppAudioTransportView.h"
 #include "controls/midilearn/Lumora_ControlStatusView.h"
+#include "controls/viewcontroller/Lumora_Basic_ViewController.h"
 #include "linkkit/ABLLink.h"
 #include "linkkit/views/ABLLinkSettingsViewController.h"
 #include "platform/graphics/Image.h"
@@ -264,7 +265,10 @@ public:
     Platform::NavigationController* openSettings()
     {
         main->actionOpenSettings(main->edtrFrmVw()->btnConfig);
-        return dynamic_cast<Platform::NavigationController*>(main->presentedViewController());
+        auto* navigation = dynamic_cast<Platform::NavigationController*>(main->presentedViewController());
+        if (navigation)
+            settingsScale = navigation->view()->transform().a;
+        return navigation;
     }
 
     template <class Panel>
@@ -389,6 +393,8 @@ public:
     MainViewController* main = nullptr;
     std::shared_ptr<Lumora_InterAppAudioTransportView> transportPanel;
     Platform::View* titleView = nullptr;
+    // The scale the settings popover opened at, with its list on top.
+    double settingsScale = 0;
     Platform::View* source = nullptr;
     std::string parameterName;
     ABLLink* link = nullptr;
@@ -451,10 +457,13 @@ void ScreenRenderCheck::check()
         top && top->presentationStyleInEffect() == Platform::ModalPresentationStyle::Popover) {
         Rect const w = rig->window->bounds();
         double const spare = w.height() - root->frame().height();
+        double const rootScale = root->frame().width() / root->bounds().width();
+        bool scaledPopup = false;
         for (Platform::ScrollView const* scroll : scrollViewsIn(*root)) {
+            scaledPopup = scaledPopup || scaledContentOf(*scroll);
             if (dynamic_cast<Platform::TextView const*>(scroll) || dynamic_cast<Platform::TableView const*>(scroll))
                 continue;
-            double const hidden = scroll->contentSize().height - scroll->bounds().height();
+            double const hidden = (scroll->contentSize().height - scroll->bounds().height()) * rootScale;
             EXPECT_FALSE(hidden > 0.5 && hidden <= spare + 0.5)
                 << ScreenChecks::describe(*scroll) << " scrolls " << hidden << " points though the window has "
                 << spare << " to spare";
@@ -464,6 +473,20 @@ void ScreenRenderCheck::check()
                 EXPECT_LT(fit, smallestScale) << ScreenChecks::describe(*scroll) << " scrolls " << hidden
                                               << " points though the window could show it whole at " << fit;
             }
+        }
+        // A popover in points keeps in proportion with the screen it opens from, as far as the
+        // window shows it whole: at the scale its source is shown at where that is above 1, but
+        // no larger than the editor. A page pushed onto the settings keeps the scale the list
+        // opened at, or takes a smaller one to show whole.
+        if (!scaledPopup) {
+            Platform::Size const page = root->bounds().size;
+            double const sourceScale = Lumora_Basic_ViewController::shownScale(top->popoverPresentationController()->sourceView());
+            double expected = std::max(
+                1.0, std::min({sourceScale, std::max(1.0, editorScale), w.width() / page.width, w.height() / page.height}));
+            if (auto* navigation = dynamic_cast<Platform::NavigationController*>(top);
+                navigation && navigation->viewControllers().size() > 1 && settingsScale > 0)
+                expected = std::min(expected, settingsScale);
+            EXPECT_NEAR(rootScale, expected, 0.01) << "a popover opened from a control shown at " << sourceScale;
         }
     }
     if (screen == Screen::MicroTuning || screen == Screen::About || screen == Screen::LinkSettings) {

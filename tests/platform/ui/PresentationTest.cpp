@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -242,6 +243,58 @@ TEST_F(UiPresentation, ANavigationPopoverTakesTheSizeOfThePageOnTopAndFreesWhatL
     EXPECT_EQ(navigation->view()->frame().height(), 300);
     navigation->popToRootViewControllerAnimated(false);
     EXPECT_EQ(navigation->view()->frame(), Rect(500, 0, 400, 600));
+}
+
+// A popover asked to show its content larger does so as far as the window shows it whole, and
+// never smaller than its design (a content larger than the window is cut to it and scrolls);
+// its page is laid out in its own points and takes touches where it shows; shown again in
+// another style, it is in points again. A taller page pushed later is shown at the scale that
+// shows it whole, which the popover then keeps: its text does not change size from page to page.
+TEST_F(UiPresentation, APopoverShowsItsContentAtItsScaleWhereTheWindowHasRoom)
+{
+    struct Case {
+        double wanted;
+        Size content;
+        double shown;
+    };
+    for (Case const c : {Case{1, {300, 200}, 1}, Case{2, {300, 200}, 2}, Case{3, {300, 200}, 3},
+                         Case{5, {300, 200}, 1024.0 / 300}, Case{0.5, {300, 200}, 1}, Case{2, {300, 700}, 768.0 / 700},
+                         Case{2, {300, 900}, 1}}) {
+        SCOPED_TRACE(c.wanted);
+        auto page = newObject<ViewController>();
+        page->setModalPresentationStyle(ModalPresentationStyle::Popover);
+        page->setPreferredContentSize(c.content);
+        page->popoverPresentationController()->setContentScale(c.wanted);
+        root->presentViewController(page, false);
+        Rect const frame = page->view()->frame();
+        EXPECT_NEAR(frame.width(), std::min(1024.0, c.content.width * c.shown), 1e-9);
+        EXPECT_NEAR(frame.height(), std::min(768.0, c.content.height * c.shown), 1e-9);
+        EXPECT_NEAR(page->view()->bounds().width(), frame.width() / c.shown, 1e-9) << "in its own points";
+        EXPECT_TRUE(frame.minX() >= 0 && frame.minY() >= 0 && frame.maxX() <= 1024 && frame.maxY() <= 768);
+        EXPECT_EQ(window->hitTest({frame.maxX() - 1, frame.maxY() - 1}, nullptr), page->view());
+        root->dismissViewControllerAnimated(false);
+        // Shown again in another style, it shows in points.
+        page->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+        root->presentViewController(page, false);
+        EXPECT_EQ(page->view()->bounds().size, Size(1024, 768));
+        root->dismissViewControllerAnimated(false);
+    }
+
+    auto rootPage = newObject<ViewController>();
+    auto navigation = NavigationController::withRootViewController(rootPage);
+    navigation->setModalPresentationStyle(ModalPresentationStyle::Popover);
+    navigation->setPreferredContentSize({300, 200});
+    navigation->popoverPresentationController()->setContentScale(3);
+    root->presentViewController(navigation, false);
+    EXPECT_NEAR(navigation->view()->frame().height(), 600, 1e-9);
+    auto tallPage = newObject<ViewController>();
+    tallPage->setPreferredContentSize({0, 340});
+    navigation->pushViewController(tallPage, false);
+    EXPECT_NEAR(navigation->view()->frame().height(), 768, 1e-9) << "the taller page at the scale that shows it whole";
+    EXPECT_NEAR(navigation->view()->frame().width(), 300 * 768.0 / 384, 1e-9);
+    navigation->popViewControllerAnimated(false);
+    EXPECT_NEAR(navigation->view()->frame().width(), 600, 1e-9) << "back on the shorter page, at the same scale";
+    EXPECT_NEAR(navigation->view()->frame().height(), 400, 1e-9);
 }
 
 // The pairing page is built at the default view size, wider than the popover that shows it.
