@@ -58,9 +58,16 @@ void MultiTapDelay::Implementation::setTap(unsigned tap, unsigned samples, float
     taps_[tap].level.target = std::isfinite(level) ? level : 0.0f;
 }
 
+// A glide standing on its target (the usual block) takes its step, a zero, without the division,
+// which would give the same zero.
 void MultiTapDelay::Implementation::startGlide(Glide& g, unsigned frames)
 {
-    g.step = (g.target - g.current) / static_cast<float>(frames);
+    const float distance = g.target - g.current;
+    if (distance == 0.0f) {
+        g.step = distance;
+        return;
+    }
+    g.step = distance / static_cast<float>(frames);
     if (isNonZeroDenormal(g.step))
         settle(g);
 }
