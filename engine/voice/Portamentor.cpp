@@ -33,8 +33,8 @@ void Portamentor::start(float coefficient, float fromHz) {
 }
 
 float Portamentor::advance(float targetHz, unsigned frames, float sampleRate) {
-    const double blocks = referenceBlocksIn(frames, sampleRate);
-    if (blocks == 1.0 || coefficient_ <= 0.0f || coefficient_ >= 1.0f) {
+    // No glide (the usual voice) first: it needs no block length.
+    if (coefficient_ <= 0.0f || coefficient_ >= 1.0f || referenceBlocksIn(frames, sampleRate) == 1.0) {
         const float f = targetHz * (1.0f - coefficient_) + coefficient_ * static_cast<float>(frequency_);
         frequency_ = f;
         return f;
