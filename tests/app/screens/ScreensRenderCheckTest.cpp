@@ -433,9 +433,12 @@ void ScreenRenderCheck::check()
         if (!Lumora_SynthFrmwrk_EdtrFrmVw::scrollsSideways(*main->editorView())) {
             EXPECT_NEAR(headerShown, std::max(1.0, editorScale), 0.02) << "the header beside an editor at " << editorScale;
         }
-        // The transport panel shows whole in the window and covers nothing of the screen.
+        // The transport panel shows whole in the window, covers nothing of the screen and keeps
+        // in proportion with the header.
         if (transportPanel) {
             Rect const panel = ScreenChecks::inWindow(*transportPanel);
+            EXPECT_NEAR(panel.width() / transportPanel->bounds().width(), headerShown, 0.02)
+                << "the transport panel beside a header at " << headerShown;
             EXPECT_TRUE(ScreenChecks::shown(*transportPanel) && transportPanel->window() == rig->window.get());
             EXPECT_TRUE(ScreenChecks::inside(panel, rig->window->bounds())) << ScreenChecks::text(panel);
             for (std::string const& covered : coveredBy(*root, panel, *transportPanel))
