@@ -25,7 +25,8 @@ constexpr unsigned kMostInstances = 64;
 
 InstanceStateFile lockFirstFree(const std::string& folder, const std::string& name) {
     for (unsigned number = 1; number <= kMostInstances; ++number) {
-        const std::string path = folder + name + (number == 1 ? "" : "-" + std::to_string(number));
+        std::string path = folder + name;
+        if (number != 1) path.append("-").append(std::to_string(number));
         // Kept open, and so locked, until the process ends; a program it starts does not inherit it.
         const int descriptor = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (descriptor < 0) break;
