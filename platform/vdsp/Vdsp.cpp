@@ -100,6 +100,24 @@ bool trailsWithinEight(const float* src, const float* dst)
         dst[i] = a[i] * b[i] * first * second;
 }
 
+// a * scaleA + b; with both scales, (a * scaleA) + (b * scaleB).
+template <bool kBothScaled>
+[[gnu::target("avx2")]] void scaleAddWide(const float* a, float scaleA, const float* b, float scaleB, float* dst,
+                                          size_t n)
+{
+    const __m256 sa = _mm256_set1_ps(scaleA);
+    const __m256 sb = _mm256_set1_ps(scaleB);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 y = _mm256_loadu_ps(b + i);
+        if constexpr (kBothScaled)
+            y = _mm256_mul_ps(y, sb);
+        _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a + i), sa), y));
+    }
+    for (; i < n; ++i)
+        dst[i] = a[i] * scaleA + (kBothScaled ? b[i] * scaleB : b[i]);
+}
+
 [[gnu::target("avx2")]] void scaleWide(const float* a, float scalar, float* dst, size_t n)
 {
     const __m256 s = _mm256_set1_ps(scalar);
@@ -208,8 +226,26 @@ void addScalar(const float* a, float scalar, float* dst, size_t n)
 
 void scaleAdd(const float* a, float scalar, const float* b, float* dst, size_t n)
 {
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
+        scaleAddWide<false>(a, scalar, b, 1.0f, dst, n);
+        return;
+    }
+#endif
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * scalar + b[i];
+}
+
+void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, float* dst, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
+        scaleAddWide<true>(a, scaleA, b, scaleB, dst, n);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = a[i] * scaleA + b[i] * scaleB;
 }
 
 void multiplyAdd(const float* a, const float* b, const float* c, float* dst, size_t n)

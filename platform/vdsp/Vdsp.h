@@ -41,6 +41,9 @@ void scaleThriceWide(const float* a, float first, float second, float third, flo
 void addScalar(const float* a, float scalar, float* dst, size_t n);
 // dst[i] = a[i] * scalar + b[i]
 void scaleAdd(const float* a, float scalar, const float* b, float* dst, size_t n);
+// dst[i] = a[i] * scaleA + b[i] * scaleB: a scale pass and a scaleAdd pass in one, the same
+// products and sum
+void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, float* dst, size_t n);
 // dst[i] = a[i] * b[i] + c[i]
 void multiplyAdd(const float* a, const float* b, const float* c, float* dst, size_t n);
 // dst[i] = a[i] * a[i]

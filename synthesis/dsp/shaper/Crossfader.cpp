@@ -1,5 +1,6 @@
 #include "synthesis/dsp/shaper/Crossfader.h"
 
+#include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/shaper/EqualPower.h"
 #include "synthesis/dsp/shaper/Ramp.h"
 
@@ -55,6 +56,12 @@ void Crossfader::process(float* out, const float* a, const float* b, unsigned n,
     }
     if (rampA.from == 0.0f && rampA.step == 0.0f) {
         Ramp::multiply(b, rampB.from, rampB.step, out, n);
+        return;
+    }
+    // Both weights standing still (the usual block): both products and their sum in one pass, the
+    // sum the two passes below make in either order.
+    if (rampA.step == 0.0f && rampB.step == 0.0f) {
+        Platform::Vdsp::scaleAddScaled(a, rampA.from, b, rampB.from, out, n);
         return;
     }
     // Write the input that out overwrites first, so that in-place use reads every input intact.

@@ -64,6 +64,11 @@ const std::vector<BinaryCase> kBinaryCases{
     {"subtract", Vdsp::subtract, [](float a, float b) { return a - b; }},
     {"multiply", Vdsp::multiply, [](float a, float b) { return a * b; }},
     {"divide", Vdsp::divide, [](float a, float b) { return a / b; }},
+    {"scaleAdd", [](const float* a, const float* b, float* d, size_t n) { Vdsp::scaleAdd(a, 0.7f, b, d, n); },
+     [](float a, float b) { return a * 0.7f + b; }},
+    {"scaleAddScaled",
+     [](const float* a, const float* b, float* d, size_t n) { Vdsp::scaleAddScaled(a, 0.7f, b, -1.3f, d, n); },
+     [](float a, float b) { return a * 0.7f + b * -1.3f; }},
     {"multiplyScaledTwice",
      [](const float* a, const float* b, float* d, size_t n) { Vdsp::multiplyScaledTwice(a, b, 0.8f, 0.3f, d, n); },
      [](float a, float b) {
@@ -107,8 +112,6 @@ const std::vector<UnaryCase> kUnaryCases{
 };
 
 const std::vector<TernaryCase> kTernaryCases{
-    {"scaleAdd", [](const float* a, const float* b, const float*, float* d, size_t n) { Vdsp::scaleAdd(a, 0.7f, b, d, n); },
-     [](float a, float b, float) { return a * 0.7f + b; }},
     {"multiplyAdd", Vdsp::multiplyAdd, [](float a, float b, float c) { return a * b + c; }},
 };
 
