@@ -212,6 +212,18 @@ void ViewController::refitPopover()
     }
 }
 
+void ViewController::refitPresentedPopovers()
+{
+    for (ViewController* c = this; c; c = c->presented_.get()) {
+        if (c->styleInEffect_ != ModalPresentationStyle::Popover || !c->view_)
+            continue;
+        if (Window* window = c->view_->window()) {
+            c->placePopover(window->bounds());
+            c->view_->layoutIfNeeded();
+        }
+    }
+}
+
 // Puts the presented root view on the presenter's window, sized by the presentation.
 void ViewController::placePresentedView()
 {

@@ -145,6 +145,9 @@ private:
     double popoverScale(Rect const& windowBounds) const;
     // Sizes and scales the root view as the popover it is shown in, at `mostScale` at most.
     void placePopover(Rect const& windowBounds, double mostScale = std::numeric_limits<double>::infinity());
+    // After the window changed size: the popovers this controller and those it presents are
+    // shown in are placed at their sources again and fitted to the window anew.
+    void refitPresentedPopovers();
     void finishDismissal(bool animated);
 
     std::string nibName_;

@@ -292,6 +292,9 @@ void Window::resizeTo(Size size)
         if (sub->frame() == old)
             sub->setFrame(now);
     layoutIfNeeded();
+    // Popovers follow their sources, which the layout just placed.
+    if (root_)
+        root_->refitPresentedPopovers();
 }
 
 void Window::notePendingUpdate()

@@ -297,6 +297,44 @@ TEST_F(UiPresentation, APopoverShowsItsContentAtItsScaleWhereTheWindowHasRoom)
     EXPECT_NEAR(navigation->view()->frame().height(), 400, 1e-9);
 }
 
+// A window resized under a popover takes it along: the popover keeps below its source, which
+// moved with the window's right edge, inside the window at the scale that shows it whole there,
+// and grows back when the window does.
+TEST_F(UiPresentation, APopoverFollowsAResizeOfItsWindow)
+{
+    auto source = std::make_shared<View>(Rect(900, 40, 40, 20));
+    source->setAutoresizingMask(Autoresizing::FlexibleLeftMargin);
+    root->view()->addSubview(source);
+    auto page = newObject<ViewController>();
+    page->setModalPresentationStyle(ModalPresentationStyle::Popover);
+    page->setPreferredContentSize({300, 200});
+    PopoverPresentationController* popover = page->popoverPresentationController();
+    popover->setSourceView(source.get());
+    popover->setSourceRect(source->bounds());
+    popover->setPermittedArrowDirections(PopoverArrowDirection::Up);
+    popover->setContentScale(3);
+    root->presentViewController(page, false);
+    ASSERT_EQ(page->view()->frame(), Rect(124, 60, 900, 600));
+
+    struct Case {
+        Size window;
+        double scale;
+    };
+    for (Case const c : {Case{{500, 400}, 500.0 / 300}, Case{{1400, 900}, 3}, Case{{1024, 768}, 3}}) {
+        SCOPED_TRACE(c.window.width);
+        window->resizeTo(c.window);
+        Rect const frame = page->view()->frame();
+        Rect const anchor = source->convertRectToView(source->bounds(), nullptr);
+        EXPECT_NEAR(frame.width(), 300 * c.scale, 1e-9);
+        EXPECT_NEAR(frame.height(), 200 * c.scale, 1e-9);
+        EXPECT_NEAR(page->view()->bounds().width(), 300, 1e-9);
+        EXPECT_TRUE(frame.minX() >= 0 && frame.minY() >= 0 && frame.maxX() <= c.window.width &&
+                    frame.maxY() <= c.window.height)
+            << frame.minX() << "," << frame.minY() << " " << frame.width() << "x" << frame.height();
+        EXPECT_NEAR(frame.minY(), anchor.maxY(), 1e-9) << "below its source";
+    }
+}
+
 // The pairing page is built at the default view size, wider than the popover that shows it.
 TEST_F(UiPresentation, TheBluetoothMidiPageShowsItsMessageAndTitleInsideANarrowPopover)
 {
