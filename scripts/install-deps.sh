@@ -14,7 +14,7 @@ packages=(
   libx11-dev libxi-dev libxtst-dev xvfb x11-utils xdotool
   lv2-dev liblilv-dev lilv-utils jalv libsuil-0-0 sordi
   clang libclang-rt-14-dev lld
-  locales
+  locales procps
 )
 
 # A decimal-comma locale, so that tests can prove stored numbers ignore the process locale.

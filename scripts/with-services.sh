@@ -20,6 +20,15 @@ stop_services() {
 trap stop_services EXIT
 trap 'exit 130' INT TERM
 
+# JACK keeps a table of at most eight servers in /dev/shm/jack-shm-registry and frees the entry of
+# a server killed outright (SIGKILL, a machine stopped mid-run) only for a server of the same name;
+# our servers' names are new each run, so after a few such kills no server starts ("Too many servers
+# already active"). While no JACK server runs on the machine the table holds nothing live, so it is
+# dropped and the next server makes it afresh.
+if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+  rm -f /dev/shm/jack-shm-registry
+fi
+
 export JACK_DEFAULT_SERVER="corvane-test-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 # The suite runs many clients at once on a loaded machine, sanitized ones among them: a client
