@@ -148,12 +148,19 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
             [&](const float* buffer, std::uint32_t w) { return buffer + ((w - delay) & mask_); }, 1.0f, 0.0f, readOne);
     }
     const float size = static_cast<float>(size_);
-    float current = current_ < 0.0f ? target_ : limit(current_, 1.0f / size, 1.0f);
-    const float step = (target_ - current) / static_cast<float>(frames);
+    // A time standing on its target (the usual block) steps by nothing: the target lies within the
+    // clamp already.
+    const bool standing = current_ == target_;
+    float current = standing || current_ < 0.0f ? target_ : limit(current_, 1.0f / size, 1.0f);
+    const float step = standing ? 0.0f : (target_ - current) / static_cast<float>(frames);
     if (step == 0.0f && fx_ == nullptr) {
         // The usual block: the time stands still, so every sample reads the same two cells apart.
         const float delaySamples = current * size;
-        const DSP::DelayMath::SteadyRead read = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
+        if (!DSP::DelayMath::sameBits(delaySamples, steadyFor_)) {
+            steady_ = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
+            steadyFor_ = delaySamples;
+        }
+        const DSP::DelayMath::SteadyRead read = steady_;
         const bool finite = runSteady<true>(
             out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::steadyRun(read, w, mask_, limit); },
             [&](const float* buffer, std::uint32_t w) { return buffer + ((w + read.offset) & mask_); }, read.earlier,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "synthesis/dsp/common/LineBuffer.h"
+#include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/v2/Delay.h"
 
+#include <limits>
 #include <vector>
 
 namespace Lumora::DSPv2 {
@@ -53,6 +55,10 @@ private:
     std::uint32_t written_ = 0;
     float target_ = 0.5f;
     float current_ = -1.0f;
+    // The steady read worked out for the delay, in samples, that it was worked out for (NaN: none
+    // yet): a line's time mostly stands still block after block.
+    float steadyFor_ = std::numeric_limits<float>::quiet_NaN();
+    DSP::DelayMath::SteadyRead steady_{};
     float feedback_ = 0.0f;
     float feedForward_ = 0.0f;
     iFdbkFx* fx_;
