@@ -136,23 +136,7 @@ inline float addRepeatedly(float a, float step, unsigned n)
     return a;
 }
 
-// The sample delaySamples before the write position (delaySamples in [1, size]), linearly
-// interpolated; the later neighbour's weight is limited to maxWeight. The position is computed
-// relative to the write index, so it never loses precision and never leaves the buffer.
-inline float readInterpolated(const float* buffer, std::uint32_t mask, std::uint32_t write, float delaySamples,
-                              float maxWeight = 1.0f)
-{
-    const float size = static_cast<float>(mask) + 1.0f;
-    const float position = limit(size - delaySamples, 0.0f, size - 1.0f);
-    const auto whole = static_cast<std::uint32_t>(position);
-    float f = position - static_cast<float>(whole);
-    if (f > maxWeight)
-        f = maxWeight;
-    const std::uint32_t i = write + whole;
-    return (1.0f - f) * buffer[i & mask] + f * buffer[(i + 1) & mask];
-}
-
-// The reads of a delay that stands still over a block, worked out once as readInterpolated works
+// The reads of a delay that stands still over a block, worked out once where readInterpolated works
 // them out for each sample: sample n of a block that starts at write index w reads the cell
 // w + n + offset (weighted by earlier) and the one after it (by later).
 struct SteadyRead {
@@ -170,6 +154,17 @@ inline SteadyRead steadyRead(std::uint32_t mask, float delaySamples, float maxWe
     if (f > maxWeight)
         f = maxWeight;
     return {whole, 1.0f - f, f};
+}
+
+// The sample delaySamples before the write position (delaySamples in [1, size]), linearly
+// interpolated; the later neighbour's weight is limited to maxWeight. The position is computed
+// relative to the write index, so it never loses precision and never leaves the buffer.
+inline float readInterpolated(const float* buffer, std::uint32_t mask, std::uint32_t write, float delaySamples,
+                              float maxWeight = 1.0f)
+{
+    const SteadyRead read = steadyRead(mask, delaySamples, maxWeight);
+    const std::uint32_t i = write + read.offset;
+    return read.earlier * buffer[i & mask] + read.later * buffer[(i + 1) & mask];
 }
 
 // A stretch of samples from write index w (masked) that reads and writes with a steady read can
