@@ -24,7 +24,10 @@ trap 'exit 130' INT TERM
 # a server killed outright (SIGKILL, a machine stopped mid-run) only for a server of the same name;
 # our servers' names are new each run, so after a few such kills no server starts ("Too many servers
 # already active"). While no JACK server runs on the machine the table holds nothing live, so it is
-# dropped and the next server makes it afresh.
+# dropped and the next server makes it afresh. Runs started side by side take turns from the look
+# until their server answers, so that none drops the table under another's new server.
+exec 8>"${TMPDIR:-/tmp}/corvane-services.lock"
+flock 8
 if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
   rm -f /dev/shm/jack-shm-registry
 fi
@@ -33,13 +36,15 @@ export JACK_DEFAULT_SERVER="corvane-test-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 # The suite runs many clients at once on a loaded machine, sanitized ones among them: a client
 # timeout of 5 s (not the default half second) keeps a client that fell behind from being dropped.
-jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 8>&- &
 jack_pid=$!
 if ! timeout 20 jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 15 >/dev/null 2>&1; then
   echo "with-services: the JACK server did not start:" >&2
   cat "$work/jackd.log" >&2
   exit 1
 fi
+flock -u 8
+exec 8>&-
 
 # Xvfb picks a free display itself and writes its number to the descriptor we give it. Without
 # -noreset the server resets whenever its last client leaves and refuses connections meanwhile:
