@@ -4,30 +4,24 @@ namespace Lumora::DSP {
 
 void ScratchBuffer::reserve(std::size_t maxFrames, ScratchArena::Layout* layout)
 {
-    float* place = layout != nullptr ? layout->take(maxFrames) : nullptr;
-    if (place == nullptr) {
-        if (layout != nullptr && layout->measuring())
-            return;
-        growOwn(maxFrames);
-        return;
-    }
-    std::vector<float>().swap(own_);
-    data_ = place;
-    size_ = maxFrames;
+    use(layout != nullptr ? layout->take(maxFrames) : nullptr, maxFrames, layout);
 }
 
 void ScratchBuffer::reserveZeros(std::size_t maxFrames, ScratchArena::Layout* layout)
 {
-    const float* zeros = layout != nullptr ? layout->zeros(maxFrames) : nullptr;
-    if (zeros == nullptr) {
-        if (layout != nullptr && layout->measuring())
-            return;
-        growOwn(maxFrames);
+    // Handed out only as const by its owners.
+    use(const_cast<float*>(layout != nullptr ? layout->zeros(maxFrames) : nullptr), maxFrames, layout);
+}
+
+void ScratchBuffer::use(float* place, std::size_t maxFrames, const ScratchArena::Layout* layout)
+{
+    if (place == nullptr) {
+        if (layout == nullptr || !layout->measuring())
+            growOwn(maxFrames);
         return;
     }
     std::vector<float>().swap(own_);
-    // Handed out only as const by its owners.
-    data_ = const_cast<float*>(zeros);
+    data_ = place;
     size_ = maxFrames;
 }
 

@@ -36,6 +36,9 @@ public:
     float operator[](std::size_t i) const { return data_[i]; }
 
 private:
+    // Takes the place a layout gave, or without one (null) memory of its own, unless the layout
+    // only measures.
+    void use(float* place, std::size_t maxFrames, const ScratchArena::Layout* layout);
     void growOwn(std::size_t n);
 
     std::vector<float> own_;
