@@ -14,8 +14,6 @@ void LinearGlide::retarget(float target, unsigned frames)
         remaining_ = 0;
         return;
     }
-    if (target == target_)
-        return;
     target_ = target;
     remaining_ = frames;
     step_ = (target - value_) / static_cast<float>(frames);

@@ -33,6 +33,7 @@ public:
     unsigned remaining() const { return remaining_; }
 
 private:
+    // setTarget for a target other than the one in force, or taken at once.
     void retarget(float target, unsigned frames);
 
     float value_ = 0.0f;

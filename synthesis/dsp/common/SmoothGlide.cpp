@@ -34,8 +34,6 @@ void SmoothGlide::retarget(float target, unsigned frames)
         done_ = length_ = 0;
         return;
     }
-    if (target == target_)
-        return;
     const float slope = gliding() ? slopeAt(done_) : 0.0f;
     start_ = value_;
     startSlope_ = slope;

@@ -30,6 +30,7 @@ public:
     bool gliding() const { return done_ < length_; }
 
 private:
+    // setTarget for a target other than the one in force, or taken at once.
     void retarget(float target, unsigned frames);
     // The curve's value and slope (per sample) after k of its samples.
     float valueAt(unsigned k) const;
