@@ -112,12 +112,11 @@ Lanes select(Words mask, Lanes yes, Lanes no)
     return reinterpret_cast<Lanes>((reinterpret_cast<Words>(yes) & mask) | (reinterpret_cast<Words>(no) & ~mask));
 }
 
-// The whole part of the position readInterpolated reads at for a fraction of a line of mask + 1
-// samples: its nearer cell lies mask - whole samples behind the write index.
-std::uint32_t wholeOf(float fraction, std::uint32_t mask)
+// How readInterpolated reads at a fraction of a line of mask + 1 samples: the nearer of its two
+// cells lies mask - offset samples behind the write index.
+DelayMath::SteadyRead readAt(float fraction, std::uint32_t mask, float most = 1.0f)
 {
-    const float size = static_cast<float>(mask) + 1.0f;
-    return static_cast<std::uint32_t>(DelayMath::limit(size - fraction * size, 0.0f, size - 1.0f));
+    return DelayMath::steadyRead(mask, fraction * (static_cast<float>(mask) + 1.0f), most);
 }
 
 // How many of the n samples with reads at fractions[k] a stretch can take: none of its reads may
@@ -126,8 +125,8 @@ std::uint32_t wholeOf(float fraction, std::uint32_t mask)
 // stretch are those of its first or its last sample.
 unsigned stretchFor(const float* fractions, unsigned n, std::uint32_t mask)
 {
-    const std::uint32_t first = mask - wholeOf(fractions[0], mask);
-    const std::uint32_t last = mask - wholeOf(fractions[n - 1], mask);
+    const std::uint32_t first = mask - readAt(fractions[0], mask).offset;
+    const std::uint32_t last = mask - readAt(fractions[n - 1], mask).offset;
     const std::uint32_t nearest = std::min(first, last);
     return std::max(1u, std::min<std::uint32_t>(n, nearest));
 }
@@ -160,13 +159,10 @@ void placeReads(const float* fractions, unsigned n, std::uint32_t w, std::uint32
         __builtin_memcpy(later + k, &weight, sizeof weight);
     }
     for (; k < n; ++k) {
-        const std::uint32_t whole = wholeOf(fractions[k], mask);
-        const float position = DelayMath::limit(size - fractions[k] * size, 0.0f, top);
-        float weight = position - static_cast<float>(whole);
-        weight = weight > most ? most : weight;
-        first[k] = (w + k + whole) & mask;
-        earlier[k] = 1.0f - weight;
-        later[k] = weight;
+        const DelayMath::SteadyRead read = readAt(fractions[k], mask, most);
+        first[k] = (w + k + read.offset) & mask;
+        earlier[k] = read.earlier;
+        later[k] = read.later;
     }
 }
 
