@@ -12,10 +12,6 @@ namespace Lumora::DSPv2 {
 using DSP::DelayMath::isNonZeroDenormal;
 using DSP::DelayMath::limit;
 
-namespace {
-
-} // namespace
-
 MultiTapDelay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, unsigned tapCount)
     : size_(sampleSizeOf(sizeType))
     , mask_(size_ - 1)
