@@ -391,7 +391,7 @@ TEST(ReverbLate, ResetClearsEverythingTheLinesHeld)
     }
 }
 
-// The tail's lines, its damping and its matrix as the Part states them, sample by sample, for the
+// The tail's lines, its damping and its matrix as their formulas read, sample by sample, for the
 // late network's block loops to be measured against.
 namespace {
 
