@@ -130,6 +130,47 @@ TEST_F(RenderFixture, MessagesCutShortOrWithoutValuesAreDropped) {
               (std::vector<MidiMessage>{MidiMessage(0xD0, 40, 0), MidiMessage(0x90, 60, 100), MidiMessage(0xE0, 0, 64)}));
 }
 
+// Every status byte, every length up to three and data bytes either side of bit 7: a channel
+// message reaches the engine whole, with the very bytes the host sent, or not at all; nothing
+// without a status byte does. System messages are not judged beyond arriving with their status.
+TEST_F(RenderFixture, EveryStatusAndLengthIsDeliveredWholeOrNotAtAll) {
+    std::uint8_t const values[] = {0x00, 0x40, 0x7F, 0x80, 0xFF};
+    int wrong = 0;
+    for (unsigned status = 0; status < 256; ++status) {
+        bool const channel = status >= 0x80 && status < 0xF0;
+        unsigned const kind = status & 0xF0;
+        unsigned const needed = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+        for (std::uint16_t length = 0; length <= 3; ++length) {
+            for (std::uint8_t d1 : values) {
+                for (std::uint8_t d2 : values) {
+                    TestHost::Event e = TestHost::Event::midi(0, static_cast<std::uint8_t>(status), d1, d2);
+                    e.length = length;
+                    ASSERT_EQ(host.render(16, {e}), Status::NoError);
+                    auto const& got = engine().cycles.back().midi;
+                    bool ok = got.size() <= 1;
+                    if (status < 0x80 || length == 0) {
+                        ok = got.empty();
+                    } else if (channel) {
+                        bool const whole = length >= needed && d1 < 0x80 && (needed < 3 || d2 < 0x80);
+                        // A note-on at velocity 0 is taken as the note-off it stands for.
+                        unsigned const expected = kind == 0x90 && d2 == 0 ? status - 0x10 : status;
+                        ok = whole ? got.size() == 1 && unsigned(got[0].status()) == expected && got[0].data1() == d1 &&
+                                         (needed < 3 || got[0].data2() == d2)
+                                   : got.empty();
+                    } else if (!got.empty()) {
+                        ok = unsigned(got[0].status()) == status;
+                    }
+                    if (!ok && ++wrong <= 10) {
+                        ADD_FAILURE() << std::hex << "status " << status << " length " << length << " data " << int(d1)
+                                      << " " << int(d2) << ": " << got.size() << " messages";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(RenderFixture, RefusedCallsTouchNeitherBuffersNorEngine) {
     EXPECT_EQ(host.render(1025), Status::TooManyFramesToProcess);
     EXPECT_EQ(host.output(0)[0], -99.0f);

@@ -318,8 +318,10 @@ TEST_F(JackDriverTest, EventsCutShortAreDropped) {
 }
 
 // A source unplugged while it holds notes (in a patchbay, or by the app's routing) never sends
-// their ends: undoing a connection to a MIDI input has the next cycle lead with All Notes Off on
-// every channel, as a source that leaves does. Making the connection releases nothing.
+// their ends: undoing a connection to either MIDI input has the next cycle lead with All Notes Off
+// on every channel, as a source that leaves does, whoever undoes it and however many other sources
+// stay connected. Making a connection releases nothing, and neither does undoing one that carries
+// no MIDI to the driver (its own audio output, or between two other clients).
 TEST_F(JackDriverTest, UndoingAConnectionToAMidiInputReleasesAllNotes) {
     std::atomic<int> allNotesOff{0};
     OutputUnit unit;
@@ -334,19 +336,48 @@ TEST_F(JackDriverTest, UndoingAConnectionToAMidiInputReleasesAllNotes) {
     JackDriver driver(unit);
     std::string error;
     ASSERT_TRUE(driver.open({unique("corvane-unplug"), server, false}, &error)) << error;
-    JackTest::Sender sender;
+    JackTest::Sender sender, other;
     ASSERT_TRUE(sender.open(unique("corvane-unplug-sender"), server));
-    for (uint8_t input : {JackDriver::kSourcesPort, JackDriver::kVirtualInputPort}) {
-        SCOPED_TRACE(int(input));
-        const std::string destination = driver.midiInputPortName(input);
-        ASSERT_TRUE(driver.connect(sender.portName(), destination));
+    ASSERT_TRUE(other.open(unique("corvane-unplug-other"), server));
+    JackTest::Recorder recorder;
+    ASSERT_TRUE(recorder.open(unique("corvane-unplug-recorder"), server, 1024));
+    const std::string sources = driver.midiInputPortName(JackDriver::kSourcesPort);
+    const std::string virtualInput = driver.midiInputPortName(JackDriver::kVirtualInputPort);
+
+    struct Case {
+        const char* what;
+        std::string from, to;
+        jack_client_t* undoer;  // nullptr: the driver undoes it
+        bool releases;
+    };
+    const Case cases[] = {
+        {"a source undone by its own program", sender.portName(), sources, sender.client(), true},
+        {"the virtual input undone by the driver", sender.portName(), virtualInput, nullptr, true},
+        {"a source undone in a patchbay", sender.portName(), sources, recorder.client(), true},
+        {"the driver's audio output", driver.outputPortName(0), recorder.portName(0), recorder.client(), false},
+        {"between two other clients", "system:capture_1", recorder.portName(1), sender.client(), false},
+    };
+    const auto waitCycles = [&](uint64_t n) {
         const uint64_t cycles = driver.cycles();
-        ASSERT_TRUE(JackTest::waitFor([&] { return driver.cycles() > cycles + 4; }, std::chrono::seconds(5)));
-        EXPECT_EQ(allNotesOff.load(), 0);
-        ASSERT_EQ(jack_disconnect(sender.client(), sender.portName().c_str(), destination.c_str()), 0);
-        EXPECT_TRUE(JackTest::waitFor([&] { return allNotesOff.load() >= 16; }, std::chrono::seconds(5)));
-        EXPECT_EQ(allNotesOff.load(), 16);
-        allNotesOff.store(0);
+        return JackTest::waitFor([&] { return driver.cycles() > cycles + n; }, std::chrono::seconds(5));
+    };
+    // Another source stays connected throughout.
+    ASSERT_TRUE(driver.connect(other.portName(), sources));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(driver.connect(c.from, c.to));
+        ASSERT_TRUE(waitCycles(4));
+        EXPECT_EQ(allNotesOff.exchange(0), 0) << "making the connection";
+        if (c.undoer != nullptr) {
+            ASSERT_EQ(jack_disconnect(c.undoer, c.from.c_str(), c.to.c_str()), 0);
+        } else {
+            ASSERT_TRUE(driver.disconnect(c.from, c.to));
+        }
+        if (c.releases) {
+            EXPECT_TRUE(JackTest::waitFor([&] { return allNotesOff.load() >= 16; }, std::chrono::seconds(5)));
+        }
+        ASSERT_TRUE(waitCycles(8));
+        EXPECT_EQ(allNotesOff.exchange(0), c.releases ? 16 : 0);
     }
     driver.close();
 }
