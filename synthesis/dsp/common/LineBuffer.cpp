@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -46,6 +47,7 @@ LineBuffer::LineBuffer(LineBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr))
     , size_(std::exchange(other.size_, 0))
     , mapped_(std::exchange(other.mapped_, 0))
+    , written_(std::exchange(other.written_, 0))
 {
 }
 
@@ -56,8 +58,21 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, 0);
+        written_ = std::exchange(other.written_, 0);
     }
     return *this;
+}
+
+void LineBuffer::clear()
+{
+    std::fill_n(data_, written_, 0.0f);
+    written_ = 0;
+}
+
+void LineBuffer::copyFrom(const LineBuffer& other)
+{
+    std::copy(other.begin(), other.end(), begin());
+    written_ = other.written_;
 }
 
 void LineBuffer::release()
@@ -69,6 +84,7 @@ void LineBuffer::release()
     data_ = nullptr;
     size_ = 0;
     mapped_ = 0;
+    written_ = 0;
 }
 
 } // namespace Lumora::DSP

@@ -28,6 +28,14 @@ public:
     const float* begin() const { return data_; }
     const float* end() const { return data_ + size_; }
 
+    // Its owner writes the line in turn from index 0 after each clear, so only the first samples
+    // written since, at most the line, can hold anything: clear() zeros that much rather than the
+    // whole line, and nothing for a line still clear (as a resting effect's is when it wakes).
+    void noteWritten(std::size_t n) { written_ = n >= size_ - written_ ? size_ : written_ + n; }
+    void clear();
+    // Every sample of other, a line of the same size.
+    void copyFrom(const LineBuffer& other);
+
 private:
     void release();
 
@@ -35,6 +43,7 @@ private:
     std::size_t size_ = 0;
     // The bytes mapped from the system, 0 for a short line taken from the heap.
     std::size_t mapped_ = 0;
+    std::size_t written_ = 0;
 };
 
 } // namespace Lumora::DSP

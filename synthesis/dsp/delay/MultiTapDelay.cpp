@@ -264,7 +264,7 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
     for (unsigned r = 1; r < reads; ++r)
         tapCurrents_[r - 1] = currents[r];
     current_ = target_;
-    noteWritten(frames);
+    buffer_.noteWritten(frames);
     write_ = w & mask;
 }
 

@@ -36,8 +36,7 @@ void SingleDelay::setFeedback(float feedback)
 
 void SingleDelay::reset()
 {
-    std::fill_n(buffer_.begin(), written_, 0.0f);
-    written_ = 0;
+    buffer_.clear();
     write_ = 0;
     current_ = -1.0f;
 }
@@ -46,9 +45,8 @@ void SingleDelay::copyBuffer(const SingleDelay* other)
 {
     if (other == nullptr || other == this || other->size_ != size_)
         return;
-    std::copy(other->buffer_.begin(), other->buffer_.end(), buffer_.begin());
+    buffer_.copyFrom(other->buffer_);
     write_ = other->write_;
-    written_ = other->written_;
     current_ = other->current_;
 }
 
@@ -74,7 +72,7 @@ void SingleDelay::feed(const float* in, unsigned frames)
         w = (w + run) & mask_;
     }
     write_ = w;
-    noteWritten(frames);
+    buffer_.noteWritten(frames);
     if (interpolation_ && frames > 0)
         current_ = target_;
 }

@@ -20,11 +20,10 @@ StereoDelay::~StereoDelay() = default;
 void StereoDelay::reset()
 {
     for (Channel* c : {&left_, &right_}) {
-        std::fill_n(c->buffer.begin(), written_, 0.0f);
+        c->buffer.clear();
         c->current = -1.0f;
         c->fade.stop(true);
     }
-    written_ = 0;
     write_ = 0;
 }
 

@@ -81,9 +81,6 @@ protected:
     std::uint32_t size_;
     std::uint32_t mask_;
     std::uint32_t write_ = 0;
-    // Samples written since the lines were last cleared, at most their size: writing starts at
-    // index 0 after a clear, so reset() clears [0, written_) only.
-    std::uint32_t written_ = 0;
     Channel left_;
     Channel right_;
     // The loop gains for the channels' feedback and cross ratio, until a setter changes either:
@@ -164,7 +161,8 @@ void StereoDelay::runBlock(float* outL, float* outR, const float* inL, const flo
         left_.current = left_.target;
         right_.current = right_.target;
     }
-    written_ = frames >= size_ - written_ ? size_ : written_ + frames;
+    left_.buffer.noteWritten(frames);
+    right_.buffer.noteWritten(frames);
     write_ = w & mask_;
 }
 

@@ -149,7 +149,7 @@ void ReverbLate::runGliding(const float* const* taps, unsigned from, unsigned fr
         out[n] = mix(r);
     }
     for (Line& line : lines_)
-        line.written = frames >= kLineSize - line.written ? kLineSize : line.written + frames;
+        line.buffer.noteWritten(frames);
 }
 
 using Lanes = ReverbLate::Lanes;
@@ -288,7 +288,7 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames)
         }
         for (Line& line : lines_) {
             line.write = (line.write + n) & mask;
-            line.written = n >= kLineSize - line.written ? kLineSize : line.written + n;
+            line.buffer.noteWritten(n);
         }
         done += n;
     }
@@ -325,8 +325,7 @@ void ReverbLate::reset()
     for (auto& f : damping_)
         f.reset();
     for (Line& line : lines_) {
-        std::fill_n(line.buffer.begin(), line.written, 0.0f);
-        line.written = 0;
+        line.buffer.clear();
         line.write = 0;
         if (isNonZeroDenormal(line.time.target))
             line.time.target = 0.0f;

@@ -78,8 +78,7 @@ Delay::Implementation::~Implementation() = default;
 
 void Delay::Implementation::reset()
 {
-    std::fill_n(buffer_.begin(), written_, 0.0f);
-    written_ = 0;
+    buffer_.clear();
     write_ = 0;
     current_ = -1.0f;
     if (fx_ != nullptr)
@@ -128,7 +127,7 @@ void Delay::Implementation::runWith(float* out, const float* in, unsigned frames
         buffer[w & mask] = s;
         out[i] = y + ff * s;
     }
-    written_ = frames >= size_ - written_ ? size_ : written_ + frames;
+    buffer_.noteWritten(frames);
     write_ = w & mask;
 }
 
@@ -206,7 +205,7 @@ bool Delay::Implementation::runSteady(float* out, const float* in, unsigned fram
             renderStretch<kInterpolated>(first(buffer, w), earlier, later, g, ff, in + done, buffer + w, out + done, n);
         finite = finite && largest < 0x7F800000u;
         write_ = (w + n) & mask_;
-        written_ = n >= size_ - written_ ? size_ : written_ + n;
+        buffer_.noteWritten(n);
         done += n;
     }
     return finite;

@@ -48,11 +48,8 @@ private:
     DSP::LineBuffer buffer_;
     bool interpolation_;
     float limit_;
+    // Writing starts at index 0 after a clear (see LineBuffer::clear).
     std::uint32_t write_ = 0;
-    // Samples written since the line was last cleared, at most its size: writing starts at index 0
-    // after a clear, so reset() clears [0, written_) only (nothing for a line that is still clear,
-    // as a resting effect's is when it wakes).
-    std::uint32_t written_ = 0;
     float target_ = 0.5f;
     float current_ = -1.0f;
     // The steady read worked out for the delay, in samples, that it was worked out for (NaN: none

@@ -34,8 +34,7 @@ void MultiTapDelay::Implementation::settle(Glide& g)
 // The taps' scratch buffers are left as they are: processSum writes every sample it reads.
 void MultiTapDelay::Implementation::reset()
 {
-    std::fill_n(buffer_.begin(), written_, 0.0f);
-    written_ = 0;
+    buffer_.clear();
     write_ = 0;
     for (Tap& tap : taps_) {
         settle(tap.time);
@@ -136,7 +135,7 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
         }
         buffer[w & mask_] = sum;
     }
-    written_ = frames >= size_ - written_ ? size_ : written_ + frames;
+    buffer_.noteWritten(frames);
     write_ = w & mask_;
 }
 
@@ -182,7 +181,7 @@ void MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const fl
         for (unsigned i = 0; i < n; ++i)
             written[i] = sum[i];
         write_ = (w + n) & mask_;
-        written_ = n >= size_ - written_ ? size_ : written_ + n;
+        buffer_.noteWritten(n);
         done += n;
     }
 }

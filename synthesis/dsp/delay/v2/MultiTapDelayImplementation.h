@@ -56,11 +56,8 @@ private:
     std::uint32_t size_;
     std::uint32_t mask_;
     DSP::LineBuffer buffer_;
+    // Writing starts at index 0 after a clear (see LineBuffer::clear).
     std::uint32_t write_ = 0;
-    // Samples written since the line was last cleared, at most its size: writing starts at index 0
-    // after a clear, so reset() clears [0, written_) only (nothing for a line that is still clear,
-    // as a resting effect's is when it wakes).
-    std::uint32_t written_ = 0;
     std::vector<Tap> taps_;
     std::vector<float*> pointers_;
 };
