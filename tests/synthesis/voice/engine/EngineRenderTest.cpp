@@ -8,36 +8,13 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "SoundIds.h"
 
 using namespace EngineTest;
 
 namespace {
 
 constexpr double kRate = EngineRig::kRate;
-
-// Parameter ids of the sound used here.
-enum : int {
-    PitchDrift = 10101,
-    WaveMix = 10200,
-    FmMix = 10204,
-    OscLevel = 10214,
-    ResonatorWetOsc = 10400,
-    ResonatorFeedback = 10405,
-    ResonatorRoute = 10409,
-    FilterFreq = 10501,
-    FilterEnvDepth = 10502,
-    FilterVelocity = 10504,
-    AmpLevel = 10600,
-    AmpAttack = 10602,
-    AmpRelease = 10605,
-    ChorusWet = 11100,
-    DelaySend = 11200,
-    ReverbSend = 11400,
-    VoiceCount = 10001,
-    EngineVersion = 1180,
-    AudioQuality = 1190,
-    CommonVolume = 2200,
-};
 
 double hz(int note) { return 440.0 * std::exp2((note - 69) / 12.0); }
 
@@ -276,7 +253,7 @@ TEST(CorvaneEngine, ResonatorRouteAroundAClosedFilter) {
     const auto renderWithRoute = [](float route) {
         EngineRig rig;
         rig.set(PitchDrift, 0.0f);
-        rig.set(ResonatorWetOsc, 1.0f);
+        rig.set(ResonatorOsc, 1.0f);
         rig.set(ResonatorFeedback, 0.9f);
         rig.set(FilterFreq, 0.0f);
         rig.set(FilterVelocity, 0.0f); // else a loud note opens the filter again

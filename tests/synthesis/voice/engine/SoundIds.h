@@ -4,6 +4,7 @@
 namespace EngineTest {
 
 enum SoundId : int {
+    VoiceCount = 10001,
     EngineVersion = 1180,
     AudioQuality = 1190,
     CommonVolume = 2200,
@@ -23,10 +24,13 @@ enum SoundId : int {
     ResonatorRoute = 10409,
     FilterType = 10500,
     FilterFreq = 10501,
+    FilterEnvDepth = 10502,
     FilterVelocity = 10504,
     FilterReso = 10506,
     FilterDrive = 10508,
     AmpLevel = 10600,
+    AmpAttack = 10602,
+    AmpRelease = 10605,
     ChorusWet = 11100,
     ChorusDepth = 11101,
     DelaySend = 11200,
