@@ -1,5 +1,9 @@
 #include "engine/audio/iAudioEngineObservers.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+
 #include "platform/foundation/RenderThread.h"
 
 namespace Lumora {
@@ -32,24 +36,29 @@ std::size_t swapIn(std::recursive_mutex& mutex, Queue& queue, std::size_t& pendi
     return taken;
 }
 
-// Takes the lock; inside a render call only tries it, and when another thread holds it keeps the
-// entries for the next push (false). Only the render thread touches what is held back.
-template <typename Held, typename Entries>
-bool lockOrHoldBack(std::unique_lock<std::recursive_mutex>& lock, Held& held, const Entries& entries,
-                    std::atomic<std::size_t>& dropped) {
+// Appends the entries in order. Off the render thread it takes the lock. Inside a render call it
+// only tries the lock: when another thread holds it the entries are held back for the next push,
+// and when it is taken what was held back goes in first. Only the render thread touches held.
+template <typename Queue, typename Held, typename Entries>
+void pushInOrder(std::recursive_mutex& mutex, Queue& queue, std::size_t& pending, Held& held, const Entries& entries,
+                 std::atomic<std::size_t>& dropped) {
+    const auto put = [&](const auto& entry) { append(queue, pending, entry, dropped); };
     if (!Platform::RenderThread::inside()) {
-        lock.lock();
-        return true;
+        std::lock_guard lock(mutex);
+        std::for_each(std::begin(entries), std::end(entries), put);
+        return;
     }
-    if (lock.try_lock()) {
-        return true;
-    }
-    for (const auto& entry : entries) {
-        if (!held.add(entry)) {
-            dropped.fetch_add(1, std::memory_order_relaxed);
+    std::unique_lock lock(mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        for (const auto& entry : entries) {
+            if (!held.add(entry)) {
+                dropped.fetch_add(1, std::memory_order_relaxed);
+            }
         }
+        return;
     }
-    return false;
+    held.moveInto(put);
+    std::for_each(std::begin(entries), std::end(entries), put);
 }
 
 } // namespace
@@ -57,16 +66,7 @@ bool lockOrHoldBack(std::unique_lock<std::recursive_mutex>& lock, Held& held, co
 iAudioEngine::MidiObserver::MidiObserver() : queue(kMostPending) {}
 
 void iAudioEngine::MidiObserver::push(const MidiBlock& midi) {
-    std::unique_lock lock(mutex, std::defer_lock);
-    if (!lockOrHoldBack(lock, heldBack_, midi, dropped_)) {
-        return;
-    }
-    if (Platform::RenderThread::inside()) {
-        heldBack_.moveInto([this](const MidiMessage& m) { append(queue, pending, m, dropped_); });
-    }
-    for (const MidiMessage& m : midi) {
-        append(queue, pending, m, dropped_);
-    }
+    pushInOrder(mutex, queue, pending, heldBack_, midi, dropped_);
 }
 
 void iAudioEngine::MidiObserver::dispatch() {
@@ -87,24 +87,12 @@ void iAudioEngine::MidiObserver::dispatchWithoutLock(Queue& spare) {
 iAudioEngine::NotificationObserver::NotificationObserver() : queue(kMostPending) {}
 
 void iAudioEngine::NotificationObserver::push(int id, int param) {
-    using Entry = std::pair<int32_t, int32_t>;
-    const Entry entries[] = {{id, param}};
-    std::unique_lock lock(mutex, std::defer_lock);
-    if (!lockOrHoldBack(lock, heldBack_, entries, dropped_)) {
-        return;
-    }
-    if (Platform::RenderThread::inside()) {
-        heldBack_.moveInto([this](const Entry& e) { append(queue, pending, e, dropped_); });
-    }
-    append(queue, pending, entries[0], dropped_);
+    const std::pair<int32_t, int32_t> entries[] = {{id, param}};
+    pushInOrder(mutex, queue, pending, heldBack_, entries, dropped_);
 }
 
 void iAudioEngine::NotificationObserver::pushHeldBack() {
-    using Entry = std::pair<int32_t, int32_t>;
-    std::unique_lock lock(mutex, std::try_to_lock);
-    if (lock.owns_lock()) {
-        heldBack_.moveInto([this](const Entry& e) { append(queue, pending, e, dropped_); });
-    }
+    pushInOrder(mutex, queue, pending, heldBack_, std::span<const std::pair<int32_t, int32_t>>(), dropped_);
 }
 
 void iAudioEngine::NotificationObserver::dispatch() {
