@@ -224,10 +224,6 @@ std::uint32_t CorvaneLv2Instance::setOptions(LV2_Options_Option const* options) 
         }
         hostMaxBlock_ = static_cast<std::int32_t>(
             std::min<std::int64_t>(frames, Lumora_iOS_AudioUnit::kMaximumFramesPerEngineCycle));
-        if (!active_) {
-            unit_->setMaximumFramesToRender(static_cast<unsigned>(hostMaxBlock_));
-            maxChunk_ = unit_->maximumFramesToRender();
-        }
     }
     return status;
 }
