@@ -68,8 +68,7 @@ void Delay::clearSignal()
     dcBlockerR_.reset();
     // Nothing is left to fade: the drive stage stops, and starts again at the drive it finds.
     drive_.snapNext();
-    blocked_.snapNext();
-    blocked_.aim(false, 0);
+    blocked_.stop(false);
     rest_.clear();
 }
 
@@ -356,8 +355,7 @@ void Delay::idleFilterSection(unsigned frames, float sampleRate, const Clock& cl
         saturatorL_.idle(drive);
         saturatorR_.idle(drive);
     }
-    blocked_.snapNext();
-    blocked_.aim(driven, glideFrames_);
+    blocked_.stop(driven);
     moveCrossfades(frames);
 }
 
