@@ -16,7 +16,6 @@
 //   corvane_instance_bench [--instances N]
 
 #include <algorithm>
-#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +27,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/synthesis/voice/WholeProcessResult.h"
 #include "platform/foundation/support/ScratchFolder.h"
 #include "plugin/lv2/support/Lv2TestHost.h"
 
 namespace {
+
+using WholeProcess::threadCpuSeconds;
 
 constexpr double kRate = 48000.0;
 constexpr std::uint32_t kBlock = 256;
@@ -49,12 +51,6 @@ double residentMiB() {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 double median(std::vector<double> values) {
