@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -22,14 +23,21 @@ using Platform::OutputUnit;
 
 namespace {
 
+// Readies a unit to be pulled by a driver: slices of at most maximumFrames, rendered by render.
+void startUnit(OutputUnit& unit, unsigned maximumFrames, OutputUnit::RenderCallback render) {
+    unit.setMaximumFramesPerSlice(maximumFrames);
+    unit.setRenderCallback(std::move(render));
+    unit.initialize();
+    unit.start();
+}
+
 // A unit whose left channel holds the velocity of the last note-on that came through the sources
 // port and whose right channel that of the virtual input (0 after a note-off), switching at the
 // event's own frame: what the recorder hears shows where each event landed.
 class LevelUnit {
 public:
     explicit LevelUnit(unsigned maximumFrames, float constant = -1.0f) {
-        unit.setMaximumFramesPerSlice(maximumFrames);
-        unit.setRenderCallback([this, constant](const OutputUnit::RenderCall& call) {
+        startUnit(unit, maximumFrames, [this, constant](const OutputUnit::RenderCall& call) {
             for (unsigned i = 0; i < call.frames; ++i) {
                 for (const auto& e : call.midi) {
                     if (e.sampleTime != call.sampleTime + i) continue;
@@ -39,8 +47,6 @@ public:
             }
             return true;
         });
-        unit.initialize();
-        unit.start();
     }
     OutputUnit unit;
     float levels[2] = {0.0f, 0.0f};
@@ -51,8 +57,7 @@ public:
 class NoteCountingUnit {
 public:
     NoteCountingUnit() {
-        unit.setMaximumFramesPerSlice(64);
-        unit.setRenderCallback([this](const OutputUnit::RenderCall& call) {
+        startUnit(unit, 64, [this](const OutputUnit::RenderCall& call) {
             for (const auto& e : call.midi) {
                 const bool on = (e.status & 0xF0) == 0x90 && e.data2 > 0;
                 const bool off = (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.data2 == 0);
@@ -65,8 +70,6 @@ public:
             for (unsigned c = 0; c < 2; ++c) std::fill_n(call.channels[c], call.frames, 0.0f);
             return true;
         });
-        unit.initialize();
-        unit.start();
     }
     OutputUnit unit;
     std::atomic<std::size_t> received{0};
@@ -272,8 +275,7 @@ TEST_F(JackDriverTest, EventsCutShortAreDropped) {
     std::array<std::array<std::atomic<int>, 3>, 16> seen{};
     std::atomic<std::size_t> count{0};
     OutputUnit unit;
-    unit.setMaximumFramesPerSlice(64);
-    unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
+    startUnit(unit, 64, [&](const OutputUnit::RenderCall& call) {
         for (const auto& e : call.midi) {
             const std::size_t n = count.load();
             if (n < seen.size()) {
@@ -285,8 +287,6 @@ TEST_F(JackDriverTest, EventsCutShortAreDropped) {
         }
         return true;
     });
-    unit.initialize();
-    unit.start();
     JackDriver driver(unit);
     std::string error;
     ASSERT_TRUE(driver.open({unique("corvane-short"), server, false}, &error)) << error;
@@ -325,14 +325,11 @@ TEST_F(JackDriverTest, EventsCutShortAreDropped) {
 TEST_F(JackDriverTest, UndoingAConnectionToAMidiInputReleasesAllNotes) {
     std::atomic<int> allNotesOff{0};
     OutputUnit unit;
-    unit.setMaximumFramesPerSlice(64);
-    unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
+    startUnit(unit, 64, [&](const OutputUnit::RenderCall& call) {
         for (const auto& e : call.midi)
             if ((e.status & 0xF0) == 0xB0 && e.data1 == 123) allNotesOff.fetch_add(1);
         return true;
     });
-    unit.initialize();
-    unit.start();
     JackDriver driver(unit);
     std::string error;
     ASSERT_TRUE(driver.open({unique("corvane-unplug"), server, false}, &error)) << error;
@@ -408,8 +405,7 @@ TEST_F(JackDriverTest, ReportsItsCallbackTimesAndWhetherItRunsRealtime) {
 TEST_F(JackDriverTest, ClosingLetsARenderUnderWayFinish) {
     std::atomic<int> begun{0}, finished{0};
     OutputUnit unit;
-    unit.setMaximumFramesPerSlice(4096);
-    unit.setRenderCallback([&](const OutputUnit::RenderCall& call) {
+    startUnit(unit, 4096, [&](const OutputUnit::RenderCall& call) {
         ++begun;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
         while (std::chrono::steady_clock::now() < until) {
@@ -418,8 +414,6 @@ TEST_F(JackDriverTest, ClosingLetsARenderUnderWayFinish) {
         ++finished;
         return true;
     });
-    unit.initialize();
-    unit.start();
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         JackDriver driver(unit);
