@@ -46,8 +46,7 @@ int32_t gridCount(Clock const& clock, QUANTIZATION_RATE rate) {
 
 Arpeggiator::Impl::Impl(unsigned stepCapacity)
     : stepLength(std::max(stepCapacity, 1u)),
-      steps(std::max(stepCapacity, 1u)),
-      output(makeMidiQueue()) {
+      steps(std::max(stepCapacity, 1u)) {
     generators_[0] = std::make_unique<UpPatternGenelator>(this);
     generators_[1] = std::make_unique<DownPatternGenelator>(this);
     generators_[2] = std::make_unique<UpDownPatternGenelator>(this);

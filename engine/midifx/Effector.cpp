@@ -2,7 +2,7 @@
 
 namespace Lumora::MIDI {
 
-Effector::Effector() : output_(makeMidiQueue()) {}
+Effector::Effector() = default;
 
 Effector::~Effector() = default;
 

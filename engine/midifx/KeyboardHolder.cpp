@@ -4,7 +4,6 @@ namespace Lumora::MIDI {
 
 class KeyboardHolder::Impl {
 public:
-    Impl() : output(makeMidiQueue()) {}
     virtual ~Impl() = default;
 
     void prepareProcess(PressedNoteSet const& offlinePressedNotes);

@@ -9,6 +9,4 @@ namespace Lumora {
 // brings more drops the rest (counted) rather than allocate.
 using MidiQueue = MidiBlock;
 
-inline MidiQueue makeMidiQueue() { return MidiQueue(); }
-
 } // namespace Lumora

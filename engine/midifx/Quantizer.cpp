@@ -88,7 +88,6 @@ bool isTriggered(Clock const& clock, int rate) {
 
 class Quantizer::Impl {
 public:
-    Impl() : output(makeMidiQueue()) {}
     virtual ~Impl() = default;
 
     void schedule(NoteEntry const& entry);
