@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "synthesis/dsp/common/ScratchBuffer.h"
 
@@ -17,20 +16,6 @@ enum oversample_t : std::uint32_t {
 } // namespace Lumora
 
 namespace Lumora::DSP::OSC {
-
-// Grows a work buffer to at least n samples. Owners call the templates' reserve() with the largest
-// block length when render resources are allocated, so this allocates only for a longer block.
-inline float* growBuffer(std::vector<float>& buffer, std::size_t n)
-{
-    if (buffer.size() < n)
-        buffer.resize(n);
-    return buffer.data();
-}
-
-inline float* growBuffer(ScratchBuffer& buffer, std::size_t n)
-{
-    return buffer.grow(n);
-}
 
 // Forwards reserve(maxFrames, layout) to oscillators that have work buffers: their own memory, or
 // places in the layout's arena.

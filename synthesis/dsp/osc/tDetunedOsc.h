@@ -41,7 +41,7 @@ public:
         }
         float* b[3];
         for (int v = 0; v < 3; ++v)
-            b[v] = growBuffer(buffers[v], n);
+            b[v] = buffers[v].grow(n);
         renderVoices(b, n, sampleRate);
         if (!sides_.gliding()) {
             Platform::Vdsp::add(b[0], b[1], out, n);

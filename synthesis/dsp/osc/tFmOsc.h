@@ -31,7 +31,7 @@ public:
             previousIndex = index;
             return;
         }
-        float* mod = growBuffer(modulation, n);
+        float* mod = modulation.grow(n);
         modulator.process(mod, n, sampleRate);
         const float from = float(N) * previousIndex * previousIndex;
         const float to = float(N) * index * index;

@@ -39,8 +39,8 @@ public:
             fm.process(out, n, sampleRate);
             return;
         }
-        float* p = growBuffer(plainBuffer, n);
-        float* f = growBuffer(fmBuffer, n);
+        float* p = plainBuffer.grow(n);
+        float* f = fmBuffer.grow(n);
         plain.process(p, n, sampleRate);
         fm.process(f, n, sampleRate);
         crossfader.process(out, p, f, n, mix, kCurve);
@@ -82,8 +82,8 @@ public:
             return fm.render(out, n, sampleRate);
         }
         fmOnly_ = false;
-        float* p = growBuffer(plainBuffer, n);
-        float* f = growBuffer(fmBuffer, n);
+        float* p = plainBuffer.grow(n);
+        float* f = fmBuffer.grow(n);
         plain.process(p, n, sampleRate);
         if (fm.render(f, n, sampleRate))
             return true;

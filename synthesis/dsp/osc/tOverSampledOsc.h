@@ -41,7 +41,7 @@ public:
         }
         const unsigned F = factor(mode);
         const unsigned total = n * F;
-        float* buffer = growBuffer(oversampled, total);
+        float* buffer = oversampled.grow(total);
         inner.process(buffer, total, sampleRate * float(F));
         decimator.setLpfParam(1.0f / float(F), 0.0f);
         pending_ = {&decimator, out, buffer, total, F};
