@@ -14,10 +14,10 @@ std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes / (1024
 
 } // namespace
 
-RegularFile::RegularFile(std::string const& path, std::uint64_t maximumBytes) : maximumBytes_(maximumBytes) {
-    // Without blocking: opening a pipe nobody writes to would wait for a writer.
-    descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor_ < 0) {
+// Opened without blocking: opening a pipe nobody writes to would wait for a writer.
+RegularFile::RegularFile(std::string const& path, std::uint64_t maximumBytes)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), maximumBytes_(maximumBytes) {
+    if (!isOpen()) {
         if (errno == ENOENT)
             fail(Failure::Missing, "file not found");
         else
@@ -25,7 +25,7 @@ RegularFile::RegularFile(std::string const& path, std::uint64_t maximumBytes) : 
         return;
     }
     struct stat info {};
-    if (::fstat(descriptor_, &info) != 0)
+    if (::fstat(descriptor(), &info) != 0)
         fail(Failure::Unreadable, std::strerror(errno));
     else if (S_ISDIR(info.st_mode))
         fail(Failure::Folder, "a folder, not a file");
@@ -34,29 +34,23 @@ RegularFile::RegularFile(std::string const& path, std::uint64_t maximumBytes) : 
     else if (static_cast<std::uint64_t>(info.st_size) > maximumBytes_)
         fail(Failure::TooLarge, "larger than " + megabytes(maximumBytes_));
     else
-        ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
-}
-
-RegularFile::~RegularFile() {
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
+        ::fcntl(descriptor(), F_SETFL, ::fcntl(descriptor(), F_GETFL) & ~O_NONBLOCK);
 }
 
 void RegularFile::fail(Failure failure, std::string error) {
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-    descriptor_ = -1;
+    if (isOpen())
+        descriptor_.close();
     failure_ = failure;
     error_ = std::move(error);
 }
 
 bool RegularFile::readAll(std::string& text) {
     text.clear();
-    if (descriptor_ < 0)
+    if (!isOpen())
         return false;
     char buffer[16384];
     while (true) {
-        ssize_t const n = ::read(descriptor_, buffer, sizeof buffer);
+        ssize_t const n = ::read(descriptor(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

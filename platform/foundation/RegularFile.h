@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/foundation/FileDescriptor.h"
+
 namespace Platform {
 
 // A file the program is handed to read (a document, the state backup, the settings, a MIDI file,
@@ -19,12 +21,11 @@ public:
     enum class Failure { None, Missing, Folder, NotRegular, TooLarge, Unreadable };
 
     explicit RegularFile(std::string const& path, std::uint64_t maximumBytes = kMaximumBytes);
-    ~RegularFile();
     RegularFile(RegularFile const&) = delete;
     RegularFile& operator=(RegularFile const&) = delete;
 
-    bool isOpen() const { return descriptor_ >= 0; }
-    int descriptor() const { return descriptor_; }
+    bool isOpen() const { return descriptor_.get() >= 0; }
+    int descriptor() const { return descriptor_.get(); }
     Failure failure() const { return failure_; }
     // "file not found", "a folder, not a file", "not a regular file", "larger than 16 MB", or
     // the system's reason, to follow the path and a colon; empty when open.
@@ -41,7 +42,7 @@ public:
 private:
     void fail(Failure failure, std::string error);
 
-    int descriptor_ = -1;
+    FileDescriptor descriptor_;
     std::uint64_t maximumBytes_;
     Failure failure_ = Failure::None;
     std::string error_;
