@@ -165,6 +165,17 @@ inline void expectNone() {
 
 namespace RenderThreadCalls::Detail {
 inline bool opensForWriting(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
+
+// Taking a lock (or a semaphore) that is free is no wait: only one another thread holds counts.
+template <typename Lock>
+int takeCountingWaits(Lock* lock, int (*tryTake)(Lock*), int (*take)(Lock*), char const* name) {
+    if (counted()) {
+        if (tryTake(lock) == 0)
+            return 0;
+        record(Wait, name);
+    }
+    return take(lock);
+}
 } // namespace RenderThreadCalls::Detail
 
 extern "C" {
@@ -208,30 +219,15 @@ void free(void* p) {
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
     CORVANE_NEXT(int (*)(pthread_mutex_t*), "pthread_mutex_lock");
-    if (RenderThreadCalls::Detail::counted()) {
-        if (pthread_mutex_trylock(mutex) == 0)
-            return 0;
-        RenderThreadCalls::Detail::record(RenderThreadCalls::Wait, "pthread_mutex_lock");
-    }
-    return real(mutex);
+    return RenderThreadCalls::Detail::takeCountingWaits(mutex, pthread_mutex_trylock, real, "pthread_mutex_lock");
 }
 int pthread_rwlock_rdlock(pthread_rwlock_t* lock) {
     CORVANE_NEXT(int (*)(pthread_rwlock_t*), "pthread_rwlock_rdlock");
-    if (RenderThreadCalls::Detail::counted()) {
-        if (pthread_rwlock_tryrdlock(lock) == 0)
-            return 0;
-        RenderThreadCalls::Detail::record(RenderThreadCalls::Wait, "pthread_rwlock_rdlock");
-    }
-    return real(lock);
+    return RenderThreadCalls::Detail::takeCountingWaits(lock, pthread_rwlock_tryrdlock, real, "pthread_rwlock_rdlock");
 }
 int pthread_rwlock_wrlock(pthread_rwlock_t* lock) {
     CORVANE_NEXT(int (*)(pthread_rwlock_t*), "pthread_rwlock_wrlock");
-    if (RenderThreadCalls::Detail::counted()) {
-        if (pthread_rwlock_trywrlock(lock) == 0)
-            return 0;
-        RenderThreadCalls::Detail::record(RenderThreadCalls::Wait, "pthread_rwlock_wrlock");
-    }
-    return real(lock);
+    return RenderThreadCalls::Detail::takeCountingWaits(lock, pthread_rwlock_trywrlock, real, "pthread_rwlock_wrlock");
 }
 // The condition functions of the current ABI: an unversioned look-up would find the old ones.
 int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex) {
@@ -254,12 +250,7 @@ int pthread_cond_clockwait(pthread_cond_t* condition, pthread_mutex_t* mutex, cl
 }
 int sem_wait(sem_t* semaphore) {
     CORVANE_NEXT(int (*)(sem_t*), "sem_wait");
-    if (RenderThreadCalls::Detail::counted()) {
-        if (sem_trywait(semaphore) == 0)
-            return 0;
-        RenderThreadCalls::Detail::record(RenderThreadCalls::Wait, "sem_wait");
-    }
-    return real(semaphore);
+    return RenderThreadCalls::Detail::takeCountingWaits(semaphore, sem_trywait, real, "sem_wait");
 }
 int nanosleep(timespec const* duration, timespec* left) {
     CORVANE_NEXT(int (*)(timespec const*, timespec*), "nanosleep");
