@@ -60,6 +60,44 @@ inline bool sameBits(float a, float b)
     return x == y;
 }
 
+// A linear glide (a struct with target, current and step) ends exactly on its target only where
+// the distance left has become a denormal: settleGlide ends it at once (a denormal target taken as
+// 0), startGlide sets its step over frames samples (ending it where that step would be a denormal),
+// stepGlide moves it one sample. A glide standing on its target takes its step, a zero, without
+// the division, which would give the same zero.
+template <class Glide>
+inline void settleGlide(Glide& g)
+{
+    if (isNonZeroDenormal(g.target))
+        g.target = 0.0f;
+    g.current = g.target;
+    g.step = 0.0f;
+}
+
+template <class Glide>
+inline void startGlide(Glide& g, unsigned frames)
+{
+    const float distance = g.target - g.current;
+    if (distance == 0.0f) {
+        g.step = distance;
+        return;
+    }
+    g.step = distance / static_cast<float>(frames);
+    if (isNonZeroDenormal(g.step))
+        settleGlide(g);
+}
+
+// Inlined: the lines run it for several glides every sample.
+template <class Glide>
+[[gnu::always_inline]] inline void stepGlide(Glide& g)
+{
+    g.current += g.step;
+    if (isNonZeroDenormal(g.target - g.current)) {
+        g.current = g.target;
+        g.step = 0.0f;
+    }
+}
+
 // Moves a linear glide (a struct with current and step) over frames samples by calling
 // advance(glide) once a sample, as a line that runs would, but stops early: advance depends on
 // the glide alone, so once a sample leaves it exactly as it found it (on its target, or with a

@@ -10,6 +10,9 @@
 namespace Lumora::DSPv2 {
 
 using DSP::DelayMath::isNonZeroDenormal;
+using DSP::DelayMath::settleGlide;
+using DSP::DelayMath::startGlide;
+using DSP::DelayMath::stepGlide;
 
 ReverbLate::ReverbLate(bool highPass, bool lowPass, std::size_t reserve)
     : out_(reserve, 0.0f)
@@ -17,27 +20,6 @@ ReverbLate::ReverbLate(bool highPass, bool lowPass, std::size_t reserve)
 {
     for (Line& l : lines_)
         l.buffer = DSP::LineBuffer(kLineSize);
-}
-
-void ReverbLate::startGlide(Glide& glide, unsigned frames)
-{
-    glide.step = (glide.target - glide.current) / static_cast<float>(frames);
-    if (isNonZeroDenormal(glide.step)) {
-        if (isNonZeroDenormal(glide.target))
-            glide.target = 0.0f;
-        glide.current = glide.target;
-        glide.step = 0.0f;
-    }
-}
-
-// Inlined: it runs twice per line and sample.
-[[gnu::always_inline]] inline void ReverbLate::advance(Glide& glide)
-{
-    glide.current += glide.step;
-    if (isNonZeroDenormal(glide.target - glide.current)) {
-        glide.current = glide.target;
-        glide.step = 0.0f;
-    }
 }
 
 // Line i is d * S(i) samples long and loses g to the power of its length on every pass, so all
@@ -139,11 +121,11 @@ void ReverbLate::runGliding(const float* const* taps, unsigned from, unsigned fr
         for (unsigned i = 0; i < 4; ++i) {
             Line& line = lines_[i];
             const float x = taps[i][n] + feedback_[i];
-            advance(line.time);
+            stepGlide(line.time);
             const float y = DSP::DelayMath::readInterpolated(line.buffer.data(), mask, line.write, line.time.current * size);
             line.buffer[line.write] = x;
             line.write = (line.write + 1) & mask;
-            advance(gains_[i]);
+            stepGlide(gains_[i]);
             r[i] = damping_[i].process(gains_[i].current * y);
         }
         out[n] = mix(r);
@@ -310,8 +292,8 @@ void ReverbLate::idle(unsigned frames, float d, float g, float brightness, float
     const std::array<float, 8> before = glideValues();
     startBlock(frames, d, g, brightness);
     for (unsigned i = 0; i < 4; ++i) {
-        DSP::DelayMath::advanceGlide(lines_[i].time, frames, [](Glide& x) { advance(x); });
-        DSP::DelayMath::advanceGlide(gains_[i], frames, [](Glide& x) { advance(x); });
+        DSP::DelayMath::advanceGlide(lines_[i].time, frames, [](Glide& x) { stepGlide(x); });
+        DSP::DelayMath::advanceGlide(gains_[i], frames, [](Glide& x) { stepGlide(x); });
     }
     const float zeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     mix(zeros);
@@ -327,10 +309,7 @@ void ReverbLate::reset()
     for (Line& line : lines_) {
         line.buffer.clear();
         line.write = 0;
-        if (isNonZeroDenormal(line.time.target))
-            line.time.target = 0.0f;
-        line.time.current = line.time.target;
-        line.time.step = 0.0f;
+        settleGlide(line.time);
     }
     output_.reset();
 }

@@ -67,8 +67,6 @@ private:
     // The lines' time and gain targets for a room of d samples and a decay factor g, worked out
     // again only for a new d or g.
     void workOutTargets(float d, float g);
-    static void startGlide(Glide& glide, unsigned frames);
-    static void advance(Glide& glide);
     // Feeds the damped line outputs r through the matrix into the feedback; answers the output.
     float mix(const float (&r)[4]);
     // Whether no glide moved since before (times, then gains); the snapshot is taken by glideValues.

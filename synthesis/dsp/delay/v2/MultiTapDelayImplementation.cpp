@@ -9,8 +9,10 @@
 
 namespace Lumora::DSPv2 {
 
-using DSP::DelayMath::isNonZeroDenormal;
 using DSP::DelayMath::limit;
+using DSP::DelayMath::settleGlide;
+using DSP::DelayMath::startGlide;
+using DSP::DelayMath::stepGlide;
 
 MultiTapDelay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, unsigned tapCount)
     : size_(sampleSizeOf(sizeType))
@@ -23,23 +25,15 @@ MultiTapDelay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, unsigne
 
 MultiTapDelay::Implementation::~Implementation() = default;
 
-void MultiTapDelay::Implementation::settle(Glide& g)
-{
-    if (isNonZeroDenormal(g.target))
-        g.target = 0.0f;
-    g.current = g.target;
-    g.step = 0.0f;
-}
-
 // The taps' scratch buffers are left as they are: processSum writes every sample it reads.
 void MultiTapDelay::Implementation::reset()
 {
     buffer_.clear();
     write_ = 0;
     for (Tap& tap : taps_) {
-        settle(tap.time);
-        settle(tap.feedback);
-        settle(tap.level);
+        settleGlide(tap.time);
+        settleGlide(tap.feedback);
+        settleGlide(tap.level);
     }
 }
 
@@ -51,31 +45,6 @@ void MultiTapDelay::Implementation::setTap(unsigned tap, unsigned samples, float
     taps_[tap].time.target = limit(static_cast<float>(samples) / size, 1.0f / size, 1.0f);
     taps_[tap].feedback.target = limit(feedback, -1.0f, 1.0f);
     taps_[tap].level.target = std::isfinite(level) ? level : 0.0f;
-}
-
-// A glide standing on its target (the usual block) takes its step, a zero, without the division,
-// which would give the same zero.
-void MultiTapDelay::Implementation::startGlide(Glide& g, unsigned frames)
-{
-    const float distance = g.target - g.current;
-    if (distance == 0.0f) {
-        g.step = distance;
-        return;
-    }
-    g.step = distance / static_cast<float>(frames);
-    if (isNonZeroDenormal(g.step))
-        settle(g);
-}
-
-// The glide stops exactly on its target only when the distance left has become a denormal. Inlined:
-// it runs three times per tap and sample.
-[[gnu::always_inline]] inline void MultiTapDelay::Implementation::advance(Glide& g)
-{
-    g.current += g.step;
-    if (isNonZeroDenormal(g.target - g.current)) {
-        g.current = g.target;
-        g.step = 0.0f;
-    }
 }
 
 // The taps' feedback gains add up inside one loop; when they could add up to unity or more the
@@ -125,12 +94,12 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
         float sum = in[i];
         for (std::size_t t = 0; t < count; ++t) {
             Tap& tap = taps_[t];
-            advance(tap.time);
+            stepGlide(tap.time);
             const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, tap.time.current * size);
-            advance(tap.level);
+            stepGlide(tap.level);
             if (tapOutputs[t] != nullptr)
                 tapOutputs[t][i] = y * tap.level.current;
-            advance(tap.feedback);
+            stepGlide(tap.feedback);
             sum += y * tap.feedback.current * fbScale;
         }
         buffer[w & mask_] = sum;
@@ -195,7 +164,7 @@ void MultiTapDelay::Implementation::idle(unsigned frames)
     for (Tap& tap : taps_) {
         for (Glide* g : {&tap.time, &tap.feedback, &tap.level}) {
             startGlide(*g, frames);
-            DSP::DelayMath::advanceGlide(*g, frames, [](Glide& x) { advance(x); });
+            DSP::DelayMath::advanceGlide(*g, frames, [](Glide& x) { stepGlide(x); });
         }
     }
 }

@@ -48,9 +48,6 @@ private:
 
     void runGliding(float* const* tapOutputs, const float* in, unsigned from, unsigned frames, float fbScale);
     void runSteady(float* const* tapOutputs, const float* in, unsigned frames, float fbScale);
-    static void startGlide(Glide& g, unsigned frames);
-    static void advance(Glide& g);
-    static void settle(Glide& g);
     float feedbackScale() const;
 
     std::uint32_t size_;
