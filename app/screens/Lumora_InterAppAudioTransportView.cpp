@@ -128,7 +128,7 @@ void Lumora_InterAppAudioTransportView::build(Platform::OutputUnit* audioUnit,
     pan->addTarget(this, &Lumora_InterAppAudioTransportView::dragView);
     addGestureRecognizer(pan);
 
-    hostIconView_ = std::make_shared<Platform::ImageView>(Rect(margine.width, margine.height, buttonSize.width, buttonSize.height));
+    hostIconView_ = std::make_shared<Platform::ImageView>(Rect({0, 0}, buttonSize));
     hostIconView_->setBackgroundColor(Platform::Color::grayColor());
     hostIconView_->setUserInteractionEnabled(true);
     auto tap = std::make_shared<Platform::TapGestureRecognizer>();
@@ -139,18 +139,17 @@ void Lumora_InterAppAudioTransportView::build(Platform::OutputUnit* audioUnit,
 
     struct Spec {
         std::shared_ptr<TransportButton>* button;
-        double y;
         int style;
         Platform::Color color;
         void (Lumora_InterAppAudioTransportView::*action)(Platform::Control*);
     };
-    for (Spec const& spec : {Spec{&rewindButton_, 70, TransportButton::Rewind, Platform::Color::darkGrayColor(),
+    for (Spec const& spec : {Spec{&rewindButton_, TransportButton::Rewind, Platform::Color::darkGrayColor(),
                                   &Lumora_InterAppAudioTransportView::rewindButtonPushed},
-                             Spec{&playButton_, 110, TransportButton::Play, Platform::Color::darkGrayColor(),
+                             Spec{&playButton_, TransportButton::Play, Platform::Color::darkGrayColor(),
                                   &Lumora_InterAppAudioTransportView::playButtonPushed},
-                             Spec{&recordButton_, 150, TransportButton::Record, Platform::Color::redColor(),
+                             Spec{&recordButton_, TransportButton::Record, Platform::Color::redColor(),
                                   &Lumora_InterAppAudioTransportView::recordButtonPushed}}) {
-        auto button = std::make_shared<TransportButton>(Rect(margine.width, spec.y, buttonSize.width, buttonSize.height));
+        auto button = std::make_shared<TransportButton>(Rect({0, 0}, buttonSize));
         button->setFillColor(spec.color);
         button->setDrawingStyle(spec.style);
         button->addTarget(this, spec.action, Platform::ControlEvents::TouchUpInside);
@@ -162,6 +161,7 @@ void Lumora_InterAppAudioTransportView::build(Platform::OutputUnit* audioUnit,
     // in the window, as the window's own parts follow it.
     setAutoresizingMask(Platform::Autoresizing::FlexibleLeftMargin | Platform::Autoresizing::FlexibleTopMargin |
                         Platform::Autoresizing::FlexibleBottomMargin);
+    layoutIfNeeded();
     // The program may have been playing through its transport before the panel was made.
     if (AppShell::HostTransport::current())
         hostTransportChanged();
