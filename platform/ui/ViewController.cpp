@@ -204,24 +204,24 @@ void ViewController::placePopover(Rect const& windowBounds, double mostScale)
 // far as a taller page needs: a shorter one keeps the text size and width the popover opened with.
 void ViewController::refitPopover()
 {
+    if (view_)
+        fitPopover(std::max(1.0, view_->transform().a));
+}
+
+void ViewController::fitPopover(double mostScale)
+{
     if (styleInEffect_ != ModalPresentationStyle::Popover || !view_)
         return;
     if (Window* window = view_->window()) {
-        placePopover(window->bounds(), std::max(1.0, view_->transform().a));
+        placePopover(window->bounds(), mostScale);
         view_->layoutIfNeeded();
     }
 }
 
 void ViewController::refitPresentedPopovers()
 {
-    for (ViewController* c = this; c; c = c->presented_.get()) {
-        if (c->styleInEffect_ != ModalPresentationStyle::Popover || !c->view_)
-            continue;
-        if (Window* window = c->view_->window()) {
-            c->placePopover(window->bounds());
-            c->view_->layoutIfNeeded();
-        }
-    }
+    for (ViewController* c = this; c; c = c->presented_.get())
+        c->fitPopover(std::numeric_limits<double>::infinity());
 }
 
 // Puts the presented root view on the presenter's window, sized by the presentation.

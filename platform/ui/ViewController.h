@@ -145,6 +145,8 @@ private:
     double popoverScale(Rect const& windowBounds) const;
     // Sizes and scales the root view as the popover it is shown in, at `mostScale` at most.
     void placePopover(Rect const& windowBounds, double mostScale = std::numeric_limits<double>::infinity());
+    // Places a popover shown in its window again, at `mostScale` at most; nothing otherwise.
+    void fitPopover(double mostScale);
     // After the window changed size: the popovers this controller and those it presents are
     // shown in are placed at their sources again and fitted to the window anew.
     void refitPresentedPopovers();
