@@ -28,19 +28,6 @@ double stripDesignHeight(Platform::View& container)
     return strip ? strip->originalSize().height : 0;
 }
 
-Lumora_SynthFrmwrk_EdtrFrmVw* editorFrameIn(Platform::View* container)
-{
-    return container ? UIView_Lumora_Control_Container_View::findDescendantWithClass<Lumora_SynthFrmwrk_EdtrFrmVw>(container)
-                     : nullptr;
-}
-
-// What the frame in the container needs to show its surface at a width; 0 when unknown.
-double surfaceNeeds(Platform::View* container, double width)
-{
-    auto* frame = editorFrameIn(container);
-    return frame ? frame->heightShowingSurface(width) : 0;
-}
-
 } // namespace
 
 MainFrameView::MainFrameView(Platform::Rect frame) : Platform::View(frame), dock_(std::make_shared<Platform::View>())
@@ -85,6 +72,7 @@ void MainFrameView::layoutSubviews()
     auto* keyboard = Finder::findDescendantWithClass<Lumora_SynthFrmwrk_KbdCntnrVw>(this);
     auto* strip = Finder::findDescendantWithClass<Lumora_SynthFrmwrk_CmnPrmCntnrVw>(this);
     auto* sideEdge = Finder::findDescendantWithClass<Lumora_SideEdgeButton>(this);
+    auto* editorFrame = Finder::findDescendantWithClass<Lumora_SynthFrmwrk_EdtrFrmVw>(frameContainer);
 
     double frameHeight = size.height;
     if (keyboard || strip) {
@@ -95,7 +83,7 @@ void MainFrameView::layoutSubviews()
         auto* height = frameContainer ? frameContainer->constraintForHeight : nullptr;
         if (height && height->isActive()) {
             frameHeight = std::min(frameHeight, std::round(dimension(*height, size) * height->multiplier() + height->constant()));
-            if (double const needed = surfaceNeeds(frameContainer, size.width); needed > 0)
+            if (double const needed = editorFrame ? editorFrame->heightShowingSurface(size.width) : 0; needed > 0)
                 frameHeight = std::min(frameHeight, std::round(needed));
         }
         frameHeight = std::clamp(frameHeight, 0.0, size.height);
@@ -106,7 +94,6 @@ void MainFrameView::layoutSubviews()
     double const rowHeight = size.height - frameHeight;
     double const sideWidth = sideEdge ? sideEdgeWidth : 0;
     // Docked views grow with the header, in proportion with the editor.
-    auto* editorFrame = editorFrameIn(frameContainer);
     double const dockScale = editorFrame ? editorFrame->headerScale({size.width, frameHeight}) : 1;
     double const docked = dockWidth(rowHeight, dockScale);
     placeDock(Platform::Rect(size.width - docked, frameHeight, docked, rowHeight), dockScale);
