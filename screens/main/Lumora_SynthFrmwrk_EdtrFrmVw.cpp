@@ -149,7 +149,7 @@ void Lumora_SynthFrmwrk_EdtrFrmVw::placeParts()
     // Preset name between its previous and next buttons, centred in the room left.
     double const room = std::max(0.0, rightGroupStart - leftGroupEnd - arrows);
     double const nameWidth = std::min(maxPresetNameWidth, room);
-    double const groupWidth = nameWidth + 2 * (buttonSize + buttonGap);
+    double const groupWidth = nameWidth + arrows;
     double gx = std::max(leftGroupEnd, (size.width - groupWidth) / 2);
     if (gx + groupWidth > rightGroupStart)
         gx = std::max(leftGroupEnd, rightGroupStart - groupWidth);
@@ -198,7 +198,7 @@ void Lumora_SynthFrmwrk_EdtrFrmVw::fitEditorSurface()
     Platform::Size const design = surface->originalSize();
     Platform::Size const room = edtrCntnrScrlVw->bounds().size;
     bool const widthDecides = room.width * design.height <= room.height * design.width;
-    int32_t const mode = scrollsSideways(*surface) ? 0 : (widthDecides ? 1 : 0);
+    int32_t const mode = !scrollsSideways(*surface) && widthDecides ? 1 : 0;
     Platform::Size const size = layoutContentVw_In_ContainerVw(edtrCntnrScrlVw, surface, mode, design, 10, 100);
     edtrCntnrScrlVw->setContentSize(size);
     surface->layoutIfNeeded();
