@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"

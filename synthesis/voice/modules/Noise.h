@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"

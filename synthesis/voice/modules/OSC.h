@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"

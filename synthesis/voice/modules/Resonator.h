@@ -1,11 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
-#include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/delay/FeedbackFxDelay.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/delay/NullFeedbackFx.h"
