@@ -54,6 +54,36 @@ double Clock::barPositionOf(double beatPosition, uint32_t numerator) {
     return fraction + beats;
 }
 
+// Every grid's position lies between q and 8q (rounding keeps the order of the products), so where
+// 8q can be counted all six can, and they are counted two at a time: the same truncation, floor
+// and difference as updateCounter's, in pairs.
+void Clock::updateGrids(Counter (&grids)[kGridCount], double q, bool silent) {
+    const double finest = q * kGridScale[kGridCount - 1];
+    if (!(finest >= -2147483646.0 && finest < 2147483647.0)) {
+        for (int i = 0; i < kGridCount; ++i) {
+            updateCounter(grids[i], q * kGridScale[i], silent);
+        }
+        return;
+    }
+    using Pair = double __attribute__((vector_size(16)));
+    using Counts = std::int32_t __attribute__((vector_size(8)));
+    using Masks = std::int64_t __attribute__((vector_size(16)));
+    for (int i = 0; i < kGridCount; i += 2) {
+        const Pair position = Pair{q, q} * Pair{kGridScale[i], kGridScale[i + 1]};
+        Counts count = __builtin_convertvector(position, Counts);
+        // A true comparison is -1: one less where truncation rounded a negative position up.
+        const Masks roundedUp = __builtin_convertvector(count, Pair) > position;
+        count += __builtin_convertvector(roundedUp, Counts);
+        const Pair fraction = (position - __builtin_convertvector(count, Pair)) + 0.0;
+        for (int k = 0; k < 2; ++k) {
+            Counter& counter = grids[i + k];
+            counter.triggered = !silent && count[k] != counter.count;
+            counter.count = count[k];
+            counter.fraction = fraction[k];
+        }
+    }
+}
+
 void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition, double barPosition) {
     timeSignature_ = ts;
     previousTempo_ = tempo_;
@@ -69,9 +99,7 @@ void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition
 
     bool const silent = isSilentJump(rewound_, beatPosition);
     updateCounter(beatCounter_, beatPosition, silent);
-    for (int i = 0; i < kGridCount; ++i) {
-        updateCounter(grids_[i], q * kGridScale[i], silent);
-    }
+    updateGrids(grids_, q, silent);
 }
 
 void Clock::advance(unsigned frames, float sampleRate) {

@@ -104,7 +104,7 @@ public:
     // unless silent (a jump back to before the downbeat, which is no grid point reached).
     // Floor, not truncation: a position moving up through 0 from below (host pre-roll, a timing
     // shift) changes the count from -1 to 0 and so fires the downbeat. The fraction is therefore
-    // always in [0, 1). Inline, since thirteen grids are counted again before every block.
+    // always in [0, 1). Inline: the beat counter is counted again before every block.
     static void updateCounter(Counter& counter, double position, bool silent = false) {
         // A count beyond 32 bits (or of no number) cannot be taken: the counter holds still. The
         // floor of a position in this range is a 32-bit count, |floor(p)| < 2^31 - 1.
@@ -133,6 +133,9 @@ public:
     // Points per quarter note of the grids 4, 6, 8, 12, 16 and 32.
     static constexpr int kGridCount = 6;
     static constexpr double kGridScale[kGridCount] = {1.0, 1.5, 2.0, 3.0, 4.0, 8.0};
+    // updateCounter for each grid at a position q in quarter notes, the grid's position being
+    // q x its scale.
+    static void updateGrids(Counter (&grids)[kGridCount], double q, bool silent);
 
 protected:
     void pre_process(TimeSignature const& ts, double bpm, double beatPosition, double barPosition);

@@ -29,9 +29,7 @@ void GrooveClockAdapter::process(Clock const* clock, double swing, double shift)
     warpedBarPosition_ = swingWarp(2.0 * (clock->beatPosition_bar() - shift), swing) / 2.0;
     double const q = quaterNotePosition();
     bool const silent = isSilentJump(clock->isRewinded(), warpedBeatPosition_);
-    for (int i = 0; i < kGridCount; ++i) {
-        updateCounter(grids_[i], q * kGridScale[i], silent);
-    }
+    updateGrids(grids_, q, silent);
 }
 
 } // namespace Lumora

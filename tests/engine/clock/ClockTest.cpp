@@ -185,6 +185,40 @@ TEST(Clock, CountersAndBarPositionMatchFloorAndFmodBitForBit) {
     }
 }
 
+// All grids counted at once give each grid's counter as counting it alone does, bit for bit and
+// from block to block: over a seeded walk through negative, whole and fractional positions, the
+// limits of a count and positions that cannot be counted, silent or not.
+TEST(Clock, GridsCountedTogetherMatchEachCountedAlone) {
+    const double edges[] = {0.0,          -0.0,          1.0 / 3.0,      -1.0 / 3.0,     2.0 / 3.0,
+                            268435455.0,  268435455.9,   -268435455.75,  -268435456.0,   268435456.0,
+                            2147483646.5, -2147483646.0, 4.0e15,         -1e-300,        1e-300,
+                            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    Clock::Counter together[Clock::kGridCount];
+    Clock::Counter alone[Clock::kGridCount];
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    double q = -2.0;
+    for (int step = 0; step < 4000; ++step) {
+        if (step % 50 == 0) {
+            q = edges[(step / 50) % std::size(edges)];
+        } else {
+            q += (static_cast<double>(next() % 1000) - 300.0) / 4096.0;
+        }
+        const bool silent = next() % 5 == 0;
+        Clock::updateGrids(together, q, silent);
+        for (int i = 0; i < Clock::kGridCount; ++i) {
+            Clock::updateCounter(alone[i], q * Clock::kGridScale[i], silent);
+            ASSERT_EQ(together[i].triggered, alone[i].triggered) << q << " grid " << i;
+            ASSERT_EQ(together[i].count, alone[i].count) << q << " grid " << i;
+            ASSERT_EQ(std::signbit(together[i].fraction), std::signbit(alone[i].fraction)) << q << " grid " << i;
+            ASSERT_EQ(together[i].fraction, alone[i].fraction) << q << " grid " << i;
+        }
+    }
+}
+
 TEST(Clock, HostWithoutBarStartGivesPositionWithinBar) {
     Clock clock;
     clock.hostSync_pre(k44, 120.0, 9.5, 0.0);
