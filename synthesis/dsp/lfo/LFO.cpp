@@ -218,6 +218,21 @@ float LFO::advanceToStart(unsigned n, float sampleRate, float shape, std::uint64
     return startAt(advancePhase(sampleRate, sampleTime), n, shape);
 }
 
+// endLevel of one sample reads the wave at phase + 0 x increment, the phase itself: startLevel's
+// level, bit for bit.
+LFO::EndPoint LFO::advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
+{
+    if (n == 0 || !pure_)
+        return {true, advanceToStart(n, sampleRate, shape, sampleTime)};
+    const Step step = advancePhase(sampleRate, sampleTime);
+    pendingStart_.pending = false;
+    pendingEnd_ = {false, 0.0f, 1, clampedShape(shape), cycle_, step.phase, step.increment};
+    levels_.clear();
+    total_ = n;
+    span_ = n;
+    return pendingEnd_;
+}
+
 float LFO::startAt(const Step& step, unsigned n, float shape)
 {
     const float start = current_->startLevel(clampedShape(shape), cycle_, step.phase);

@@ -80,6 +80,11 @@ public:
     // ends exactly where process leaves it and the answer is process's first level; level(),
     // level(i) and both ends of slope() answer it.
     float advanceToStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
+    // As advanceToStart, for a span whose first level only a read-back may read: a pure
+    // generator's level is left as the end point of a one-sample span (whose one level is the
+    // first), for levelAt or the first read of level(), level(i) or slope(). Any other generator
+    // works it out as advanceToStart does.
+    EndPoint advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
     // advanceToStart for each of lfos. Those that stand where the first stood before the call
     // (same wavelength, phase, cycle and last sample time; the phase shifts may differ) take its
     // new phase instead of working the same sums out again.

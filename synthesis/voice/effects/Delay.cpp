@@ -137,14 +137,23 @@ void Delay::followSettings(float sampleRate, const Clock& clock, const Parameter
 
 void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p)
 {
-    // Only the level at the block's end is read: the block's start is not worked out.
-    const float level = timeLfo_.advance(0, frames, sampleRate, 0.0f, clock.sampleTime());
-    timeModRateOutput_.store(level);
-    const float depth = unit(p.timeModDepth);
-    const float modulation = (2.0f * level - 1.0f) * depth * depth * 0.01f;
-
+    const float modulation = runTimeLfo(frames, sampleRate, clock, unit(p.timeModDepth));
     moveTime(0, timeL_, settledTimeL_, targetTimeL_, modulation, sampleRate);
     moveTime(1, timeR_, settledTimeR_, targetTimeR_, modulation, sampleRate);
+}
+
+// The time modulation of a block: the LFO's level at the block's end (its start is not worked
+// out), scaled by depth^2 / 100. At depth 0 that is +0 or -0, which leaves every time as +0 does
+// (a time of -0 is taken as the shortest, as +0 is), so the level is left for the read-back.
+float Delay::runTimeLfo(unsigned frames, float sampleRate, const Clock& clock, float depth)
+{
+    if (depth == 0.0f) {
+        timeModRateOutput_.store(timeLfo_.advanceLeavingEnd(0, frames, sampleRate, 0.0f, clock.sampleTime()));
+        return 0.0f;
+    }
+    const float level = timeLfo_.advance(0, frames, sampleRate, 0.0f, clock.sampleTime());
+    timeModRateOutput_.store(level);
+    return (2.0f * level - 1.0f) * depth * depth * 0.01f;
 }
 
 // From the start each time glides up from 0, 4 % of the way to its target each block, until a
@@ -171,15 +180,17 @@ void Delay::moveTime(int channel, DSP::Smoother<float>& time, float& settledFor,
 }
 
 // A block of one span moves the phase once either way, and is one filter segment, which reads the
-// LFO at its start only (as does the read-back): its end level is not worked out. Only a longer
-// block must go span by span.
+// LFO at its start only (as does the read-back): its end level is not worked out, and its start
+// only when read, by a running filter section or by the read-back when shown. Only a longer block
+// must go span by span.
 float Delay::runFilterLfo(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& f)
 {
-    if (frames <= kControlBlock)
-        filterLfo_.advanceToStart(frames, sampleRate, 0.0f, clock.sampleTime());
-    else
+    if (frames <= kControlBlock) {
+        filterRateOutput_.store(filterLfo_.advanceLeavingStart(frames, sampleRate, 0.0f, clock.sampleTime()));
+    } else {
         filterLfo_.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, clock.sampleTime());
-    filterRateOutput_.store(filterLfo_.level());
+        filterRateOutput_.store(filterLfo_.level());
+    }
     wet_.setTarget(unit(f.wet), glideFrames_);
     return wet_.target();
 }

@@ -16,7 +16,7 @@
 #include "synthesis/dsp/shaper/Amplifier.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
 #include "synthesis/voice/effects/EffectCommon.h"
-#include "synthesis/voice/effects/ReadbackSlot.h"
+#include "synthesis/voice/modules/LFOReadbackSlot.h"
 #include "synthesis/voice/modules/Saturator.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
@@ -32,6 +32,21 @@ namespace Lumora::Corvane::Module {
 // reset run on the render thread.
 class Delay {
 public:
+    // The read-back of one of the delay's LFOs. A block whose level nothing else reads leaves it
+    // to be worked out when it is shown.
+    class LFOOutput {
+    public:
+        explicit LFOOutput(const DSP::LFO& lfo) : lfo_(lfo) {}
+        void store(float level) { slot_.store(level); }
+        void store(const DSP::LFO::EndPoint& end) { slot_.store(end); }
+        float value() const { return slot_.value(lfo_); }
+        bool publish(Parameter& parameter) { return slot_.publish(parameter, lfo_); }
+
+    private:
+        const DSP::LFO& lfo_;
+        LFOReadbackSlot slot_;
+    };
+
     Delay();
     virtual ~Delay() = default;
     Delay(const Delay&) = delete;
@@ -56,8 +71,8 @@ public:
 
     // Main thread: moves the LFOs' latest levels into their read-back parameters.
     bool publishReadbacks(Parameters::Delay& parameters);
-    const ReadbackSlot& timeModRateOutput() const { return timeModRateOutput_; }
-    const ReadbackSlot& filterRateOutput() const { return filterRateOutput_; }
+    const LFOOutput& timeModRateOutput() const { return timeModRateOutput_; }
+    const LFOOutput& filterRateOutput() const { return filterRateOutput_; }
 
     // The smoothed tempo-synced delay time of a channel (0 left, 1 right), in seconds, before
     // the time modulation is added.
@@ -76,6 +91,7 @@ private:
     void send(unsigned frames, const float* inL, const float* inR, const Parameters::Delay& parameters);
     void moveSend(float gain, unsigned frames);
     void setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
+    float runTimeLfo(unsigned frames, float sampleRate, const Clock& clock, float depth);
     void moveTime(int channel, DSP::Smoother<float>& time, float& settledFor, float target, float modulation,
                   float sampleRate);
     void filterEchoes(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
@@ -132,8 +148,8 @@ private:
     // crossfaded to.
     float settledTimeL_ = NAN;
     float settledTimeR_ = NAN;
-    ReadbackSlot timeModRateOutput_;
-    ReadbackSlot filterRateOutput_;
+    LFOOutput timeModRateOutput_{timeLfo_};
+    LFOOutput filterRateOutput_{filterLfo_};
     SendRest rest_;
     // Time-mod rate, filter LFO rate, time L and R, feedback, cross feedback, damping, high-pass and
     // sample rate, and the tempo, that the values below were worked out from.

@@ -165,7 +165,7 @@ TEST(Lfo, LevelsPerSpan)
 TEST(Lfo, AdvanceEndsWhereRenderingEnds)
 {
     const unsigned blocks[] = {32, 256, 1, 128, 300, 129, 4096, 64, 17};
-    enum class Mode { Rendered, Advanced, AdvancedLeavingEnd, RenderedSpan, AdvancedToStart };
+    enum class Mode { Rendered, Advanced, AdvancedLeavingEnd, RenderedSpan, AdvancedToStart, AdvancedLeavingStart };
     struct Run {
         std::vector<float> levels;
         float phase;
@@ -206,6 +206,14 @@ TEST(Lfo, AdvanceEndsWhereRenderingEnds)
                     r.levels.push_back(lfo.advanceToStart(n, kRate, 0.0f, time));
                     EXPECT_EQ(lfo.level(), r.levels.back());
                     break;
+                case Mode::AdvancedLeavingStart: {
+                    // The start left, worked out by its reader, or by a read of the LFO first.
+                    const LFO::EndPoint start = lfo.advanceLeavingStart(n, kRate, 0.0f, time);
+                    const float read = n % 2 == 0 ? lfo.level() : lfo.levelAt(start);
+                    r.levels.push_back(n % 2 == 0 ? lfo.levelAt(start) : lfo.level());
+                    EXPECT_EQ(read, r.levels.back());
+                    break;
+                }
                 }
                 time += n;
             }
@@ -216,7 +224,8 @@ TEST(Lfo, AdvanceEndsWhereRenderingEnds)
     };
     const std::pair<Mode, Mode> pairs[] = {{Mode::Rendered, Mode::Advanced},
                                            {Mode::Rendered, Mode::AdvancedLeavingEnd},
-                                           {Mode::RenderedSpan, Mode::AdvancedToStart}};
+                                           {Mode::RenderedSpan, Mode::AdvancedToStart},
+                                           {Mode::RenderedSpan, Mode::AdvancedLeavingStart}};
     for (unsigned t = 0; t < LFO::WaveformCount; ++t) {
         const auto type = static_cast<LFO::WAVEFORM_TYPE>(t);
         for (const auto& [reference, cheap] : pairs) {
