@@ -9,16 +9,15 @@ namespace Lumora::DSP {
 
 MultiTapDelay::MultiTapDelay(SAMPLE_SIZE_TYPE sizeType, unsigned tapCount, iFeedbackFx* fx)
     : FeedbackFxDelay(sizeType, fx)
-    , tapTargets_(tapCount, 0.5f)
-    , tapCurrents_(tapCount, -1.0f)
-    , tapSteps_(tapCount, 0.0f)
+    , taps_(tapCount)
 {
 }
 
 void MultiTapDelay::reset()
 {
     FeedbackFxDelay::reset();
-    std::fill(tapCurrents_.begin(), tapCurrents_.end(), -1.0f);
+    for (Tap& tap : taps_)
+        tap.current = -1.0f;
 }
 
 void MultiTapDelay::feed(const float* in, unsigned frames)
@@ -31,10 +30,10 @@ void MultiTapDelay::feed(const float* in, unsigned frames)
     // nothing.
     for (unsigned t = 0; t < tapCount(); ++t) {
         float current = startOf(t);
-        const float step = (tapTargets_[t] - current) / static_cast<float>(frames);
+        const float step = (taps_[t].target - current) / static_cast<float>(frames);
         if (step != 0.0f)
             current = DelayMath::addRepeatedly(current, step, frames);
-        tapCurrents_[t] = DelayMath::limit(current, minFraction(), 1.0f);
+        taps_[t].current = DelayMath::limit(current, minFraction(), 1.0f);
     }
 }
 
@@ -44,18 +43,17 @@ void MultiTapDelay::process(float* out, float** tapOutputs, const float* in, uns
         return;
     ScopedFlushDenormals noDenormals;
     const unsigned taps = tapCount();
-    for (unsigned t = 0; t < taps; ++t) {
-        const float current = tapCurrents_[t] < 0.0f ? tapTargets_[t] : tapCurrents_[t];
-        tapCurrents_[t] = current;
-        tapSteps_[t] = (tapTargets_[t] - current) / static_cast<float>(frames);
+    for (Tap& tap : taps_) {
+        tap.current = tap.current < 0.0f ? tap.target : tap.current;
+        tap.step = (tap.target - tap.current) / static_cast<float>(frames);
     }
     if (interpolation_ && taps <= kMaxStretchTaps)
         processInStretches(out, tapOutputs, in, frames);
     else
         processSampleBySample(out, tapOutputs, in, frames);
     // The taps keep where their glide reached; for the float steps that is the target.
-    for (unsigned t = 0; t < taps; ++t)
-        tapCurrents_[t] = DelayMath::limit(tapCurrents_[t], minFraction(), 1.0f);
+    for (Tap& tap : taps_)
+        tap.current = DelayMath::limit(tap.current, minFraction(), 1.0f);
 
     // A NaN or infinity that reached any output restarts the line from silence (see SingleDelay).
     bool finite = DelayMath::allFinite(out, frames);
@@ -81,10 +79,10 @@ void MultiTapDelay::processSampleBySample(float* out, float** tapOutputs, const 
         for (unsigned t = 0; t < taps; ++t) {
             float y;
             if (interpolation_) {
-                y = DelayMath::readInterpolated(buffer, mask, w, tapCurrents_[t] * size);
-                tapCurrents_[t] += tapSteps_[t];
+                y = DelayMath::readInterpolated(buffer, mask, w, taps_[t].current * size);
+                taps_[t].current += taps_[t].step;
             } else {
-                y = buffer[(w - static_cast<std::uint32_t>(tapTargets_[t] * size)) & mask];
+                y = buffer[(w - static_cast<std::uint32_t>(taps_[t].target * size)) & mask];
             }
             if (tapOutputs != nullptr && tapOutputs[t] != nullptr)
                 tapOutputs[t][i] = y;
@@ -129,6 +127,25 @@ unsigned stretchFor(const float* fractions, unsigned n, std::uint32_t mask)
     const std::uint32_t last = mask - readAt(fractions[n - 1], mask).offset;
     const std::uint32_t nearest = std::min(first, last);
     return std::max(1u, std::min<std::uint32_t>(n, nearest));
+}
+
+// stretchFor of every read: how many of the next limit samples one stretch can take. A read that
+// stands at least limit + 2 samples back at both ends of its glide reaches no cell of the stretch
+// (its nearer cell lies more than limit samples behind), so only nearer reads are worked out.
+unsigned stretchForAll(unsigned reads, const float (*fractions)[MultiTapDelay::kStretch], unsigned limit,
+                       std::uint32_t mask)
+{
+    const float size = static_cast<float>(mask) + 1.0f;
+    const auto least = static_cast<float>(limit + 2);
+    bool far = true;
+    for (unsigned r = 0; r < reads; ++r)
+        far = far && fractions[r][0] * size >= least && fractions[r][limit - 1] * size >= least;
+    if (far)
+        return limit;
+    unsigned n = limit;
+    for (unsigned r = 0; r < reads; ++r)
+        n = std::min(n, stretchFor(fractions[r], limit, mask));
+    return n;
 }
 
 // Where the reads at fractions[k] of a line of mask + 1 samples take their cells, for the samples
@@ -218,8 +235,8 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
     steps[0] = (target_ - currents[0]) / static_cast<float>(frames);
     weightLimits[0] = limit_;
     for (unsigned r = 1; r < reads; ++r) {
-        currents[r] = tapCurrents_[r - 1];
-        steps[r] = tapSteps_[r - 1];
+        currents[r] = taps_[r - 1].current;
+        steps[r] = taps_[r - 1].step;
         weightLimits[r] = 1.0f;
         outputs[r] = tapOutputs != nullptr ? tapOutputs[r - 1] : nullptr;
     }
@@ -232,10 +249,8 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
     std::uint32_t w = write_;
     for (unsigned done = 0; done < frames;) {
         const unsigned limit = std::min(frames - done, kStretch);
-        unsigned n = limit;
         moveGlides(reads, currents, steps, fractions, ends, limit);
-        for (unsigned r = 0; r < reads; ++r)
-            n = std::min(n, stretchFor(fractions[r], limit, mask));
+        const unsigned n = stretchForAll(reads, fractions, limit, mask);
         for (unsigned r = 0; r < reads; ++r)
             placeReads(fractions[r], n, w & mask, mask, weightLimits[r], firsts[r], earliers[r], laters[r]);
         for (unsigned r = 0; r < reads; ++r) {
@@ -262,7 +277,7 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
         done += n;
     }
     for (unsigned r = 1; r < reads; ++r)
-        tapCurrents_[r - 1] = currents[r];
+        taps_[r - 1].current = currents[r];
     current_ = target_;
     buffer_.noteWritten(frames);
     write_ = w & mask;

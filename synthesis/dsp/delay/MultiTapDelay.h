@@ -30,20 +30,24 @@ public:
     void setTapTime(unsigned tap, float fraction)
     {
         if (tap < tapCount())
-            tapTargets_[tap] = DelayMath::limit(fraction, minFraction(), 1.0f);
+            taps_[tap].target = DelayMath::limit(fraction, minFraction(), 1.0f);
     }
-    unsigned tapCount() const { return static_cast<unsigned>(tapTargets_.size()); }
-    float tapTime(unsigned tap) const { return tap < tapCount() ? tapTargets_[tap] : 0.0f; }
+    unsigned tapCount() const { return static_cast<unsigned>(taps_.size()); }
+    float tapTime(unsigned tap) const { return tap < tapCount() ? taps_[tap].target : 0.0f; }
 
 private:
     void processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames);
     void processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames);
     // Where a tap's glide starts: its last position, or its target before its first block.
-    float startOf(unsigned tap) const { return tapCurrents_[tap] < 0.0f ? tapTargets_[tap] : tapCurrents_[tap]; }
+    float startOf(unsigned tap) const { return taps_[tap].current < 0.0f ? taps_[tap].target : taps_[tap].current; }
 
-    std::vector<float> tapTargets_;
-    std::vector<float> tapCurrents_;
-    std::vector<float> tapSteps_;
+    // A tap's time, where its glide stands (below 0 before its first block) and its step per sample.
+    struct Tap {
+        float target = 0.5f;
+        float current = -1.0f;
+        float step = 0.0f;
+    };
+    std::vector<Tap> taps_;
 };
 
 } // namespace Lumora::DSP
