@@ -57,9 +57,8 @@ void MultiTapDelay::process(float* out, float** tapOutputs, const float* in, uns
 
     // A NaN or infinity that reached any output restarts the line from silence (see SingleDelay).
     bool finite = DelayMath::allFinite(out, frames);
-    for (unsigned t = 0; t < taps && finite; ++t)
-        if (tapOutputs != nullptr && tapOutputs[t] != nullptr)
-            finite = DelayMath::allFinite(tapOutputs[t], frames);
+    for (unsigned t = 0; t < taps && finite && tapOutputs != nullptr; ++t)
+        finite = tapOutputs[t] == nullptr || DelayMath::allFinite(tapOutputs[t], frames);
     if (!finite) {
         reset();
         std::fill(out, out + frames, 0.0f);

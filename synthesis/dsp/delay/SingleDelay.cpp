@@ -11,6 +11,7 @@ SingleDelay::SingleDelay(SAMPLE_SIZE_TYPE sizeType, bool interpolation, float li
     , limit_(DelayMath::limit(limit, 0.0f, 1.0f))
     , size_(sampleSizeOf(sizeType))
     , mask_(size_ - 1)
+    , minFraction_(1.0f / static_cast<float>(size_))
     , buffer_(size_)
 {
 }

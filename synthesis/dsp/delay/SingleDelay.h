@@ -42,7 +42,7 @@ public:
     float currentDelayTime() const { return current_; }
 
 protected:
-    float minFraction() const { return 1.0f / static_cast<float>(size_); }
+    float minFraction() const { return minFraction_; }
     // A NaN or infinity that got into the loop would circulate for good: when one reaches the
     // output, the line starts again from silence and the block is muted. Answers true then.
     bool recoverFromNonFinite(float* out, unsigned frames);
@@ -57,6 +57,8 @@ protected:
     float limit_;
     std::uint32_t size_;
     std::uint32_t mask_;
+    // 1 / size, the shortest time: every time set is limited by it, several every block.
+    float minFraction_;
     LineBuffer buffer_;
     float target_ = 0.5f;
     float current_ = -1.0f;

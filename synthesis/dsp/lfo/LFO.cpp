@@ -30,6 +30,14 @@ float finiteOr(float v, float fallback)
     return std::isfinite(v) ? v : fallback;
 }
 
+// std::trunc through a 64-bit integer, which takes two instructions where trunc, without SSE4.1,
+// takes a dozen: the same whole part, but +0 where trunc gives -0 (v in (-1, 0)); v less either
+// is the same number for any v but -0.
+double wholePartOf(double v)
+{
+    return std::fabs(v) < 0x1p62 ? static_cast<double>(static_cast<std::int64_t>(v)) : std::trunc(v);
+}
+
 } // namespace
 
 LFO::LFO(WAVEFORM_TYPE type)
@@ -110,8 +118,9 @@ inline float LFO::shiftedPhase() const
 {
     if (phaseShift_ == 0.0f)
         return phase_;
+    // The phase is never -0, so neither is the sum.
     const double v = static_cast<double>(finiteOr(phaseShift_, 0.0f)) + phase_;
-    double phi = v - std::trunc(v);
+    double phi = v - wholePartOf(v);
     if (phi < 0.0)
         phi += 1.0;
     const float phase = static_cast<float>(phi);
