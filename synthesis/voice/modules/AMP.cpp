@@ -46,25 +46,22 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
         const float velocity = clamp01(static_cast<float>(note.velocity) / 127.0f);
         velocityGain_ = 1.0f - v + v * velocity;
         level_.setTarget(unit(params.level), glideFrames(sampleRate));
+        holdGain();
     });
-    // A level standing still where the amplifier already is lets one pass apply the gains.
-    const float level = level_.value();
-    const float gain = level * level; // the gain applyGlidingLevel gives a level standing still
-    const bool gainHeld = !level_.gliding() && amplifier_.holds(gain);
     // A sustaining envelope is one gain for the whole block, the same products as its buffer gives.
     float sustained = 0.0f;
     if (envelope_.sustainBlock(frames, sampleRate, sustained)) {
-        if (gainHeld) {
-            scaleInTurn(in, sustained, velocityGain_, gain, out, frames);
+        if (gainHeld_) {
+            scaleInTurn(in, sustained, velocityGain_, heldGain_, out, frames);
             return out;
         }
         Platform::Vdsp::scale(in, sustained, out, frames);
     } else {
         float* env = grow(envelopeBuffer_, frames);
         envelope_.process(env, frames, sampleRate);
-        if (gainHeld) {
+        if (gainHeld_) {
             // A velocity gain of 1 multiplies exactly, as the passes below skip it.
-            Platform::Vdsp::multiplyScaledTwice(in, env, velocityGain_, gain, out, frames);
+            Platform::Vdsp::multiplyScaledTwice(in, env, velocityGain_, heldGain_, out, frames);
             return out;
         }
         Platform::Vdsp::multiply(in, env, out, frames);
@@ -73,7 +70,16 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
         Platform::Vdsp::scale(out, velocityGain_, out, frames);
 
     applyGlidingLevel(level_, amplifier_, out, frames);
+    holdGain();
     return out;
+}
+
+// A level standing still where the amplifier already is lets one pass apply the gains.
+void AMP::holdGain()
+{
+    const float level = level_.value();
+    heldGain_ = level * level; // the gain applyGlidingLevel gives a level standing still
+    gainHeld_ = !level_.gliding() && amplifier_.holds(heldGain_);
 }
 
 void AMP::gateOn(VoicingType type)
@@ -81,6 +87,7 @@ void AMP::gateOn(VoicingType type)
     if (type == VoicingType::NewNote) {
         amplifier_.reset();
         level_.snapNext();
+        holdGain();
     }
     envelope_.gateOn(type);
 }

@@ -37,6 +37,8 @@ public:
     const DSP::ENV::ADSR& envelope() const { return envelope_; }
 
 private:
+    void holdGain();
+
     DSP::ENV::ADSR envelope_;
     DSP::ScratchBuffer envelopeBuffer_;
     DSP::Amplifier amplifier_;
@@ -44,6 +46,11 @@ private:
     DSP::SmoothGlide level_;
     // The velocity's gain, read where a span starts.
     float velocityGain_ = 1.0f;
+    // Whether the level stands still at heldGain_ (its square) and the amplifier already ended
+    // there, so that one pass may apply the gains. Worked out where the level or the amplifier
+    // moves (holdGain) rather than every block.
+    bool gainHeld_ = false;
+    float heldGain_ = 0.0f;
 };
 
 } // namespace Lumora::Corvane::Module

@@ -32,6 +32,8 @@ const float* Filter::process(const float* in, unsigned frames, float sampleRate,
                              const NoteInformation& note, const Parameters::Filter& params, const DSP::LFO& lfo,
                              unsigned engineVersion, AudioQuality, Span span)
 {
+    if (span == Span::Continues && !gliding_ && stages_.valid && frames != 0)
+        return continueSpan(in, frames, sampleRate);
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
     if (frames == 0)
@@ -56,12 +58,21 @@ const float* Filter::process(const float* in, unsigned frames, float sampleRate,
                                held_.lfo = lfoLevel;
                                renderSpan(out, in, offset, n, gliding);
                            });
-    } else if (span == Span::Continues && !gliding_ && stages_.valid) {
-        runStages(out, in, frames);
     } else {
         renderSpan(out, in, 0, frames, gliding_);
     }
 
+    dcBlocker_.process(out, out, frames, sampleRate, kDcCutoffHz);
+    return out;
+}
+
+// The stages as the span's start left them; the envelope is only owed the frames.
+const float* Filter::continueSpan(const float* in, unsigned frames, float sampleRate)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    float* out = grow(output_, frames);
+    envelope_.owe(frames);
+    runStages(out, in, frames);
     dcBlocker_.process(out, out, frames, sampleRate, kDcCutoffHz);
     return out;
 }

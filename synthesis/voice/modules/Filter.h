@@ -75,6 +75,9 @@ private:
         bool valid = false;
     };
 
+    // process() for the usual short block, one that continues its span without a glide. Apart,
+    // so that this block pays nothing for the set-up of the others.
+    [[gnu::noinline]] const float* continueSpan(const float* in, unsigned frames, float sampleRate);
     void setTimes(const Parameters::Filter& params);
     void readSettings(const NoteInformation& note, const Parameters::Filter& params, float sampleRate);
     void renderSpan(float* out, const float* in, unsigned offset, unsigned n, bool gliding);

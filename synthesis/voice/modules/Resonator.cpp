@@ -63,6 +63,7 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
         const unsigned glide = glideFrames(sampleRate);
         wetOsc_.setTarget(unit(params.wetOsc), glide);
         wetNoise_.setTarget(unit(params.wetNoise), glide);
+        settleSplits();
     }
     if (sendsNothing()) {
         // Everything stays dry: the splits would pass their inputs whole and send exact zeros.
@@ -80,6 +81,7 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     float* noiseWet = grow(noiseWet_, frames);
     split(oscSplit_, wetOsc_, oscDry, oscWet, oscInput, frames);
     split(noiseSplit_, wetNoise_, noiseDry, noiseWet, noiseInput, frames);
+    settleSplits();
     Platform::Vdsp::add(oscWet, noiseWet, input, frames);
     const bool silentInput = Platform::Vdsp::maxMagnitude(input, frames) == 0.0f;
     followControl(span, frames, sampleRate, note, params, lfo);
@@ -111,8 +113,8 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     return out;
 }
 
-void Resonator::followControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
-                              const Parameters::Resonator& params, const DSP::LFO& lfo)
+void Resonator::followSpanStart(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
+                                const Parameters::Resonator& params, const DSP::LFO& lfo)
 {
     followSpan(
         envelope_, span, frames, sampleRate, lfo, note, [&] { setAttackDecay(envelope_.adsr(), params.env); },
@@ -151,6 +153,14 @@ void Resonator::hold(float env, float lfo, float frequency)
     const float l = 2.0f * lfo - 1.0f;
     held_.feedback = bend(k.base) + bend(k.sign * env * k.envFeedback) + bend(l * k.lfoFeedback);
     held_.tuned = frequency * k.tuning * std::exp2(env * k.pitchEnv) * std::exp2(l * k.pitchLfo);
+}
+
+void Resonator::settleSplits()
+{
+    const auto settled = [](const DSP::LinearGlide& share, const DSP::Panner& panner) {
+        return !share.gliding() && share.value() == 0.0f && panner.lastGain1() == 1.0f && panner.lastGain2() == 0.0f;
+    };
+    splitsSettled_ = settled(wetOsc_, oscSplit_) && settled(wetNoise_, noiseSplit_);
 }
 
 // A share of the input, gliding to a new setting, goes into the resonator; the rest stays dry.
@@ -218,6 +228,7 @@ void Resonator::resetSignal()
     noiseSplit_.reset();
     wetOsc_.snapNext();
     wetNoise_.snapNext();
+    settleSplits();
     resting_ = true;
     quietFrames_ = 0;
 }

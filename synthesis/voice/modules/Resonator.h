@@ -73,21 +73,25 @@ private:
         float tuned = 0.0f;
     };
 
-    // Resting, with nothing sent in and nothing about to be: both shares stand at 0 and both splits
-    // have settled on passing everything dry. Inline: asked every block.
-    bool sendsNothing() const
-    {
-        const auto settled = [](const DSP::LinearGlide& share, const DSP::Panner& panner) {
-            return !share.gliding() && share.value() == 0.0f && panner.lastGain1() == 1.0f &&
-                   panner.lastGain2() == 0.0f;
-        };
-        return resting_ && settled(wetOsc_, oscSplit_) && settled(wetNoise_, noiseSplit_);
-    }
+    // Resting, with nothing sent in and nothing about to be. Inline: asked every block.
+    bool sendsNothing() const { return resting_ && splitsSettled_; }
+    // Works out splitsSettled_ again, wherever a share or a split moves.
+    void settleSplits();
     // The envelope and the settings, whether the resonator sounds or not: it may wake within a span.
     // A span's modulation is held only once the span is heard (holdOpened): a resonator that rests
-    // through it needs none of it.
+    // through it needs none of it. Inline: a block that continues its span only owes the envelope
+    // its frames, which costs less than the call.
     void followControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
-                       const Parameters::Resonator& params, const DSP::LFO& lfo);
+                       const Parameters::Resonator& params, const DSP::LFO& lfo)
+    {
+        if (span == Span::Continues)
+            envelope_.owe(frames);
+        else
+            followSpanStart(span, frames, sampleRate, note, params, lfo);
+    }
+    // followControl for a block that opens a span or stands whole.
+    void followSpanStart(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
+                         const Parameters::Resonator& params, const DSP::LFO& lfo);
     void readSettings(const Parameters::Resonator& params);
     void hold(float env, float lfo, float frequency);
     void holdOpened();
@@ -125,6 +129,10 @@ private:
     };
     Opened opened_;
     bool resting_ = true;
+    // Both shares stand at 0 and both splits have settled on passing everything dry: a resting
+    // resonator then sends nothing. Kept as the shares and splits move rather than asked of them
+    // every block.
+    bool splitsSettled_ = false;
     unsigned quietFrames_ = 0;
 };
 
