@@ -4,6 +4,11 @@
 #include "synthesis/dsp/delay/WideLoops.h"
 
 #include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace Lumora::DSPv2 {
 
@@ -11,49 +16,107 @@ using DSP::DelayMath::limit;
 
 namespace {
 
+// W floats, and their bit patterns, side by side: the stretch loop below runs W samples at a time
+// as lanes, the same operations in the same order on every lane as on one sample.
+template <unsigned W>
+struct Lanes;
+
+template <>
+struct Lanes<4> {
+    using Float = float __attribute__((vector_size(16)));
+    using Bits = std::int32_t __attribute__((vector_size(16)));
+};
+
+template <>
+struct Lanes<8> {
+    using Float = float __attribute__((vector_size(32)));
+    using Bits = std::int32_t __attribute__((vector_size(32)));
+};
+
+// Whether every lane of a compare's result (all ones or all zeros) is zero.
+[[gnu::always_inline]] inline bool noLane(Lanes<4>::Bits b)
+{
+#if defined(__SSE2__)
+    __m128 lanes;
+    __builtin_memcpy(&lanes, &b, sizeof lanes);
+    return _mm_movemask_ps(lanes) == 0;
+#else
+    return (b[0] | b[1] | b[2] | b[3]) == 0;
+#endif
+}
+
+// The largest finite magnitude's bit pattern: a sample is finite where its magnitude's bits do not
+// exceed it (NaN and infinity have larger ones).
+constexpr std::int32_t kLargestFinite = 0x7F7FFFFF;
+
 // One stretch of a standing line: sample i reads its delayed sample y (the cells from `cells` on,
 // two neighbours weighted earlier and later, or one whole sample), writes s = x + g y at `written`
-// and puts out y + ff s, as the sample loop does; the cells read lie behind those written. Answers
-// the largest magnitude put out, as a bit pattern (DelayMath::allFinite's, in the same pass).
-template <bool kInterpolated>
-[[gnu::always_inline]] inline std::uint32_t standingStretch(const float* cells, float earlier, float later, float g,
-                                                            float ff, const float* x, float* written, float* o,
-                                                            unsigned n)
+// and puts out y + ff s, as the sample loop does; W samples at a time, then the rest one by one.
+// The cells read lie behind those written (see DelayMath::steadyRun), so each group's reads come
+// first; x is o or lies apart from it. Answers whether every sample put out is finite.
+template <unsigned W, bool kInterpolated>
+[[gnu::always_inline]] inline bool standingStretch(const float* cells, float earlier, float later, float g, float ff,
+                                                   const float* x, float* written, float* o, unsigned n)
 {
-    std::uint32_t largest = 0;
-    for (unsigned i = 0; i < n; ++i) {
+    using F = typename Lanes<W>::Float;
+    using B = typename Lanes<W>::Bits;
+    const B magnitude = B{} + 0x7FFFFFFF;
+    B overflow{};
+    unsigned i = 0;
+    for (; i + W <= n; i += W) {
+        // (Loaded and stored in place: a function taking or giving eight lanes by value would
+        // change its calling convention between builds with and without AVX.)
+        F y;
+        __builtin_memcpy(&y, cells + i, sizeof y);
+        if constexpr (kInterpolated) {
+            F next;
+            __builtin_memcpy(&next, cells + i + 1, sizeof next);
+            y = earlier * y + later * next;
+        }
+        F in;
+        __builtin_memcpy(&in, x + i, sizeof in);
+        const F s = in + g * y;
+        __builtin_memcpy(written + i, &s, sizeof s);
+        const F v = y + ff * s;
+        __builtin_memcpy(o + i, &v, sizeof v);
+        overflow |= (reinterpret_cast<B>(v) & magnitude) > kLargestFinite;
+    }
+    bool finite;
+    if constexpr (W == 8)
+        finite = noLane(__builtin_shufflevector(overflow, overflow, 0, 1, 2, 3) |
+                        __builtin_shufflevector(overflow, overflow, 4, 5, 6, 7));
+    else
+        finite = noLane(overflow);
+    for (; i < n; ++i) {
         const float y = kInterpolated ? earlier * cells[i] + later * cells[i + 1] : cells[i];
         const float s = x[i] + g * y;
         written[i] = s;
         const float v = y + ff * s;
         o[i] = v;
-        std::uint32_t bits;
-        __builtin_memcpy(&bits, &v, sizeof bits);
-        bits &= 0x7FFFFFFFu;
-        largest = bits > largest ? bits : largest;
+        finite = finite && std::isfinite(v);
     }
-    return largest;
+    return finite;
 }
 
 template <bool kInterpolated>
-std::uint32_t plainStretch(const float* cells, float earlier, float later, float g, float ff, const float* x,
-                           float* written, float* o, unsigned n)
+bool plainStretch(const float* cells, float earlier, float later, float g, float ff, const float* x, float* written,
+                  float* o, unsigned n)
 {
-    return standingStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+    return standingStretch<4, kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
 }
 
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
 template <bool kInterpolated>
-LUMORA_WIDE_TARGET std::uint32_t wideStretch(const float* cells, float earlier, float later, float g, float ff,
-                                             const float* x, float* written, float* o, unsigned n)
+LUMORA_WIDE_TARGET bool wideStretch(const float* cells, float earlier, float later, float g, float ff, const float* x,
+                                    float* written, float* o, unsigned n)
 {
-    return standingStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
+    return standingStretch<8, kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
 }
 #endif
 
 template <bool kInterpolated>
-std::uint32_t renderStretch(const float* cells, float earlier, float later, float g, float ff, const float* x,
-                            float* written, float* o, unsigned n)
+bool renderStretch(const float* cells, float earlier, float later, float g, float ff, const float* x, float* written,
+                   float* o, unsigned n)
 {
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
     if (DSP::wideDelayLoops())
@@ -93,6 +156,7 @@ void Delay::Implementation::setFraction(float fraction)
 void Delay::Implementation::setFeedBack(float feedback)
 {
     feedback_ = limit(feedback, -1.0f, 1.0f);
+    loopGain_ = DSP::DelayMath::loopGain(feedback_);
 }
 
 void Delay::Implementation::setFeedForward(float feedForward)
@@ -112,9 +176,9 @@ void Delay::Implementation::run(float* out, const float* in, unsigned frames, Re
 }
 
 template <bool kFx, class Read>
-void Delay::Implementation::runWith(float* out, const float* in, unsigned frames, Read& read)
+void Delay::Implementation::runWith(float* out, const float* in, unsigned frames, Read&& read)
 {
-    const float g = DSP::DelayMath::loopGain(feedback_);
+    const float g = loopGain_;
     const float ff = feedForward_;
     float* buffer = buffer_.data();
     const std::uint32_t mask = mask_;
@@ -135,39 +199,58 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
 {
     if (frames == 0)
         return true;
-    if (!interpolation_) {
-        const auto delay = static_cast<std::uint32_t>(target_ * static_cast<float>(size_));
-        auto readOne = [&](const float* buffer, std::uint32_t w) { return buffer[(w - delay) & mask_]; };
-        if (fx_ != nullptr) {
-            run(out, in, frames, readOne);
-            return DSP::DelayMath::allFinite(out, frames);
+    // The usual block: an interpolating line without an effect whose time stands on its target, or
+    // takes it at once after a reset (the target lies within the clamp already, so the time steps
+    // by nothing), and whose reads and writes fit one stretch.
+    if (interpolation_ && fx_ == nullptr && (current_ == target_ || current_ < 0.0f)) {
+        standOn(target_);
+        const std::uint32_t w = write_;
+        const std::uint32_t first = (w + steady_.offset) & mask_;
+        if (frames <= oneStretch_ && frames <= size_ - w && frames < size_ - first) {
+            const bool finite = renderStretch<true>(buffer_.data() + first, steady_.earlier, steady_.later, loopGain_,
+                                                    feedForward_, in, buffer_.data() + w, out, frames);
+            write_ = (w + frames) & mask_;
+            buffer_.noteWritten(frames);
+            return finite;
         }
-        return runSteady<false>(
-            out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::wholeRun(delay, w, mask_, limit); },
-            [&](const float* buffer, std::uint32_t w) { return buffer + ((w - delay) & mask_); }, 1.0f, 0.0f, readOne);
+        return standing<true>(out, in, frames);
+    }
+    return processMoving(out, in, frames);
+}
+
+// The steady read of a time standing at current (in the line's fraction), and the longest stretch
+// its reads allow (see DelayMath::steadyRun), worked out again only for a new time. The time then
+// stands on its target.
+void Delay::Implementation::standOn(float current)
+{
+    const float delaySamples = current * static_cast<float>(size_);
+    if (!DSP::DelayMath::sameBits(delaySamples, steadyFor_)) {
+        steady_ = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
+        steadyFor_ = delaySamples;
+        const std::uint32_t nearer = size_ - steady_.offset - 1;
+        oneStretch_ = std::min(nearer == 0 ? 1u : nearer, kStretch);
+    }
+    current_ = target_;
+}
+
+// Whole-sample reads, a line with an effect, and a time gliding to a new target. Kept out of
+// process, as is the loop over several stretches, so that the usual block's path stays short.
+[[gnu::noinline]] bool Delay::Implementation::processMoving(float* out, const float* in, unsigned frames)
+{
+    if (!interpolation_) {
+        if (fx_ == nullptr)
+            return standing<false>(out, in, frames);
+        const auto delay = static_cast<std::uint32_t>(target_ * static_cast<float>(size_));
+        run(out, in, frames, [&](const float* buffer, std::uint32_t w) { return buffer[(w - delay) & mask_]; });
+        return DSP::DelayMath::allFinite(out, frames);
     }
     const float size = static_cast<float>(size_);
-    // A time standing on its target (the usual block) steps by nothing: the target lies within the
-    // clamp already.
     const bool standing = current_ == target_;
     float current = standing || current_ < 0.0f ? target_ : limit(current_, 1.0f / size, 1.0f);
     const float step = standing ? 0.0f : (target_ - current) / static_cast<float>(frames);
     if (step == 0.0f && fx_ == nullptr) {
-        // The usual block: the time stands still, so every sample reads the same two cells apart.
-        const float delaySamples = current * size;
-        if (!DSP::DelayMath::sameBits(delaySamples, steadyFor_)) {
-            steady_ = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
-            steadyFor_ = delaySamples;
-        }
-        const DSP::DelayMath::SteadyRead read = steady_;
-        const bool finite = runSteady<true>(
-            out, in, frames, [&](std::uint32_t w, unsigned limit) { return DSP::DelayMath::steadyRun(read, w, mask_, limit); },
-            [&](const float* buffer, std::uint32_t w) { return buffer + ((w + read.offset) & mask_); }, read.earlier,
-            read.later, [&](const float* buffer, std::uint32_t w) {
-                return DSP::DelayMath::readInterpolated(buffer, mask_, w, delaySamples, limit_);
-            });
-        current_ = target_;
-        return finite;
+        standOn(current);
+        return this->standing<true>(out, in, frames);
     }
     run(out, in, frames, [&](const float* buffer, std::uint32_t w) {
         const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, current * size, limit_);
@@ -178,32 +261,35 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
     return DSP::DelayMath::allFinite(out, frames);
 }
 
-// The same samples as the loop without an effect, in stretches that read before they write (see
-// steadyRun), each one vector loop: first(buffer, w) is the first cell the stretch from write index
-// w (masked) reads, with the weights earlier and later of its two neighbours where it interpolates
-// (whole-sample reads take one cell). A sample whose two cells straddle the buffer's end goes
-// alone through the plain loop, reading with readOne. Answers whether every sample put out is
-// finite.
-template <bool kInterpolated, class Stretch, class First, class ReadOne>
-bool Delay::Implementation::runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, First&& first,
-                                      float earlier, float later, ReadOne&& readOne)
+// The samples of the loop without an effect for a line standing still, in stretches that read
+// before they write (see steadyRun, wholeRun), each one vector loop: interpolated, with the steady
+// read worked out for the block; otherwise whole samples the target's length behind. A sample
+// whose two cells straddle the buffer's end goes alone through the plain loop. Answers whether
+// every sample put out is finite.
+template <bool kInterpolated>
+[[gnu::noinline]] bool Delay::Implementation::standing(float* out, const float* in, unsigned frames)
 {
-    const float g = DSP::DelayMath::loopGain(feedback_);
-    const float ff = feedForward_;
+    const DSP::DelayMath::SteadyRead read = kInterpolated ? steady_ : DSP::DelayMath::SteadyRead{0, 1.0f, 0.0f};
+    const auto delay = static_cast<std::uint32_t>(target_ * static_cast<float>(size_));
     float* buffer = buffer_.data();
     bool finite = true;
     for (unsigned done = 0; done < frames;) {
         const std::uint32_t w = write_;
-        const unsigned n = stretch(w, std::min(frames - done, kStretch));
-        if (n == 0) {
-            runWith<false>(out + done, in + done, 1, readOne);
+        const unsigned most = std::min(frames - done, kStretch);
+        const unsigned n = kInterpolated ? DSP::DelayMath::steadyRun(read, w, mask_, most)
+                                         : DSP::DelayMath::wholeRun(delay, w, mask_, most);
+        if (kInterpolated && n == 0) {
+            runWith<false>(out + done, in + done, 1, [&](const float* cells, std::uint32_t at) {
+                return DSP::DelayMath::readInterpolated(cells, mask_, at, steadyFor_, limit_);
+            });
             finite = finite && DSP::DelayMath::allFinite(out + done, 1);
             ++done;
             continue;
         }
-        const std::uint32_t largest =
-            renderStretch<kInterpolated>(first(buffer, w), earlier, later, g, ff, in + done, buffer + w, out + done, n);
-        finite = finite && largest < 0x7F800000u;
+        const float* first = buffer + (kInterpolated ? (w + read.offset) & mask_ : (w - delay) & mask_);
+        finite = renderStretch<kInterpolated>(first, read.earlier, read.later, loopGain_, feedForward_, in + done,
+                                              buffer + w, out + done, n) &&
+                 finite;
         write_ = (w + n) & mask_;
         buffer_.noteWritten(n);
         done += n;

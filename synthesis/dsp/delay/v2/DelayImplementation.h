@@ -32,13 +32,14 @@ public:
     float feedForward() const { return feedForward_; }
 
 private:
+    void standOn(float current);
+    bool processMoving(float* out, const float* in, unsigned frames);
     template <class Read>
     void run(float* out, const float* in, unsigned frames, Read&& read);
     template <bool kFx, class Read>
-    void runWith(float* out, const float* in, unsigned frames, Read& read);
-    template <bool kInterpolated, class Stretch, class First, class ReadOne>
-    bool runSteady(float* out, const float* in, unsigned frames, Stretch&& stretch, First&& first, float earlier,
-                   float later, ReadOne&& readOne);
+    void runWith(float* out, const float* in, unsigned frames, Read&& read);
+    template <bool kInterpolated>
+    bool standing(float* out, const float* in, unsigned frames);
 
     // The longest stretch a steady block runs as one set of vector loops.
     static constexpr unsigned kStretch = 128;
@@ -56,7 +57,11 @@ private:
     // yet): a line's time mostly stands still block after block.
     float steadyFor_ = std::numeric_limits<float>::quiet_NaN();
     DSP::DelayMath::SteadyRead steady_{};
+    // The most samples one stretch of that read may take.
+    unsigned oneStretch_ = 1;
     float feedback_ = 0.0f;
+    // The feedback as the loop applies it (DelayMath::loopGain).
+    float loopGain_ = 0.0f;
     float feedForward_ = 0.0f;
     iFdbkFx* fx_;
 };
