@@ -3,51 +3,16 @@
 #include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/WideLoops.h"
 
+#include "synthesis/dsp/delay/v2/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace Lumora::DSPv2 {
 
 using DSP::DelayMath::limit;
 
 namespace {
-
-// W floats, and their bit patterns, side by side: the stretch loop below runs W samples at a time
-// as lanes, the same operations in the same order on every lane as on one sample.
-template <unsigned W>
-struct Lanes;
-
-template <>
-struct Lanes<4> {
-    using Float = float __attribute__((vector_size(16)));
-    using Bits = std::int32_t __attribute__((vector_size(16)));
-};
-
-template <>
-struct Lanes<8> {
-    using Float = float __attribute__((vector_size(32)));
-    using Bits = std::int32_t __attribute__((vector_size(32)));
-};
-
-// Whether every lane of a compare's result (all ones or all zeros) is zero.
-[[gnu::always_inline]] inline bool noLane(Lanes<4>::Bits b)
-{
-#if defined(__SSE2__)
-    __m128 lanes;
-    __builtin_memcpy(&lanes, &b, sizeof lanes);
-    return _mm_movemask_ps(lanes) == 0;
-#else
-    return (b[0] | b[1] | b[2] | b[3]) == 0;
-#endif
-}
-
-// The largest finite magnitude's bit pattern: a sample is finite where its magnitude's bits do not
-// exceed it (NaN and infinity have larger ones).
-constexpr std::int32_t kLargestFinite = 0x7F7FFFFF;
 
 // One stretch of a standing line: sample i reads its delayed sample y (the cells from `cells` on,
 // two neighbours weighted earlier and later, or one whole sample), writes s = x + g y at `written`
@@ -58,14 +23,11 @@ template <unsigned W, bool kInterpolated>
 [[gnu::always_inline]] inline bool standingStretch(const float* cells, float earlier, float later, float g, float ff,
                                                    const float* x, float* written, float* o, unsigned n)
 {
-    using F = typename Lanes<W>::Float;
-    using B = typename Lanes<W>::Bits;
-    const B magnitude = B{} + 0x7FFFFFFF;
+    using F = typename Lanes::Of<W>::Float;
+    using B = typename Lanes::Of<W>::Bits;
     B overflow{};
     unsigned i = 0;
     for (; i + W <= n; i += W) {
-        // (Loaded and stored in place: a function taking or giving eight lanes by value would
-        // change its calling convention between builds with and without AVX.)
         F y;
         __builtin_memcpy(&y, cells + i, sizeof y);
         if constexpr (kInterpolated) {
@@ -79,14 +41,9 @@ template <unsigned W, bool kInterpolated>
         __builtin_memcpy(written + i, &s, sizeof s);
         const F v = y + ff * s;
         __builtin_memcpy(o + i, &v, sizeof v);
-        overflow |= (reinterpret_cast<B>(v) & magnitude) > kLargestFinite;
+        Lanes::markNotFinite(overflow, v);
     }
-    bool finite;
-    if constexpr (W == 8)
-        finite = noLane(__builtin_shufflevector(overflow, overflow, 0, 1, 2, 3) |
-                        __builtin_shufflevector(overflow, overflow, 4, 5, 6, 7));
-    else
-        finite = noLane(overflow);
+    bool finite = Lanes::noneSet(overflow);
     for (; i < n; ++i) {
         const float y = kInterpolated ? earlier * cells[i] + later * cells[i + 1] : cells[i];
         const float s = x[i] + g * y;
