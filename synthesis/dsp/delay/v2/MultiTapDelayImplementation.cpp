@@ -3,6 +3,7 @@
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/WideLoops.h"
+#include "synthesis/dsp/delay/v2/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,92 @@ using DSP::DelayMath::limit;
 using DSP::DelayMath::settleGlide;
 using DSP::DelayMath::startGlide;
 using DSP::DelayMath::stepGlide;
+
+namespace {
+
+// A standing tap over one stretch: the cells its first sample reads, their weights, its level and
+// feedback, and its output (null where none is wanted) from the stretch's first sample on.
+struct StandingTap {
+    const float* cells;
+    float earlier;
+    float later;
+    float level;
+    float feedback;
+    float* out;
+};
+
+// One stretch of standing taps: sample i reads each tap's delayed sample y, puts out y times its
+// level and adds y times its feedback, scaled, to the input in tap order; the sum is written at
+// `written`. W samples at a time as lanes, then the rest one by one, as the sample loop does it.
+// The cells read lie behind those written (see DelayMath::steadyRun). Answers whether every sample
+// put out is finite.
+template <unsigned W>
+[[gnu::always_inline]] inline bool standingTaps(const StandingTap* taps, std::size_t count, float fbScale,
+                                                const float* x, float* written, unsigned n)
+{
+    using F = typename Lanes::Of<W>::Float;
+    using B = typename Lanes::Of<W>::Bits;
+    B overflow{};
+    unsigned i = 0;
+    for (; i + W <= n; i += W) {
+        F sum;
+        __builtin_memcpy(&sum, x + i, sizeof sum);
+        for (std::size_t t = 0; t < count; ++t) {
+            const StandingTap& tap = taps[t];
+            F cell;
+            F next;
+            __builtin_memcpy(&cell, tap.cells + i, sizeof cell);
+            __builtin_memcpy(&next, tap.cells + i + 1, sizeof next);
+            const F y = tap.earlier * cell + tap.later * next;
+            if (tap.out != nullptr) {
+                const F o = y * tap.level;
+                __builtin_memcpy(tap.out + i, &o, sizeof o);
+                Lanes::markNotFinite(overflow, o);
+            }
+            sum += y * tap.feedback * fbScale;
+        }
+        __builtin_memcpy(written + i, &sum, sizeof sum);
+    }
+    bool finite = Lanes::noneSet(overflow);
+    for (; i < n; ++i) {
+        float sum = x[i];
+        for (std::size_t t = 0; t < count; ++t) {
+            const StandingTap& tap = taps[t];
+            const float y = tap.earlier * tap.cells[i] + tap.later * tap.cells[i + 1];
+            if (tap.out != nullptr) {
+                tap.out[i] = y * tap.level;
+                finite = finite && std::isfinite(tap.out[i]);
+            }
+            sum += y * tap.feedback * fbScale;
+        }
+        written[i] = sum;
+    }
+    return finite;
+}
+
+bool plainTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x, float* written, unsigned n)
+{
+    return standingTaps<4>(taps, count, fbScale, x, written, n);
+}
+
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+LUMORA_WIDE_TARGET bool wideTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x,
+                                 float* written, unsigned n)
+{
+    return standingTaps<8>(taps, count, fbScale, x, written, n);
+}
+#endif
+
+bool renderTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x, float* written, unsigned n)
+{
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+    if (DSP::wideDelayLoops())
+        return wideTaps(taps, count, fbScale, x, written, n);
+#endif
+    return plainTaps(taps, count, fbScale, x, written, n);
+}
+
+} // namespace
 
 MultiTapDelay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, unsigned tapCount)
     : size_(sampleSizeOf(sizeType))
@@ -30,6 +117,7 @@ void MultiTapDelay::Implementation::reset()
 {
     buffer_.clear();
     write_ = 0;
+    settled_ = false;
     for (Tap& tap : taps_) {
         settleGlide(tap.time);
         settleGlide(tap.feedback);
@@ -42,9 +130,16 @@ void MultiTapDelay::Implementation::setTap(unsigned tap, unsigned samples, float
     if (tap >= taps_.size())
         return;
     const float size = static_cast<float>(size_);
-    taps_[tap].time.target = limit(static_cast<float>(samples) / size, 1.0f / size, 1.0f);
-    taps_[tap].feedback.target = limit(feedback, -1.0f, 1.0f);
-    taps_[tap].level.target = std::isfinite(level) ? level : 0.0f;
+    Tap& t = taps_[tap];
+    const float time = limit(static_cast<float>(samples) / size, 1.0f / size, 1.0f);
+    feedback = limit(feedback, -1.0f, 1.0f);
+    level = std::isfinite(level) ? level : 0.0f;
+    using DSP::DelayMath::sameBits;
+    if (!sameBits(time, t.time.target) || !sameBits(feedback, t.feedback.target) || !sameBits(level, t.level.target))
+        settled_ = false;
+    t.time.target = time;
+    t.feedback.target = feedback;
+    t.level.target = level;
 }
 
 // The taps' feedback gains add up inside one loop; when they could add up to unity or more the
@@ -61,25 +156,50 @@ float MultiTapDelay::Implementation::feedbackScale() const
     return largest > DSP::DelayMath::kMaxLoopGain ? DSP::DelayMath::kMaxLoopGain / largest : 1.0f;
 }
 
+// A block that finds every glide standing still leaves them all where they are (runSteady steps
+// none), and the next block's start, for the same length and targets, sets them up exactly as
+// this one's did: its steps, the feedback scale and the taps' reads all come out the same. Such
+// blocks go straight to runSteady with what the first of them worked out.
 void MultiTapDelay::Implementation::process(float* const* tapOutputs, const float* in, unsigned frames)
 {
     if (frames == 0)
         return;
+    bool finite;
+    if (settled_ && frames == settledFrames_) {
+        finite = runSteady(tapOutputs, in, frames, settledScale_, settledReads_.data());
+    } else {
+        const bool standing = startBlock(frames);
+        const float fbScale = feedbackScale();
+        settled_ = standing && taps_.size() <= kMaxSteadyTaps;
+        if (settled_) {
+            for (std::size_t t = 0; t < taps_.size(); ++t)
+                settledReads_[t] = DSP::DelayMath::steadyRead(mask_, taps_[t].time.current * static_cast<float>(size_));
+            settledScale_ = fbScale;
+            settledFrames_ = frames;
+            finite = runSteady(tapOutputs, in, frames, fbScale, settledReads_.data());
+        } else {
+            runGliding(tapOutputs, in, 0, frames, fbScale);
+            finite = true;
+            for (std::size_t t = 0; t < taps_.size(); ++t)
+                if (tapOutputs[t] != nullptr)
+                    finite = finite && DSP::DelayMath::allFinite(tapOutputs[t], frames);
+        }
+    }
+    if (!finite)
+        recoverFromNonFinite(tapOutputs, frames);
+}
+
+bool MultiTapDelay::Implementation::startBlock(unsigned frames)
+{
     for (Tap& tap : taps_) {
         startGlide(tap.time, frames);
         startGlide(tap.feedback, frames);
         startGlide(tap.level, frames);
     }
-    const float fbScale = feedbackScale();
-    const bool standing = std::all_of(taps_.begin(), taps_.end(), [](const Tap& tap) {
+    return std::all_of(taps_.begin(), taps_.end(), [](const Tap& tap) {
         return DSP::DelayMath::steady(tap.time) && DSP::DelayMath::steady(tap.feedback) &&
                DSP::DelayMath::steady(tap.level);
     });
-    if (standing && taps_.size() <= kMaxSteadyTaps)
-        runSteady(tapOutputs, in, frames, fbScale);
-    else
-        runGliding(tapOutputs, in, 0, frames, fbScale);
-    recoverFromNonFinite(tapOutputs, frames);
 }
 
 // Frames [from, from + frames) sample by sample, every glide advancing.
@@ -109,18 +229,18 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
 }
 
 // Every tap standing still: the same sums in stretches that read before they write (see
-// steadyRun), each tap's reads one vector loop, its products added in tap order as above.
-void MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames,
-                                             float fbScale)
+// steadyRun), each one vector loop over the taps' reads in tap order. A sample whose cells straddle
+// the buffer's end goes alone through the sample loop.
+bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames,
+                                             float fbScale, const DSP::DelayMath::SteadyRead* reads)
 {
-    const float size = static_cast<float>(size_);
     const std::size_t count = taps_.size();
-    DSP::DelayMath::SteadyRead reads[kMaxSteadyTaps];
+    StandingTap standing[kMaxSteadyTaps];
     for (std::size_t t = 0; t < count; ++t)
-        reads[t] = DSP::DelayMath::steadyRead(mask_, taps_[t].time.current * size);
+        standing[t] = {nullptr, reads[t].earlier, reads[t].later, taps_[t].level.current, taps_[t].feedback.current,
+                       nullptr};
     float* buffer = buffer_.data();
-    float sum[kStretch];
-    float y[kStretch];
+    bool finite = true;
     for (unsigned done = 0; done < frames;) {
         const std::uint32_t w = write_;
         unsigned n = std::min(frames - done, kStretch);
@@ -128,31 +248,22 @@ void MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const fl
             n = DSP::DelayMath::steadyRun(reads[t], w, mask_, n);
         if (n == 0) {
             runGliding(tapOutputs, in, done, 1, fbScale);
+            for (std::size_t t = 0; t < count; ++t)
+                if (tapOutputs[t] != nullptr)
+                    finite = finite && std::isfinite(tapOutputs[t][done]);
             ++done;
             continue;
         }
-        const float* x = in + done;
-        for (unsigned i = 0; i < n; ++i)
-            sum[i] = x[i];
         for (std::size_t t = 0; t < count; ++t) {
-            DSP::readStanding(buffer + ((w + reads[t].offset) & mask_), reads[t].earlier, reads[t].later, y, n);
-            const float level = taps_[t].level.current;
-            const float feedback = taps_[t].feedback.current;
-            if (float* o = tapOutputs[t]; o != nullptr) {
-                o += done;
-                for (unsigned i = 0; i < n; ++i)
-                    o[i] = y[i] * level;
-            }
-            for (unsigned i = 0; i < n; ++i)
-                sum[i] += y[i] * feedback * fbScale;
+            standing[t].cells = buffer + ((w + reads[t].offset) & mask_);
+            standing[t].out = tapOutputs[t] != nullptr ? tapOutputs[t] + done : nullptr;
         }
-        float* written = buffer + w;
-        for (unsigned i = 0; i < n; ++i)
-            written[i] = sum[i];
+        finite = renderTaps(standing, count, fbScale, in + done, buffer + w, n) && finite;
         write_ = (w + n) & mask_;
         buffer_.noteWritten(n);
         done += n;
     }
+    return finite;
 }
 
 // Each glide moves alone, so stepping one through the whole block and then the next leaves each
@@ -167,16 +278,11 @@ void MultiTapDelay::Implementation::idle(unsigned frames)
             DSP::DelayMath::advanceGlide(*g, frames, [](Glide& x) { stepGlide(x); });
         }
     }
+    settled_ = false;
 }
 
 void MultiTapDelay::Implementation::recoverFromNonFinite(float* const* tapOutputs, unsigned frames)
 {
-    bool finite = true;
-    for (std::size_t t = 0; t < taps_.size() && finite; ++t)
-        if (tapOutputs[t] != nullptr)
-            finite = DSP::DelayMath::allFinite(tapOutputs[t], frames);
-    if (finite)
-        return;
     reset();
     for (std::size_t t = 0; t < taps_.size(); ++t)
         if (tapOutputs[t] != nullptr)

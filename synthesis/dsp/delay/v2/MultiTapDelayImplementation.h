@@ -1,8 +1,10 @@
 #pragma once
 
 #include "synthesis/dsp/common/LineBuffer.h"
+#include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/v2/MultiTapDelay.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +35,7 @@ public:
     // See MultiTapDelay::idle.
     void idle(unsigned frames);
     void setTap(unsigned tap, unsigned samples, float feedback, float level);
-    // A NaN or infinity that reached a tap output restarts the delay from silence and mutes the
+    // After a NaN or infinity reached a tap output: restarts the delay from silence and mutes the
     // block's outputs.
     void recoverFromNonFinite(float* const* tapOutputs, unsigned frames);
 
@@ -46,8 +48,12 @@ private:
     static constexpr std::size_t kMaxSteadyTaps = 8;
     static constexpr unsigned kStretch = 128;
 
+    // Moves every glide into this block, and answers whether they all stand still over it.
+    bool startBlock(unsigned frames);
     void runGliding(float* const* tapOutputs, const float* in, unsigned from, unsigned frames, float fbScale);
-    void runSteady(float* const* tapOutputs, const float* in, unsigned frames, float fbScale);
+    // Answers whether every sample put out is finite.
+    bool runSteady(float* const* tapOutputs, const float* in, unsigned frames, float fbScale,
+                   const DSP::DelayMath::SteadyRead* reads);
     float feedbackScale() const;
 
     std::uint32_t size_;
@@ -57,6 +63,12 @@ private:
     std::uint32_t write_ = 0;
     std::vector<Tap> taps_;
     std::vector<float*> pointers_;
+    // Whether the last block found every glide standing still (see process), with its length, its
+    // feedback scale and the taps' reads; until a target moves, an idle block or a reset.
+    bool settled_ = false;
+    unsigned settledFrames_ = 0;
+    float settledScale_ = 1.0f;
+    std::array<DSP::DelayMath::SteadyRead, kMaxSteadyTaps> settledReads_{};
 };
 
 } // namespace Lumora::DSPv2

@@ -414,3 +414,33 @@ TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
         }
     });
 }
+
+// Blocks of one length over taps standing still skip the glides' start; a target moved after them
+// (time, feedback or level) must glide there all the same.
+TEST(MultiTapDelayV2, ATargetMovedAfterStandingBlocksGlidesThere)
+{
+    struct Case {
+        const char* name;
+        unsigned samples;
+        float feedback;
+        float level;
+    };
+    for (const Case& c : {Case{"time", 90, 0.2f, 0.5f}, Case{"feedback", 10, -0.4f, 0.5f}, Case{"level", 10, 0.2f, 1.5f}}) {
+        SCOPED_TRACE(c.name);
+        MultiTapDelay line(8, 2);
+        line.setTapSettings_bySamples(0, 10, 0.2f, 0.5f);
+        line.setTapSettings_bySamples(1, 20, 0.0f, 1.0f);
+        line.reset();
+        const std::vector<float> input = noise(32, 3);
+        std::vector<float> out0(32), out1(32);
+        float* outputs[2] = {out0.data(), out1.data()};
+        for (int block = 0; block < 4; ++block)
+            line.process(outputs, input.data(), 32);
+        line.setTapSettings_bySamples(0, c.samples, c.feedback, c.level);
+        line.process(outputs, input.data(), 32);
+        const auto& tap = line.implementation().taps()[0];
+        EXPECT_NEAR(tap.time.current * 256.0f, static_cast<float>(c.samples), 1e-3f);
+        EXPECT_NEAR(tap.feedback.current, c.feedback, 1e-6f);
+        EXPECT_NEAR(tap.level.current, c.level, 1e-6f);
+    }
+}
