@@ -1,10 +1,8 @@
 #include "synthesis/dsp/reverb/Reverb.h"
 
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
-#include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/reverb/ReverbImplementation.h"
 
-#include <algorithm>
 
 namespace Lumora::DSPv2 {
 
@@ -18,14 +16,10 @@ Reverb::~Reverb() = default;
 void Reverb::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate)
 {
     DSP::ScopedFlushDenormals noDenormals;
+    // A NaN or infinity in the input (or anything that overflowed) would stay in the lines for
+    // good: each stage that holds a line or a filter state starts again from silence and mutes its
+    // block when one reaches it, so the output, the diffuser's lines', is always finite.
     impl_->process(outL, outR, inL, inR, frames, sampleRate, param);
-    // A NaN or infinity in the input (or anything that overflowed) would stay in the delay
-    // lines for good: the reverb starts again from silence and the block is muted.
-    if (!DSP::DelayMath::allFinite(outL, frames) || !DSP::DelayMath::allFinite(outR, frames)) {
-        impl_->reset();
-        std::fill(outL, outL + frames, 0.0f);
-        std::fill(outR, outR + frames, 0.0f);
-    }
 }
 
 void Reverb::idle(unsigned frames, float sampleRate)

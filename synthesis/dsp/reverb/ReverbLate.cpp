@@ -25,10 +25,10 @@ ReverbLate::ReverbLate(bool highPass, bool lowPass, std::size_t reserve)
 // Line i is d * S(i) samples long and loses g to the power of its length on every pass, so all
 // four fall by 60 dB over the decay time. The gains stay below unity whatever the decay time,
 // which keeps the loop bounded.
-void ReverbLate::workOutTargets(float d, float g)
+bool ReverbLate::workOutTargets(float d, float g)
 {
     if (!targetsKey_.changed({d, g}))
-        return;
+        return false;
     constexpr float size = static_cast<float>(kLineSize);
     for (unsigned i = 0; i < 4; ++i) {
         const float span = d * kLineRatios[i];
@@ -36,18 +36,29 @@ void ReverbLate::workOutTargets(float d, float g)
         timeTargets_[i] = DSP::DelayMath::limit(samples / size, 1.0f / size, 1.0f);
         gainTargets_[i] = -std::min(std::pow(g, span), DSP::DelayMath::kMaxLoopGain);
     }
+    return true;
 }
 
 // The targets are set every block: a glide's start may replace a denormal target by 0.
 void ReverbLate::startBlock(unsigned frames, float d, float g, float brightness)
 {
     workOutTargets(d, g);
+    startGlides(frames);
+    setDamping(brightness);
+}
+
+void ReverbLate::startGlides(unsigned frames)
+{
     for (unsigned i = 0; i < 4; ++i) {
         lines_[i].time.target = timeTargets_[i];
         startGlide(lines_[i].time, frames);
         gains_[i].target = gainTargets_[i];
         startGlide(gains_[i], frames);
     }
+}
+
+void ReverbLate::setDamping(float brightness)
+{
     const float c = brightness;
     const float a = 1.0f - c * std::fabs(c);
     for (auto& f : damping_)
@@ -81,6 +92,9 @@ void ReverbLate::noteGlidesHeld(const std::array<float, 8>& before)
     return (feedback_[0] + feedback_[2]) - (feedback_[1] + feedback_[3]);
 }
 
+// A block that finds every glide standing still on the targets it set leaves them where they are
+// (runSteady steps none), and the next block's start, for the same length and targets, would set
+// them up exactly so again: such blocks skip it and run with the reads the first of them worked out.
 void ReverbLate::process(const float* const* taps, unsigned frames, float d, float g, float brightness, float level,
                          float highPassFrequency, float lowPassFrequency)
 {
@@ -88,18 +102,47 @@ void ReverbLate::process(const float* const* taps, unsigned frames, float d, flo
         return;
     if (out_.size() < frames)
         out_.resize(frames);
-    const std::array<float, 8> before = glideValues();
-    startBlock(frames, d, g, brightness);
-    if (standing())
-        runSteady(taps, frames);
-    else
-        runGliding(taps, 0, frames);
+    const bool newTargets = workOutTargets(d, g);
+    if (settled_ && frames == settledFrames_ && !newTargets) {
+        setDamping(brightness);
+        runSteady(taps, frames, settledReads_);
+        glidesHeld_ = true;
+    } else {
+        const std::array<float, 8> before = glideValues();
+        startGlides(frames);
+        setDamping(brightness);
+        const bool still = standing();
+        settled_ = still && onTargets();
+        if (still) {
+            constexpr float size = static_cast<float>(kLineSize);
+            for (unsigned i = 0; i < 4; ++i)
+                settledReads_[i] = DSP::DelayMath::steadyRead(kLineSize - 1, lines_[i].time.current * size);
+            settledFrames_ = frames;
+            runSteady(taps, frames, settledReads_);
+        } else {
+            runGliding(taps, 0, frames);
+        }
+        noteGlidesHeld(before);
+    }
     for (float& f : feedback_)
         if (isNonZeroDenormal(f))
             f = 0.0f;
-    noteGlidesHeld(before);
-
+    // A sum that overflowed would circulate in the lines for good; it shows in the feedback as
+    // soon as it is read: start again from silence and mute the block.
+    if (!std::all_of(feedback_.begin(), feedback_.end(), [](float f) { return std::isfinite(f); })) {
+        reset();
+        std::fill(out_.begin(), out_.begin() + frames, 0.0f);
+    }
     output_.process(out_.data(), frames, level, highPassFrequency, lowPassFrequency);
+}
+
+bool ReverbLate::onTargets() const
+{
+    for (unsigned i = 0; i < 4; ++i)
+        if (!DSP::DelayMath::sameBits(lines_[i].time.target, timeTargets_[i]) ||
+            !DSP::DelayMath::sameBits(gains_[i].target, gainTargets_[i]))
+            return false;
+    return true;
 }
 
 bool ReverbLate::standing() const
@@ -193,17 +236,14 @@ void store(float* p, Lanes v)
 // the stretch, see steadyRun), then the damping and the matrix run sample by sample on the four
 // lines side by side, four samples at a time turned from lines into samples and back, and each
 // group's inputs are written to the lines.
-void ReverbLate::runSteady(const float* const* taps, unsigned frames)
+void ReverbLate::runSteady(const float* const* taps, unsigned frames, const DSP::DelayMath::SteadyRead (&reads)[4])
 {
     constexpr std::uint32_t mask = kLineSize - 1;
-    constexpr float size = static_cast<float>(kLineSize);
-    DSP::DelayMath::SteadyRead reads[4];
     float gains[4];
     float takes[4];
     Lanes keep;
     Lanes state;
     for (unsigned i = 0; i < 4; ++i) {
-        reads[i] = DSP::DelayMath::steadyRead(mask, lines_[i].time.current * size);
         gains[i] = gains_[i].current;
         takes[i] = 1.0f - damping_[i].a();
         keep[i] = damping_[i].a();
@@ -291,6 +331,7 @@ void ReverbLate::idle(unsigned frames, float d, float g, float brightness, float
         return;
     const std::array<float, 8> before = glideValues();
     startBlock(frames, d, g, brightness);
+    settled_ = false;
     for (unsigned i = 0; i < 4; ++i) {
         DSP::DelayMath::advanceGlide(lines_[i].time, frames, [](Glide& x) { stepGlide(x); });
         DSP::DelayMath::advanceGlide(gains_[i], frames, [](Glide& x) { stepGlide(x); });
@@ -303,6 +344,7 @@ void ReverbLate::idle(unsigned frames, float d, float g, float brightness, float
 
 void ReverbLate::reset()
 {
+    settled_ = false;
     feedback_.fill(0.0f);
     for (auto& f : damping_)
         f.reset();

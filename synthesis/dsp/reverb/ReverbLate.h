@@ -2,6 +2,7 @@
 
 #include "synthesis/dsp/common/LineBuffer.h"
 #include "synthesis/dsp/common/SettingsKey.h"
+#include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/OnePoleLpf.h"
 #include "synthesis/dsp/reverb/ReverbOutput.h"
 
@@ -59,14 +60,21 @@ private:
     static constexpr unsigned kStretch = 128;
 
     void startBlock(unsigned frames, float d, float g, float brightness);
+    // Sets the targets worked out last and starts every glide over the block.
+    void startGlides(unsigned frames);
+    void setDamping(float brightness);
     // Whether every line's time and gain stands still over the block (see DelayMath::steady).
     bool standing() const;
+    // Whether every glide's target is the one worked out last (a glide's start may have put 0 in
+    // place of a denormal one).
+    bool onTargets() const;
     void runGliding(const float* const* taps, unsigned from, unsigned frames);
-    void runSteady(const float* const* taps, unsigned frames);
+    // reads: each line's steady read (see DelayMath::steadyRead).
+    void runSteady(const float* const* taps, unsigned frames, const DSP::DelayMath::SteadyRead (&reads)[4]);
     static float lanesStep(Lanes u, Lanes keep, Lanes& state, Lanes& feedback);
     // The lines' time and gain targets for a room of d samples and a decay factor g, worked out
-    // again only for a new d or g.
-    void workOutTargets(float d, float g);
+    // again only for a new d or g; answers whether they were.
+    bool workOutTargets(float d, float g);
     // Feeds the damped line outputs r through the matrix into the feedback; answers the output.
     float mix(const float (&r)[4]);
     // Whether no glide moved since before (times, then gains); the snapshot is taken by glideValues.
@@ -83,6 +91,11 @@ private:
     DSP::SettingsKey<2> targetsKey_;
     std::array<float, 4> timeTargets_{};
     std::array<float, 4> gainTargets_{};
+    // Whether the last block found every glide standing still on its target (see process), with
+    // its length and the lines' reads; until the targets move, an idle block or a reset.
+    bool settled_ = false;
+    unsigned settledFrames_ = 0;
+    DSP::DelayMath::SteadyRead settledReads_[4]{};
 };
 
 } // namespace Lumora::DSPv2

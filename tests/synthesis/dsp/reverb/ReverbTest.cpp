@@ -391,6 +391,29 @@ TEST(ReverbLate, ResetClearsEverythingTheLinesHeld)
     }
 }
 
+// Taps near the largest float overflow the lines' sums; the infinity that circulates must not stay
+// in the tail for good: its output stays finite, and once the taps are ordinary it rings again.
+TEST(ReverbLate, OverflowedLinesStartAgainFromSilence)
+{
+    using Lumora::DSPv2::ReverbLate;
+    ReverbLate late(false, false, 64);
+    std::vector<float> x(64, 3.0e38f);
+    const float* taps[4] = {x.data(), x.data(), x.data(), x.data()};
+    bool clean = true;
+    for (int block = 0; block < 200; ++block) {
+        if (block == 100) {
+            std::fill(x.begin(), x.end(), 0.0f);
+            x[0] = 1.0f;
+        } else if (block == 101) {
+            x[0] = 0.0f;
+        }
+        late.process(taps, 64, 40.0f, 0.9999f, 0.5f, 1.0f, 0.0f, 1.0f);
+        clean = clean && SignalChecks::firstUnclean(late.output(), 64) == 64u;
+    }
+    EXPECT_TRUE(clean);
+    EXPECT_GT(SignalChecks::peak(late.output(), 64), 0.0f);
+}
+
 // The tail's lines, its damping and its matrix as their formulas read, sample by sample, for the
 // late network's block loops to be measured against.
 namespace {
