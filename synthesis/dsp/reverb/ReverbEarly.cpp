@@ -1,8 +1,10 @@
 #include "synthesis/dsp/reverb/ReverbEarly.h"
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/reverb/ReverbMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Lumora::DSPv2 {
@@ -18,10 +20,10 @@ ReverbEarly::ReverbEarly(bool highPass, bool lowPass, std::size_t reserve)
         t.assign(reserve, 0.0f);
 }
 
-void ReverbEarly::workOutDelays(float d, float g)
+bool ReverbEarly::workOutDelays(float d, float g)
 {
     if (!delaysKey_.changed({d, g}))
-        return;
+        return false;
     allPassSamples_ = ReverbMath::samples(d * kAllPassRatio, 8192.0f);
     // Each tap sounds at the level the decay has reached by its distance.
     for (unsigned i = 0; i < 4; ++i) {
@@ -29,12 +31,17 @@ void ReverbEarly::workOutDelays(float d, float g)
         tapSamples_[i] = ReverbMath::samples(span, 65536.0f);
         tapLevels_[i] = std::pow(g, span);
     }
+    handEveryBlock_ = std::any_of(tapLevels_.begin(), tapLevels_.end(), DSP::DelayMath::isNonZeroDenormal);
+    return true;
 }
 
-// Handed over every block: a reset settles the taps' glides, which may change a target.
+// Handed over when worked out anew. Nothing else sets them, and a reset keeps them, except that
+// settling a tap's glide puts 0 in place of a denormal level: levels that small are handed over
+// every block.
 void ReverbEarly::setDelays(float d, float g)
 {
-    workOutDelays(d, g);
+    if (!workOutDelays(d, g) && !handEveryBlock_)
+        return;
     allPass_.setSettings_bySample(allPassSamples_, -0.75f, 0.75f);
     for (unsigned i = 0; i < 4; ++i)
         tapDelay_.setTapSettings_bySamples(i, tapSamples_[i], 0.0f, tapLevels_[i]);
@@ -54,11 +61,10 @@ void ReverbEarly::process(const float* feed, unsigned frames, float d, float g, 
     float* taps[4] = {taps_[0].data(), taps_[1].data(), taps_[2].data(), taps_[3].data()};
     tapDelay_.process(taps, diffused_.data(), frames);
 
-    // (tap 0 + tap 2) - (tap 1 + tap 3)
+    // ((tap 0 + tap 2) - tap 1) - tap 3, in one pass.
     float* out = out_.data();
-    Platform::Vdsp::add(taps[0], taps[2], out, frames);
-    Platform::Vdsp::subtract(out, taps[1], out, frames);
-    Platform::Vdsp::subtract(out, taps[3], out, frames);
+    for (unsigned i = 0; i < frames; ++i)
+        out[i] = ((taps[0][i] + taps[2][i]) - taps[1][i]) - taps[3][i];
     output_.process(out, frames, level, highPassFrequency, lowPassFrequency);
 }
 

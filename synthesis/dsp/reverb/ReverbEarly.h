@@ -35,8 +35,9 @@ public:
 private:
     // The all-pass and the taps for a room of d samples and a decay factor g.
     void setDelays(float d, float g);
-    // The lengths and levels setDelays hands over, worked out again only for a new d or g.
-    void workOutDelays(float d, float g);
+    // The lengths and levels setDelays hands over, worked out again only for a new d or g; answers
+    // whether they were.
+    bool workOutDelays(float d, float g);
 
     std::vector<float> out_;
     std::vector<float> diffused_;
@@ -48,6 +49,7 @@ private:
     unsigned allPassSamples_ = 0;
     std::array<unsigned, 4> tapSamples_{};
     std::array<float, 4> tapLevels_{};
+    bool handEveryBlock_ = false;
 };
 
 } // namespace Lumora::DSPv2

@@ -5,6 +5,7 @@
 #include "synthesis/dsp/reverb/ReverbPreFilter.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Lumora::DSPv2 {
 
@@ -72,14 +73,28 @@ void Reverb::Implementation::monoFeed(unsigned frames, float sampleRate, float p
         sum_.resize(frames);
         feed_.resize(frames);
     }
-    Platform::Vdsp::add(pre_->left(), pre_->right(), sum_.data(), frames);
-    Platform::Vdsp::scale(sum_.data(), 0.707f, sum_.data(), frames);
+    // (left + right) 0.707 in one pass.
+    const float* left = pre_->left();
+    const float* right = pre_->right();
+    float* sum = sum_.data();
+    for (unsigned i = 0; i < frames; ++i)
+        sum[i] = (left[i] + right[i]) * 0.707f;
     if (has(PreDelay)) {
         preDelay_.setDelayTimeBySecond(preDelaySeconds, sampleRate);
         preDelay_.process(feed_.data(), sum_.data(), frames);
     } else {
         Platform::Vdsp::copy(sum_.data(), feed_.data(), frames);
     }
+}
+
+const Reverb::Parameters& Reverb::Implementation::safe(const Parameters& parameters)
+{
+    if (!safeTaken_ || std::memcmp(&parameters, &safeFor_, sizeof parameters) != 0) {
+        safeFor_ = parameters;
+        safe_ = sanitized(parameters);
+        safeTaken_ = true;
+    }
+    return safe_;
 }
 
 bool Reverb::Implementation::startBlock(float sampleRate, const Parameters& p)
@@ -101,7 +116,7 @@ void Reverb::Implementation::process(float* outL, float* outR, const float* inL,
 {
     if (frames == 0)
         return;
-    const Parameters p = sanitized(parameters);
+    const Parameters& p = safe(parameters);
     if (!startBlock(sampleRate, p)) {
         // Silent, and the state is kept.
         Platform::Vdsp::clear(outL, frames);
@@ -122,7 +137,7 @@ void Reverb::Implementation::idle(unsigned frames, float sampleRate, const Param
 {
     if (frames == 0)
         return;
-    const Parameters p = sanitized(parameters);
+    const Parameters& p = safe(parameters);
     if (!startBlock(sampleRate, p))
         return;
     pre_->idle(p.preHighPass, p.preLowPass);

@@ -37,6 +37,9 @@ public:
 private:
     bool has(unsigned ability) const { return (abilities_ & ability) != 0; }
     void monoFeed(unsigned frames, float sampleRate, float preDelaySeconds);
+    // The parameters with every value that would poison the signal replaced, worked out again only
+    // when the owner's block changes (compared bit for bit): mostly it stays as it was.
+    const Parameters& safe(const Parameters& parameters);
     // Works out the room's d_ and g_ for a block; false without a usable sample rate, when the
     // block keeps the state.
     bool startBlock(float sampleRate, const Parameters& p);
@@ -53,6 +56,9 @@ private:
     float g_ = 0.0f;
     // The decay time and sample rate g_ was worked out for: the power is paid only when one moves.
     DSP::SettingsKey<2> gKey_;
+    Parameters safeFor_;
+    Parameters safe_;
+    bool safeTaken_ = false;
 };
 
 } // namespace Lumora::DSPv2
