@@ -343,6 +343,21 @@ void rampMultiplyAny(const float* src, float start, float step, float* dst, size
     rampMultiplyBody<kAdd>(src, start, step, dst, n);
 }
 
+[[gnu::always_inline]] inline void rampSquaredBody(float start, float step, float* dst, size_t n)
+{
+    forEachIndex(n, [&](size_t i, float fi) {
+        const float r = start + fi * step;
+        dst[i] = r * r;
+    });
+}
+
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+[[gnu::target("avx2")]] void rampSquaredWide(float start, float step, float* dst, size_t n)
+{
+    rampSquaredBody(start, step, dst, n);
+}
+#endif
+
 // scaleTwice (kThree false, third unused) and scaleThrice eight samples at a time on AVX2: each
 // lane makes the same products in the same order, so the outputs are identical to the bit.
 // Vectors only where dst is a itself or lies apart from it, so that every sample is read before
@@ -375,6 +390,24 @@ template <bool kThree>
 #endif
 
 } // namespace
+
+void rampInclusiveSquared(float start, float end, float* dst, size_t n)
+{
+    if (n == 0)
+        return;
+    if (n == 1) {
+        dst[0] = start * start;
+        return;
+    }
+    const float step = (end - start) / static_cast<float>(n - 1);
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideRamps) {
+        rampSquaredWide(start, step, dst, n);
+        return;
+    }
+#endif
+    rampSquaredBody(start, step, dst, n);
+}
 
 void scaleTwiceWide(const float* a, float first, float second, float* dst, size_t n)
 {

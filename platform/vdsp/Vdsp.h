@@ -53,6 +53,9 @@ void square(const float* a, float* dst, size_t n);
 void ramp(float start, float step, float* dst, size_t n);
 // From start to end, both included: dst[i] = start + i * (end - start) / (n - 1); one sample is start.
 void rampInclusive(float start, float end, float* dst, size_t n);
+// The squares of rampInclusive's samples, r[i] * r[i]: the ramp and its square in one pass, each
+// sample rounded as the two passes round it.
+void rampInclusiveSquared(float start, float end, float* dst, size_t n);
 // From start towards end, end excluded: dst[i] = start + i * (end - start) / n.
 void rampExclusive(float start, float end, float* dst, size_t n);
 // dst[i] = src[i] * (start + i * step); returns the gain the next sample would get, start + n * step.

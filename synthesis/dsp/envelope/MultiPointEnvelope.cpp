@@ -1,6 +1,5 @@
 #include "synthesis/dsp/envelope/MultiPointEnvelope.h"
 
-#include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/common/SpanLevels.h"
 #include "synthesis/dsp/envelope/MultiPointEnvelopeImpl.h"
@@ -87,23 +86,32 @@ void MultiPointEnvelope::convertTimes(float sampleRate)
         impl_->setEnvPoint(i, toSamples(points_[i].seconds, sampleRate), points_[i].level);
 }
 
+// In square output mode the levels are written squared as they are rendered.
 std::pair<float, float> MultiPointEnvelope::processControlBlock(float* out, unsigned frames, float sampleRate)
 {
     convertTimes(sampleRate);
-    const auto levels = impl_->process(out, frames);
-    if (out != nullptr && squareOutput_)
-        Platform::Vdsp::square(out, out, frames);
-    blocks_.push_back(levels);
-    return levels;
+    return impl_->process(out, frames, squareOutput_);
+}
+
+// The record of a call of one control block: most often the last call's, overwritten.
+void MultiPointEnvelope::recordOnlyBlock(std::pair<float, float> levels)
+{
+    if (blocks_.size() == 1) {
+        blocks_.front() = levels;
+    } else {
+        blocks_.clear();
+        blocks_.push_back(levels);
+    }
 }
 
 std::pair<float, float> MultiPointEnvelope::process(float* out, unsigned frames, float sampleRate)
 {
     ScopedFlushDenormals noDenormals;
-    blocks_.clear();
     totalFrames_ = frames;
     blockLength_ = frames;
-    return processControlBlock(out, frames, sampleRate);
+    const auto levels = processControlBlock(out, frames, sampleRate);
+    recordOnlyBlock(levels);
+    return levels;
 }
 
 // Sustaining, a block is flat at the sustain level from its first sample (Impl::process), and
@@ -121,13 +129,7 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
     totalFrames_ = frames;
     blockLength_ = frames;
     const auto levels = impl_->sustain(frames);
-    // The record of one control block: most often the last call's, overwritten.
-    if (blocks_.size() == 1) {
-        blocks_.front() = levels;
-    } else {
-        blocks_.clear();
-        blocks_.push_back(levels);
-    }
+    recordOnlyBlock(levels);
     level = output(levels.second);
     return true;
 }
@@ -139,13 +141,13 @@ void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned
     totalFrames_ = frames;
     if (blockLength == 0 || blockLength >= frames) {
         blockLength_ = frames;
-        processControlBlock(out, frames, sampleRate);
+        blocks_.push_back(processControlBlock(out, frames, sampleRate));
         return;
     }
     blockLength_ = blockLength;
     for (unsigned offset = 0; offset < frames; offset += blockLength) {
         const unsigned n = std::min(blockLength, frames - offset);
-        processControlBlock(out != nullptr ? out + offset : nullptr, n, sampleRate);
+        blocks_.push_back(processControlBlock(out != nullptr ? out + offset : nullptr, n, sampleRate));
     }
 }
 

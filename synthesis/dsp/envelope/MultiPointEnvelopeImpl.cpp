@@ -189,13 +189,13 @@ void MultiPointEnvelope::Impl::_process(context_t& ctx) const
 
 // The whole call inside one stretch of constant slope, the usual case for a block much shorter than
 // the envelope's times: the same sums as one pass of the general loop, without its bookkeeping.
-bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames)
+bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames, bool squared)
 {
     if (status_ == Sustaining) {
         sustain(frames);
         // Flat at the sustain level from the first sample, as the general loop writes it.
         if (out != nullptr)
-            writeRun(out, current_, current_, frames);
+            writeRun(out, current_, current_, frames, squared);
         return true;
     }
     if (status_ != Running || segment_ == 0 || segment_ > sustainIndex_)
@@ -209,7 +209,7 @@ bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames)
     const float end = clampLevel(start + slope * static_cast<float>(frames));
     position_ += frames;
     if (out != nullptr)
-        writeRun(out, start, end, frames);
+        writeRun(out, start, end, frames, squared);
     levelBefore_ = current_;
     current_ = end;
     return true;
@@ -223,18 +223,25 @@ std::pair<float, float> MultiPointEnvelope::Impl::sustain(unsigned frames)
     return {levelBefore_, current_};
 }
 
-void MultiPointEnvelope::Impl::writeRun(float* out, float start, float end, unsigned run)
+void MultiPointEnvelope::Impl::writeRun(float* out, float start, float end, unsigned run, bool squared)
 {
     if (run == 1)
-        out[0] = end;
+        out[0] = squared ? end * end : end;
+    else if (squared)
+        Platform::Vdsp::rampInclusiveSquared(start, end, out, run);
     else
         Platform::Vdsp::rampInclusive(start, end, out, run);
 }
 
-std::pair<float, float> MultiPointEnvelope::Impl::process(float* out, unsigned frames)
+std::pair<float, float> MultiPointEnvelope::Impl::process(float* out, unsigned frames, bool squared)
 {
-    if (frames > 0 && processWithinSegment(out, frames))
+    if (frames > 0 && processWithinSegment(out, frames, squared))
         return {levelBefore_, current_};
+    return processRuns(out, frames, squared);
+}
+
+std::pair<float, float> MultiPointEnvelope::Impl::processRuns(float* out, unsigned frames, bool squared)
+{
     context_t ctx;
     ctx.status = status_;
     ctx.segment = segment_;
@@ -248,7 +255,7 @@ std::pair<float, float> MultiPointEnvelope::Impl::process(float* out, unsigned f
     while (ctx.remaining > 0) {
         _process(ctx);
         if (out != nullptr && ctx.run > 0) {
-            writeRun(out, ctx.startLevel, ctx.endLevel, ctx.run);
+            writeRun(out, ctx.startLevel, ctx.endLevel, ctx.run, squared);
             out += ctx.run;
         }
         ctx.remaining -= ctx.run;

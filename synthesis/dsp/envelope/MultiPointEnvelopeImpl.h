@@ -24,8 +24,9 @@ public:
 
     void changeStatus(STATUS status);
     void setEnvPoint(unsigned index, std::uint32_t samples, float level);
-    // Renders frames (out may be null) and answers (level before, level after), both linear.
-    std::pair<float, float> process(float* out, unsigned frames);
+    // Renders frames (out may be null; squared: each level written squared) and answers (level
+    // before, level after), both linear.
+    std::pair<float, float> process(float* out, unsigned frames, bool squared);
     // process(nullptr, frames) while sustaining: flat at the sustain level from the first sample.
     std::pair<float, float> sustain(unsigned frames);
 
@@ -53,8 +54,11 @@ private:
 
     // Renders the call as one run when it lies inside the current segment, without leaving it
     // (sustaining, or running with more samples left than frames); false leaves everything as it was.
-    bool processWithinSegment(float* out, unsigned frames);
-    static void writeRun(float* out, float start, float end, unsigned run);
+    bool processWithinSegment(float* out, unsigned frames, bool squared);
+    // The general case, run by run across segments and statuses; out of line, so that a call within
+    // one segment, the usual one, pays for none of its registers.
+    [[gnu::noinline]] std::pair<float, float> processRuns(float* out, unsigned frames, bool squared);
+    static void writeRun(float* out, float start, float end, unsigned run, bool squared);
     // One run of constant slope inside the current segment; sets the run length, its levels and,
     // when the segment ends, the next segment or status.
     void _process(context_t& ctx) const;

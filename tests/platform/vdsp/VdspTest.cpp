@@ -271,6 +271,7 @@ TEST(VdspArithmetic, ZeroLengthCallsTouchNothing)
         op.run(nullptr, nullptr, nullptr, nullptr, 0);
     Vdsp::ramp(0.0f, 1.0f, nullptr, 0);
     Vdsp::rampInclusive(0.0f, 1.0f, nullptr, 0);
+    Vdsp::rampInclusiveSquared(0.0f, 1.0f, nullptr, 0);
     Vdsp::rampExclusive(0.0f, 1.0f, nullptr, 0);
     EXPECT_EQ(0.5f, Vdsp::rampMultiply(nullptr, 0.5f, 0.1f, nullptr, 0));
     EXPECT_EQ(0.5f, Vdsp::rampMultiplyAdd(nullptr, 0.5f, 0.1f, nullptr, 0));
@@ -377,14 +378,16 @@ TEST(VdspRamp, InclusiveAndExclusiveEnds)
     };
     for (const Case& c : {Case{1, 2.0f, 5.0f}, Case{2, 2.0f, 5.0f}, Case{5, 0.0f, 1.0f}, Case{513, 1.0f, -3.0f},
                           Case{4097, 0.25f, 0.75f}}) {
-        std::vector<float> inclusive(c.n), exclusive(c.n);
+        std::vector<float> inclusive(c.n), exclusive(c.n), squared(c.n);
         Vdsp::rampInclusive(c.start, c.end, inclusive.data(), c.n);
         Vdsp::rampExclusive(c.start, c.end, exclusive.data(), c.n);
+        Vdsp::rampInclusiveSquared(c.start, c.end, squared.data(), c.n);
         const float inclusiveStep = c.n > 1 ? (c.end - c.start) / static_cast<float>(c.n - 1) : 0.0f;
         const float exclusiveStep = (c.end - c.start) / static_cast<float>(c.n);
         for (size_t i = 0; i < c.n; ++i) {
             ASSERT_EQ(c.start + static_cast<float>(i) * inclusiveStep, inclusive[i]) << c.n << " " << i;
             ASSERT_EQ(c.start + static_cast<float>(i) * exclusiveStep, exclusive[i]) << c.n << " " << i;
+            ASSERT_EQ(inclusive[i] * inclusive[i], squared[i]) << c.n << " " << i;
             ASSERT_TRUE(std::isfinite(inclusive[i]));
         }
         EXPECT_EQ(c.start, inclusive.front());
