@@ -52,6 +52,7 @@ void Delay::reset()
     sendGain_.snapNext();
     wet_.snapNext();
     rest_.resting = false;
+    settledRest_ = false;
 }
 
 // Everything that carries the signal from block to block, but none of the settings' glides.
@@ -97,7 +98,7 @@ void Delay::send(unsigned frames, const float* inL, const float* inR, const Para
 
 // Both the inputs and the tempo are compared every block (the key takes its inputs even when the
 // tempo alone moved). A tempo that is NaN never matches and is worked out every block.
-void Delay::followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& p)
+bool Delay::followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& p)
 {
     const float timeModRate = p.timeModLfo.rate.normalizedValue();
     const float filterRate = p.filter.lfo.rate.normalizedValue();
@@ -111,7 +112,7 @@ void Delay::followSettings(float sampleRate, const Clock& clock, const Parameter
     const double bpm = clock.bpm();
     const bool tempoMoved = !(bpm == bpm_);
     if (!settingsMoved && !tempoMoved)
-        return;
+        return false;
     bpm_ = bpm;
     timeLfo_.setWavelength(rateWavelength(clamp01(timeModRate), kShortestWavelength));
     timeLfo_.setPhaseShift(0.0f);
@@ -133,6 +134,7 @@ void Delay::followSettings(float sampleRate, const Clock& clock, const Parameter
     }
     highPassCutoff_ = cutoffCurve(clamp01(hpf) * 0.8f);
     glideFrames_ = glideFrames(sampleRate);
+    return true;
 }
 
 void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p)
@@ -302,13 +304,17 @@ void Delay::moveSend(float gain, unsigned frames)
 {
     sendGain_.setTarget(gain, glideFrames_);
     const float reached = sendGain_.advance(frames);
-    if (!sendL_.unset() && !sendR_.unset() && standsAt(sendL_.lastGain(), reached) &&
-        standsAt(sendR_.lastGain(), reached))
+    if (sendStandsAt(reached))
         return;
     float* sentL = grow(sentL_, frames);
     float* sentR = grow(sentR_, frames);
     sendL_.process(sentL, sentL, 0, reached);
     sendR_.process(sentR, sentR, 0, reached);
+}
+
+bool Delay::sendStandsAt(float gain) const
+{
+    return !sendL_.unset() && !sendR_.unset() && standsAt(sendL_.lastGain(), gain) && standsAt(sendR_.lastGain(), gain);
 }
 
 // A closed send whose ramp has ended puts exact zeros into the line; once nothing is left in it
@@ -323,8 +329,14 @@ bool Delay::canRest(float sendGain) const
 // A resting block keeps every setting moving as a running block over a silent line would: the
 // send ramps stay at 0, the delay times and both LFOs advance (their levels are shown), the
 // filter section's crossfades follow their wet amount. Only the signal is not computed.
-void Delay::rest(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p)
+void Delay::rest(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p,
+                 bool settingsMoved)
 {
+    if (restsAsBefore(p, settingsMoved)) {
+        runTimeLfo(frames, sampleRate, clock, 0.0f);
+        runFilterLfo(frames, sampleRate, clock, p.filter);
+        return;
+    }
     if (!rest_.cleared)
         clearSignal();
     moveSend(0.0f, frames);
@@ -335,6 +347,28 @@ void Delay::rest(unsigned frames, float sampleRate, const Clock& clock, const Pa
         moveCrossfades(frames);
     else
         wet_.advance(frames);
+    settledRest_ = restSettled(p);
+    settledFilterEnabled_ = p.filter.enabled;
+}
+
+// A rest block that has ended every glide: the send's at 0 with its gain stages standing there,
+// both times settled on their targets with no modulation, the wet amount's glide ended (and with it
+// the crossfades' weights). Another rest block then sets every one of them to where it stands: a
+// glide aimed at its target again, and with each setting taken at once after snapNext, lands on
+// it; a time set again with a +0 modulation; crossfades moved again to the weights they hold.
+bool Delay::restSettled(const Parameters::Delay& p) const
+{
+    const auto settled = [](float settledFor, float target) { return !std::isnan(settledFor) && settledFor == target; };
+    return unit(p.timeModDepth) == 0.0f && !sendGain_.gliding() && sendGain_.value() == 0.0f && sendStandsAt(0.0f) &&
+           settled(settledTimeL_, targetTimeL_) && settled(settledTimeR_, targetTimeR_) && !wet_.gliding();
+}
+
+// Settings that moved (times, tempo, sample rate), a time modulation, a new wet amount or a filter
+// section switched on or off would move something a settled rest holds.
+bool Delay::restsAsBefore(const Parameters::Delay& p, bool settingsMoved) const
+{
+    return settledRest_ && !settingsMoved && unit(p.timeModDepth) == 0.0f && unit(p.filter.wet) == wet_.target() &&
+           p.filter.enabled == settledFilterEnabled_;
 }
 
 // The filter section of a block over silent echoes. Only the last segment's design stays in
@@ -374,8 +408,8 @@ void Delay::idle(unsigned frames, float sampleRate, const Clock& clock, Paramete
 {
     if (!p.enabled || !isUsableSampleRate(sampleRate))
         return;
-    followSettings(sampleRate, clock, p);
-    idleBlock(frames, sampleRate, clock, p, engineVersion);
+    const bool settingsMoved = followSettings(sampleRate, clock, p);
+    idleBlock(frames, sampleRate, clock, p, engineVersion, settingsMoved);
     // Nothing has been heard, so there is nothing to glide from: the next setting is taken at
     // once (the gain stages still ramp over the block from their last gains).
     sendGain_.snapNext();
@@ -384,14 +418,15 @@ void Delay::idle(unsigned frames, float sampleRate, const Clock& clock, Paramete
 }
 
 void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p,
-                      unsigned engineVersion)
+                      unsigned engineVersion, bool settingsMoved)
 {
     const float s = unit(p.send);
     rest_.resting = canRest(s * s);
     if (rest_.resting) {
-        rest(frames, sampleRate, clock, p);
+        rest(frames, sampleRate, clock, p, settingsMoved);
         return;
     }
+    settledRest_ = false;
     moveSend(s * s, frames);
     highPassL_.setParam(highPassCutoff_, 0.0f);
     highPassR_.setParam(highPassCutoff_, 0.0f);
@@ -409,15 +444,16 @@ void Delay::process(float* outL, float* outR, const float* inL, const float* inR
         passThrough(outL, outR, inL, inR, frames);
         return;
     }
-    followSettings(sampleRate, clock, p);
+    const bool settingsMoved = followSettings(sampleRate, clock, p);
     const float s = unit(p.send);
     rest_.resting = canRest(s * s);
     if (rest_.resting) {
-        rest(frames, sampleRate, clock, p);
+        rest(frames, sampleRate, clock, p, settingsMoved);
         addSilence(outL, inL, frames);
         addSilence(outR, inR, frames);
         return;
     }
+    settledRest_ = false;
     send(frames, inL, inR, p);
     setEcho(frames, sampleRate, clock, p);
     float* echoL = grow(echoL_, frames);

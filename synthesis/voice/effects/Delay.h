@@ -87,9 +87,11 @@ public:
 private:
     // Works out what the settings and the tempo come to when one of them or the sample rate has
     // changed, and sets the echo's feedback, cross feedback and damping and the LFOs' wavelengths.
-    void followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
+    // Answers whether any of them moved.
+    bool followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
     void send(unsigned frames, const float* inL, const float* inR, const Parameters::Delay& parameters);
     void moveSend(float gain, unsigned frames);
+    bool sendStandsAt(float gain) const;
     void setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
     float runTimeLfo(unsigned frames, float sampleRate, const Clock& clock, float depth);
     void moveTime(int channel, DSP::Smoother<float>& time, float& settledFor, float target, float modulation,
@@ -102,9 +104,12 @@ private:
     void moveCrossfades(unsigned frames);
     bool filterSectionRuns(const Parameters::DelayFilter& filter, float wet) const;
     bool canRest(float sendGain) const;
-    void rest(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
+    void rest(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters,
+              bool settingsMoved);
+    bool restSettled(const Parameters::Delay& parameters) const;
+    bool restsAsBefore(const Parameters::Delay& parameters, bool settingsMoved) const;
     void idleBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters,
-                   unsigned engineVersion);
+                   unsigned engineVersion, bool settingsMoved);
     void idleFilterSection(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
                            unsigned engineVersion);
     void clearSignal();
@@ -151,6 +156,10 @@ private:
     LFOOutput timeModRateOutput_{timeLfo_};
     LFOOutput filterRateOutput_{filterLfo_};
     SendRest rest_;
+    // The last block rested and left every glide ended (restSettled), with the filter section
+    // switched as recorded: a rest block that finds the same settings moves only the LFOs.
+    bool settledRest_ = false;
+    bool settledFilterEnabled_ = false;
     // Time-mod rate, filter LFO rate, time L and R, feedback, cross feedback, damping, high-pass and
     // sample rate, and the tempo, that the values below were worked out from.
     SettingsKey<9> settingsKey_;

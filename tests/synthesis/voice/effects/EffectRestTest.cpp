@@ -211,6 +211,71 @@ TEST(EffectRest, DelayWakesAsARunningDelayAndNeverCutsATail)
         EXPECT_LT(boundaryJump(*x, {40, 60, restStart, kReopen}), 1.05);
 }
 
+// A delay that has rested long enough for every glide to end (its times' first glide takes a few
+// hundred blocks) moves only its LFOs while nothing changes; each setting its rest follows, moved
+// then, is still taken as a running delay takes it: every block shows the running delay's LFO
+// levels and delay times, and the block after the change (or a few later) it wakes with the
+// running delay's samples.
+TEST(EffectRest, DelaySettledInRestFollowsEachSettingMovedThen)
+{
+    constexpr unsigned kChange = 500;
+    struct Case {
+        const char* name;
+        unsigned wakeAfter;
+        std::function<void(Parameters&)> prepare;
+        std::function<void(Parameters&, TestClock&)> change;
+    };
+    const Case cases[] = {
+        {"time", 1, [](Parameters&) {}, [](Parameters& p, TestClock&) { setChoice(p.delay.timeL, 3); }},
+        {"tempo", 1, [](Parameters&) {}, [](Parameters&, TestClock& clock) { clock.setTempo(90.0); }},
+        {"filter wet", 1, [](Parameters&) {}, [](Parameters& p, TestClock&) { set(p.delay.filter.wet, 0.6f); }},
+        {"filter switched on", 1,
+         [](Parameters& p) {
+             p.delay.filter.enabled = false;
+             set(p.delay.filter.wet, 0.6f);
+         },
+         [](Parameters& p, TestClock&) { p.delay.filter.enabled = true; }},
+        {"time modulation", 8, [](Parameters&) {}, [](Parameters& p, TestClock&) { set(p.delay.timeModDepth, 0.3f); }},
+        {"time modulation taken back", 8, [](Parameters& p) { set(p.delay.timeModDepth, 0.3f); },
+         [](Parameters& p, TestClock&) { set(p.delay.timeModDepth, 0.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair<Delay> pair;
+        for (Table& t : pair.tables) {
+            set(t.params.delay.feedback, 0.3f);
+            set(t.params.delay.filter.modDepth, 0.5f);
+            c.prepare(t.params);
+        }
+        const unsigned wake = kChange + c.wakeAfter;
+        auto automate = [&](unsigned block, Parameters& p, TestClock& clock) {
+            set(p.delay.send, block >= wake ? 0.8f : 0.0f);
+            if (block == kChange)
+                c.change(p, clock);
+        };
+        std::vector<float> levels[2];
+        auto process = [&](Delay& d, Parameters& p, TestClock& clock, float* l, float* r, unsigned n) {
+            runDelay(d, p, clock, l, r, n);
+            std::vector<float>& shown = levels[&d == &pair.modules[0] ? 0 : 1];
+            shown.push_back(d.timeModRateOutput().value());
+            shown.push_back(d.filterRateOutput().value());
+            for (int channel : {0, 1}) {
+                shown.push_back(d.smoothedTime(channel));
+                shown.push_back(d.echo().delayTime(channel));
+            }
+        };
+        const unsigned frames = (wake + 24) * kBlock;
+        const auto in = sine(frames, 0.3f, 330.0f);
+        Stereo running;
+        const Stereo out = pair.render(in, in, frames, automate, process, &running);
+        EXPECT_TRUE(pair.rested[wake - 1]);
+        EXPECT_FALSE(pair.rested[wake]);
+        EXPECT_TRUE(identical(out.left, running.left));
+        EXPECT_TRUE(identical(out.right, running.right));
+        EXPECT_TRUE(levels[0] == levels[1]);
+    }
+}
+
 // A reverb woken from rest sounds exactly as one that ran over the silence; its tail plays out
 // after the send closes and only then does it rest.
 TEST(EffectRest, ReverbWakesAsARunningReverbAndNeverCutsATail)
