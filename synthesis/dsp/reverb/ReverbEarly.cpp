@@ -61,10 +61,11 @@ void ReverbEarly::process(const float* feed, unsigned frames, float d, float g, 
     float* taps[4] = {taps_[0].data(), taps_[1].data(), taps_[2].data(), taps_[3].data()};
     tapDelay_.process(taps, diffused_.data(), frames);
 
-    // ((tap 0 + tap 2) - tap 1) - tap 3, in one pass.
+    // ((tap 0 + tap 2) - tap 1) - tap 3, in one pass with the output's level where it holds.
     float* out = out_.data();
+    const float gain = output_.producerLevel(level);
     for (unsigned i = 0; i < frames; ++i)
-        out[i] = ((taps[0][i] + taps[2][i]) - taps[1][i]) - taps[3][i];
+        out[i] = (((taps[0][i] + taps[2][i]) - taps[1][i]) - taps[3][i]) * gain;
     output_.process(out, frames, level, highPassFrequency, lowPassFrequency);
 }
 

@@ -2,6 +2,7 @@
 
 #include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/WideLoops.h"
+#include "synthesis/dsp/delay/v2/Lanes.h"
 #include "synthesis/dsp/reverb/ReverbMath.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ void ReverbLate::process(const float* const* taps, unsigned frames, float d, flo
     if (out_.size() < frames)
         out_.resize(frames);
     const bool newTargets = workOutTargets(d, g);
+    level_ = output_.producerLevel(level);
     if (settled_ && frames == settledFrames_ && !newTargets) {
         setDamping(brightness);
         runSteady(taps, frames, settledReads_);
@@ -171,41 +173,99 @@ void ReverbLate::runGliding(const float* const* taps, unsigned from, unsigned fr
             stepGlide(gains_[i]);
             r[i] = damping_[i].process(gains_[i].current * y);
         }
-        out[n] = mix(r);
+        out[n] = mix(r) * level_;
     }
     for (Line& line : lines_)
         line.buffer.noteWritten(frames);
 }
 
-using Lanes = ReverbLate::Lanes;
 using LaneBits = std::int32_t __attribute__((vector_size(16)));
 
 namespace {
 
+// Four lanes, one per line.
+using Quad = ReverbLate::Lanes;
+
 // The four lanes of a, b, c and d lane by lane: lane i of the result holds lane j of the inputs in
 // its lane j (a 4 x 4 transposition).
-void transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
+void transpose(Quad& a, Quad& b, Quad& c, Quad& d)
 {
-    const Lanes ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
-    const Lanes ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-    const Lanes cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
-    const Lanes cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    const Quad ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Quad ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Quad cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Quad cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
     a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
     b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
     c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
     d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
 }
 
-Lanes load(const float* p)
+Quad load(const float* p)
 {
-    Lanes v;
+    Quad v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
 
-void store(float* p, Lanes v)
+void store(float* p, Quad v)
 {
     __builtin_memcpy(p, &v, sizeof v);
+}
+
+
+// The damped delayed samples of the four lines over one stretch, line by line: each line's steady
+// read between two cells (as DSP::readStanding reads it), times its gain, times its share of the
+// damping's input. W samples at a time as lanes, then the rest one by one.
+struct DampedRead {
+    const float* cells;
+    float earlier;
+    float later;
+    float gain;
+    float take;
+    float* out;
+};
+
+template <unsigned W>
+[[gnu::always_inline]] inline void dampedReads(const DampedRead* lines, unsigned n)
+{
+    using F = typename Lanes::Of<W>::Float;
+    for (unsigned i = 0; i < 4; ++i) {
+        const DampedRead& line = lines[i];
+        unsigned k = 0;
+        for (; k + W <= n; k += W) {
+            F cell;
+            F next;
+            __builtin_memcpy(&cell, line.cells + k, sizeof cell);
+            __builtin_memcpy(&next, line.cells + k + 1, sizeof next);
+            const F u = line.take * (line.gain * (line.earlier * cell + line.later * next));
+            __builtin_memcpy(line.out + k, &u, sizeof u);
+        }
+        for (; k < n; ++k)
+            line.out[k] = line.take * (line.gain * (line.earlier * line.cells[k] + line.later * line.cells[k + 1]));
+    }
+}
+
+void plainDampedReads(const DampedRead* lines, unsigned n)
+{
+    dampedReads<4>(lines, n);
+}
+
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+LUMORA_WIDE_TARGET void wideDampedReads(const DampedRead* lines, unsigned n)
+{
+    dampedReads<8>(lines, n);
+}
+#endif
+
+void readDamped(const DampedRead* lines, unsigned n)
+{
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+    if (DSP::wideDelayLoops()) {
+        wideDampedReads(lines, n);
+        return;
+    }
+#endif
+    plainDampedReads(lines, n);
 }
 
 } // namespace
@@ -251,6 +311,7 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames, const DSP:
     }
     Lanes feedback{feedback_[0], feedback_[1], feedback_[2], feedback_[3]};
     float* out = out_.data();
+    const float level = level_;
     alignas(16) float damped[4][kStretch];
     for (unsigned done = 0; done < frames;) {
         unsigned n = std::min(frames - done, kStretch);
@@ -270,15 +331,11 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames, const DSP:
             ++done;
             continue;
         }
-        for (unsigned i = 0; i < 4; ++i) {
-            float* u = damped[i];
-            DSP::readStanding(lines_[i].buffer.data() + ((lines_[i].write + reads[i].offset) & mask), reads[i].earlier,
-                              reads[i].later, u, n);
-            const float gain = gains[i];
-            const float take = takes[i];
-            for (unsigned k = 0; k < n; ++k)
-                u[k] = take * (gain * u[k]);
-        }
+        DampedRead lines[4];
+        for (unsigned i = 0; i < 4; ++i)
+            lines[i] = {lines_[i].buffer.data() + ((lines_[i].write + reads[i].offset) & mask), reads[i].earlier,
+                        reads[i].later, gains[i], takes[i], damped[i]};
+        readDamped(lines, n);
         float* cells[4] = {lines_[0].buffer.data() + lines_[0].write, lines_[1].buffer.data() + lines_[1].write,
                            lines_[2].buffer.data() + lines_[2].write, lines_[3].buffer.data() + lines_[3].write};
         unsigned k = 0;
@@ -289,13 +346,13 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames, const DSP:
                   x3 = load(taps[3] + done + k);
             transpose(x0, x1, x2, x3);
             x0 += feedback;
-            out[done + k] = lanesStep(u0, keep, state, feedback);
+            out[done + k] = level * lanesStep(u0, keep, state, feedback);
             x1 += feedback;
-            out[done + k + 1] = lanesStep(u1, keep, state, feedback);
+            out[done + k + 1] = level * lanesStep(u1, keep, state, feedback);
             x2 += feedback;
-            out[done + k + 2] = lanesStep(u2, keep, state, feedback);
+            out[done + k + 2] = level * lanesStep(u2, keep, state, feedback);
             x3 += feedback;
-            out[done + k + 3] = lanesStep(u3, keep, state, feedback);
+            out[done + k + 3] = level * lanesStep(u3, keep, state, feedback);
             transpose(x0, x1, x2, x3);
             store(cells[0] + k, x0);
             store(cells[1] + k, x1);
@@ -304,7 +361,7 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames, const DSP:
         }
         for (; k < n; ++k) {
             const Lanes x = Lanes{taps[0][done + k], taps[1][done + k], taps[2][done + k], taps[3][done + k]} + feedback;
-            out[done + k] = lanesStep(Lanes{damped[0][k], damped[1][k], damped[2][k], damped[3][k]}, keep, state, feedback);
+            out[done + k] = level * lanesStep(Lanes{damped[0][k], damped[1][k], damped[2][k], damped[3][k]}, keep, state, feedback);
             for (unsigned i = 0; i < 4; ++i)
                 cells[i][k] = x[i];
         }

@@ -86,6 +86,8 @@ private:
     std::array<Line, 4> lines_;
     std::array<Glide, 4> gains_{};
     bool glidesHeld_ = false;
+    // What the loops multiply their output by this block (see ReverbOutput::producerLevel).
+    float level_ = 1.0f;
     std::array<PerSampleDSP::OnePoleLpf, 4> damping_;
     ReverbOutput output_;
     DSP::SettingsKey<2> targetsKey_;

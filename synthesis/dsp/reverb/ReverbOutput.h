@@ -12,7 +12,11 @@ class ReverbOutput {
 public:
     ReverbOutput(bool highPass, bool lowPass);
 
-    // In place on out.
+    // The level the stage's producer multiplies its samples by as it writes them: the level itself
+    // while the stage's gain holds steady on it (the stage would only scale by it), otherwise 1
+    // (the stage then takes the level itself, ramping to it).
+    float producerLevel(float level) const { return amp_.holds(level) ? level : 1.0f; }
+    // In place on out, written with producerLevel(level) applied.
     void process(float* out, unsigned frames, float level, float highPassFrequency, float lowPassFrequency);
     void reset();
 
