@@ -11,7 +11,7 @@ namespace Lumora::DSPv2 {
 // One read point with feedback and feed-forward: s = in + feedback y is written,
 // out = y + feedForward s. Feed-forward 0 is a feedback comb; feed-forward = -feedback an
 // all-pass. With interpolation on, a changed time glides linearly across the next block.
-class Delay {
+class Delay final {
 public:
     class Implementation;
 

@@ -2,7 +2,6 @@
 
 #include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/delay/WideLoops.h"
-
 #include "synthesis/dsp/delay/v2/Lanes.h"
 
 #include <algorithm>
@@ -202,12 +201,12 @@ void Delay::Implementation::standOn(float current)
         return DSP::DelayMath::allFinite(out, frames);
     }
     const float size = static_cast<float>(size_);
-    const bool standing = current_ == target_;
-    float current = standing || current_ < 0.0f ? target_ : limit(current_, 1.0f / size, 1.0f);
-    const float step = standing ? 0.0f : (target_ - current) / static_cast<float>(frames);
+    const bool onTarget = current_ == target_;
+    float current = onTarget || current_ < 0.0f ? target_ : limit(current_, 1.0f / size, 1.0f);
+    const float step = onTarget ? 0.0f : (target_ - current) / static_cast<float>(frames);
     if (step == 0.0f && fx_ == nullptr) {
         standOn(current);
-        return this->standing<true>(out, in, frames);
+        return standing<true>(out, in, frames);
     }
     run(out, in, frames, [&](const float* buffer, std::uint32_t w) {
         const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, current * size, limit_);

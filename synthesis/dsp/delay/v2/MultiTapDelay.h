@@ -9,7 +9,7 @@ namespace Lumora::DSPv2 {
 
 // One buffer read by several taps, each with a delay time, a feedback gain and an output level
 // that glide linearly across every block from where they stand towards their targets.
-class MultiTapDelay {
+class MultiTapDelay final {
 public:
     class Implementation;
 
