@@ -1,5 +1,6 @@
 #include "synthesis/voice/modules/Filter.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -85,23 +86,34 @@ void Filter::setTimes(const Parameters::Filter& params)
                              sustain * sustain, envelopeSeconds(unit(params.env.release)));
 }
 
+// Each parameter is read once, and the glides are aimed from those values only when one of them,
+// the note or the rate moved: aimed again at the targets they hold, they would not move.
 void Filter::readSettings(const NoteInformation& note, const Parameters::Filter& params, float sampleRate)
 {
-    held_.type = choice(params.type);
+    const std::array<float, 13> x{params.type.normalizedValue(),     params.freq.normalizedValue(),
+                                  params.envDepth.normalizedValue(), params.lfoDepth.normalizedValue(),
+                                  params.reso.normalizedValue(),     params.drive.normalizedValue(),
+                                  params.low.normalizedValue(),      params.velo.normalizedValue(),
+                                  params.key.normalizedValue(),      std::bit_cast<float>(params.saturatorType),
+                                  std::bit_cast<float>(note.velocity), std::bit_cast<float>(note.note),
+                                  sampleRate};
+    if (!settingsKey_.changed(x))
+        return;
+    held_.type = choice(x[0]);
     held_.saturatorType = params.saturatorType;
-    const float e = bipolar(params.envDepth);
-    const float L = unit(params.lfoDepth);
+    const float e = bipolar(x[2]);
+    const float L = clamp01(x[3]);
     const unsigned glide = glideFrames(sampleRate);
-    cutoff_.setTarget(unit(params.freq), glide);
+    cutoff_.setTarget(clamp01(x[1]), glide);
     envDepth_.setTarget(e * std::fabs(e), glide);
     lfoDepth_.setTarget(L * L, glide);
-    resonance_.setTarget(unit(params.reso), glide);
-    drive_.setTarget(unit(params.drive), glide);
-    low_.setTarget(unit(params.low), glide);
-    const float velo = unit(params.velo);
+    resonance_.setTarget(clamp01(x[4]), glide);
+    drive_.setTarget(clamp01(x[5]), glide);
+    low_.setTarget(clamp01(x[6]), glide);
+    const float velo = clamp01(x[7]);
     const float velocity = static_cast<float>(note.velocity) / 127.0f;
     velocity_.setTarget(velo * velo * velocity * velocity, glide);
-    const float key = unit(params.key);
+    const float key = clamp01(x[8]);
     // Key tracking around middle C: at full amount the cutoff doubles per octave.
     keyTracking_.setTarget(1.0f + key * key * (std::exp2(static_cast<float>(note.note - 60) / 12.0f) - 1.0f),
                            glide);
@@ -208,6 +220,8 @@ void Filter::resetSignal()
     for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &low_, &velocity_, &keyTracking_})
         g->snapNext();
     drive_.snapNext();
+    // The next targets are taken at once, even where they stand as they are.
+    settingsKey_.forget();
     gliding_ = isGliding();
     stagesFade_.snapNext();
     stage1_.reset();

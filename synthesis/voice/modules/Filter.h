@@ -5,6 +5,7 @@
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/common/PathCrossfade.h"
+#include "synthesis/dsp/common/SettingsKey.h"
 #include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/filter/BiquadFilter.h"
@@ -105,6 +106,8 @@ private:
     DSP::DCBlockingFilter dcBlocker_;
     ControlEnvelope envelope_{true};
     Held held_;
+    // What readSettings last aimed the glides from: the parameters' values, the note and the rate.
+    DSP::SettingsKey<13> settingsKey_;
     Stages stages_;
     // isGliding() as the glides were last left: they move only where this is set again, and a
     // block that continues its span without a glide need not ask each of them.

@@ -115,16 +115,21 @@ inline float unit(const Parameter& p)
     return clamp01(p.normalizedValue());
 }
 
-// A bipolar parameter's value, 2x - 1, in [-1, 1].
+// A bipolar value, 2x - 1 of a normalized value x limited to [0, 1], in [-1, 1].
+inline float bipolar(float x)
+{
+    return 2.0f * clamp01(x) - 1.0f;
+}
+
+// A bipolar parameter's value.
 inline float bipolar(const Parameter& p)
 {
-    return 2.0f * unit(p) - 1.0f;
+    return bipolar(p.normalizedValue());
 }
 
 // An integer parameter's value: the integer nearest to 127x (halves away from zero), 127 above 1.
-inline unsigned choice(const Parameter& p)
+inline unsigned choice(float x)
 {
-    const float x = p.normalizedValue();
     if (x > 1.0f)
         return 127;
     if (!(x > 0.0f))
@@ -133,6 +138,11 @@ inline unsigned choice(const Parameter& p)
     const float v = 127.0f * x;
     const auto whole = static_cast<unsigned>(v);
     return v - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole;
+}
+
+inline unsigned choice(const Parameter& p)
+{
+    return choice(p.normalizedValue());
 }
 
 // Envelope times are x^2 * 10 seconds.

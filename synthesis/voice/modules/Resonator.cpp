@@ -1,5 +1,6 @@
 #include "synthesis/voice/modules/Resonator.h"
 
+#include <array>
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
@@ -122,18 +123,26 @@ void Resonator::followSpanStart(Span span, unsigned frames, float sampleRate, co
         [&](float env, float lfoLevel, float frequency) { opened_ = {env, lfoLevel, frequency, true}; });
 }
 
+// Each parameter is read once, and the settings are worked out from those values only when one
+// of them moved.
 void Resonator::readSettings(const Parameters::Resonator& params)
 {
+    const std::array<float, 7> x{params.lpf.normalizedValue(),      params.feedback.normalizedValue(),
+                                 params.envDepth.normalizedValue(), params.lfoDepth.normalizedValue(),
+                                 params.pitch.normalizedValue(),    params.pitchEnv.normalizedValue(),
+                                 params.pitchLfo.normalizedValue()};
+    if (!settingsKey_.changed(x))
+        return;
     Settings& k = settings_;
-    k.lowPass = unit(params.lpf);
-    k.base = bipolar(params.feedback);
+    k.lowPass = clamp01(x[0]);
+    k.base = bipolar(x[1]);
     k.sign = k.base < 0.0f ? -1.0f : 1.0f;
-    k.envFeedback = bend(bipolar(params.envDepth));
-    k.lfoFeedback = unit(params.lfoDepth);
-    k.tuning = std::exp2(bipolar(params.pitch));
-    const float pe = bipolar(params.pitchEnv);
+    k.envFeedback = bend(bipolar(x[2]));
+    k.lfoFeedback = clamp01(x[3]);
+    k.tuning = std::exp2(bipolar(x[4]));
+    const float pe = bipolar(x[5]);
     k.pitchEnv = pe * pe * pe;
-    const float pl = unit(params.pitchLfo);
+    const float pl = clamp01(x[6]);
     k.pitchLfo = pl * pl * pl;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/delay/FeedbackFxDelay.h"
 #include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/SettingsKey.h"
 #include "synthesis/dsp/delay/NullFeedbackFx.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/filter/OnePoleLowPass.h"
@@ -119,6 +120,8 @@ private:
     DSP::FeedbackFxDelay delay_;
     ControlEnvelope envelope_{false};
     Settings settings_;
+    // The parameter values settings_ was worked out from.
+    DSP::SettingsKey<7> settingsKey_;
     Held held_;
     // The levels a span opened with, not yet held.
     struct Opened {
