@@ -4,6 +4,7 @@
 #include "synthesis/dsp/delay/WideLoops.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Lumora::DSP {
 
@@ -56,15 +57,51 @@ void MultiTapDelay::process(float* out, float** tapOutputs, const float* in, uns
         tap.current = DelayMath::limit(tap.current, minFraction(), 1.0f);
 
     // A NaN or infinity that reached any output restarts the line from silence (see SingleDelay).
-    bool finite = DelayMath::allFinite(out, frames);
-    for (unsigned t = 0; t < taps && finite && tapOutputs != nullptr; ++t)
-        finite = tapOutputs[t] == nullptr || DelayMath::allFinite(tapOutputs[t], frames);
-    if (!finite) {
+    if (!outputsFinite(out, tapOutputs, frames)) {
         reset();
         std::fill(out, out + frames, 0.0f);
         for (unsigned t = 0; t < taps; ++t)
             if (tapOutputs != nullptr && tapOutputs[t] != nullptr)
                 std::fill(tapOutputs[t], tapOutputs[t] + frames, 0.0f);
+    }
+}
+
+namespace {
+
+// DelayMath::allFinite of M blocks in one pass: one loop's set-up and end for all of them.
+template <unsigned M>
+bool allFiniteOf(const float* const* blocks, unsigned n)
+{
+    std::uint32_t largest = 0;
+    for (unsigned i = 0; i < n; ++i)
+        for (unsigned m = 0; m < M; ++m) {
+            std::uint32_t bits;
+            std::memcpy(&bits, blocks[m] + i, sizeof bits);
+            bits &= 0x7FFFFFFFu;
+            largest = bits > largest ? bits : largest;
+        }
+    return largest < 0x7F800000u;
+}
+
+} // namespace
+
+// The main output and up to two taps' are looked at together; any further taps one by one.
+bool MultiTapDelay::outputsFinite(const float* out, float** tapOutputs, unsigned frames) const
+{
+    const float* blocks[3] = {out};
+    unsigned count = 1;
+    for (unsigned t = 0; t < tapCount() && tapOutputs != nullptr; ++t) {
+        if (tapOutputs[t] == nullptr)
+            continue;
+        if (count == 3 && !DelayMath::allFinite(tapOutputs[t], frames))
+            return false;
+        if (count < 3)
+            blocks[count++] = tapOutputs[t];
+    }
+    switch (count) {
+    case 1: return allFiniteOf<1>(blocks, frames);
+    case 2: return allFiniteOf<2>(blocks, frames);
+    default: return allFiniteOf<3>(blocks, frames);
     }
 }
 

@@ -38,6 +38,8 @@ public:
 private:
     void processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames);
     void processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames);
+    // Whether every output of the block holds only finite numbers.
+    bool outputsFinite(const float* out, float** tapOutputs, unsigned frames) const;
     // Where a tap's glide starts: its last position, or its target before its first block.
     float startOf(unsigned tap) const { return taps_[tap].current < 0.0f ? taps_[tap].target : taps_[tap].current; }
 
