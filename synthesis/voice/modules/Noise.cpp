@@ -49,6 +49,13 @@ void Noise::renderBandPass(float* raw, unsigned frames, float sampleRate, const 
 const float* Noise::process(unsigned frames, float sampleRate, const Clock&, const NoteInformation& note,
                             const Parameters::Noise& params, unsigned engineVersion, AudioQuality, Span span)
 {
+    // A span that opened silenced stays so to its end (the level is read where a span opens), and
+    // unless its source draws from the shared generator, a block of it only owes the envelope.
+    if (span == Span::Continues && quietSpan_) {
+        envelope_.owe(frames);
+        return grow(silence_, frames);
+    }
+    quietSpan_ = false;
     float* out = grow(output_, frames);
     if (frames == 0)
         return out;
@@ -80,6 +87,7 @@ const float* Noise::process(unsigned frames, float sampleRate, const Clock&, con
         // is silence that nobody writes.
         amplifier_.process(out, out, 0, 0.0f);
         previousType_ = static_cast<int32_t>(type);
+        quietSpan_ = span != Span::Whole && type != SampleAndHold && type != Geiger;
         return grow(silence_, frames);
     }
     float gain = 0.5f;
@@ -136,6 +144,7 @@ const float* Noise::advanceEnvelope(unsigned frames, float sampleRate, const Par
 
 void Noise::resetSignal()
 {
+    quietSpan_ = false;
     amplifier_.reset();
     level_.snapNext();
     biquad_.reset();

@@ -57,6 +57,9 @@ private:
     int32_t previousType_ = -1;
     // The noise type a span of short blocks holds.
     unsigned type_ = 0;
+    // Whether the span under way opened silenced with a source that draws nothing while unheard: its
+    // other blocks are silent too, and only count their frames.
+    bool quietSpan_ = false;
     DSP::ScratchBuffer output_;
     DSP::ScratchBuffer silence_;
     DSP::ScratchBuffer raw_;
