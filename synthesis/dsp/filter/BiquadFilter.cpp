@@ -17,14 +17,12 @@ constexpr float kMaxOmega = 3.1101768f;
 // Below this normalized frequency the design is held: at f = 0 the cookbook formulas give a double
 // pole at z = 1, which would hold any DC offset for good.
 constexpr float kMinFrequency = 1.0e-4f;
-
-bool wideSteps = Platform::Vdsp::processorHasAvx2();
 } // namespace
 
 bool BiquadFilter::allowWideSteps(bool allowed)
 {
-    wideSteps = allowed && Platform::Vdsp::processorHasAvx2();
-    return wideSteps;
+    wideSteps_ = allowed && Platform::Vdsp::processorHasAvx2();
+    return wideSteps_;
 }
 
 void BiquadFilter::reset()
@@ -47,7 +45,7 @@ void BiquadFilter::process(float* out, const float* in, unsigned n)
         return;
     }
 #if defined(LUMORA_BIQUAD_WIDE_STEPS)
-    if (wideSteps) {
+    if (wideSteps_) {
         processStateVariableWide<false>(out, in, n, 1.0f);
         return;
     }
@@ -238,6 +236,9 @@ template <bool kScaled>
     if (keepFinite(t1, t2, out, n) && kScaled)
         Platform::Vdsp::scale(out, gain, out, n);
 }
+
+// The scaled step is called from processScaled() in the header.
+template void BiquadFilter::processStateVariableWide<true>(float* out, const float* in, unsigned n, float gain);
 #endif
 
 #if defined(LUMORA_BIQUAD_WIDE_STEPS)
@@ -300,30 +301,6 @@ namespace {
     next.keepFinite(u1, u2, out, n);
 }
 #endif
-
-void BiquadFilter::processThen(BiquadFilter& next, float* out, const float* in, unsigned n)
-{
-#if defined(LUMORA_BIQUAD_WIDE_STEPS)
-    if (n != 0 && mode_ != Mode::Direct && next.mode_ != Mode::Direct && wideSteps) {
-        processStateVariableWideThen(next, out, in, n);
-        return;
-    }
-#endif
-    process(out, in, n);
-    next.process(out, out, n);
-}
-
-void BiquadFilter::processScaled(float* out, const float* in, unsigned n, float gain)
-{
-#if defined(LUMORA_BIQUAD_WIDE_STEPS)
-    if (n != 0 && mode_ != Mode::Direct && wideSteps) {
-        processStateVariableWide<true>(out, in, n, gain);
-        return;
-    }
-#endif
-    process(out, in, n);
-    Platform::Vdsp::scale(out, gain, out, n);
-}
 
 void BiquadFilter::processDecimated(float* out, const float* in, unsigned n, unsigned factor)
 {

@@ -25,9 +25,31 @@ public:
     // y[i] = b0 x[i] + b1 x[i-1] + b2 x[i-2] - a1 y[i-1] - a2 y[i-2]; out may be in.
     void process(float* out, const float* in, unsigned n) override;
     // process() followed by next.process(out, out, n), the same samples, in one pass where it can.
-    void processThen(BiquadFilter& next, float* out, const float* in, unsigned n);
+    // Inline, as processScaled: a voice's filter calls them every block, and the call into the
+    // choice of pass cost a short block more than the choice.
+    void processThen(BiquadFilter& next, float* out, const float* in, unsigned n)
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (n != 0 && mode_ != Mode::Direct && next.mode_ != Mode::Direct && wideSteps_) {
+            processStateVariableWideThen(next, out, in, n);
+            return;
+        }
+#endif
+        process(out, in, n);
+        next.process(out, out, n);
+    }
     // process() followed by out[i] *= gain, the same products, in one pass where it can.
-    void processScaled(float* out, const float* in, unsigned n, float gain);
+    void processScaled(float* out, const float* in, unsigned n, float gain)
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (n != 0 && mode_ != Mode::Direct && wideSteps_) {
+            processStateVariableWide<true>(out, in, n, gain);
+            return;
+        }
+#endif
+        process(out, in, n);
+        Platform::Vdsp::scale(out, gain, out, n);
+    }
     // Filters n samples and keeps every factor-th output, from the first on: out receives
     // ceil(n / factor) samples, the same as process() followed by taking every factor-th sample, but
     // the outputs that would be dropped are not computed.
@@ -67,6 +89,8 @@ public:
 
 private:
     enum class Mode { Direct, LowPass, BandPass };
+    // Whether the designs step through AVX2 (allowWideSteps).
+    static inline bool wideSteps_ = Platform::Vdsp::processorHasAvx2();
     struct Design {
         float w, cosw, alpha, a0, Q;
     };

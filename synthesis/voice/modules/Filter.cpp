@@ -29,12 +29,10 @@ void Filter::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
     driveStage_.reserve(maxFrames, layout);
 }
 
-const float* Filter::process(const float* in, unsigned frames, float sampleRate, const Clock&,
-                             const NoteInformation& note, const Parameters::Filter& params, const DSP::LFO& lfo,
-                             unsigned engineVersion, AudioQuality, Span span)
+const float* Filter::followSpanAndProcess(const float* in, unsigned frames, float sampleRate, const Clock&,
+                                          const NoteInformation& note, const Parameters::Filter& params,
+                                          const DSP::LFO& lfo, unsigned engineVersion, AudioQuality, Span span)
 {
-    if (span == Span::Continues && !gliding_ && stages_.valid && frames != 0)
-        return continueSpan(in, frames, sampleRate);
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
     if (frames == 0)

@@ -37,10 +37,16 @@ public:
     virtual ~Filter() = default;
 
     // Returns the module's output buffer, valid until the next call. The clock and the audio
-    // quality are not used.
+    // quality are not used. Inline: most short blocks continue their span without a glide, and
+    // only run the stages as they stand.
     const float* process(const float* in, unsigned frames, float sampleRate, const Clock& clock,
                          const NoteInformation& note, const Parameters::Filter& params, const DSP::LFO& lfo,
-                         unsigned engineVersion, AudioQuality quality, Span span = Span::Whole);
+                         unsigned engineVersion, AudioQuality quality, Span span = Span::Whole)
+    {
+        if (span == Span::Continues && !gliding_ && stages_.valid && frames != 0)
+            return continueSpan(in, frames, sampleRate);
+        return followSpanAndProcess(in, frames, sampleRate, clock, note, params, lfo, engineVersion, quality, span);
+    }
     // One segment: low-pass stage(s) at the cutoff, drive, then the low end.
     void _process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
                   float drive, unsigned saturatorType, float low);
@@ -76,9 +82,14 @@ private:
         bool valid = false;
     };
 
-    // process() for the usual short block, one that continues its span without a glide. Apart,
-    // so that this block pays nothing for the set-up of the others.
-    [[gnu::noinline]] const float* continueSpan(const float* in, unsigned frames, float sampleRate);
+    // process() for the usual short block, one that continues its span without a glide.
+    const float* continueSpan(const float* in, unsigned frames, float sampleRate);
+    // process() for every other block: the envelope and the settings follow the span. Apart, so
+    // that the usual block pays nothing for its set-up.
+    [[gnu::noinline]] const float* followSpanAndProcess(const float* in, unsigned frames, float sampleRate,
+                                                        const Clock& clock, const NoteInformation& note,
+                                                        const Parameters::Filter& params, const DSP::LFO& lfo,
+                                                        unsigned engineVersion, AudioQuality quality, Span span);
     void setTimes(const Parameters::Filter& params);
     void readSettings(const NoteInformation& note, const Parameters::Filter& params, float sampleRate);
     void renderSpan(float* out, const float* in, unsigned offset, unsigned n, bool gliding);
