@@ -88,6 +88,7 @@ Delay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, iFdbkFx* fx, bo
     , mask_(size_ - 1)
     , buffer_(size_)
     , interpolation_(interpolation)
+    , interpolatedAlone_(interpolation && fx == nullptr)
     , limit_(limit(limitValue, 0.0f, 1.0f))
     , fx_(fx)
 {
@@ -106,7 +107,9 @@ void Delay::Implementation::reset()
 
 void Delay::Implementation::setFraction(float fraction)
 {
-    target_ = limit(fraction, 1.0f / static_cast<float>(size_), 1.0f);
+    const float target = limit(fraction, 1.0f / static_cast<float>(size_), 1.0f);
+    readsTarget_ = readsTarget_ && DSP::DelayMath::sameBits(target, target_);
+    target_ = target;
 }
 
 void Delay::Implementation::setFeedBack(float feedback)
@@ -158,8 +161,10 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
     // The usual block: an interpolating line without an effect whose time stands on its target, or
     // takes it at once after a reset (the target lies within the clamp already, so the time steps
     // by nothing), and whose reads and writes fit one stretch.
-    if (interpolation_ && fx_ == nullptr && (current_ == target_ || current_ < 0.0f)) {
-        standOn(target_);
+    if (interpolatedAlone_ && (current_ == target_ || current_ < 0.0f)) {
+        if (!readsTarget_)
+            standOn(target_);
+        current_ = target_;
         const std::uint32_t w = write_;
         const std::uint32_t first = (w + steady_.offset) & mask_;
         if (frames <= oneStretch_ && frames <= size_ - w && frames < size_ - first) {
@@ -186,6 +191,7 @@ void Delay::Implementation::standOn(float current)
         const std::uint32_t nearer = size_ - steady_.offset - 1;
         oneStretch_ = std::min(nearer == 0 ? 1u : nearer, kStretch);
     }
+    readsTarget_ = DSP::DelayMath::sameBits(current, target_);
     current_ = target_;
 }
 

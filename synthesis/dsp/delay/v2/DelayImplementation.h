@@ -48,6 +48,8 @@ private:
     std::uint32_t mask_;
     DSP::LineBuffer buffer_;
     bool interpolation_;
+    // Interpolating, without a feedback effect: the lines whose standing blocks run as vector loops.
+    bool interpolatedAlone_;
     float limit_;
     // Writing starts at index 0 after a clear (see LineBuffer::clear).
     std::uint32_t write_ = 0;
@@ -57,8 +59,9 @@ private:
     // yet): a line's time mostly stands still block after block.
     float steadyFor_ = std::numeric_limits<float>::quiet_NaN();
     DSP::DelayMath::SteadyRead steady_{};
-    // The most samples one stretch of that read may take.
+    // The most samples one stretch of that read may take, and whether it is the read of the target.
     unsigned oneStretch_ = 1;
+    bool readsTarget_ = false;
     float feedback_ = 0.0f;
     // The feedback as the loop applies it (DelayMath::loopGain).
     float loopGain_ = 0.0f;

@@ -444,3 +444,23 @@ TEST(MultiTapDelayV2, ATargetMovedAfterStandingBlocksGlidesThere)
         EXPECT_NEAR(tap.level.current, c.level, 1e-6f);
     }
 }
+
+// A standing line keeps its read from block to block; a new time, once its glide is over, must be
+// read at the new length, not at the one the line stood at before.
+TEST(DelayV2, ANewTimeIsReadOnceItsGlideEnds)
+{
+    Delay line(10, nullptr, true, 1.0f);
+    line.setSettings_bySample(100, 0.0f, 0.0f);
+    std::vector<float> block(32, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        line.process(block.data(), block.data(), 32);
+    line.setDelayTimeBySamples(40);
+    line.process(block.data(), block.data(), 32); // the glide
+    std::vector<float> out(128);
+    std::vector<float> in(128, 0.0f);
+    in[0] = 1.0f;
+    for (unsigned o = 0; o < 128; o += 32)
+        line.process(out.data() + o, in.data() + o, 32);
+    const auto first = std::find_if(out.begin(), out.end(), [](float x) { return x != 0.0f; });
+    EXPECT_EQ(first - out.begin(), 40);
+}
