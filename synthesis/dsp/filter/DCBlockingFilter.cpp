@@ -12,14 +12,18 @@
 
 namespace Lumora::DSP {
 
-namespace {
-bool wideSteps = Platform::Vdsp::processorHasAvx2();
-}
+#if defined(LUMORA_DC_WIDE_STEPS)
+bool DCBlockingFilter::wideSteps_ = Platform::Vdsp::processorHasAvx2();
+#else
+bool DCBlockingFilter::wideSteps_ = false;
+#endif
 
 bool DCBlockingFilter::allowWideSteps(bool allowed)
 {
-    wideSteps = allowed && Platform::Vdsp::processorHasAvx2();
-    return wideSteps;
+#if defined(LUMORA_DC_WIDE_STEPS)
+    wideSteps_ = allowed && Platform::Vdsp::processorHasAvx2();
+#endif
+    return wideSteps_;
 }
 
 void DCBlockingFilter::reset()
@@ -69,18 +73,8 @@ inline void DCBlockingFilter::finish(float* out, const float* in, unsigned i, un
     y1_ = y1;
 }
 
-void DCBlockingFilter::process(float* out, const float* in, unsigned n, float sampleRate, float cutoff)
+void DCBlockingFilter::processPlain(float* out, const float* in, unsigned n)
 {
-    if (n == 0)
-        return;
-    if (!(sampleRate == powersSampleRate_ && cutoff == powersCutoff_))
-        updatePowers(sampleRate, cutoff);
-#if defined(LUMORA_DC_WIDE_STEPS)
-    if (wideSteps) {
-        processWide(out, in, n);
-        return;
-    }
-#endif
     // y[i] = d[i] + R y[i-1] with d[i] = x[i] - x[i-1], unrolled four samples at a time:
     // y[j] = R^(j+1) y[-1] + sum_{m<=j} R^(j-m) d[m]. Each group of four then waits on one product
     // of the last output instead of four in a row, and its four outputs are independent lanes.
@@ -102,7 +96,7 @@ void DCBlockingFilter::process(float* out, const float* in, unsigned n, float sa
 }
 
 #if defined(LUMORA_DC_WIDE_STEPS)
-// The four sums of process() in four lanes, each in the order written there: lane j starts from
+// The four sums of processPlain() in four lanes, each in the order written there: lane j starts from
 // d[j], takes p[0] d[j-1], p[1] d[j-2] and p[2] d[j-3] in turn where they exist (a lane without one
 // keeps its sum as it was, rather than adding a zero that would turn -0 into 0), then p[j] y1.
 [[gnu::target("avx2")]] void DCBlockingFilter::processWide(float* out, const float* in, unsigned n)
@@ -132,6 +126,11 @@ void DCBlockingFilter::process(float* out, const float* in, unsigned n, float sa
     }
     finish(out, in, unsigned(i), n, _mm_cvtss_f32(_mm_shuffle_ps(previous, previous, 0xff)),
            _mm_cvtss_f32(_mm_shuffle_ps(y, y, 0xff)));
+}
+#else
+void DCBlockingFilter::processWide(float* out, const float* in, unsigned n)
+{
+    processPlain(out, in, n);
 }
 #endif
 

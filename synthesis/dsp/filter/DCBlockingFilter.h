@@ -11,8 +11,19 @@ public:
     virtual ~DCBlockingFilter() = default;
 
     void reset();
-    // out may be in. A block of 0 samples changes nothing.
-    void process(float* out, const float* in, unsigned n, float sampleRate, float cutoff);
+    // out may be in. A block of 0 samples changes nothing. Inline: the voices' filters and the
+    // instrument run it every block, and it is only a test or two in front of the loop.
+    void process(float* out, const float* in, unsigned n, float sampleRate, float cutoff)
+    {
+        if (n == 0)
+            return;
+        if (!(sampleRate == powersSampleRate_ && cutoff == powersCutoff_))
+            updatePowers(sampleRate, cutoff);
+        if (wideSteps_)
+            processWide(out, in, n);
+        else
+            processPlain(out, in, n);
+    }
 
     // The pole R for a cutoff in Hz, limited to [0, 1] so that the recursion never grows;
     // an unknown sample rate gives 1 (no DC removal rather than a division by zero).
@@ -27,9 +38,13 @@ private:
     // The pole's powers R, R^2, R^3, R^4 for the sample rate and cutoff they were worked out for
     // (NaN until the first block): most blocks ask for the same ones.
     void updatePowers(float sampleRate, float cutoff);
-    // process() with the groups of four samples as lanes.
+    // The block in groups of four samples, written out or (on processors with AVX2) as lanes.
+    void processPlain(float* out, const float* in, unsigned n);
     void processWide(float* out, const float* in, unsigned n);
     void finish(float* out, const float* in, unsigned i, unsigned n, float x1, float y1);
+
+    // Whether the lanes run (see allowWideSteps).
+    static bool wideSteps_;
 
     float x1_ = 0.0f;
     float y1_ = 0.0f;
