@@ -93,15 +93,20 @@ std::pair<float, float> MultiPointEnvelope::processControlBlock(float* out, unsi
     return impl_->process(out, frames, squareOutput_);
 }
 
-// The record of a call of one control block: most often the last call's, overwritten.
+// The record of a call of one control block: most often the last call's, overwritten. Starting a
+// record anew is out of line, so that the usual call keeps no registers for it.
 void MultiPointEnvelope::recordOnlyBlock(std::pair<float, float> levels)
 {
-    if (blocks_.size() == 1) {
+    if (blocks_.size() == 1) [[likely]]
         blocks_.front() = levels;
-    } else {
-        blocks_.clear();
-        blocks_.push_back(levels);
-    }
+    else
+        startRecord(levels);
+}
+
+void MultiPointEnvelope::startRecord(std::pair<float, float> levels)
+{
+    blocks_.clear();
+    blocks_.push_back(levels);
 }
 
 std::pair<float, float> MultiPointEnvelope::process(float* out, unsigned frames, float sampleRate)

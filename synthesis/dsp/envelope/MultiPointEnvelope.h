@@ -62,6 +62,7 @@ public:
 private:
     std::pair<float, float> processControlBlock(float* out, unsigned frames, float sampleRate);
     void recordOnlyBlock(std::pair<float, float> levels);
+    [[gnu::noinline]] void startRecord(std::pair<float, float> levels);
     void convertTimes(float sampleRate);
     float output(float linear) const { return squareOutput_ ? linear * linear : linear; }
 
