@@ -177,6 +177,33 @@ TEST_F(ModuleFilterTest, KillClearsTheSignalState)
     EXPECT_EQ(DspTest::peak(y, 256), 0.0);
 }
 
+// A new note takes the settings at once, even settings that have not moved since a glide towards
+// them began under the last note: it sounds as a note whose settings stood there all along.
+TEST_F(ModuleFilterTest, NewNoteTakesSettingsAtOnceMidGlide)
+{
+    std::vector<float> in(512);
+    Lumora::DSP::XorAddGenerator g;
+    for (auto& v : in)
+        v = g.next();
+    const auto info = noteInfo(60);
+    auto newNoteAfter = [&](float before) {
+        set(t.params.filter.freq, before);
+        Filter filter;
+        filter.gateOn(VoicingType::NewNote);
+        filter.process(in.data(), 128, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        // The cutoff starts a glide of 10 ms (480 samples) towards 0.8, then a new note comes.
+        set(t.params.filter.freq, 0.8f);
+        filter.process(in.data(), 128, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        filter.gateOn(VoicingType::NewNote);
+        const float* y = filter.process(in.data(), 512, kRate, clock, info, t.params.filter, lfo, 2,
+                                        AudioQuality::Normal);
+        return std::vector<float>(y, y + 512);
+    };
+    const std::vector<float> standing = newNoteAfter(0.8f);
+    const std::vector<float> gliding = newNoteAfter(0.1f);
+    EXPECT_EQ(0, std::memcmp(gliding.data(), standing.data(), standing.size() * sizeof(float)));
+}
+
 // The blocks of a span continue what its first block set up, so a span rendered in short blocks
 // is bit for bit a span rendered in one block: through gliding settings, a drive that comes and
 // goes, the low end moving from cut to boost and back, and a change of stages.
