@@ -54,7 +54,9 @@ private:
 
     // Renders the call as one run when it lies inside the current segment, without leaving it
     // (sustaining, or running with more samples left than frames); false leaves everything as it was.
-    bool processWithinSegment(float* out, unsigned frames, bool squared);
+    // Inline in process() (defined beside it), whose usual call it is: a call of its own cost about
+    // as much as its work.
+    [[gnu::always_inline]] inline bool processWithinSegment(float* out, unsigned frames, bool squared);
     // The general case, run by run across segments and statuses; out of line, so that a call within
     // one segment, the usual one, pays for none of its registers.
     [[gnu::noinline]] std::pair<float, float> processRuns(float* out, unsigned frames, bool squared);
