@@ -8,10 +8,8 @@ ReverbOutput::ReverbOutput(bool highPass, bool lowPass)
 {
 }
 
-void ReverbOutput::process(float* out, unsigned frames, float level, float highPassFrequency, float lowPassFrequency)
+void ReverbOutput::filter(float* out, unsigned frames, float highPassFrequency, float lowPassFrequency)
 {
-    if (!amp_.holds(level))
-        amp_.process(out, out, frames, level);
     if (highPass_) {
         hp_.setParam(highPassFrequency, 0.0f);
         hp_.process(out, out, frames);

@@ -16,11 +16,20 @@ public:
     // while the stage's gain holds steady on it (the stage would only scale by it), otherwise 1
     // (the stage then takes the level itself, ramping to it).
     float producerLevel(float level) const { return amp_.holds(level) ? level : 1.0f; }
-    // In place on out, written with producerLevel(level) applied.
-    void process(float* out, unsigned frames, float level, float highPassFrequency, float lowPassFrequency);
+    // In place on out, written with producerLevel(level) applied. Inline: the usual block, with
+    // the level held and no filter, does nothing here.
+    void process(float* out, unsigned frames, float level, float highPassFrequency, float lowPassFrequency)
+    {
+        if (!amp_.holds(level))
+            amp_.process(out, out, frames, level);
+        if (highPass_ || lowPass_)
+            filter(out, frames, highPassFrequency, lowPassFrequency);
+    }
     void reset();
 
 private:
+    void filter(float* out, unsigned frames, float highPassFrequency, float lowPassFrequency);
+
     bool highPass_;
     bool lowPass_;
     DSP::Filter::OnePoleLowPass lp_;

@@ -166,7 +166,7 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
         return;
     bool finite;
     if (settled_ && frames == settledFrames_) {
-        finite = runSteady(tapOutputs, in, frames, settledScale_, settledReads_.data());
+        finite = runSteady(tapOutputs, in, frames, settledScale_, settledReads_.data(), settledStretch_);
     } else {
         const bool standing = startBlock(frames);
         const float fbScale = feedbackScale();
@@ -176,7 +176,8 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
                 settledReads_[t] = DSP::DelayMath::steadyRead(mask_, taps_[t].time.current * static_cast<float>(size_));
             settledScale_ = fbScale;
             settledFrames_ = frames;
-            finite = runSteady(tapOutputs, in, frames, fbScale, settledReads_.data());
+            settledStretch_ = stretchLimit(settledReads_.data());
+            finite = runSteady(tapOutputs, in, frames, fbScale, settledReads_.data(), settledStretch_);
         } else {
             runGliding(tapOutputs, in, 0, frames, fbScale);
             finite = true;
@@ -187,6 +188,18 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
     }
     if (!finite)
         recoverFromNonFinite(tapOutputs, frames);
+}
+
+// The longest stretch the taps' reads allow wherever the write index stands: within kStretch and
+// each read's distance behind the write index (one sample where a read takes the cell written).
+unsigned MultiTapDelay::Implementation::stretchLimit(const DSP::DelayMath::SteadyRead* reads) const
+{
+    unsigned limit = kStretch;
+    for (std::size_t t = 0; t < taps_.size(); ++t) {
+        const std::uint32_t nearer = size_ - reads[t].offset - 1;
+        limit = std::min(limit, nearer == 0 ? 1u : nearer);
+    }
+    return limit;
 }
 
 bool MultiTapDelay::Implementation::startBlock(unsigned frames)
@@ -232,7 +245,7 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
 // steadyRun), each one vector loop over the taps' reads in tap order. A sample whose cells straddle
 // the buffer's end goes alone through the sample loop.
 bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames,
-                                             float fbScale, const DSP::DelayMath::SteadyRead* reads)
+                                             float fbScale, const DSP::DelayMath::SteadyRead* reads, unsigned stretch)
 {
     const std::size_t count = taps_.size();
     StandingTap standing[kMaxSteadyTaps];
@@ -242,10 +255,14 @@ bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const fl
     float* buffer = buffer_.data();
     bool finite = true;
     for (unsigned done = 0; done < frames;) {
+        // DelayMath::steadyRun over every tap: the stretch limit holds the terms of the reads alone.
         const std::uint32_t w = write_;
-        unsigned n = std::min(frames - done, kStretch);
-        for (std::size_t t = 0; t < count; ++t)
-            n = DSP::DelayMath::steadyRun(reads[t], w, mask_, n);
+        unsigned n = std::min({frames - done, stretch, size_ - w});
+        for (std::size_t t = 0; t < count; ++t) {
+            const std::uint32_t first = (w + reads[t].offset) & mask_;
+            n = std::min(n, size_ - 1 - first);
+            standing[t].cells = buffer + first;
+        }
         if (n == 0) {
             runGliding(tapOutputs, in, done, 1, fbScale);
             for (std::size_t t = 0; t < count; ++t)
@@ -254,10 +271,8 @@ bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const fl
             ++done;
             continue;
         }
-        for (std::size_t t = 0; t < count; ++t) {
-            standing[t].cells = buffer + ((w + reads[t].offset) & mask_);
+        for (std::size_t t = 0; t < count; ++t)
             standing[t].out = tapOutputs[t] != nullptr ? tapOutputs[t] + done : nullptr;
-        }
         finite = renderTaps(standing, count, fbScale, in + done, buffer + w, n) && finite;
         write_ = (w + n) & mask_;
         buffer_.noteWritten(n);

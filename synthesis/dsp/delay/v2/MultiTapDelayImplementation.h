@@ -52,8 +52,10 @@ private:
     bool startBlock(unsigned frames);
     void runGliding(float* const* tapOutputs, const float* in, unsigned from, unsigned frames, float fbScale);
     // Answers whether every sample put out is finite.
+    // reads: the taps' steady reads; stretch: their stretchLimit.
     bool runSteady(float* const* tapOutputs, const float* in, unsigned frames, float fbScale,
-                   const DSP::DelayMath::SteadyRead* reads);
+                   const DSP::DelayMath::SteadyRead* reads, unsigned stretch);
+    unsigned stretchLimit(const DSP::DelayMath::SteadyRead* reads) const;
     float feedbackScale() const;
 
     std::uint32_t size_;
@@ -64,9 +66,11 @@ private:
     std::vector<Tap> taps_;
     std::vector<float*> pointers_;
     // Whether the last block found every glide standing still (see process), with its length, its
-    // feedback scale and the taps' reads; until a target moves, an idle block or a reset.
+    // feedback scale, the taps' reads and their stretch limit; until a target moves, an idle block
+    // or a reset.
     bool settled_ = false;
     unsigned settledFrames_ = 0;
+    unsigned settledStretch_ = 1;
     float settledScale_ = 1.0f;
     std::array<DSP::DelayMath::SteadyRead, kMaxSteadyTaps> settledReads_{};
 };
