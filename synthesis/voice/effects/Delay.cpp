@@ -182,19 +182,24 @@ void Delay::moveTime(int channel, DSP::Smoother<float>& time, float& settledFor,
 }
 
 // A block of one span moves the phase once either way, and is one filter segment, which reads the
-// LFO at its start only (as does the read-back): its end level is not worked out, and its start
-// only when read, by a running filter section or by the read-back when shown. Only a longer block
-// must go span by span.
-float Delay::runFilterLfo(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& f)
+// LFO at its start only (as does the read-back): its end level is not worked out. Its start is
+// worked out at once where a filter section running on the echoes reads it, and otherwise left
+// for the read-back to work out when shown. Only a longer block must go span by span.
+float Delay::runFilterLfo(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& f,
+                          bool onEchoes)
 {
-    if (frames <= kControlBlock) {
-        filterRateOutput_.store(filterLfo_.advanceLeavingStart(frames, sampleRate, 0.0f, clock.sampleTime()));
-    } else {
-        filterLfo_.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, clock.sampleTime());
-        filterRateOutput_.store(filterLfo_.level());
-    }
     wet_.setTarget(unit(f.wet), glideFrames_);
-    return wet_.target();
+    const float wet = wet_.target();
+    const std::uint64_t time = clock.sampleTime();
+    if (frames > kControlBlock) {
+        filterLfo_.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, time);
+        filterRateOutput_.store(filterLfo_.level());
+    } else if (onEchoes && filterSectionRuns(f, wet)) {
+        filterRateOutput_.store(filterLfo_.advanceToStart(frames, sampleRate, 0.0f, time));
+    } else {
+        filterRateOutput_.store(filterLfo_.advanceLeavingStart(frames, sampleRate, 0.0f, time));
+    }
+    return wet;
 }
 
 // Crossfades the echoes with their filtered copies along the wet amount's glide.
@@ -229,7 +234,7 @@ bool Delay::filterSectionRuns(const Parameters::DelayFilter& f, float wet) const
 void Delay::filterEchoes(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& f,
                          unsigned engineVersion)
 {
-    const float wet = runFilterLfo(frames, sampleRate, clock, f);
+    const float wet = runFilterLfo(frames, sampleRate, clock, f, true);
     if (!filterSectionRuns(f, wet)) {
         wet_.advance(frames);
         return;
@@ -334,7 +339,7 @@ void Delay::rest(unsigned frames, float sampleRate, const Clock& clock, const Pa
 {
     if (restsAsBefore(p, settingsMoved)) {
         runTimeLfo(frames, sampleRate, clock, 0.0f);
-        runFilterLfo(frames, sampleRate, clock, p.filter);
+        runFilterLfo(frames, sampleRate, clock, p.filter, false);
         return;
     }
     if (!rest_.cleared)
@@ -342,7 +347,7 @@ void Delay::rest(unsigned frames, float sampleRate, const Clock& clock, const Pa
     moveSend(0.0f, frames);
     setEcho(frames, sampleRate, clock, p);
     echo_.settleGlides();
-    const float wet = runFilterLfo(frames, sampleRate, clock, p.filter);
+    const float wet = runFilterLfo(frames, sampleRate, clock, p.filter, false);
     if (filterSectionRuns(p.filter, wet))
         moveCrossfades(frames);
     else
@@ -377,7 +382,7 @@ bool Delay::restsAsBefore(const Parameters::Delay& p, bool settingsMoved) const
 void Delay::idleFilterSection(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& f,
                               unsigned engineVersion)
 {
-    const float wet = runFilterLfo(frames, sampleRate, clock, f);
+    const float wet = runFilterLfo(frames, sampleRate, clock, f, true);
     if (!filterSectionRuns(f, wet)) {
         wet_.advance(frames);
         return;

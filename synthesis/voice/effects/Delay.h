@@ -99,7 +99,10 @@ private:
     void filterEchoes(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
                       unsigned engineVersion);
     void driveEchoes(unsigned frames, float sampleRate, float drive);
-    float runFilterLfo(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter);
+    // Moves the filter LFO and aims the wet amount's glide, answering its target. onEchoes: a
+    // filter section running on the echoes would read the LFO.
+    float runFilterLfo(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
+                       bool onEchoes);
     void crossfadeEchoes(unsigned frames);
     void moveCrossfades(unsigned frames);
     bool filterSectionRuns(const Parameters::DelayFilter& filter, float wet) const;
