@@ -57,9 +57,8 @@ private:
     // Inline in process() (defined beside it), whose usual call it is: a call of its own cost about
     // as much as its work.
     [[gnu::always_inline]] inline bool processWithinSegment(float* out, unsigned frames, bool squared);
-    // The general case, run by run across segments and statuses; out of line, so that a call within
-    // one segment, the usual one, pays for none of its registers.
-    [[gnu::noinline]] std::pair<float, float> processRuns(float* out, unsigned frames, bool squared);
+    // The general case, run by run across segments and statuses.
+    std::pair<float, float> processRuns(float* out, unsigned frames, bool squared);
     static void writeRun(float* out, float start, float end, unsigned run, bool squared);
     // One run of constant slope inside the current segment; sets the run length, its levels and,
     // when the segment ends, the next segment or status.
