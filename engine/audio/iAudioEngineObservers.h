@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <vector>
@@ -8,21 +7,23 @@
 #include <utility>
 
 #include "engine/audio/iAudioEngine.h"
+#include "engine/midi/SlotStorage.h"
 
 namespace Lumora {
 
 // What a render call could not queue because another thread held the queue's lock (a dispatch
 // swapping it out): kept, in order, for the render thread's next push, which puts it in first. A
-// render call never waits for the lock. Render thread only; storage fixed.
+// render call never waits for the lock. Render thread only; storage fixed, and touched only as
+// far as entries were held back.
 template <typename Entry, std::size_t Capacity>
 class HeldBack {
 public:
     // False when full: the entry is dropped.
     bool add(const Entry& entry) {
-        if (count_ == entries_.size()) {
+        if (count_ == entries_.capacity()) {
             return false;
         }
-        entries_[count_++] = entry;
+        entries_.put(count_++, entry);
         return true;
     }
     bool empty() const { return count_ == 0; }
@@ -35,7 +36,7 @@ public:
     }
 
 private:
-    std::array<Entry, Capacity> entries_{};
+    SlotStorage<Entry> entries_{Capacity};
     std::size_t count_ = 0;
 };
 

@@ -9,17 +9,20 @@ MidiBlock::MidiBlock(std::initializer_list<MidiMessage> messages)
     append(messages);
 }
 
-MidiBlock::MidiBlock(const MidiBlock& other)
-    : slots_(other.slots_), size_(other.size_), dropped_(other.dropped()) {}
+MidiBlock::MidiBlock(const MidiBlock& other) : slots_(other.capacity()), dropped_(other.dropped()) {
+    append(other);
+}
 
 MidiBlock& MidiBlock::operator=(const MidiBlock& other) {
     if (this == &other) {
         return *this;
     }
-    if (other.size_ > slots_.size()) {
-        slots_.resize(other.size_);
+    if (other.size_ > slots_.capacity()) {
+        slots_ = SlotStorage<MidiMessage>(other.size_);
     }
-    std::copy(other.begin(), other.end(), slots_.begin());
+    for (std::size_t i = 0; i < other.size_; ++i) {
+        slots_.put(i, other[i]);
+    }
     size_ = other.size_;
     dropped_.store(other.dropped(), std::memory_order_relaxed);
     return *this;

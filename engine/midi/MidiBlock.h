@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
-#include <vector>
 
 #include "engine/midi/MidiMessage.h"
+#include "engine/midi/SlotStorage.h"
 
 namespace Lumora {
 
 // The MIDI of one engine cycle, in order, in storage taken once when the block is made: appending
 // to a full block drops the message and counts it instead of growing, so the render thread never
-// allocates or frees for it, however many messages a cycle brings. clear() keeps the storage.
+// allocates or frees for it, however many messages a cycle brings. clear() keeps the storage,
+// and only the slots messages were written to take memory (SlotStorage).
 class MidiBlock {
 public:
     // What one cycle can carry: the most a shell hands the engine in one call (the app's piece
@@ -36,11 +37,11 @@ public:
 
     // False when the block is full: the message is dropped and counted.
     bool push_back(const MidiMessage& message) {
-        if (size_ == slots_.size()) {
+        if (size_ == slots_.capacity()) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
             return false;
         }
-        slots_[size_++] = message;
+        slots_.put(size_++, message);
         return true;
     }
     template <class... Args>
@@ -63,7 +64,7 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    std::size_t capacity() const { return slots_.size(); }
+    std::size_t capacity() const { return slots_.capacity(); }
     // Messages refused for want of room since the block was made. Any thread.
     std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
@@ -76,7 +77,7 @@ public:
     bool operator==(const MidiBlock& other) const;
 
 private:
-    std::vector<MidiMessage> slots_;
+    SlotStorage<MidiMessage> slots_;
     std::size_t size_ = 0;
     std::atomic<std::uint64_t> dropped_{0};
 };
