@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <span>
+#include <utility>
 
 #include "platform/foundation/RenderThread.h"
 
@@ -13,11 +14,11 @@ namespace {
 // Writes into the next slot; a full queue drops the entry.
 template <typename Queue, typename Entry>
 void append(Queue& queue, std::size_t& pending, const Entry& entry, std::atomic<std::size_t>& dropped) {
-    if (pending >= queue.size()) {
+    if (pending >= queue.capacity()) {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    queue[pending] = entry;
+    queue.put(pending, entry);
     ++pending;
 }
 
@@ -26,11 +27,11 @@ void append(Queue& queue, std::size_t& pending, const Entry& entry, std::atomic<
 template <typename Queue>
 std::size_t swapIn(std::recursive_mutex& mutex, Queue& queue, std::size_t& pending, Queue& spare,
                    std::size_t slots) {
-    if (spare.size() != slots) {
-        spare.resize(slots);
+    if (spare.capacity() != slots) {
+        spare = Queue(slots);
     }
     std::lock_guard lock(mutex);
-    queue.swap(spare);
+    std::swap(queue, spare);
     const std::size_t taken = pending;
     pending = 0;
     return taken;

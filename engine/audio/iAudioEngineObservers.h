@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <vector>
 #include <mutex>
 #include <utility>
 
@@ -43,14 +42,15 @@ private:
 // Receives the processed MIDI of every render cycle. The render thread only queues; the main
 // thread's timer calls dispatch.
 //
-// The queue is storage of kMostPending slots taken when the observer is made: the first `pending`
+// The queue is storage of kMostPending slots taken when the observer is made (a SlotStorage, so only
+// slots that were written take memory): the first `pending`
 // entries wait for dispatch, and the render thread's push writes the next slots. Where nothing
 // dispatches for a while (a plug-in whose host runs no worker, a stalled main thread, a flood of
 // thousands of messages a cycle), later messages are dropped and counted (dropped()) rather than
 // grown into: the render thread never allocates for them.
 class iAudioEngine::MidiObserver {
 public:
-    using Queue = std::vector<MidiMessage>;
+    using Queue = SlotStorage<MidiMessage>;
     static constexpr std::size_t kMostPending = 4096;
 
     MidiObserver();
@@ -85,7 +85,7 @@ private:
 // Receives the engine's notifications (id and parameter), queued the same way.
 class iAudioEngine::NotificationObserver {
 public:
-    using Queue = std::vector<std::pair<int32_t, int32_t>>;
+    using Queue = SlotStorage<std::pair<int32_t, int32_t>>;
     static constexpr std::size_t kMostPending = 4096; // as MidiObserver's
 
     NotificationObserver();
