@@ -42,9 +42,9 @@ private:
 // Receives the processed MIDI of every render cycle. The render thread only queues; the main
 // thread's timer calls dispatch.
 //
-// The queue is storage of kMostPending slots taken when the observer is made (a SlotStorage, so only
-// slots that were written take memory): the first `pending`
-// entries wait for dispatch, and the render thread's push writes the next slots. Where nothing
+// The queue is storage of kMostPending slots taken when the observer is made (a SlotStorage: only
+// slots that were written take memory): the first `pending` entries wait for dispatch, and the
+// render thread's push writes the next slots. Where nothing
 // dispatches for a while (a plug-in whose host runs no worker, a stalled main thread, a flood of
 // thousands of messages a cycle), later messages are dropped and counted (dropped()) rather than
 // grown into: the render thread never allocates for them.
