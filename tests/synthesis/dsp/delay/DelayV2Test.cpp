@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 using Lumora::DSPv2::Delay;
@@ -35,6 +36,31 @@ std::vector<float> run(Delay& d, std::vector<float> x, unsigned block = 128)
     }
     return x;
 }
+
+// Block lengths to cut n samples into: one length throughout, or, for kVarying, a seeded walk of
+// lengths from 1 to 300 that keeps the last length half the time (standing blocks of one length
+// reuse the last block's set-up, a changed length must not).
+constexpr unsigned kVarying = 0;
+
+std::vector<unsigned> blockLengths(unsigned block, std::size_t n)
+{
+    std::vector<unsigned> lengths;
+    std::mt19937 random(block + 23);
+    std::uniform_int_distribution<unsigned> length(1, 300);
+    unsigned last = block == kVarying ? length(random) : block;
+    for (std::size_t done = 0; done < n;) {
+        const auto next = static_cast<unsigned>(std::min<std::size_t>(last, n - done));
+        lengths.push_back(next);
+        done += next;
+        if (block == kVarying && random() % 2 == 0)
+            last = length(random);
+    }
+    return lengths;
+}
+
+// The block lengths the standing loops are checked at: single samples, the lanes' widths and
+// neighbours, usual host blocks, one over a stretch, and a varying run.
+constexpr unsigned kStandingBlocks[] = {1u, 3u, 8u, 9u, 32u, 37u, 64u, 128u, 300u, kVarying};
 
 } // namespace
 
@@ -337,7 +363,7 @@ TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
             for (float limit : {1.0f, 0.5f}) {
                 for (float delay : {1.0f, 1.5f, 2.0f, 2.25f, 7.0f, 8.5f, 64.0f, 127.75f, 128.0f, 129.0f, 200.3f, 255.0f, 255.5f,
                                     256.0f}) {
-                    for (unsigned block : {1u, 37u, 128u, 300u}) {
+                    for (unsigned block : kStandingBlocks) {
                         SCOPED_TRACE(testing::Message() << "interpolated " << interpolated << " limit " << limit << " delay "
                                                         << delay << " block " << block);
                         Delay line(kExponent, nullptr, interpolated, limit);
@@ -354,9 +380,10 @@ TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
                             expected[i] = y + 0.7f * s;
                         }
                         std::vector<float> got = input;
-                        for (std::size_t o = 0; o < got.size(); o += block) {
-                            const auto n = static_cast<unsigned>(std::min<std::size_t>(block, got.size() - o));
+                        std::size_t o = 0;
+                        for (unsigned n : blockLengths(block, got.size())) {
                             line.process(got.data() + o, got.data() + o, n);
+                            o += n;
                         }
                         ASSERT_TRUE(sameBits(got, expected));
                     }
@@ -380,7 +407,7 @@ TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
         };
         for (const Case& c : {Case{{1, 2, 3}, {0.0f, 0.0f, 0.0f}}, Case{{40, 129, 256}, {0.3f, -0.2f, 0.1f}},
                               Case{{5, 100, 200}, {0.9f, 0.8f, -0.7f}}, Case{{255, 128, 64}, {0.0f, 0.5f, 0.0f}}}) {
-            for (unsigned block : {1u, 37u, 300u}) {
+            for (unsigned block : kStandingBlocks) {
                 SCOPED_TRACE(testing::Message() << "delays " << c.delays[0] << " " << c.delays[1] << " " << c.delays[2]
                                                 << " block " << block);
                 MultiTapDelay line(kExponent, 3);
@@ -403,10 +430,11 @@ TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
                     reference.push(s);
                 }
                 std::vector<std::vector<float>> got(3, std::vector<float>(input.size()));
-                for (std::size_t o = 0; o < input.size(); o += block) {
-                    const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
+                std::size_t o = 0;
+                for (unsigned n : blockLengths(block, input.size())) {
                     float* outputs[3] = {got[0].data() + o, got[1].data() + o, got[2].data() + o};
                     line.process(outputs, input.data() + o, n);
+                    o += n;
                 }
                 for (unsigned t = 0; t < 3; ++t)
                     ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
