@@ -4,8 +4,9 @@
 #include "synthesis/dsp/reverb/ReverbMath.h"
 #include "synthesis/dsp/reverb/ReverbPreFilter.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace Lumora::DSPv2 {
 
@@ -89,11 +90,9 @@ void Reverb::Implementation::monoFeed(unsigned frames, float sampleRate, float p
 
 const Reverb::Parameters& Reverb::Implementation::safe(const Parameters& parameters)
 {
-    if (!safeTaken_ || std::memcmp(&parameters, &safeFor_, sizeof parameters) != 0) {
-        safeFor_ = parameters;
+    static_assert(sizeof(Parameters) == kParameterCount * sizeof(float), "the reverb's parameters are all floats");
+    if (safeKey_.changed(std::bit_cast<std::array<float, kParameterCount>>(parameters)))
         safe_ = sanitized(parameters);
-        safeTaken_ = true;
-    }
     return safe_;
 }
 

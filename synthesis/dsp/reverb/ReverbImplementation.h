@@ -56,9 +56,10 @@ private:
     float g_ = 0.0f;
     // The decay time and sample rate g_ was worked out for: the power is paid only when one moves.
     DSP::SettingsKey<2> gKey_;
-    Parameters safeFor_;
+    // The parameters safe_ was made from, field by field: sanitized only when one moves.
+    static constexpr std::size_t kParameterCount = sizeof(Parameters) / sizeof(float);
+    DSP::SettingsKey<kParameterCount> safeKey_;
     Parameters safe_;
-    bool safeTaken_ = false;
 };
 
 } // namespace Lumora::DSPv2
