@@ -193,12 +193,16 @@ template <int kGains>
 // The usual read of a guarded table without phase modulation over whole vectors of eight, its
 // positions and reads in one pass and in registers: short blocks so skip the position arrays and the
 // scalar tails that readTableBody sets up. wrapPosition's operations lane by lane, so the samples are
-// identical. Answers false, having written nothing worth keeping, where a position lies outside
-// +-1e9 (or is not finite); readTableBody then reads the block with wrapPhase's care. A function
-// of its own, apart from readTableAvx2, whose position arrays want the stack realigned: this one
-// needs none.
+// identical. Where a position lies outside +-1e9 (or is not finite), what it wrote is worth nothing
+// and readTableAvx2 reads the block again with wrapPhase's care. A function of its own, apart from
+// readTableAvx2, whose position arrays want the stack realigned: this one needs none.
+template <bool kModulated, bool kInterpolate, int kGains>
+[[gnu::target("avx2"), gnu::flatten]] void readTableAvx2(float* out, const float* table, bool guarded,
+                                                         const float* pm, unsigned count, float start,
+                                                         float increment, const float* gains);
+
 template <int kGains>
-[[gnu::target("avx2")]] bool readPairsInRegisters(float* out, const float* table, unsigned count, float start,
+[[gnu::target("avx2")]] void readPairsInRegisters(float* out, const float* table, unsigned count, float start,
                                                   float increment, const float* gains)
 {
     // Read before the first store, which could otherwise be taken to change them.
@@ -220,7 +224,7 @@ template <int kGains>
         lane = _mm256_add_epi32(lane, _mm256_set1_epi32(8));
         const __m256i qb = _mm256_castps_si256(q);
         if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(billion, _mm256_and_si256(qb, abs)))) != 0xff)
-            return false;
+            return readTableAvx2<false, true, kGains>(out, table, true, nullptr, count, start, increment, gains);
         const __m256 d = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
         const __m256i db = _mm256_castps_si256(d);
         const __m256i below = _mm256_cmpgt_epi32(_mm256_xor_si256(db, sign), _mm256_setzero_si256());
@@ -246,7 +250,6 @@ template <int kGains>
         }
         _mm256_storeu_ps(out + i, y);
     }
-    return true;
 }
 #endif
 
@@ -319,10 +322,9 @@ void readTable(float* out, const float* table, bool guarded, const float* pm, un
 #if defined(__x86_64__) && defined(__GNUC__)
     if (wideReads) {
         if constexpr (!kModulated && kInterpolate)
-            if (guarded && count % 8 == 0 && readPairsInRegisters<kGains>(out, table, count, start, increment, gains))
-                return;
-        readTableAvx2<kModulated, kInterpolate, kGains>(out, table, guarded, pm, count, start, increment, gains);
-        return;
+            if (guarded && count % 8 == 0)
+                return readPairsInRegisters<kGains>(out, table, count, start, increment, gains);
+        return readTableAvx2<kModulated, kInterpolate, kGains>(out, table, guarded, pm, count, start, increment, gains);
     }
 #endif
     readTableBaseline<kModulated, kInterpolate, kGains>(out, table, guarded, pm, count, start, increment, gains);
@@ -331,6 +333,15 @@ void readTable(float* out, const float* table, bool guarded, const float* pm, un
 inline float finiteOrZero(float v)
 {
     return std::isfinite(v) ? v : 0.0f;
+}
+
+// wrapPhase of the phase a block ends on, mostly less than two cycles on from one in [0, 1): there
+// wrapPhase's floor is 0 or 1, and its subtraction exact, so this is the same value.
+inline float wrapAdvancedPhase(float p)
+{
+    if (p >= 0.0f && p < 2.0f)
+        return p < 1.0f ? p : p - 1.0f;
+    return wrapPhase(p);
 }
 
 } // namespace
@@ -382,7 +393,9 @@ void WaveTableOsc::process(float* out, unsigned n, float sampleRate)
 }
 
 // A block at plain_'s pitch: one segment, the sync phase running alongside; kGains > 0 scales it
-// (unmodulated and interpolated only, see processScaled). Inline in process(), whose usual block it is.
+// (unmodulated and interpolated only, see processScaled). Inline in process(), whose usual block it
+// is. The phases move before the reads, which depend on none of it: the reads are then the call the
+// block ends with, which takes no frame of the caller's (and no registers kept across it).
 template <int kGains>
 [[gnu::always_inline]] inline void WaveTableOsc::renderPlain(float* out, const float* pm, unsigned n,
                                                              const float* gains)
@@ -391,28 +404,33 @@ template <int kGains>
         syncPhase_ = 0.0f;
     const float increment = plain_.increment;
     const float start = phase_ + finiteOrZero(phaseShift_);
-    if constexpr (kGains > 0)
-        readTable<false, true, kGains>(out, plain_.table, guarded_, nullptr, n, start, increment, gains);
-    else if (pm)
-        interpolate_ ? readTable<true, true>(out, plain_.table, guarded_, pm, n, start, increment)
-                     : readTable<true, false>(out, plain_.table, guarded_, pm, n, start, increment);
-    else
-        interpolate_ ? readTable<false, true>(out, plain_.table, guarded_, pm, n, start, increment)
-                     : readTable<false, false>(out, plain_.table, guarded_, pm, n, start, increment);
-    phase_ = wrapPhase(phase_ + increment * float(n));
+    phase_ = wrapAdvancedPhase(phase_ + increment * float(n));
     syncPhase_ += float(n) * increment;
     if (!std::isfinite(syncPhase_))
         syncPhase_ = 0.0f;
+    const float* table = plain_.table;
+    if constexpr (kGains > 0)
+        return readTable<false, true, kGains>(out, table, guarded_, nullptr, n, start, increment, gains);
+    if (pm)
+        return interpolate_ ? readTable<true, true>(out, table, guarded_, pm, n, start, increment)
+                            : readTable<true, false>(out, table, guarded_, pm, n, start, increment);
+    return interpolate_ ? readTable<false, true>(out, table, guarded_, pm, n, start, increment)
+                        : readTable<false, false>(out, table, guarded_, pm, n, start, increment);
 }
 
 void WaveTableOsc::process(float* out, const float* pm, unsigned n, float sampleRate)
 {
     if (n == 0)
         return;
-    if (!isPlainPitch(sampleRate) && !learnPlainPitch(sampleRate)) {
-        processSynced(out, pm, n, sampleRate);
-        return;
-    }
+    if (!isPlainPitch(sampleRate)) [[unlikely]]
+        return processAtNewPitch(out, pm, n, sampleRate);
+    renderPlain<0>(out, pm, n, nullptr);
+}
+
+void WaveTableOsc::processAtNewPitch(float* out, const float* pm, unsigned n, float sampleRate)
+{
+    if (!learnPlainPitch(sampleRate))
+        return processSynced(out, pm, n, sampleRate);
     renderPlain<0>(out, pm, n, nullptr);
 }
 
@@ -434,10 +452,16 @@ void WaveTableOsc::processScaledBy(float* out, unsigned n, float sampleRate, con
 {
     if (n == 0)
         return;
-    if (interpolate_ && (isPlainPitch(sampleRate) || learnPlainPitch(sampleRate))) {
-        renderPlain<kGains>(out, nullptr, n, gains);
-        return;
-    }
+    if (interpolate_ && isPlainPitch(sampleRate)) [[likely]]
+        return renderPlain<kGains>(out, nullptr, n, gains);
+    processScaledAtNewPitch<kGains>(out, n, sampleRate, gains);
+}
+
+template <int kGains>
+void WaveTableOsc::processScaledAtNewPitch(float* out, unsigned n, float sampleRate, const float* gains)
+{
+    if (interpolate_ && learnPlainPitch(sampleRate))
+        return renderPlain<kGains>(out, nullptr, n, gains);
     process(out, nullptr, n, sampleRate);
     if constexpr (kGains > 2)
         Platform::Vdsp::scaleThriceWide(out, gains[0], gains[1], gains[2], out, n);

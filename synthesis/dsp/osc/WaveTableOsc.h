@@ -81,6 +81,11 @@ private:
     void renderPlain(float* out, const float* pm, unsigned n, const float* gains);
     template <int kGains>
     void processScaledBy(float* out, unsigned n, float sampleRate, const float* gains);
+    // process() and processScaledBy() where the pitch is not plain_'s: out of line, so that the
+    // usual block keeps no registers for them.
+    [[gnu::noinline]] void processAtNewPitch(float* out, const float* pm, unsigned n, float sampleRate);
+    template <int kGains>
+    [[gnu::noinline]] void processScaledAtNewPitch(float* out, unsigned n, float sampleRate, const float* gains);
     void processSynced(float* out, const float* pm, unsigned n, float sampleRate);
     void renderSegment(float* out, const float* pm, unsigned count, float sampleRate);
     // waveTable() for the sample rate and frequency, asked again only for a new pitch.
