@@ -43,7 +43,7 @@ public:
         const unsigned total = n * F;
         float* buffer = oversampled.grow(total);
         inner.process(buffer, total, sampleRate * float(F));
-        decimator.setLpfParam(1.0f / float(F), 0.0f);
+        designDecimator(F);
         pending_ = {&decimator, out, buffer, total, F};
         return true;
     }
@@ -63,7 +63,19 @@ public:
     Filter::BiquadFilter decimator;
 
 private:
+    // The decimator's low pass at the output's Nyquist frequency. Only the factor moves it, and a
+    // design it already holds would change nothing: a block at the factor of the last one skips it.
+    void designDecimator(unsigned F)
+    {
+        if (F == designedFactor_)
+            return;
+        decimator.setLpfParam(1.0f / float(F), 0.0f);
+        designedFactor_ = F;
+    }
+
     Filter::BiquadFilter::DecimationJob pending_{};
+    // The factor the decimator was last designed for (none yet).
+    unsigned designedFactor_ = 0;
 };
 
 } // namespace Lumora::DSP::OSC
