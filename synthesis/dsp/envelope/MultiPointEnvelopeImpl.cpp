@@ -46,6 +46,7 @@ void MultiPointEnvelope::Impl::setEnvPoint(unsigned index, std::uint32_t samples
     } else if (index < points_.size()) {
         points_[index] = {samples, level};
     }
+    slopeSegment_ = 0;
 }
 
 void MultiPointEnvelope::Impl::changeStatus(STATUS status)
@@ -187,6 +188,27 @@ void MultiPointEnvelope::Impl::_process(context_t& ctx) const
     }
 }
 
+void MultiPointEnvelope::Impl::writeRun(float* out, float start, float end, unsigned run, bool squared)
+{
+    if (run == 1)
+        out[0] = squared ? end * end : end;
+    else if (squared)
+        Platform::Vdsp::rampInclusiveSquared(start, end, out, run);
+    else
+        Platform::Vdsp::rampInclusive(start, end, out, run);
+}
+
+// The attack's or decay's nominal slope (see runRunning) of the running segment, of the given
+// length; block after block of a segment asks for the same one.
+float MultiPointEnvelope::Impl::runningSlope(std::uint32_t length)
+{
+    if (slopeSegment_ != segment_) {
+        slope_ = (positive(points_[segment_].level) - positive(points_[segment_ - 1].level)) / static_cast<float>(length);
+        slopeSegment_ = segment_;
+    }
+    return slope_;
+}
+
 // The whole call inside one stretch of constant slope, the usual case for a block much shorter than
 // the envelope's times: the same sums as one pass of the general loop, without its bookkeeping.
 bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames, bool squared)
@@ -204,9 +226,7 @@ bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames,
     if (length == 0 || length <= position_ || length - position_ <= frames)
         return false;
     const float start = clampLevel(current_);
-    const float slope =
-        (positive(points_[segment_].level) - positive(points_[segment_ - 1].level)) / static_cast<float>(length);
-    const float end = clampLevel(start + slope * static_cast<float>(frames));
+    const float end = clampLevel(start + runningSlope(length) * static_cast<float>(frames));
     position_ += frames;
     if (out != nullptr)
         writeRun(out, start, end, frames, squared);
@@ -221,16 +241,6 @@ std::pair<float, float> MultiPointEnvelope::Impl::sustain(unsigned frames)
     levelBefore_ = current_;
     current_ = clampLevel(points_[sustainIndex_].level);
     return {levelBefore_, current_};
-}
-
-void MultiPointEnvelope::Impl::writeRun(float* out, float start, float end, unsigned run, bool squared)
-{
-    if (run == 1)
-        out[0] = squared ? end * end : end;
-    else if (squared)
-        Platform::Vdsp::rampInclusiveSquared(start, end, out, run);
-    else
-        Platform::Vdsp::rampInclusive(start, end, out, run);
 }
 
 std::pair<float, float> MultiPointEnvelope::Impl::process(float* out, unsigned frames, bool squared)

@@ -59,7 +59,11 @@ private:
     [[gnu::always_inline]] inline bool processWithinSegment(float* out, unsigned frames, bool squared);
     // The general case, run by run across segments and statuses.
     std::pair<float, float> processRuns(float* out, unsigned frames, bool squared);
-    static void writeRun(float* out, float start, float end, unsigned run, bool squared);
+    // Inline: a block inside a segment would otherwise pass through one call more on its way to the
+    // ramp.
+    [[gnu::always_inline]] static inline void writeRun(float* out, float start, float end, unsigned run, bool squared);
+    // The running segment's slope per sample (its length given), kept for it.
+    inline float runningSlope(std::uint32_t length);
     // One run of constant slope inside the current segment; sets the run length, its levels and,
     // when the segment ends, the next segment or status.
     void _process(context_t& ctx) const;
@@ -79,6 +83,9 @@ private:
     std::uint32_t position_ = 0;
     float levelBefore_ = 0.0f;
     float current_ = 0.0f;
+    // The segment slope_ was worked out for with the points in force (0: none; segment 0 never runs).
+    unsigned slopeSegment_ = 0;
+    float slope_ = 0.0f;
 };
 
 } // namespace Lumora::DSP::ENV

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 using Lumora::VoicingType;
@@ -390,4 +391,46 @@ TEST(Envelope, SustainBlockHoldsWhatRenderingWrites)
             EXPECT_EQ(a, b) << square;
         }
     }
+}
+
+// A block inside the attack or the decay moves at the segment's nominal slope, (its level - the
+// level before it) / its length in samples, from wherever the block starts; a slope kept from
+// block to block must follow the points in force. A seeded walk of block lengths 1..300 that moves
+// the times, the levels and the gate at random, checked against that sum.
+TEST(Envelope, RunningBlocksFollowTheSlopeOfThePointsInForce)
+{
+    constexpr float kRate = 48000.0f;
+    std::mt19937 rng(35);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) * (1.0f / 16777216.0f); };
+    auto clampLevel = [](float x) { return x > 1.0e-12f ? std::min(x, 1.0f) : 0.0f; };
+    auto positive = [](float x) { return x > 0.0f ? x : 0.0f; };
+    ADSR env;
+    env.setSquareOutputMode(false);
+    float a = 0.01f, d = 0.02f, s = 0.5f, r = 0.03f;
+    std::vector<float> out(300);
+    unsigned checked = 0;
+    for (unsigned block = 0; block < 4000; ++block) {
+        switch (rng() % 12) {
+        case 0: a = uniform(0.0f, 0.02f); break;
+        case 1: d = uniform(0.0f, 0.04f); break;
+        case 2: s = uniform(-0.1f, 1.1f); break;
+        case 3: r = uniform(0.0f, 0.04f); break;
+        case 4: env.gateOn(rng() % 2 ? VoicingType::NewNote : VoicingType::Retrigger); break;
+        case 5: env.gateOff(); break;
+        default: break;
+        }
+        env.setADSR(a, d, s, r);
+        const unsigned n = 1 + rng() % 300;
+        const Status status = env.impl().status();
+        const unsigned k = env.impl().segment();
+        const float start = env.currentLevel();
+        env.process(out.data(), n, kRate);
+        if (status != Status::Running || env.impl().status() != Status::Running || env.impl().segment() != k)
+            continue;
+        const auto samples = static_cast<std::uint32_t>(double(env.point(k).seconds) * double(kRate));
+        const float slope = (positive(env.point(k).level) - positive(env.point(k - 1).level)) / float(samples);
+        ASSERT_EQ(env.currentLevel(), clampLevel(clampLevel(start) + slope * float(n))) << "block " << block;
+        ++checked;
+    }
+    EXPECT_GT(checked, 500u); // the walk spends much of its time inside attacks and decays
 }
