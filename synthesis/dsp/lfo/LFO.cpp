@@ -12,7 +12,6 @@
 #include "synthesis/dsp/lfo/UsawTriDsawSquRndLfoWaveGen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace Lumora::DSP {
@@ -114,17 +113,17 @@ inline LFO::Step LFO::advancePhase(float sampleRate, std::uint64_t sampleTime)
 // The generators take a phase in [0, 1): a negative shift counts back from the cycle's end.
 // Without a shift (of either sign) that is the phase itself, which lies in [0, 1) and is never -0,
 // so the sum, its remainder and the rounding back to a float all give it unchanged.
-inline float LFO::shiftedPhase() const
+float LFO::shiftedPhase(float phase, float shift)
 {
-    if (phaseShift_ == 0.0f)
-        return phase_;
+    if (shift == 0.0f)
+        return phase;
     // The phase is never -0, so neither is the sum.
-    const double v = static_cast<double>(finiteOr(phaseShift_, 0.0f)) + phase_;
+    const double v = static_cast<double>(finiteOr(shift, 0.0f)) + phase;
     double phi = v - wholePartOf(v);
     if (phi < 0.0)
         phi += 1.0;
-    const float phase = static_cast<float>(phi);
-    return phase >= 1.0f ? 0.0f : phase;
+    const float shifted = static_cast<float>(phi);
+    return shifted >= 1.0f ? 0.0f : shifted;
 }
 
 inline float LFO::clampedShape(float shape)
@@ -253,40 +252,11 @@ float LFO::startAt(const Step& step, unsigned n, float shape)
     return start;
 }
 
-// movePhase depends on nothing but the clockwork, the sample rate and the sample time, so an LFO
-// whose clockwork matches the first's ends where the first did, bit for bit.
-void LFO::advanceToStart(std::span<LFO> lfos, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
+// advanceToStart of an LFO in step with this one works out its level as startAt does, from the
+// same phase, cycle and shape, its own shift added.
+float LFO::startLevelShiftedBy(float cycles, float shape) const
 {
-    if (lfos.empty())
-        return;
-    LFO& lead = lfos.front();
-    const Clockwork before = lead.clockwork();
-    lead.advanceToStart(n, sampleRate, shape, sampleTime);
-    for (LFO& lfo : lfos.subspan(1)) {
-        if (n == 0 || !lfo.pure_ || lfo.clockwork() != before) {
-            lfo.advanceToStart(n, sampleRate, shape, sampleTime);
-            continue;
-        }
-        lfo.followPhase(lead);
-        lfo.startAt({lfo.shiftedPhase(), static_cast<float>(lfo.increment_)}, n, shape);
-    }
-}
-
-LFO::Clockwork LFO::clockwork() const
-{
-    return {std::bit_cast<std::uint32_t>(wavelength_), std::bit_cast<std::uint32_t>(phase_),
-            std::bit_cast<std::uint64_t>(cycleCount_), lastSampleTime_};
-}
-
-void LFO::followPhase(const LFO& lead)
-{
-    incrementWavelength_ = lead.incrementWavelength_;
-    incrementSampleRate_ = lead.incrementSampleRate_;
-    increment_ = lead.increment_;
-    phase_ = lead.phase_;
-    cycleCount_ = lead.cycleCount_;
-    cycle_ = lead.cycle_;
-    lastSampleTime_ = lead.lastSampleTime_;
+    return current_->startLevel(clampedShape(shape), cycle_, shiftedPhase(phase_, cycles));
 }
 
 float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)

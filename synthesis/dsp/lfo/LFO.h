@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <utility>
 #include <limits>
 #include <vector>
@@ -85,11 +84,11 @@ public:
     // first), for levelAt or the first read of level(), level(i) or slope(). Any other generator
     // works it out as advanceToStart does.
     EndPoint advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
-    // advanceToStart for each of lfos. Those that stand where the first stood before the call
-    // (same wavelength, phase, cycle and last sample time; the phase shifts may differ) take its
-    // new phase instead of working the same sums out again.
-    static void advanceToStart(std::span<LFO> lfos, unsigned n, float sampleRate, float shape,
-                               std::uint64_t sampleTime);
+    // After advanceToStart, for a pure generator: the first level that an LFO moved in step with
+    // this one (same wavelength and clock, every call alike) but shifted by `cycles` instead of
+    // this one's shift answers. Such LFOs differ in nothing but the shift, so one moved LFO reads
+    // them all without working the same phase out again.
+    float startLevelShiftedBy(float cycles, float shape) const;
 
     // As blockProcess without an output, for a block of one span (n at most the span length):
     // the phase moves and the end level is worked out as blockProcess does them, the start level
@@ -125,17 +124,6 @@ private:
     void movePhase(float sampleRate, std::uint64_t sampleTime);
     // movePhase, answering the generators' phase and increment.
     Step advancePhase(float sampleRate, std::uint64_t sampleTime);
-    // What movePhase works from, to tell whether two LFOs move alike.
-    struct Clockwork {
-        std::uint32_t wavelength;
-        std::uint32_t phase;
-        std::uint64_t cycleCount;
-        std::uint64_t lastSampleTime;
-        bool operator==(const Clockwork&) const = default;
-    };
-    Clockwork clockwork() const;
-    // Takes lead's phase, cycle and increment as movePhase leaves them.
-    void followPhase(const LFO& lead);
     // Moves the phase span by span as blockProcess does; answers the last span's step and sets
     // lastLength to its length.
     Step advanceSpans(unsigned blockSize, unsigned n, float sampleRate, std::uint64_t sampleTime,
@@ -143,7 +131,8 @@ private:
     // advanceToStart's answer for a pure generator once the phase has moved.
     float startAt(const Step& step, unsigned n, float shape);
     // The generators' phase for the phase in force, the shift added.
-    float shiftedPhase() const;
+    float shiftedPhase() const { return shiftedPhase(phase_, phaseShift_); }
+    static float shiftedPhase(float phase, float shift);
     static float clampedShape(float shape);
     std::pair<float, float> _process(float* out, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
     // Works out a level left for its first reader: a start (processStartOnRead), an end

@@ -38,8 +38,7 @@ void Chorus::reset()
     crossfaderL_.reset();
     crossfaderR_.reset();
     wet_.snapNext();
-    for (DSP::LFO& lfo : lfos_)
-        lfo.restart();
+    lfo_.restart();
 }
 
 bool Chorus::publishReadbacks(Parameters::Chorus& p)
@@ -61,11 +60,8 @@ void Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
     // The side taps run ahead of and behind the main sweep by half the spread p, 0.1 .. 1.
     const float s = clamp01(spreadSetting);
     const float spread = 0.9f * s * s * s + 0.1f;
-    const float shifts[3] = {0.0f, 0.5f * spread, -0.5f * spread};
-    for (unsigned i = 0; i < lfos_.size(); ++i) {
-        lfos_[i].setWavelength(wavelength);
-        lfos_[i].setPhaseShift(shifts[i]);
-    }
+    lfo_.setWavelength(wavelength);
+    tapShifts_ = {0.5f * spread, -0.5f * spread};
     const float d = clamp01(depth);
     depth_ = d * d * d * 0.8f;
     undepth_ = 1.0f - depth_;
@@ -78,19 +74,15 @@ void Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
     glideFrames_ = glideFrames(sampleRate);
 }
 
-void Chorus::runLfos(unsigned frames, float sampleRate, const Clock& clock)
+// The sweep reads the LFO at the block's start only, the taps at the same phase shifted.
+void Chorus::runLfo(unsigned frames, float sampleRate, const Clock& clock)
 {
-    // The sweep reads each LFO at the block's start only. The three share a wavelength and the
-    // clock, so they move in step.
-    DSP::LFO::advanceToStart(lfos_, frames, sampleRate, 0.0f, clock.sampleTime());
-}
-
-void Chorus::setReadPoints()
-{
-    auto point = [&](const DSP::LFO& lfo) { return base_ * (undepth_ + depth_ * lfo.level()); };
-    delay_.setDelayTime(point(lfos_[0]));
-    delay_.setTapTime(0, point(lfos_[1]));
-    delay_.setTapTime(1, point(lfos_[2]));
+    const float main = lfo_.advanceToStart(frames, sampleRate, 0.0f, clock.sampleTime());
+    rateOutput_.store(main);
+    auto point = [&](float level) { return base_ * (undepth_ + depth_ * level); };
+    delay_.setDelayTime(point(main));
+    delay_.setTapTime(0, point(lfo_.startLevelShiftedBy(tapShifts_[0], 0.0f)));
+    delay_.setTapTime(1, point(lfo_.startLevelShiftedBy(tapShifts_[1], 0.0f)));
 }
 
 // At wet 0 the crossfades weigh the chorus signal by nothing once they have glided there (an
@@ -106,9 +98,7 @@ bool Chorus::canRest(const Parameters::Chorus& p, float wet) const
 float Chorus::prepareBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Chorus& p)
 {
     followSettings(sampleRate, p);
-    runLfos(frames, sampleRate, clock);
-    rateOutput_.store(lfos_[0].level());
-    setReadPoints();
+    runLfo(frames, sampleRate, clock);
     wet_.setTarget(wetAmount_, glideFrames_);
     return wetAmount_;
 }

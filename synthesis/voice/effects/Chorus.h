@@ -59,8 +59,7 @@ public:
 private:
     // Works out what the settings come to when one of them or the sample rate has changed.
     void followSettings(float sampleRate, const Parameters::Chorus& parameters);
-    void runLfos(unsigned frames, float sampleRate, const Clock& clock);
-    void setReadPoints();
+    void runLfo(unsigned frames, float sampleRate, const Clock& clock);
     bool canRest(const Parameters::Chorus& parameters, float wet) const;
     // The control work of a block, shared by process and idle: answers the wet amount, at which
     // the wet glide aims.
@@ -72,7 +71,9 @@ private:
     std::vector<float> dry_;
     DSP::LpfFeedbackFx damping_;
     DSP::MultiTapDelay delay_;
-    std::array<DSP::LFO, 3> lfos_;
+    // The main point's sweep; the taps' sweeps run in step with it, shifted by tapShifts_ cycles.
+    DSP::LFO lfo_;
+    std::array<float, 2> tapShifts_{};
     // One per side, so that a change of the wet amount glides on both.
     DSP::Crossfader crossfaderL_;
     DSP::Crossfader crossfaderR_;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -402,43 +404,37 @@ TEST(LfoRobustness, DegenerateTimingHoldsTheLevel)
     EXPECT_EQ(unknown.waveGenelator()->type(), LFO::Sine);
 }
 
-// LFOs moved together take the first one's phase when they stand where it stood, and must read
-// exactly as when each is moved on its own: shifted copies in step, one whose wavelength differs,
-// one that fell behind, a stateful shape, across cycle ends and a clock that goes back.
-TEST(Lfo, MovedTogetherReadsAsMovedAlone)
+// One LFO read at shifted phases must answer exactly what LFOs moved in step with it, each with
+// its own shift, answer: shifts of either sign, beyond a cycle and not numbers, shapes, across
+// cycle ends, blocks of 0 and one sample and a clock that goes back.
+TEST(Lfo, ShiftedStartReadsAsShiftedLfo)
 {
-    const unsigned blocks[] = {32, 1, 128, 300, 64, 17, 4096};
-    const auto run = [&](bool together) {
-        std::array<LFO, 6> lfos{LFO(LFO::Sine), LFO(LFO::Sine), LFO(LFO::TriangleSaw),
-                                LFO(LFO::Sine), LFO(LFO::Random), LFO(LFO::Sine)};
-        const float shifts[] = {0.0f, 0.45f, -0.3f, 0.2f, 0.0f, 0.7f};
-        for (std::size_t i = 0; i < lfos.size(); ++i) {
-            lfos[i].setWavelength(i == 3 ? 0.013f : 0.011f);
-            lfos[i].setPhaseShift(shifts[i]);
+    const float shifts[] = {0.0f, -0.0f, 0.45f, -0.3f, 1.7f, -2.25f, 0.999999f, NAN, INFINITY};
+    const unsigned blocks[] = {32, 1, 0, 128, 300, 64, 17, 4096};
+    for (LFO::WAVEFORM_TYPE type : {LFO::Sine, LFO::TriangleSaw, LFO::SawTriSqu}) {
+        LFO lead(type);
+        std::vector<std::unique_ptr<LFO>> alone;
+        for (float shift : shifts) {
+            alone.push_back(std::make_unique<LFO>(type));
+            alone.back()->setPhaseShift(shift);
         }
-        std::srand(5); // the random shape draws from the shared generator
-        std::vector<float> levels;
         std::uint64_t time = 1000;
         for (int round = 0; round < 4; ++round) {
-            if (round == 1)
-                lfos[5].advanceToStart(7, kRate, 0.0f, time - 7); // out of step from here on
             if (round == 3)
                 time = 20; // the clock went back
+            const float shape = 0.3f * static_cast<float>(round);
             for (unsigned n : blocks) {
-                if (together)
-                    LFO::advanceToStart(lfos, n, kRate, 0.0f, time);
-                else
-                    for (LFO& lfo : lfos)
-                        lfo.advanceToStart(n, kRate, 0.0f, time);
-                for (const LFO& lfo : lfos) {
-                    levels.push_back(lfo.level());
-                    levels.push_back(lfo.phase());
-                    levels.push_back(lfo.cycleNumber());
+                lead.setWavelength(round == 1 ? 0.013f : 0.011f);
+                lead.advanceToStart(n, kRate, shape, time);
+                for (std::size_t i = 0; i < alone.size(); ++i) {
+                    alone[i]->setWavelength(round == 1 ? 0.013f : 0.011f);
+                    const float expected = alone[i]->advanceToStart(n, kRate, shape, time);
+                    const float got = lead.startLevelShiftedBy(shifts[i], shape);
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+                        << "type " << type << " shift " << shifts[i] << " block " << n << " round " << round;
                 }
                 time += n;
             }
         }
-        return levels;
-    };
-    EXPECT_EQ(run(true), run(false));
+    }
 }
