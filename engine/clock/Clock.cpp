@@ -57,13 +57,12 @@ double Clock::barPositionOf(double beatPosition, uint32_t numerator) {
 // Every grid's position lies between q and 8q (rounding keeps the order of the products), so where
 // 8q can be counted all six can, and they are counted two at a time: the same truncation, floor
 // and difference as updateCounter's, in pairs.
-void Clock::updateGrids(Counter (&grids)[kGridCount], double q, bool silent) {
-    const double finest = q * kGridScale[kGridCount - 1];
-    if (!(finest >= -2147483646.0 && finest < 2147483647.0)) {
+bool Clock::updateGrids(Counter (&grids)[kGridCount], double q, bool silent) {
+    if (!inCountingRange(q * kGridScale[kGridCount - 1])) {
         for (int i = 0; i < kGridCount; ++i) {
             updateCounter(grids[i], q * kGridScale[i], silent);
         }
-        return;
+        return false;
     }
     using Pair = double __attribute__((vector_size(16)));
     using Counts = std::int32_t __attribute__((vector_size(8)));
@@ -82,6 +81,7 @@ void Clock::updateGrids(Counter (&grids)[kGridCount], double q, bool silent) {
             counter.fraction = fraction[k];
         }
     }
+    return true;
 }
 
 void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition, double barPosition) {
@@ -99,7 +99,16 @@ void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition
 
     bool const silent = isSilentJump(rewound_, beatPosition);
     updateCounter(beatCounter_, beatPosition, silent);
-    updateGrids(grids_, q, silent);
+    countedAt_ = updateGrids(grids_, q, silent) ? q : std::numeric_limits<double>::quiet_NaN();
+    countedSilent_ = silent;
+}
+
+void Clock::takeCountedGrids(Counter (&grids)[kGridCount], bool silent) const {
+    for (int i = 0; i < kGridCount; ++i) {
+        grids[i].triggered = !silent && grids_[i].count != grids[i].count;
+        grids[i].count = grids_[i].count;
+        grids[i].fraction = grids_[i].fraction;
+    }
 }
 
 void Clock::advance(unsigned frames, float sampleRate) {

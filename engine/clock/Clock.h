@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/audio/SyncInformation.h"
@@ -106,9 +107,8 @@ public:
     // shift) changes the count from -1 to 0 and so fires the downbeat. The fraction is therefore
     // always in [0, 1). Inline: the beat counter is counted again before every block.
     static void updateCounter(Counter& counter, double position, bool silent = false) {
-        // A count beyond 32 bits (or of no number) cannot be taken: the counter holds still. The
-        // floor of a position in this range is a 32-bit count, |floor(p)| < 2^31 - 1.
-        if (!(position >= -2147483646.0 && position < 2147483647.0)) {
+        // A count beyond 32 bits (or of no number) cannot be taken: the counter holds still.
+        if (!inCountingRange(position)) {
             counter.triggered = false;
             return;
         }
@@ -121,6 +121,8 @@ public:
         // turns that one case into +0 and leaves every other difference as it is.
         counter.fraction = (position - static_cast<double>(count)) + 0.0;
     }
+    // The floor of a position in this range is a 32-bit count, |floor(p)| < 2^31 - 1.
+    static bool inCountingRange(double position) { return position >= -2147483646.0 && position < 2147483647.0; }
     // A rewind that lands before position 0 (MIDI clock just locked, host pre-roll after a
     // jump, a positive timing shift after a restart) fires no grid: the downbeat fires when
     // position 0 is then crossed.
@@ -134,8 +136,15 @@ public:
     static constexpr int kGridCount = 6;
     static constexpr double kGridScale[kGridCount] = {1.0, 1.5, 2.0, 3.0, 4.0, 8.0};
     // updateCounter for each grid at a position q in quarter notes, the grid's position being
-    // q x its scale.
-    static void updateGrids(Counter (&grids)[kGridCount], double q, bool silent);
+    // q x its scale. Answers whether every grid was within counting range.
+    static bool updateGrids(Counter (&grids)[kGridCount], double q, bool silent);
+    // Whether this clock's last pre step counted its grids at position q (in quarter notes) with
+    // this silence, every grid within counting range: its grids then hold what updateGrids counts
+    // for q, each counter's trigger aside (that compares with the counter's own last count).
+    bool countedGridsAt(double q, bool silent) const { return q == countedAt_ && silent == countedSilent_; }
+    // updateGrids for a position countedGridsAt answered true for: takes the counts and fractions
+    // of this clock's grids, each trigger set against the counter's own last count.
+    void takeCountedGrids(Counter (&grids)[kGridCount], bool silent) const;
 
 protected:
     void pre_process(TimeSignature const& ts, double bpm, double beatPosition, double barPosition);
@@ -163,6 +172,9 @@ private:
     float anchorRate_ = 0.0f;
     Counter beatCounter_{};
     Counter grids_[kGridCount]{};
+    // Where the last pre step counted the grids (NaN where any held still) and its silence.
+    double countedAt_ = std::numeric_limits<double>::quiet_NaN();
+    bool countedSilent_ = false;
     std::unique_ptr<MidiClockTracker> tracker_;
 };
 

@@ -29,7 +29,12 @@ void GrooveClockAdapter::process(Clock const* clock, double swing, double shift)
     warpedBarPosition_ = swingWarp(2.0 * (clock->beatPosition_bar() - shift), swing) / 2.0;
     double const q = quaterNotePosition();
     bool const silent = isSilentJump(clock->isRewinded(), warpedBeatPosition_);
-    updateGrids(grids_, q, silent);
+    // Without swing or shift the position is the clock's, whose grids are counted already.
+    if (clock->countedGridsAt(q, silent)) {
+        clock->takeCountedGrids(grids_, silent);
+    } else {
+        updateGrids(grids_, q, silent);
+    }
 }
 
 } // namespace Lumora

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/clock/Clock.h"
 #include "engine/clock/GrooveClockAdapter.h"
@@ -27,6 +28,50 @@ TEST(GrooveClock, WithoutSwingOrShiftEqualsTheClock) {
         EXPECT_EQ(groove.bpm(), clock.bpm());
         EXPECT_EQ(groove.sampleTime(), clock.sampleTime());
         clock.internalSync_post(300, 44100.0f);
+    }
+}
+
+// Where the groove's position is the clock's, it takes the clock's counted grids: its counters
+// must read exactly as counted anew, triggers set against its own last counts. A seeded walk of
+// host positions: forward, back, across zero, too far or not a number (held), with swing
+// and shift switched on and off so that the groove's counts part from the clock's and meet again.
+TEST(GrooveClock, GridsTakenFromTheClockReadAsCountedAnew) {
+    Clock clock;
+    GrooveClockAdapter groove;
+    Clock::Counter counted[Clock::kGridCount]{};
+    unsigned seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xFFFF) / 65536.0;
+    };
+    double position = -1.0;
+    for (int k = 0; k < 4000; ++k) {
+        const double r = next();
+        if (r < 0.02) {
+            position = -position; // a jump across zero
+        } else if (r < 0.03) {
+            position = k % 2 ? 3.0e9 : NAN; // positions the clock holds instead
+        } else if (r < 0.05 || !std::isfinite(position) || std::fabs(position) > 1.0e9) {
+            position = next() * 64.0 - 8.0;
+        } else {
+            position += next() * 0.3 - 0.02;
+        }
+        const TimeSignature ts{k % 500 < 250 ? 4u : 6u, k % 500 < 250 ? 4u : 8u};
+        clock.hostSync_pre(ts, 120.0, position, 0.0);
+        const bool plain = (k / 40) % 3 != 0;
+        const double swing = plain ? 0.0 : 0.6;
+        const double shift = plain ? 0.0 : 0.1;
+        groove.process(&clock, swing, shift);
+        const bool silent = Clock::isSilentJump(clock.isRewinded(), groove.beatPosition());
+        Clock::updateGrids(counted, groove.quaterNotePosition(), silent);
+        const Clock::Counter* taken[] = {&groove.beat4Counter(),  &groove.beat6Counter(),  &groove.beat8Counter(),
+                                         &groove.beat12Counter(), &groove.beat16Counter(), &groove.beat32Counter()};
+        for (int i = 0; i < Clock::kGridCount; ++i) {
+            ASSERT_EQ(taken[i]->triggered, counted[i].triggered) << "step " << k << " grid " << i;
+            ASSERT_EQ(taken[i]->count, counted[i].count) << "step " << k << " grid " << i;
+            ASSERT_EQ(std::memcmp(&taken[i]->fraction, &counted[i].fraction, sizeof(double)), 0)
+                << "step " << k << " grid " << i;
+        }
     }
 }
 
