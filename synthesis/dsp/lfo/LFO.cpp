@@ -197,11 +197,11 @@ float LFO::advance(unsigned blockSize, unsigned n, float sampleRate, float shape
 }
 
 // The record stays empty until a level is read, as for a start left by processStartOnRead.
-LFO::EndPoint LFO::advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
-                                     std::uint64_t sampleTime)
+const LFO::EndPoint& LFO::advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
+                                            std::uint64_t sampleTime)
 {
     if (n == 0 || !pure_)
-        return {true, advance(blockSize, n, sampleRate, shape, sampleTime)};
+        return workedOutEnd(advance(blockSize, n, sampleRate, shape, sampleTime));
     unsigned length = 0;
     const Step step = advanceSpans(blockSize, n, sampleRate, sampleTime, length);
     pendingStart_.pending = false;
@@ -209,6 +209,14 @@ LFO::EndPoint LFO::advanceLeavingEnd(unsigned blockSize, unsigned n, float sampl
     levels_.clear();
     total_ = n;
     span_ = n;
+    return pendingEnd_;
+}
+
+// Only for a block that left nothing pending: the record then holds only the answer.
+const LFO::EndPoint& LFO::workedOutEnd(float level)
+{
+    pendingEnd_.workedOut = true;
+    pendingEnd_.level = level;
     return pendingEnd_;
 }
 
@@ -228,10 +236,10 @@ float LFO::advanceToStart(unsigned n, float sampleRate, float shape, std::uint64
 
 // endLevel of one sample reads the wave at phase + 0 x increment, the phase itself: startLevel's
 // level, bit for bit.
-LFO::EndPoint LFO::advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
+const LFO::EndPoint& LFO::advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
 {
     if (n == 0 || !pure_)
-        return {true, advanceToStart(n, sampleRate, shape, sampleTime)};
+        return workedOutEnd(advanceToStart(n, sampleRate, shape, sampleTime));
     const Step step = advancePhase(sampleRate, sampleTime);
     pendingStart_.pending = false;
     pendingEnd_ = {false, 0.0f, 1, clampedShape(shape), cycle_, step.phase, step.increment};
@@ -276,10 +284,10 @@ float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::ui
     return end;
 }
 
-LFO::EndPoint LFO::processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
+const LFO::EndPoint& LFO::processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
 {
     if (n == 0 || !pure_)
-        return {true, processStartOnRead(n, sampleRate, shape, sampleTime)};
+        return workedOutEnd(processStartOnRead(n, sampleRate, shape, sampleTime));
     const Step step = advancePhase(sampleRate, sampleTime);
     const float s = clampedShape(shape);
     levels_.clear();

@@ -55,7 +55,8 @@ public:
     float advance(unsigned blockSize, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
 
     // Where a block's end level stands: the level itself once worked out, otherwise what a pure
-    // generator works it out from.
+    // generator works it out from. The calls that answer one answer this LFO's record, valid until
+    // its next call.
     struct EndPoint {
         bool workedOut = true;
         float level = 0.0f;
@@ -69,7 +70,7 @@ public:
     // as the rest of the block): a pure generator's end level is left for levelAt, or for
     // level(), level(i) and slope(), which work it out when first read. Any other generator works
     // it out as advance does.
-    EndPoint advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
+    const EndPoint& advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
                                std::uint64_t sampleTime);
     // The level at an end point. Safe on any thread while the render thread runs this LFO: the
     // generator is fixed at construction, and one whose end level was left keeps no state.
@@ -83,7 +84,7 @@ public:
     // generator's level is left as the end point of a one-sample span (whose one level is the
     // first), for levelAt or the first read of level(), level(i) or slope(). Any other generator
     // works it out as advanceToStart does.
-    EndPoint advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
+    const EndPoint& advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
     // After advanceToStart, for a pure generator: the first level that an LFO moved in step with
     // this one (same wavelength and clock, every call alike) but shifted by `cycles` instead of
     // this one's shift answers. Such LFOs differ in nothing but the shift, so one moved LFO reads
@@ -100,7 +101,7 @@ public:
     // by nobody on the render thread but its read-back, which works it out from the answer (see
     // levelAt). A first read of level(), level(i) or slope() works out both. A generator that is
     // not pure renders as processStartOnRead does and answers the end worked out.
-    EndPoint processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
+    const EndPoint& processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
 
     // Makes room for the span levels of a block of up to `frames` samples in spans of blockSize,
     // so that blockProcess allocates nothing for it (room for 64 spans is made on construction).
@@ -145,6 +146,8 @@ private:
         pendingEnd_.workedOut = true;
     }
     float emptyLevel(unsigned i) const;
+    // The record of a block whose end was worked out: level in it, marked worked out.
+    const EndPoint& workedOutEnd(float level);
 
     WaveGenelator* current_ = nullptr;
     // The generator's pure(), fixed with the generator.
