@@ -281,7 +281,6 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
     std::uint32_t firsts[kMaxStretchTaps + 1][kStretch];
     float earliers[kMaxStretchTaps + 1][kStretch];
     float laters[kMaxStretchTaps + 1][kStretch];
-    float y[kStretch];
     std::uint32_t w = write_;
     for (unsigned done = 0; done < frames;) {
         const unsigned limit = std::min(frames - done, kStretch);
@@ -289,6 +288,8 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
         const unsigned n = stretchForAll(reads, fractions, limit, mask);
         for (unsigned r = 0; r < reads; ++r)
             placeReads(fractions[r], n, w & mask, mask, weightLimits[r], firsts[r], earliers[r], laters[r]);
+        // The main point is read into the output, where the effect shapes it and the writes take it.
+        float* y = out + done;
         for (unsigned r = 0; r < reads; ++r) {
             float* o = r == 0 ? y : (outputs[r] != nullptr ? outputs[r] + done : nullptr);
             if (o != nullptr)
@@ -299,9 +300,6 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
         if (fx != nullptr)
             fx->processBlock(y, n);
         const float* x = in + done;
-        float* o = out + done;
-        for (unsigned k = 0; k < n; ++k)
-            o[k] = y[k];
         // The writes, in at most two runs that do not pass the line's end.
         const std::uint32_t at = w & mask;
         const unsigned before = std::min<std::uint32_t>(n, mask + 1 - at);

@@ -19,7 +19,8 @@ public:
 
     void reset() override;
     using FeedbackFxDelay::process;
-    // out takes the main line; tapOutputs[t] (null entries skipped) takes tap t.
+    // out takes the main line; tapOutputs[t] (null entries skipped) takes tap t. No output may be
+    // the input.
     virtual void process(float* out, float** tapOutputs, const float* in, unsigned frames);
     // As the line's feed(); the taps glide as in a processed block too.
     void feed(const float* in, unsigned frames) override;
