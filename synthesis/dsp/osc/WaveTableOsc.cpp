@@ -193,9 +193,9 @@ template <int kGains>
 // The usual read of a guarded table without phase modulation over whole vectors of eight, its
 // positions and reads in one pass and in registers: short blocks so skip the position arrays and the
 // scalar tails that readTableBody sets up. wrapPosition's operations lane by lane, so the samples are
-// identical. Where a position lies outside +-1e9 (or is not finite), what it wrote is worth nothing
-// and readTableAvx2 reads the block again with wrapPhase's care. A function of its own, apart from
-// readTableAvx2, whose position arrays want the stack realigned: this one needs none.
+// identical. Where a position lies outside +-1e9 (or is not finite), readTableAvx2 reads the block
+// instead, with wrapPhase's care. A function of its own, apart from readTableAvx2, whose position
+// arrays want the stack realigned: this one needs none.
 template <bool kModulated, bool kInterpolate, int kGains>
 [[gnu::target("avx2"), gnu::flatten]] void readTableAvx2(float* out, const float* table, bool guarded,
                                                          const float* pm, unsigned count, float start,
@@ -209,11 +209,12 @@ template <int kGains>
     const __m256 gain0 = _mm256_set1_ps(kGains > 0 ? gains[0] : 1.0f);
     const __m256 gain1 = _mm256_set1_ps(kGains > 0 ? gains[1] : 1.0f);
     const __m256 gain2 = _mm256_set1_ps(kGains > 2 ? gains[2] : 1.0f);
-    const __m256i abs = _mm256_set1_epi32(0x7fffffff);
-    const __m256i billion = _mm256_set1_epi32(std::bit_cast<std::int32_t>(1.0e9f));
-    const __m256i sign = _mm256_set1_epi32(std::int32_t(0x80000000u));
-    // An unsigned comparison as a signed one: both sides with the sign bit flipped.
-    const __m256i oneFlipped = _mm256_set1_epi32(std::int32_t(0x3f800000u ^ 0x80000000u));
+    // The positions grow (or fall) with i, as rounding keeps the order of what it rounds: they lie
+    // inside +-1e9 where the first and the last do (a NaN at either end fails too).
+    const auto inside = [](float q) { return std::fabs(q) < 1.0e9f; };
+    if (!inside(start + increment * 0.0f) || !inside(start + increment * float(count - 1)))
+        return readTableAvx2<false, true, kGains>(out, table, true, nullptr, count, start, increment, gains);
+    const __m256 zero = _mm256_setzero_ps();
     const __m256 unit = _mm256_set1_ps(1.0f);
     const __m256 length = _mm256_set1_ps(float(WaveTableOsc::kTableLength));
     const __m256 first = _mm256_set1_ps(start);
@@ -222,16 +223,13 @@ template <int kGains>
     for (unsigned i = 0; i < count; i += 8) {
         const __m256 q = _mm256_add_ps(first, _mm256_mul_ps(step, _mm256_cvtepi32_ps(lane)));
         lane = _mm256_add_epi32(lane, _mm256_set1_epi32(8));
-        const __m256i qb = _mm256_castps_si256(q);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(billion, _mm256_and_si256(qb, abs)))) != 0xff)
-            return readTableAvx2<false, true, kGains>(out, table, true, nullptr, count, start, increment, gains);
+        // wrapPosition's masks from float comparisons, which here raise nothing as every value is
+        // finite: the floor lies one under the truncation where d is below 0 (not -0); w must lie
+        // in [0, 1), -0 included (it equals 0), as d + 1 may round up to 1.
         const __m256 d = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
-        const __m256i db = _mm256_castps_si256(d);
-        const __m256i below = _mm256_cmpgt_epi32(_mm256_xor_si256(db, sign), _mm256_setzero_si256());
-        const __m256i wb = _mm256_blendv_epi8(db, _mm256_castps_si256(_mm256_add_ps(d, unit)), below);
-        const __m256i valid = _mm256_or_si256(_mm256_cmpgt_epi32(oneFlipped, _mm256_xor_si256(wb, sign)),
-                                              _mm256_cmpeq_epi32(wb, sign));
-        const __m256 x = _mm256_mul_ps(_mm256_castsi256_ps(_mm256_and_si256(wb, valid)), length);
+        const __m256 w = _mm256_blendv_ps(d, _mm256_add_ps(d, unit), _mm256_cmp_ps(d, zero, _CMP_LT_OQ));
+        const __m256 valid = _mm256_and_ps(_mm256_cmp_ps(w, zero, _CMP_GE_OQ), _mm256_cmp_ps(w, unit, _CMP_LT_OQ));
+        const __m256 x = _mm256_mul_ps(_mm256_and_ps(w, valid), length);
         const __m256i j = _mm256_cvttps_epi32(x);
         const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(j));
         std::int32_t at[8];

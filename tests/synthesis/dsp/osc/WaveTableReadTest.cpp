@@ -249,6 +249,8 @@ std::vector<Case> cases()
         {"shift just below 1", 0.999f, belowOne, 1000.0f, 0.0f, 48000.0f, {}, {17, 64}, 600},
         {"negative shift", 0.25f, -2.7f, 1000.0f, 0.0f, 48000.0f, ramp, {64, 5}, 600},
         {"running backwards", 0.1f, 0.0f, -3333.0f, 0.0f, 48000.0f, {}, mixedBlocks, 2000},
+        // The first position of each block is -0 (-0 + -0 * 0), which reads entry 0 at a fraction of -0.
+        {"running backwards from -0", -0.0f, -0.0f, -3333.0f, 0.0f, 48000.0f, {}, {8, 16, 64}, 256},
         {"above Nyquist and beyond a cycle per sample", 0.3f, 0.0f, 130001.0f, 0.0f, 48000.0f, {}, {64, 31}, 600},
         {"tiny increment", 0.0f, 0.0f, 1e-3f, 0.0f, 48000.0f, negative, {128}, 1024},
         {"modulated ramp", 0.0f, 0.0f, 440.0f, 0.0f, 48000.0f, ramp, mixedBlocks, 4000},
@@ -263,6 +265,11 @@ std::vector<Case> cases()
         // 40 cycles a sample from the last float below 1e9: whole vectors of positions with some
         // lanes inside the integer conversion's range and some beyond it.
         {"unmodulated positions crossing the conversion limit", 0.5f, 999999936.0f, 1920000.0f, 0.0f, 48000.0f, {},
+         {64, 8, 16}, 256},
+        // 2e7 cycles a sample backwards from just inside -1e9: a block's first positions inside the
+        // range, its last ones beyond it and beyond what the integer conversion holds, where the
+        // floor of wrapPhase gives -0 (fmod keeps the sign) and a truncation +0.
+        {"unmodulated positions leaving the range backwards", 0.5f, -999999936.0f, -9.6e11f, 0.0f, 48000.0f, {},
          {64, 8, 16}, 256},
         {"hard sync", 0.0f, 0.0f, 713.0f, 480.0f, 48000.0f, {}, mixedBlocks, 4000},
         {"hard sync, short segments", 0.9f, 0.3f, 5000.0f, 19000.0f, 48000.0f, {}, {64, 37, 1}, 1000},
