@@ -190,30 +190,55 @@ template <int kGains>
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The usual read of a guarded table without phase modulation over whole vectors of eight, its
-// positions and reads in one pass and in registers: short blocks so skip the position arrays and the
-// scalar tails that readTableBody sets up. wrapPosition's operations lane by lane, so the samples are
-// identical. Where a position lies outside +-1e9 (or is not finite), readTableAvx2 reads the block
-// instead, with wrapPhase's care. A function of its own, apart from readTableAvx2, whose position
-// arrays want the stack realigned: this one needs none.
+// The usual read of a guarded table over whole vectors of eight, its positions and reads in one pass
+// and in registers: short blocks so skip the position arrays and the scalar tails that
+// readTableBody sets up. wrapPosition's operations lane by lane, so the samples are identical.
+// Where a position lies outside +-1e9 (or is not finite), readTableAvx2 reads the block instead,
+// with wrapPhase's care; that is known before anything is written, as the modulation may be out
+// itself (each vector's is read before the vector is written). A function of its own, apart from readTableAvx2, whose position arrays want the
+// stack realigned: this one needs none.
 template <bool kModulated, bool kInterpolate, int kGains>
 [[gnu::target("avx2"), gnu::flatten]] void readTableAvx2(float* out, const float* table, bool guarded,
                                                          const float* pm, unsigned count, float start,
                                                          float increment, const float* gains);
 
-template <int kGains>
-[[gnu::target("avx2")]] void readPairsInRegisters(float* out, const float* table, unsigned count, float start,
-                                                  float increment, const float* gains)
+// Whether every position of the block lies inside +-1e9. Unmodulated, the positions grow (or fall)
+// with i, as rounding keeps the order of what it rounds, so the first and the last tell (a NaN at
+// either end fails too); modulated, each is looked at.
+template <bool kModulated>
+[[gnu::target("avx2"), gnu::always_inline]] inline bool positionsInside(const float* pm, unsigned count, float start,
+                                                                          float increment)
+{
+    const auto inside = [](float q) { return std::fabs(q) < 1.0e9f; };
+    if constexpr (!kModulated) {
+        return inside(start + increment * 0.0f) && inside(start + increment * float(count - 1));
+    } else {
+        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+        const __m256 limit = _mm256_set1_ps(1.0e9f);
+        const __m256 first = _mm256_set1_ps(start);
+        const __m256 step = _mm256_set1_ps(increment);
+        __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        for (unsigned i = 0; i < count; i += 8) {
+            const __m256 q =
+                _mm256_add_ps(_mm256_add_ps(first, _mm256_mul_ps(step, _mm256_cvtepi32_ps(lane))), _mm256_loadu_ps(pm + i));
+            lane = _mm256_add_epi32(lane, _mm256_set1_epi32(8));
+            all = _mm256_and_ps(all, _mm256_cmp_ps(_mm256_and_ps(q, magnitude), limit, _CMP_LT_OQ));
+        }
+        return _mm256_movemask_ps(all) == 0xff;
+    }
+}
+
+template <bool kModulated, int kGains>
+[[gnu::target("avx2")]] void readPairsInRegisters(float* out, const float* table, const float* pm, unsigned count,
+                                                  float start, float increment, const float* gains)
 {
     // Read before the first store, which could otherwise be taken to change them.
     const __m256 gain0 = _mm256_set1_ps(kGains > 0 ? gains[0] : 1.0f);
     const __m256 gain1 = _mm256_set1_ps(kGains > 0 ? gains[1] : 1.0f);
     const __m256 gain2 = _mm256_set1_ps(kGains > 2 ? gains[2] : 1.0f);
-    // The positions grow (or fall) with i, as rounding keeps the order of what it rounds: they lie
-    // inside +-1e9 where the first and the last do (a NaN at either end fails too).
-    const auto inside = [](float q) { return std::fabs(q) < 1.0e9f; };
-    if (!inside(start + increment * 0.0f) || !inside(start + increment * float(count - 1)))
-        return readTableAvx2<false, true, kGains>(out, table, true, nullptr, count, start, increment, gains);
+    if (!positionsInside<kModulated>(pm, count, start, increment))
+        return readTableAvx2<kModulated, true, kGains>(out, table, true, pm, count, start, increment, gains);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 unit = _mm256_set1_ps(1.0f);
     const __m256 length = _mm256_set1_ps(float(WaveTableOsc::kTableLength));
@@ -221,7 +246,9 @@ template <int kGains>
     const __m256 step = _mm256_set1_ps(increment);
     __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (unsigned i = 0; i < count; i += 8) {
-        const __m256 q = _mm256_add_ps(first, _mm256_mul_ps(step, _mm256_cvtepi32_ps(lane)));
+        __m256 q = _mm256_add_ps(first, _mm256_mul_ps(step, _mm256_cvtepi32_ps(lane)));
+        if constexpr (kModulated)
+            q = _mm256_add_ps(q, _mm256_loadu_ps(pm + i));
         lane = _mm256_add_epi32(lane, _mm256_set1_epi32(8));
         // wrapPosition's masks from float comparisons, which here raise nothing as every value is
         // finite: the floor lies one under the truncation where d is below 0 (not -0); w must lie
@@ -319,9 +346,9 @@ void readTable(float* out, const float* table, bool guarded, const float* pm, un
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (wideReads) {
-        if constexpr (!kModulated && kInterpolate)
+        if constexpr (kInterpolate)
             if (guarded && count % 8 == 0)
-                return readPairsInRegisters<kGains>(out, table, count, start, increment, gains);
+                return readPairsInRegisters<kModulated, kGains>(out, table, pm, count, start, increment, gains);
         return readTableAvx2<kModulated, kInterpolate, kGains>(out, table, guarded, pm, count, start, increment, gains);
     }
 #endif
