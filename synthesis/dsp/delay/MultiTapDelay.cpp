@@ -30,7 +30,7 @@ void MultiTapDelay::feed(const float* in, unsigned frames)
     // exactly: addRepeatedly gives what stepping sample by sample gives. A tap at its target adds
     // nothing.
     for (unsigned t = 0; t < tapCount(); ++t) {
-        float current = startOf(t);
+        float current = startOf(taps_[t]);
         const float step = (taps_[t].target - current) / static_cast<float>(frames);
         if (step != 0.0f)
             current = DelayMath::addRepeatedly(current, step, frames);
@@ -43,24 +43,14 @@ void MultiTapDelay::process(float* out, float** tapOutputs, const float* in, uns
     if (frames == 0)
         return;
     ScopedFlushDenormals noDenormals;
-    const unsigned taps = tapCount();
-    for (Tap& tap : taps_) {
-        tap.current = tap.current < 0.0f ? tap.target : tap.current;
-        tap.step = (tap.target - tap.current) / static_cast<float>(frames);
-    }
-    if (interpolation_ && taps <= kMaxStretchTaps)
-        processInStretches(out, tapOutputs, in, frames);
-    else
-        processSampleBySample(out, tapOutputs, in, frames);
-    // The taps keep where their glide reached; for the float steps that is the target.
-    for (Tap& tap : taps_)
-        tap.current = DelayMath::limit(tap.current, minFraction(), 1.0f);
-
+    const bool finite = interpolation_ && tapCount() <= kMaxStretchTaps
+        ? processInStretches(out, tapOutputs, in, frames)
+        : processSampleBySample(out, tapOutputs, in, frames);
     // A NaN or infinity that reached any output restarts the line from silence (see SingleDelay).
-    if (!outputsFinite(out, tapOutputs, frames)) {
+    if (!finite) {
         reset();
         std::fill(out, out + frames, 0.0f);
-        for (unsigned t = 0; t < taps; ++t)
+        for (unsigned t = 0; t < tapCount(); ++t)
             if (tapOutputs != nullptr && tapOutputs[t] != nullptr)
                 std::fill(tapOutputs[t], tapOutputs[t] + frames, 0.0f);
     }
@@ -83,6 +73,21 @@ bool allFiniteOf(const float* const* blocks, unsigned n)
     return largest < 0x7F800000u;
 }
 
+// Whether count blocks of n samples hold only finite numbers: up to three together, any further
+// one by one. Inline, so that each caller's usual count comes straight to its loop.
+[[gnu::always_inline]] inline bool allFiniteOf(const float* const* blocks, unsigned count, unsigned n)
+{
+    for (unsigned m = 3; m < count; ++m)
+        if (!DelayMath::allFinite(blocks[m], n))
+            return false;
+    switch (count) {
+    case 0: return true;
+    case 1: return allFiniteOf<1>(blocks, n);
+    case 2: return allFiniteOf<2>(blocks, n);
+    default: return allFiniteOf<3>(blocks, n);
+    }
+}
+
 } // namespace
 
 // The main output and up to two taps' are looked at together; any further taps one by one.
@@ -98,15 +103,15 @@ bool MultiTapDelay::outputsFinite(const float* out, float** tapOutputs, unsigned
         if (count < 3)
             blocks[count++] = tapOutputs[t];
     }
-    switch (count) {
-    case 1: return allFiniteOf<1>(blocks, frames);
-    case 2: return allFiniteOf<2>(blocks, frames);
-    default: return allFiniteOf<3>(blocks, frames);
-    }
+    return allFiniteOf(blocks, count, frames);
 }
 
-void MultiTapDelay::processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames)
+bool MultiTapDelay::processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames)
 {
+    for (Tap& tap : taps_) {
+        tap.current = startOf(tap);
+        tap.step = (tap.target - tap.current) / static_cast<float>(frames);
+    }
     const unsigned taps = tapCount();
     const float size = static_cast<float>(size_);
     const float* buffer = buffer_.data();
@@ -134,6 +139,10 @@ void MultiTapDelay::processSampleBySample(float* out, float** tapOutputs, const 
         out[i] = shaped;
         return x + g * shaped;
     });
+    // The taps keep where their glide reached; for the float steps that is the target.
+    for (Tap& tap : taps_)
+        tap.current = DelayMath::limit(tap.current, minFraction(), 1.0f);
+    return outputsFinite(out, tapOutputs, frames);
 }
 
 namespace {
@@ -256,7 +265,7 @@ void moveGlides(unsigned reads, const float* currents, const float* steps, float
 // weights are worked out as readInterpolated works them out; the stretch ends before a sample whose
 // reads would reach a cell the stretch writes before it; then the reads, the effect over the
 // stretch in one call, and the stretch's writes.
-void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames)
+bool MultiTapDelay::processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames)
 {
     const unsigned reads = tapCount() + 1; // the main point, then the taps
     const std::uint32_t mask = mask_;
@@ -267,14 +276,20 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
     float steps[kMaxStretchTaps + 1];
     float weightLimits[kMaxStretchTaps + 1];
     float* outputs[kMaxStretchTaps + 1];
+    // The outputs written, for the look for numbers that are not finite.
+    const float* written[kMaxStretchTaps + 1] = {out};
+    unsigned writtenCount = 1;
     currents[0] = current_ < 0.0f ? target_ : DelayMath::limit(current_, minFraction(), 1.0f);
     steps[0] = (target_ - currents[0]) / static_cast<float>(frames);
     weightLimits[0] = limit_;
     for (unsigned r = 1; r < reads; ++r) {
-        currents[r] = taps_[r - 1].current;
-        steps[r] = taps_[r - 1].step;
+        const Tap& tap = taps_[r - 1];
+        currents[r] = startOf(tap);
+        steps[r] = (tap.target - currents[r]) / static_cast<float>(frames);
         weightLimits[r] = 1.0f;
         outputs[r] = tapOutputs != nullptr ? tapOutputs[r - 1] : nullptr;
+        if (outputs[r] != nullptr)
+            written[writtenCount++] = outputs[r];
     }
     float ends[kMaxStretchTaps + 1];
     float fractions[kMaxStretchTaps + 1][kStretch];
@@ -310,11 +325,13 @@ void MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
         w += n;
         done += n;
     }
+    // The taps keep where their glide reached; for the float steps that is the target.
     for (unsigned r = 1; r < reads; ++r)
-        taps_[r - 1].current = currents[r];
+        taps_[r - 1].current = DelayMath::limit(currents[r], minFraction(), 1.0f);
     current_ = target_;
     buffer_.noteWritten(frames);
     write_ = w & mask;
+    return allFiniteOf(written, writtenCount, frames);
 }
 
 } // namespace Lumora::DSP

@@ -37,19 +37,19 @@ public:
     float tapTime(unsigned tap) const { return tap < tapCount() ? taps_[tap].target : 0.0f; }
 
 private:
-    void processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames);
-    void processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames);
+    // Both answer whether every output of the block holds only finite numbers.
+    bool processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames);
+    bool processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames);
     // Whether every output of the block holds only finite numbers.
     bool outputsFinite(const float* out, float** tapOutputs, unsigned frames) const;
     // Where a tap's glide starts: its last position, or its target before its first block.
-    float startOf(unsigned tap) const { return taps_[tap].current < 0.0f ? taps_[tap].target : taps_[tap].current; }
-
     // A tap's time, where its glide stands (below 0 before its first block) and its step per sample.
     struct Tap {
         float target = 0.5f;
         float current = -1.0f;
         float step = 0.0f;
     };
+    static float startOf(const Tap& tap) { return tap.current < 0.0f ? tap.target : tap.current; }
     std::vector<Tap> taps_;
 };
 

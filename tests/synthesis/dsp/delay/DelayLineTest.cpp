@@ -474,6 +474,51 @@ TEST(DelayRobustness, NonFiniteInputDoesNotStickInTheLoop)
 // single sample and back, and several block lengths, it gives bit for bit what a sample loop of
 // the same formulas gives: each read of readInterpolated, the effect on the main point, x + g y
 // written.
+// A NaN or infinity that reaches any output of a multi-tap block, a tap's alone included, mutes
+// the whole block and restarts the line, whichever loop renders it (stretches of reads, the
+// sample loop for many taps or without interpolation); new input is then delayed as before.
+TEST(MultiTapDelay, NonFiniteOnAnyOutputMutesTheBlockAndRestarts)
+{
+    forEachLoopWidth([&] {
+        struct Case {
+            unsigned taps;
+            bool interpolation;
+        };
+        for (const Case c : {Case{3, true}, Case{5, true}, Case{3, false}}) {
+            for (float bad : {kNaN, std::numeric_limits<float>::infinity()}) {
+                SCOPED_TRACE(::testing::Message() << c.taps << " taps, interpolation " << c.interpolation);
+                LpfFeedbackFx damping;
+                MultiTapDelay line(10, c.taps, &damping);
+                line.setInterpolation(c.interpolation, 1.0f);
+                line.setFeedback(0.5f);
+                line.setDelayTime(0.9f);
+                for (unsigned t = 0; t < c.taps; ++t)
+                    line.setTapTime(t, t == 1 ? 8.0f / 1024.0f : 0.5f); // tap 1 alone reads the bad sample
+                std::vector<std::vector<float>> taps(c.taps, std::vector<float>(64));
+                std::vector<float*> tapOutputs;
+                for (unsigned t = 0; t < c.taps; ++t)
+                    tapOutputs.push_back(t == 0 ? nullptr : taps[t].data()); // tap 0 not read
+                std::vector<float> main(64);
+                std::vector<float> x(64, 0.0f);
+                x[3] = bad;
+                line.process(main.data(), tapOutputs.data(), x.data(), 64);
+                for (unsigned t = 1; t < c.taps; ++t)
+                    for (float v : taps[t])
+                        ASSERT_EQ(v, 0.0f) << "tap " << t;
+                for (float v : main)
+                    ASSERT_EQ(v, 0.0f);
+                // The line holds nothing since: an impulse comes back on tap 1 after its delay.
+                x = impulse(64);
+                line.process(main.data(), tapOutputs.data(), x.data(), 64);
+                for (unsigned t = 1; t < c.taps; ++t)
+                    ASSERT_TRUE(SignalChecks::firstUnclean(taps[t].data(), 64) == 64) << "tap " << t;
+                EXPECT_GT(std::fabs(taps[1][8]), 0.5f);
+                EXPECT_EQ(taps[1][7], 0.0f);
+            }
+        }
+    });
+}
+
 TEST(MultiTapDelay, GlidingReadsRenderWhatTheSampleLoopRenders)
 {
     forEachLoopWidth([&] {
