@@ -305,13 +305,13 @@ bool MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
             placeReads(fractions[r], n, w & mask, mask, weightLimits[r], firsts[r], earliers[r], laters[r]);
         // The main point is read into the output, where the effect shapes it and the writes take it.
         float* y = out + done;
-        for (unsigned r = 0; r < reads; ++r) {
-            float* o = r == 0 ? y : (outputs[r] != nullptr ? outputs[r] + done : nullptr);
-            if (o != nullptr)
-                readPlaced(buffer, mask, firsts[r], earliers[r], laters[r], o, n);
-            // Where the glide stands after the stretch's last sample.
+        float* ys[kMaxStretchTaps + 1] = {y};
+        for (unsigned r = 1; r < reads; ++r)
+            ys[r] = outputs[r] != nullptr ? outputs[r] + done : nullptr;
+        readPlaced(buffer, mask, reads, kStretch, firsts[0], earliers[0], laters[0], ys, n);
+        // Where each glide stands after the stretch's last sample.
+        for (unsigned r = 0; r < reads; ++r)
             currents[r] = n < limit ? fractions[r][n] : ends[r];
-        }
         if (fx != nullptr)
             fx->processBlock(y, n);
         const float* x = in + done;
