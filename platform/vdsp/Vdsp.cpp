@@ -128,6 +128,25 @@ template <bool kBothScaled>
         dst[i] = a[i] * scalar;
 }
 
+// Both products of each sample from one read of it.
+[[gnu::target("avx2")]] void scaleApartWide(const float* a, float first, float second, float* dst1, float* dst2,
+                                            size_t n)
+{
+    const __m256 x = _mm256_set1_ps(first);
+    const __m256 y = _mm256_set1_ps(second);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 v = _mm256_loadu_ps(a + i);
+        _mm256_storeu_ps(dst1 + i, _mm256_mul_ps(v, x));
+        _mm256_storeu_ps(dst2 + i, _mm256_mul_ps(v, y));
+    }
+    for (; i < n; ++i) {
+        const float v = a[i];
+        dst1[i] = v * first;
+        dst2[i] = v * second;
+    }
+}
+
 // maxps(low, v) is low > v ? low : v and minps(high, v) is high < v ? high : v: for a NaN or
 // equal operands both hand back v, as the comparisons of the one-by-one loop do.
 [[gnu::target("avx2")]] void clipWide(const float* a, float low, float high, float* dst, size_t n)
@@ -204,6 +223,21 @@ void scale(const float* a, float scalar, float* dst, size_t n)
 #endif
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * scalar;
+}
+
+void scaleApart(const float* a, float first, float second, float* dst1, float* dst2, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic) {
+        scaleApartWide(a, first, second, dst1, dst2, n);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i) {
+        const float v = a[i];
+        dst1[i] = v * first;
+        dst2[i] = v * second;
+    }
 }
 
 void scaleTwice(const float* a, float first, float second, float* dst, size_t n)

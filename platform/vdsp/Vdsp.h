@@ -29,6 +29,9 @@ void multiplyScaledTwice(const float* a, const float* b, float first, float seco
 void divide(const float* a, const float* b, float* dst, size_t n);
 // dst[i] = a[i] * scalar
 void scale(const float* a, float scalar, float* dst, size_t n);
+// dst1[i] = a[i] * first and dst2[i] = a[i] * second: two scale passes of one input in one. dst1 or
+// dst2 may be a; otherwise the three do not overlap.
+void scaleApart(const float* a, float first, float second, float* dst1, float* dst2, size_t n);
 // dst[i] = (a[i] * first) * second: two scale passes in one, rounding after each product
 void scaleTwice(const float* a, float first, float second, float* dst, size_t n);
 // dst[i] = ((a[i] * first) * second) * third

@@ -11,7 +11,7 @@ void Amplifier::reset()
     first_ = true;
 }
 
-void Amplifier::process(float* out, const float* in, unsigned n, float gain)
+void Amplifier::change(float* out, const float* in, unsigned n, float gain)
 {
     gain = EqualPower::finiteGain(gain);
     if (first_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/shaper/EqualPower.h"
 
 namespace Lumora::DSP {
@@ -8,8 +9,15 @@ namespace Lumora::DSP {
 // block (exclusive ramp). The first block after construction or reset() takes its gain at once.
 class Amplifier {
 public:
-    // out may be in. A steady gain of 0 clears out.
-    void process(float* out, const float* in, unsigned n, float gain);
+    // out may be in. A steady gain of 0 clears out. Inline: most blocks hold the last gain, and
+    // only scale by it.
+    void process(float* out, const float* in, unsigned n, float gain)
+    {
+        if (holds(gain))
+            Platform::Vdsp::scale(in, last_, out, n);
+        else
+            change(out, in, n, gain);
+    }
     void reset();
 
     float lastGain() const { return last_; }
@@ -24,6 +32,9 @@ public:
     bool unset() const { return first_; }
 
 private:
+    // process() for a block that does not hold the last gain; apart, so that process() goes inline.
+    [[gnu::noinline]] void change(float* out, const float* in, unsigned n, float gain);
+
     bool first_ = true;
     float last_ = 0.0f;
 };

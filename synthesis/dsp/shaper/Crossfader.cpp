@@ -16,11 +16,6 @@ bool Crossfader::ignoresB(float position) const
     return lastB_ == 0.0f && EqualPower::limitPosition(position) == 0.0f;
 }
 
-void Crossfader::process(float* out, const float* a, const float* b, unsigned n, float position, float curve)
-{
-    process(out, a, b, n, position, 1.0f, 1.0f, curve);
-}
-
 void Crossfader::weights(float position, float gainA, float gainB, float curve, float& wA, float& wB)
 {
     if (!sameBits(position, cachedPosition_) || !sameBits(gainA, cachedGainA_) || !sameBits(gainB, cachedGainB_) ||
@@ -37,8 +32,8 @@ void Crossfader::weights(float position, float gainA, float gainB, float curve, 
     wB = cachedWeightB_;
 }
 
-void Crossfader::process(float* out, const float* a, const float* b, unsigned n, float position, float gainA,
-                         float gainB, float curve)
+void Crossfader::moveWeights(float* out, const float* a, const float* b, unsigned n, float position, float gainA,
+                             float gainB, float curve)
 {
     float wA = 0.0f;
     float wB = 0.0f;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/vdsp/Vdsp.h"
+
 namespace Lumora::DSP {
 
 // Equal-power crossfade of two inputs: wA = gainA sin((1 - p) pi/2)^curve, wB = gainB sin(p pi/2)^curve,
@@ -11,9 +13,19 @@ namespace Lumora::DSP {
 // block's weights. out may be a or b.
 class Crossfader {
 public:
+    // Inline: most blocks hold the weights of the block before, and only scale and sum.
     void process(float* out, const float* a, const float* b, unsigned n, float position, float gainA, float gainB,
-                 float curve);
-    void process(float* out, const float* a, const float* b, unsigned n, float position, float curve);
+                 float curve)
+    {
+        if (holds(position, gainA, gainB, curve))
+            holdWeights(out, a, b, n);
+        else
+            moveWeights(out, a, b, n, position, gainA, gainB, curve);
+    }
+    void process(float* out, const float* a, const float* b, unsigned n, float position, float curve)
+    {
+        process(out, a, b, n, position, 1.0f, 1.0f, curve);
+    }
     void reset();
     // Whether a block at this position takes nothing from input b: b weighed nothing at the end of
     // the last block and weighs nothing here. The caller may then skip making b.
@@ -41,6 +53,32 @@ private:
         std::memcpy(&y, &b, sizeof y);
         return x == y;
     }
+    // Whether the last block ended on the weights of these inputs: this block's ramps then stand
+    // still on them. After a reset the last weights are unset, and only the full path sets them.
+    bool holds(float position, float gainA, float gainB, float curve) const
+    {
+        return sameBits(position, cachedPosition_) && sameBits(gainA, cachedGainA_) && sameBits(gainB, cachedGainB_) &&
+               sameBits(curve, cachedCurve_) && sameBits(lastA_, cachedWeightA_) && sameBits(lastB_, cachedWeightB_);
+    }
+    // A block whose weights stand still where the last one ended (holds()): the products and sums
+    // moveWeights() makes for ramps of no step from those weights.
+    void holdWeights(float* out, const float* a, const float* b, unsigned n) const
+    {
+        const float wA = cachedWeightA_;
+        const float wB = cachedWeightB_;
+        if (wB == 0.0f) {
+            if (out != a || wA != 1.0f)
+                Platform::Vdsp::scale(a, wA, out, n);
+        } else if (wA == 0.0f) {
+            Platform::Vdsp::scale(b, wB, out, n);
+        } else {
+            Platform::Vdsp::scaleAddScaled(a, wA, b, wB, out, n);
+        }
+    }
+    // Every other block: the weights are worked out and ramp from the last block's. Apart, so that
+    // the held block's path stays short enough to go inline.
+    [[gnu::noinline]] void moveWeights(float* out, const float* a, const float* b, unsigned n, float position,
+                                       float gainA, float gainB, float curve);
     // The weights for a position, gains and curve: their sines and powers are the costliest part
     // of a short block, and most blocks ask for the same ones as the block before.
     void weights(float position, float gainA, float gainB, float curve, float& wA, float& wB);

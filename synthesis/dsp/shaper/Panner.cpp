@@ -10,7 +10,7 @@ void Panner::reset()
     last1_ = last2_ = -1.0f;
 }
 
-void Panner::process(float* out1, float* out2, const float* in, unsigned n, float pan, float curve)
+void Panner::move(float* out1, float* out2, const float* in, unsigned n, float pan, float curve)
 {
     if (!(pan == gainsPan_ && curve == gainsCurve_)) {
         gainsPan_ = pan;

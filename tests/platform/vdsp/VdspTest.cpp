@@ -198,6 +198,32 @@ TEST(VdspArithmetic, UnaryOperationsMatchReferenceInAndOutOfPlace)
     }
 }
 
+// Two scales of one input, each output the input's product as scale() gives it, with either output
+// on the input.
+TEST(VdspArithmetic, ScaleApartIsTwoScalesInAndOutOfPlace)
+{
+    for (size_t n : kSizes) {
+        const std::string what = "scaleApart n=" + std::to_string(n);
+        const auto a = signal(n, 7);
+        std::vector<float> first(n), second(n);
+        Vdsp::scale(a.data(), -0.3f, first.data(), n);
+        Vdsp::scale(a.data(), 1.7f, second.data(), n);
+        std::vector<float> out1(n, 99.0f), out2(n, 99.0f);
+        Vdsp::scaleApart(a.data(), -0.3f, 1.7f, out1.data(), out2.data(), n);
+        expectSame(first, out1, what + " out of place, first");
+        expectSame(second, out2, what + " out of place, second");
+        auto into1 = a;
+        Vdsp::scaleApart(into1.data(), -0.3f, 1.7f, into1.data(), out2.data(), n);
+        expectSame(first, into1, what + " on the input, first");
+        expectSame(second, out2, what + " beside the input, second");
+        auto into2 = a;
+        Vdsp::scaleApart(into2.data(), -0.3f, 1.7f, out1.data(), into2.data(), n);
+        expectSame(first, out1, what + " beside the input, first");
+        expectSame(second, into2, what + " on the input, second");
+    }
+    Vdsp::scaleApart(nullptr, 1.0f, 2.0f, nullptr, nullptr, 0);
+}
+
 // The chained scales stand for separate scale passes: each product rounds (and overflows or
 // underflows) on its own, where a single product by the folded factor would not.
 TEST(VdspArithmetic, ChainedScalesEqualSeparatePassesAtTheEdges)

@@ -2,6 +2,7 @@
 #include "synthesis/dsp/shaper/AsymSaturator.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
 #include "synthesis/dsp/shaper/Crossfader3.h"
+#include "synthesis/dsp/shaper/EqualPower.h"
 #include "synthesis/dsp/shaper/Panner.h"
 #include "synthesis/dsp/shaper/Saturator.h"
 #include "synthesis/dsp/shaper/StereoAmp.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,33 @@ using namespace Lumora::DSP;
 
 namespace {
 std::vector<float> ones(unsigned n) { return std::vector<float>(n, 1.0f); }
+
+// A weight's ramp across one block as the crossfader and the panner make it: from the last block's
+// weight to this one's, ending on it (an unset, negative last starts at the target); a one-sample
+// block takes the target. A ramp of no step is the weight itself.
+struct GainRamp {
+    float last = -1.0f;
+    float from = 0.0f;
+    float step = 0.0f;
+    void to(float target, unsigned n)
+    {
+        if (last < 0.0f)
+            last = target;
+        from = n == 1 ? target : last;
+        step = n > 1 ? (target - last) / float(n - 1) : 0.0f;
+        last = target;
+    }
+    bool silent() const { return from == 0.0f && step == 0.0f; }
+    float at(unsigned i) const { return step == 0.0f ? from : from + float(i) * step; }
+};
+
+void expectSameBits(const std::vector<float>& expected, const std::vector<float>& actual, const char* what, int block)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(expected[i]), std::bit_cast<std::uint32_t>(actual[i]))
+            << what << " block " << block << " sample " << i << " of " << expected.size();
+}
 } // namespace
 
 TEST(Saturator, CurvesForSeparateAndSharedBuffers)
@@ -313,5 +344,90 @@ TEST(GainStages, NaNSettingsNeverReachTheOutput)
         p.process(o1.data(), o2.data(), in.data(), 8, 0.5f, bad);
         EXPECT_TRUE(DspTest::allClean(o1));
         EXPECT_TRUE(DspTest::allClean(o2));
+    }
+}
+
+// Most blocks hold the gains the last one ended on and take a short path that only scales: over a
+// seeded walk of block lengths and settings (mostly held, now and then moved, NaN and infinite
+// among them, now and then a reset), every block must be the ramp from the last gains to the new
+// ones, to the bit.
+TEST(GainStages, HeldBlocksAreTheRampsTheyStandFor)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const unsigned lengths[] = {0, 1, 2, 3, 7, 8, 9, 17, 31, 32, 33, 64, 128, 129, 255, 256, 300};
+    const float values[] = {0.0f, -0.0f, 0.25f, 0.5f, 0.7f, 1.0f, 1.5f, -0.5f, nan, inf};
+    std::mt19937 rng(35);
+    const auto pick = [&](float& setting) {
+        if (rng() % 5 == 0)
+            setting = values[rng() % std::size(values)];
+    };
+    const auto input = [&](unsigned n) {
+        std::vector<float> v(n);
+        for (float& x : v)
+            x = float(int(rng() % 2001) - 1000) / 700.0f;
+        return v;
+    };
+    Crossfader fader;
+    GainRamp fadeA, fadeB;
+    Panner panner;
+    GainRamp pan1, pan2;
+    Amplifier amp;
+    float ampLast = 0.0f;
+    bool ampFirst = true;
+    float position = 0.5f, curve = 1.5f, gainA = 1.0f, gainB = 1.0f, pan = 0.5f, gain = 0.5f;
+    for (int block = 0; block < 3000; ++block) {
+        for (float* setting : {&position, &curve, &gainA, &gainB, &pan, &gain})
+            pick(*setting);
+        if (rng() % 40 == 0) {
+            // A reset leaves the weights unset: the next block starts at its own.
+            fader.reset();
+            panner.reset();
+            amp.reset();
+            fadeA.last = fadeB.last = pan1.last = pan2.last = -1.0f;
+            ampFirst = true;
+        }
+        const unsigned n = lengths[rng() % std::size(lengths)];
+        const bool inPlace = rng() % 2 == 0;
+        const std::vector<float> a = input(n), b = input(n);
+
+        const float p = EqualPower::limitPosition(position);
+        fadeA.to(EqualPower::finiteGain(gainA * EqualPower::weight(1.0f - p, curve)), n);
+        fadeB.to(EqualPower::finiteGain(gainB * EqualPower::weight(p, curve)), n);
+        std::vector<float> expected(n);
+        for (unsigned i = 0; i < n; ++i)
+            expected[i] = fadeB.silent()   ? a[i] * fadeA.at(i)
+                          : fadeA.silent() ? b[i] * fadeB.at(i)
+                                           : a[i] * fadeA.at(i) + b[i] * fadeB.at(i);
+        std::vector<float> out = inPlace ? a : std::vector<float>(n);
+        fader.process(out.data(), inPlace ? out.data() : a.data(), b.data(), n, position, gainA, gainB, curve);
+        expectSameBits(expected, out, "crossfader", block);
+
+        pan1.to(EqualPower::weight(pan, curve), n);
+        pan2.to(EqualPower::weight(1.0f - pan, curve), n);
+        std::vector<float> expected2(n);
+        for (unsigned i = 0; i < n; ++i) {
+            expected[i] = a[i] * pan1.at(i);
+            expected2[i] = a[i] * pan2.at(i);
+        }
+        std::vector<float> out1 = inPlace ? a : std::vector<float>(n), out2(n);
+        panner.process(out1.data(), out2.data(), inPlace ? out1.data() : a.data(), n, pan, curve);
+        expectSameBits(expected, out1, "panner, first output", block);
+        expectSameBits(expected2, out2, "panner, second output", block);
+
+        // The amplifier's ramp is exclusive, and a gain that stands is applied (or clears) as it is.
+        const float g = EqualPower::finiteGain(gain);
+        const float last = ampFirst ? g : ampLast;
+        ampFirst = false;
+        ampLast = g;
+        const float from = n == 1 ? g : last;
+        const float step = n > 1 ? (g - last) / float(n) : 0.0f;
+        for (unsigned i = 0; i < n; ++i)
+            expected[i] = last == g     ? (g == 0.0f ? 0.0f : a[i] * g)
+                          : step == 0.0f ? a[i] * from
+                                         : a[i] * (from + float(i) * step);
+        out = inPlace ? a : std::vector<float>(n);
+        amp.process(out.data(), inPlace ? out.data() : a.data(), n, gain);
+        expectSameBits(expected, out, "amplifier", block);
     }
 }
