@@ -227,14 +227,22 @@ template <bool kScaled>
         s1 = _mm256_permutevar8x32_ps(step, lane4);
         s2 = _mm256_permutevar8x32_ps(step, lane5);
     }
-    float t1 = _mm256_cvtss_f32(s1), t2 = _mm256_cvtss_f32(s2);
-    for (; i < n; ++i) {
+    finishWide<kScaled>(out, in, i, n, _mm256_cvtss_f32(s1), _mm256_cvtss_f32(s2), gain);
+}
+
+template <bool kScaled>
+[[gnu::target("avx2"), gnu::always_inline]] inline bool BiquadFilter::finishWide(float* out, const float* in, std::size_t from, unsigned n,
+                                                      float t1, float t2, float gain)
+{
+    for (std::size_t i = from; i < n; ++i) {
         const float y = ss_.step(t1, t2, in[i]);
         out[i] = kScaled ? y * gain : y;
     }
+    const bool cleared = keepFinite(t1, t2, out, n);
     // Cleared outputs are scaled as process() and a scaling after it leave them.
-    if (keepFinite(t1, t2, out, n) && kScaled)
+    if (cleared && kScaled)
         Platform::Vdsp::scale(out, gain, out, n);
+    return cleared;
 }
 
 // The scaled step is called from processScaled() in the header.
@@ -260,10 +268,14 @@ namespace {
 } // namespace
 
 // Each filter's four-sample step is processStateVariableWide()'s, the second's reading the four
-// outputs the first has just stored. Two chains of dependent products side by side, and one call's
-// set-up instead of two.
+// outputs the first has just stored, and beside's (kBeside) reading the same input as the first.
+// Two or three chains of dependent products side by side, and one call's set-up instead of two or
+// three.
+template <bool kBeside>
 [[gnu::target("avx2")]] void BiquadFilter::processStateVariableWideThen(BiquadFilter& next, float* out,
-                                                                       const float* in, unsigned n)
+                                                                       const float* in, unsigned n,
+                                                                       BiquadFilter* beside, float* besideOut,
+                                                                       float gain)
 {
     const WideStep& a = wide_;
     const WideStep& b = next.wide_;
@@ -273,11 +285,27 @@ namespace {
     __m256 s2 = _mm256_set1_ps(s2_);
     __m256 r1 = _mm256_set1_ps(next.s1_);
     __m256 r2 = _mm256_set1_ps(next.s2_);
+    __m256 q1 = _mm256_setzero_ps();
+    __m256 q2 = _mm256_setzero_ps();
+    __m128 gains = _mm_setzero_ps();
+    if constexpr (kBeside) {
+        q1 = _mm256_set1_ps(beside->s1_);
+        q2 = _mm256_set1_ps(beside->s2_);
+        gains = _mm_set1_ps(gain);
+    }
     // One count for the whole steps: the loop then keeps no other index.
     const std::size_t whole = n & ~3u;
     std::size_t i = 0;
     for (; i < whole; i += 4) {
+        // Both steps on the input are taken before out, which may be in, is written.
         const __m256 first = wideStep(a.byState1, a.byState2, a.byInput, s1, s2, in + i);
+        if constexpr (kBeside) {
+            const WideStep& c = beside->wide_;
+            const __m256 side = wideStep(c.byState1, c.byState2, c.byInput, q1, q2, in + i);
+            _mm_storeu_ps(besideOut + i, _mm_mul_ps(_mm256_castps256_ps128(side), gains));
+            q1 = _mm256_permutevar8x32_ps(side, lane4);
+            q2 = _mm256_permutevar8x32_ps(side, lane5);
+        }
         _mm_storeu_ps(out + i, _mm256_castps256_ps128(first));
         s1 = _mm256_permutevar8x32_ps(first, lane4);
         s2 = _mm256_permutevar8x32_ps(first, lane5);
@@ -286,20 +314,22 @@ namespace {
         r1 = _mm256_permutevar8x32_ps(second, lane4);
         r2 = _mm256_permutevar8x32_ps(second, lane5);
     }
-    float t1 = _mm256_cvtss_f32(s1), t2 = _mm256_cvtss_f32(s2);
-    for (std::size_t j = i; j < n; ++j)
-        out[j] = ss_.step(t1, t2, in[j]);
-    if (keepFinite(t1, t2, out, n)) [[unlikely]] {
+    if constexpr (kBeside)
+        beside->finishWide<true>(besideOut, in, i, n, _mm256_cvtss_f32(q1), _mm256_cvtss_f32(q2), gain);
+    if (finishWide<false>(out, in, i, n, _mm256_cvtss_f32(s1), _mm256_cvtss_f32(s2), 1.0f)) [[unlikely]] {
         // The first filter's block is cleared: the second takes those zeros from where it started,
         // its state as yet untouched.
         next.processStateVariableWide<false>(out, out, n, 1.0f);
         return;
     }
-    float u1 = _mm256_cvtss_f32(r1), u2 = _mm256_cvtss_f32(r2);
-    for (std::size_t j = i; j < n; ++j)
-        out[j] = next.ss_.step(u1, u2, out[j]);
-    next.keepFinite(u1, u2, out, n);
+    next.finishWide<false>(out, out, i, n, _mm256_cvtss_f32(r1), _mm256_cvtss_f32(r2), 1.0f);
 }
+
+// Called from processThen() and processThenBeside() in the header.
+template void BiquadFilter::processStateVariableWideThen<false>(BiquadFilter&, float*, const float*, unsigned,
+                                                                BiquadFilter*, float*, float);
+template void BiquadFilter::processStateVariableWideThen<true>(BiquadFilter&, float*, const float*, unsigned,
+                                                               BiquadFilter*, float*, float);
 #endif
 
 void BiquadFilter::processDecimated(float* out, const float* in, unsigned n, unsigned factor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/filter/iFilter.h"
 
@@ -31,12 +33,28 @@ public:
     {
 #if defined(__x86_64__) && defined(__GNUC__)
         if (n != 0 && mode_ != Mode::Direct && next.mode_ != Mode::Direct && wideSteps_) {
-            processStateVariableWideThen(next, out, in, n);
+            processStateVariableWideThen<false>(next, out, in, n, nullptr, nullptr, 1.0f);
             return;
         }
 #endif
         process(out, in, n);
         next.process(out, out, n);
+    }
+    // processThen(next, out, in, n) and beside.processScaled(besideOut, in, n, gain), the same samples,
+    // in one pass where it can: a third filter that takes the same input steps beside the two.
+    // besideOut lies apart from out and in.
+    void processThenBeside(BiquadFilter& next, float* out, const float* in, unsigned n, BiquadFilter& beside,
+                           float* besideOut, float gain)
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (n != 0 && mode_ != Mode::Direct && next.mode_ != Mode::Direct && beside.mode_ != Mode::Direct &&
+            wideSteps_) {
+            processStateVariableWideThen<true>(next, out, in, n, &beside, besideOut, gain);
+            return;
+        }
+#endif
+        beside.processScaled(besideOut, in, n, gain);
+        processThen(next, out, in, n);
     }
     // process() followed by out[i] *= gain, the same products, in one pass where it can.
     void processScaled(float* out, const float* in, unsigned n, float gain)
@@ -132,9 +150,17 @@ private:
     // processStateVariable() through AVX2; kScaled: each output times gain before it is stored.
     template <bool kScaled>
     [[gnu::target("avx2")]] void processStateVariableWide(float* out, const float* in, unsigned n, float gain);
-    // processThen() through AVX2: both filters step by four samples in one loop.
+    // processThen() through AVX2: both filters step by four samples in one loop; kBeside: beside's
+    // processScaled() as well (processThenBeside).
+    template <bool kBeside>
     [[gnu::target("avx2")]] void processStateVariableWideThen(BiquadFilter& next, float* out, const float* in,
-                                                              unsigned n);
+                                                              unsigned n, BiquadFilter* beside, float* besideOut,
+                                                              float gain);
+    // processStateVariableWide()'s samples from `from` on one by one, from the state in lanes 0 of t1
+    // and t2, then the state kept; answers whether it was cleared. Inline in the loops it ends.
+    template <bool kScaled>
+    [[gnu::target("avx2"), gnu::always_inline]] inline bool finishWide(float* out, const float* in, std::size_t from, unsigned n, float t1,
+                                            float t2, float gain);
 #endif
     // The decimating four-sample step: lanes (s1', s2', y0, y2) from one product, summed in the order of
     // processStateVariable().

@@ -174,11 +174,22 @@ void Filter::_process(float* out, const float* in, unsigned n, unsigned filterTy
 void Filter::runStages(float* out, const float* in, unsigned n)
 {
     Stages& s = stages_;
+    const bool lowCut = s.low < 0.25f;
+    const float b = (s.low - 0.25f) / 0.75f;
+    const float boost = 4.0f * b * b;
+    // The low boost's low-pass takes the unfiltered input: where the two stages run alone, it
+    // steps beside them. It runs even at no boost so that raising the boost later starts from its
+    // current state.
+    float* work = lowCut ? nullptr : grow(lowBoost_, n);
+    bool boostFiltered = false;
     if (stagesFade_.fading()) {
         float* two = grow(twoStages_, n);
         stage1_.process(out, in, n);
         stage2_.process(two, out, n);
         stagesFade_.mix(out, out, two, n);
+    } else if (s.type != 0 && !lowCut) {
+        stage1_.processThenBeside(stage2_, out, in, n, lowBoostFilter_, work, boost);
+        boostFiltered = true;
     } else if (s.type != 0) {
         stage1_.processThen(stage2_, out, in, n);
     } else {
@@ -195,21 +206,15 @@ void Filter::runStages(float* out, const float* in, unsigned n)
         driveStage_.process(out, out, n, s.drive, s.saturatorType);
         s.driveIdle = driveStage_.passes(s.drive);
     }
-    if (s.low < 0.25f) {
+    if (lowCut) {
         lowCut_.process(out, out, n);
         return;
     }
-    const float b = (s.low - 0.25f) / 0.75f;
-    // Low boost: the unfiltered input's low end, shaped, added back. The low-pass runs even at no
-    // boost so that raising the boost later starts from its current state.
-    float* work = grow(lowBoost_, n);
-    const float boost = 4.0f * b * b;
-    if (boost <= 0.0f) {
-        lowBoostFilter_.process(work, in, n);
-        return;
-    }
-    lowBoostFilter_.processScaled(work, in, n, boost);
-    lowBoostShaper_.processAdding(out, work, n);
+    // Low boost: the unfiltered input's low end, shaped, added back.
+    if (!boostFiltered)
+        lowBoostFilter_.processScaled(work, in, n, boost);
+    if (!(boost <= 0.0f))
+        lowBoostShaper_.processAdding(out, work, n);
 }
 
 void Filter::resetSignal()

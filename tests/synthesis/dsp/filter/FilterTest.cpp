@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Lumora::DSP;
@@ -552,6 +553,7 @@ TEST(BiquadFilter, ScaledProcessingIsProcessingThenScaling)
 // either step: designs of both kinds and free coefficients, in place or not, calls of whole steps
 // and not, a NaN that clears the first filter's block (the second then takes zeros from where it
 // stood) and an overflow at full resonance. Later blocks show that both states carry on alike.
+// processThenBeside gives the same and, apart, a third filter's processScaled() of the same input.
 TEST(BiquadFilter, ProcessThenIsOneFilterAfterTheOther)
 {
     const auto x = noise(512, 1.0f);
@@ -565,34 +567,48 @@ TEST(BiquadFilter, ProcessThenIsOneFilterAfterTheOther)
         else
             f.setBiquadParam(0.2f, 0.3f, 0.2f, 1.0f, -0.5f, 0.2f);
     };
-    const int pairs[][2] = {{0, 2}, {2, 1}, {1, 0}, {0, 3}, {3, 0}};
+    // The third design is the filter beside the two (processThenBeside).
+    const int designs[][3] = {{0, 2, 1}, {2, 1, 0}, {1, 0, 2}, {0, 3, 0}, {3, 0, 1}, {0, 1, 3}};
     for (const bool wide : {false, true}) {
         BiquadFilter::allowWideSteps(wide);
-        for (const auto& pair : pairs) {
+        for (const auto& kinds : designs) {
             for (const bool inPlace : {false, true}) {
-                BiquadFilter chained[2], apart[2];
-                for (int k = 0; k < 2; ++k) {
-                    design(chained[k], pair[k]);
-                    design(apart[k], pair[k]);
-                }
-                unsigned at = 0;
-                for (const unsigned n : {33u, 32u, 7u, 64u, 3u, 0u, 36u, 41u}) {
-                    std::vector<float> in(x.begin() + at, x.begin() + at + n), got(n, -1.0f), want(n, -1.0f);
-                    at += n;
-                    if (n == 7)
-                        in[3] = std::numeric_limits<float>::quiet_NaN();
-                    if (n == 36)
-                        in[30] = 3.0e38f;
-                    std::vector<float> again = in;
-                    chained[0].processThen(chained[1], inPlace ? in.data() : got.data(), in.data(), n);
-                    apart[0].process(inPlace ? again.data() : want.data(), again.data(), n);
-                    apart[1].process(inPlace ? again.data() : want.data(), inPlace ? again.data() : want.data(), n);
-                    const std::vector<float>& y = inPlace ? in : got;
-                    const std::vector<float>& z = inPlace ? again : want;
-                    // An empty block has no buffers to compare (their data may be null).
-                    EXPECT_TRUE(n == 0 || std::memcmp(y.data(), z.data(), n * sizeof(float)) == 0)
-                        << (wide ? "wide" : "narrow") << " designs " << pair[0] << ", " << pair[1]
-                        << (inPlace ? " in place" : "") << " n " << n;
+                for (const bool beside : {false, true}) {
+                    BiquadFilter chained[3], apart[3];
+                    for (int k = 0; k < 3; ++k) {
+                        design(chained[k], kinds[k]);
+                        design(apart[k], kinds[k]);
+                    }
+                    const float gain = -0.75f;
+                    unsigned at = 0;
+                    for (const unsigned n : {33u, 32u, 7u, 64u, 3u, 0u, 36u, 41u}) {
+                        std::vector<float> in(x.begin() + at, x.begin() + at + n), got(n, -1.0f), want(n, -1.0f);
+                        std::vector<float> side(n, -1.0f), sideWant(n, -1.0f);
+                        at += n;
+                        if (n == 7)
+                            in[3] = std::numeric_limits<float>::quiet_NaN();
+                        if (n == 36)
+                            in[30] = 3.0e38f;
+                        std::vector<float> again = in;
+                        float* y = inPlace ? in.data() : got.data();
+                        if (beside) {
+                            chained[0].processThenBeside(chained[1], y, in.data(), n, chained[2], side.data(), gain);
+                            apart[2].processScaled(sideWant.data(), again.data(), n, gain);
+                        } else {
+                            chained[0].processThen(chained[1], y, in.data(), n);
+                        }
+                        float* z = inPlace ? again.data() : want.data();
+                        apart[0].process(z, again.data(), n);
+                        apart[1].process(z, z, n);
+                        const std::string what = std::string(wide ? "wide" : "narrow") + " designs " +
+                                                 std::to_string(kinds[0]) + ", " + std::to_string(kinds[1]) +
+                                                 (beside ? " beside " + std::to_string(kinds[2]) : "") +
+                                                 (inPlace ? " in place" : "") + " n " + std::to_string(n);
+                        // An empty block has no buffers to compare (their data may be null).
+                        EXPECT_TRUE(n == 0 || std::memcmp(y, z, n * sizeof(float)) == 0) << what;
+                        EXPECT_TRUE(n == 0 || std::memcmp(side.data(), sideWant.data(), n * sizeof(float)) == 0)
+                            << what;
+                    }
                 }
             }
         }
