@@ -65,12 +65,10 @@ void ReverbDiffuser::process(float* outL, float* outR, const float* early, const
         inL = mixL_.data();
         inR = mixR_.data();
     }
-    allPasses_[0]->process(outL, inL, frames);
-    allPasses_[1]->process(outL, outL, frames);
-    allPasses_[2]->process(outL, outL, frames);
-    allPasses_[3]->process(outR, inR, frames);
-    allPasses_[4]->process(outR, outR, frames);
-    allPasses_[5]->process(outR, outR, frames);
+    Delay* const left[3] = {allPasses_[0].get(), allPasses_[1].get(), allPasses_[2].get()};
+    Delay* const right[3] = {allPasses_[3].get(), allPasses_[4].get(), allPasses_[5].get()};
+    Delay::processSeries(left, 3, outL, inL, frames);
+    Delay::processSeries(right, 3, outR, inR, frames);
 }
 
 void ReverbDiffuser::idle(unsigned frames, float d, float stereoWidth, float dryLevel)

@@ -31,6 +31,15 @@ void Delay::process(float* out, const float* in, unsigned frames)
     }
 }
 
+void Delay::processSeries(Delay* const* lines, unsigned count, float* out, const float* in, unsigned frames)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    if (Implementation::processSeries(lines, count, out, in, frames))
+        return;
+    for (unsigned k = 0; k < count; ++k)
+        lines[k]->process(out, k == 0 ? in : out, frames);
+}
+
 void Delay::idle(unsigned frames)
 {
     DSP::ScopedFlushDenormals noDenormals;

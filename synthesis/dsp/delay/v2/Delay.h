@@ -27,6 +27,11 @@ public:
     // settings move as process would move them, and nothing is written. process would give
     // zeros, and where a line of zeros is written makes no difference.
     void idle(unsigned frames);
+    // Lines in series, each fed the output of the one before (one or more of them): what calling
+    // process on each in turn gives; out is in or lies apart from it. Where every line stands on
+    // its time, the block reads no cell it writes and out is not in, the samples pass through all
+    // of them in one vector loop.
+    static void processSeries(Delay* const* lines, unsigned count, float* out, const float* in, unsigned frames);
 
     void setDelayTimeBySecond(float seconds, float sampleRate);
     void setDelayTimeBySamples(unsigned samples);

@@ -81,6 +81,98 @@ bool renderStretch(const float* cells, float earlier, float later, float g, floa
     return plainStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
 }
 
+// A standing line's part in a pass through lines in series: the cells its block's first sample
+// reads, their weights, its loop gain and feed-forward, and where the block writes.
+struct SeriesStage {
+    const float* cells;
+    float earlier;
+    float later;
+    float g;
+    float ff;
+    float* written;
+};
+
+// One block through kCount standing lines in series, each sample through every line in turn as
+// standingStretch takes it through one, the output of each line the input of the next; only the
+// last one's is put out. None of the lines reads a cell the block writes, and x lies apart from
+// o. The lines' settings are held in locals: through the stage array, every store to a line
+// would make the compiler load them again. Answers whether every line's output was finite.
+template <unsigned W, unsigned kCount>
+[[gnu::always_inline]] inline bool seriesStretch(const SeriesStage* stages, const float* x, float* o, unsigned n)
+{
+    using F = typename Lanes::Of<W>::Float;
+    using B = typename Lanes::Of<W>::Bits;
+    const float* cells[kCount];
+    float* written[kCount];
+    float earlier[kCount], later[kCount], g[kCount], ff[kCount];
+    for (unsigned k = 0; k < kCount; ++k) {
+        cells[k] = stages[k].cells;
+        written[k] = stages[k].written;
+        earlier[k] = stages[k].earlier;
+        later[k] = stages[k].later;
+        g[k] = stages[k].g;
+        ff[k] = stages[k].ff;
+    }
+    B overflow{};
+    unsigned i = 0;
+    for (; i + W <= n; i += W) {
+        F v;
+        __builtin_memcpy(&v, x + i, sizeof v);
+        for (unsigned k = 0; k < kCount; ++k) {
+            F y;
+            F next;
+            __builtin_memcpy(&y, cells[k] + i, sizeof y);
+            __builtin_memcpy(&next, cells[k] + i + 1, sizeof next);
+            y = earlier[k] * y + later[k] * next;
+            const F s = v + g[k] * y;
+            __builtin_memcpy(written[k] + i, &s, sizeof s);
+            v = y + ff[k] * s;
+            Lanes::markNotFinite(overflow, v);
+        }
+        __builtin_memcpy(o + i, &v, sizeof v);
+    }
+    bool finite = Lanes::noneSet(overflow);
+    for (; i < n; ++i) {
+        float v = x[i];
+        for (unsigned k = 0; k < kCount; ++k) {
+            const float y = earlier[k] * cells[k][i] + later[k] * cells[k][i + 1];
+            const float s = v + g[k] * y;
+            written[k][i] = s;
+            v = y + ff[k] * s;
+            finite = finite && std::isfinite(v);
+        }
+        o[i] = v;
+    }
+    return finite;
+}
+
+template <unsigned kCount>
+bool plainSeries(const SeriesStage* stages, const float* x, float* o, unsigned n)
+{
+    return seriesStretch<4, kCount>(stages, x, o, n);
+}
+
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+template <unsigned kCount>
+LUMORA_WIDE_TARGET bool wideSeries(const SeriesStage* stages, const float* x, float* o, unsigned n)
+{
+    return seriesStretch<8, kCount>(stages, x, o, n);
+}
+#endif
+
+template <unsigned kCount>
+bool renderSeries(const SeriesStage* stages, const float* x, float* o, unsigned n)
+{
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+    if (DSP::wideDelayLoops())
+        return wideSeries<kCount>(stages, x, o, n);
+#endif
+    return plainSeries<kCount>(stages, x, o, n);
+}
+
+// The most lines one series pass takes.
+constexpr unsigned kMostInSeries = 3;
+
 } // namespace
 
 Delay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, iFdbkFx* fx, bool interpolation, float limitValue)
@@ -179,6 +271,52 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
     return processMoving(out, in, frames);
 }
 
+bool Delay::Implementation::standsClearOf(unsigned frames)
+{
+    if (!interpolatedAlone_ || !(current_ == target_ || current_ < 0.0f))
+        return false;
+    if (!readsTarget_)
+        standOn(target_);
+    current_ = target_;
+    const std::uint32_t first = (write_ + steady_.offset) & mask_;
+    return frames <= clearOf_ && frames <= size_ - write_ && frames < size_ - first;
+}
+
+// A line whose output is not finite starts again from silence and puts out zeros, which the lines
+// after it then take in turn: that rare block is run again line by line, from before it (none of
+// the lines read a cell the pass wrote, so moving their write index back undoes it).
+bool Delay::Implementation::processSeries(Delay* const* lines, unsigned count, float* out, const float* in,
+                                          unsigned frames)
+{
+    if (frames == 0)
+        return true;
+    if (count < 2 || count > kMostInSeries || out == in)
+        return false;
+    SeriesStage stages[kMostInSeries];
+    for (unsigned k = 0; k < count; ++k) {
+        Implementation& line = *lines[k]->impl_;
+        if (!line.standsClearOf(frames))
+            return false;
+        float* buffer = line.buffer_.data();
+        stages[k] = {buffer + ((line.write_ + line.steady_.offset) & line.mask_), line.steady_.earlier,
+                     line.steady_.later, line.loopGain_, line.feedForward_, buffer + line.write_};
+    }
+    const bool finite = count == 2 ? renderSeries<2>(stages, in, out, frames)
+                                   : renderSeries<kMostInSeries>(stages, in, out, frames);
+    for (unsigned k = 0; k < count; ++k) {
+        Implementation& line = *lines[k]->impl_;
+        line.write_ = (line.write_ + frames) & line.mask_;
+        line.buffer_.noteWritten(frames);
+    }
+    if (finite)
+        return true;
+    for (unsigned k = 0; k < count; ++k) {
+        Implementation& line = *lines[k]->impl_;
+        line.write_ = (line.write_ - frames) & line.mask_;
+    }
+    return false;
+}
+
 // The steady read of a time standing at current (in the line's fraction), and the longest stretch
 // its reads allow (see DelayMath::steadyRun), worked out again only for a new time. The time then
 // stands on its target.
@@ -190,6 +328,8 @@ void Delay::Implementation::standOn(float current)
         steadyFor_ = delaySamples;
         const std::uint32_t nearer = size_ - steady_.offset - 1;
         oneStretch_ = std::min(nearer == 0 ? 1u : nearer, kStretch);
+        // The cells read lie steady_.offset and more ahead of the write index, nearer and more behind it.
+        clearOf_ = std::min(steady_.offset, nearer);
     }
     readsTarget_ = DSP::DelayMath::sameBits(current, target_);
     current_ = target_;

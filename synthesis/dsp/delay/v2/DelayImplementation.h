@@ -19,6 +19,8 @@ public:
     bool process(float* out, const float* in, unsigned frames);
     // See Delay::idle.
     void idle(unsigned frames);
+    // Delay::processSeries in one pass where it applies; answers whether it did.
+    static bool processSeries(Delay* const* lines, unsigned count, float* out, const float* in, unsigned frames);
 
     void setFraction(float fraction);
     void setFeedBack(float feedback);
@@ -33,6 +35,9 @@ public:
 
 private:
     void standOn(float current);
+    // Whether the block stands on the line's time as process's usual block does (taking it as that
+    // block would) and reads none of the cells it writes, within the buffer's ends.
+    bool standsClearOf(unsigned frames);
     bool processMoving(float* out, const float* in, unsigned frames);
     template <class Read>
     void run(float* out, const float* in, unsigned frames, Read&& read);
@@ -62,6 +67,8 @@ private:
     // The most samples one stretch of that read may take, and whether it is the read of the target.
     unsigned oneStretch_ = 1;
     bool readsTarget_ = false;
+    // The longest block that reads none of the cells it writes (see standsClearOf).
+    std::uint32_t clearOf_ = 0;
     float feedback_ = 0.0f;
     // The feedback as the loop applies it (DelayMath::loopGain).
     float loopGain_ = 0.0f;

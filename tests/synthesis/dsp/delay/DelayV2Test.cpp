@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -491,4 +492,67 @@ TEST(DelayV2, ANewTimeIsReadOnceItsGlideEnds)
         line.process(out.data() + o, in.data() + o, 32);
     const auto first = std::find_if(out.begin(), out.end(), [](float x) { return x != 0.0f; });
     EXPECT_EQ(first - out.begin(), 40);
+}
+
+// Lines in series render in one pass where they all stand still and the block reads no cell it
+// writes; otherwise, and after a line's output goes bad, line by line. Over a space of chains (one
+// to four lines, delays from one sample to nearly the whole line, near and far from the block's
+// length), block lengths, times moved mid-run (gliding blocks), input that turns to NaN, infinity
+// or an overflow part-way down the chain, in place or not, the chain gives bit for bit what each
+// line in turn gives.
+TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
+{
+    forEachLoopWidth([&] {
+        constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
+        std::vector<float> input = noise(3000, 5);
+        input[700] = std::numeric_limits<float>::quiet_NaN();
+        input[1500] = std::numeric_limits<float>::infinity();
+        for (std::size_t i = 2200; i < 2240; ++i)
+            input[i] = (i % 2 == 0 ? 3.0e38f : -3.0e38f);
+        const std::vector<std::vector<float>> chains = {
+            {40.0f}, {2.0f, 1.5f}, {100.0f, 37.25f, 9.0f}, {250.0f, 3.5f, 60.0f}, {1.0f, 255.0f, 129.5f, 20.0f}};
+        for (const std::vector<float>& delays : chains) {
+            for (unsigned block : kStandingBlocks) {
+                for (bool inPlace : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << delays.size() << " lines, first " << delays[0] << " block "
+                                                    << block << (inPlace ? " in place" : ""));
+                    std::vector<std::unique_ptr<Delay>> series, inTurn;
+                    std::vector<Delay*> chain;
+                    for (std::size_t k = 0; k < delays.size(); ++k) {
+                        for (auto* lines : {&series, &inTurn}) {
+                            lines->push_back(std::make_unique<Delay>(kExponent, nullptr, true, 1.0f));
+                            lines->back()->setDelayTimeBySecond(delays[k], 1.0f);
+                            lines->back()->setFeedBack(k % 2 == 0 ? -0.6f : 0.7f);
+                            lines->back()->setFeedForward(k % 2 == 0 ? 0.6f : -0.7f);
+                        }
+                        chain.push_back(series.back().get());
+                    }
+                    std::vector<float> got(input.size()), expected(input.size());
+                    std::vector<float> scratch(input.size());
+                    std::size_t o = 0;
+                    unsigned count = 0;
+                    for (unsigned n : blockLengths(block, input.size())) {
+                        // Now and then a time moves: the line glides for a block, then stands again.
+                        if (++count % 17 == 0) {
+                            const unsigned moved = count % static_cast<unsigned>(delays.size());
+                            const unsigned samples = 1 + (count * 37) % 255;
+                            series[moved]->setDelayTimeBySamples(samples);
+                            inTurn[moved]->setDelayTimeBySamples(samples);
+                        }
+                        const float* in = input.data() + o;
+                        if (inPlace) {
+                            std::copy(in, in + n, got.data() + o);
+                            in = got.data() + o;
+                        }
+                        Delay::processSeries(chain.data(), static_cast<unsigned>(chain.size()), got.data() + o, in, n);
+                        std::copy(input.data() + o, input.data() + o + n, scratch.data());
+                        for (auto& line : inTurn)
+                            line->process(expected.data() + o, &line == &inTurn.front() ? scratch.data() : expected.data() + o, n);
+                        o += n;
+                    }
+                    ASSERT_TRUE(sameBits(got, expected));
+                }
+            }
+        }
+    });
 }
