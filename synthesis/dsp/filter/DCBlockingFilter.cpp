@@ -48,12 +48,12 @@ void DCBlockingFilter::updatePowers(float sampleRate, float cutoff)
     powers_[1] = float(r * r);
     powers_[2] = float(r * r * r);
     powers_[3] = float(r * r * r * r);
-    powersSampleRate_ = sampleRate;
-    powersCutoff_ = cutoff;
 }
 
 // The samples after the last whole group of four one by one, then the state, cleared (and the
-// block with it) when it is no longer finite. Inline: every block ends here.
+// block with it) when it is no longer finite. An input that is not finite leaves the output of
+// its sample not finite, as it is part of a difference every sum starts from: the last output
+// alone tells. Inline: every block ends here.
 inline void DCBlockingFilter::finish(float* out, const float* in, unsigned i, unsigned n, float x1, float y1)
 {
     const float R = powers_[0];
@@ -64,7 +64,7 @@ inline void DCBlockingFilter::finish(float* out, const float* in, unsigned i, un
         y1 = y;
         out[i] = y;
     }
-    if (!std::isfinite(y1) || !std::isfinite(x1)) {
+    if (!std::isfinite(y1)) {
         x1 = y1 = 0.0f;
         for (unsigned i = 0; i < n; ++i)
             out[i] = 0.0f;

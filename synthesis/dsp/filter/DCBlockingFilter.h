@@ -1,6 +1,6 @@
 #pragma once
 
-#include <limits>
+#include "synthesis/dsp/common/SettingsKey.h"
 
 namespace Lumora::DSP {
 
@@ -15,9 +15,7 @@ public:
     // instrument run it every block, and it is only a test or two in front of the loop.
     void process(float* out, const float* in, unsigned n, float sampleRate, float cutoff)
     {
-        if (n == 0)
-            return;
-        if (!(sampleRate == powersSampleRate_ && cutoff == powersCutoff_))
+        if (powersKey_.changed({sampleRate, cutoff}))
             updatePowers(sampleRate, cutoff);
         if (wideSteps_)
             processWide(out, in, n);
@@ -35,8 +33,7 @@ public:
     static bool allowWideSteps(bool allowed);
 
 private:
-    // The pole's powers R, R^2, R^3, R^4 for the sample rate and cutoff they were worked out for
-    // (NaN until the first block): most blocks ask for the same ones.
+    // The pole's powers R, R^2, R^3, R^4 for a sample rate and cutoff.
     void updatePowers(float sampleRate, float cutoff);
     // The block in groups of four samples, written out or (on processors with AVX2) as lanes.
     void processPlain(float* out, const float* in, unsigned n);
@@ -48,8 +45,8 @@ private:
 
     float x1_ = 0.0f;
     float y1_ = 0.0f;
-    float powersSampleRate_ = std::numeric_limits<float>::quiet_NaN();
-    float powersCutoff_ = std::numeric_limits<float>::quiet_NaN();
+    // The sample rate and cutoff the powers were worked out for: most blocks ask for the same ones.
+    SettingsKey<2> powersKey_;
     float powers_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
