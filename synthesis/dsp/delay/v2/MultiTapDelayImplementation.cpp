@@ -17,16 +17,7 @@ using DSP::DelayMath::stepGlide;
 
 namespace {
 
-// A standing tap over one stretch: the cells its first sample reads, their weights, its level and
-// feedback, and its output (null where none is wanted) from the stretch's first sample on.
-struct StandingTap {
-    const float* cells;
-    float earlier;
-    float later;
-    float level;
-    float feedback;
-    float* out;
-};
+using StandingTap = MultiTapDelay::Implementation::StandingTap;
 
 // One stretch of standing taps: sample i reads each tap's delayed sample y, puts out y times its
 // level and adds y times its feedback, scaled, to the input in tap order; the sum is written at
@@ -166,18 +157,23 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
         return;
     bool finite;
     if (settled_ && frames == settledFrames_) {
-        finite = runSteady(tapOutputs, in, frames, settledScale_, settledReads_.data(), settledStretch_);
+        finite = runSteady(tapOutputs, in, frames);
     } else {
         const bool standing = startBlock(frames);
         const float fbScale = feedbackScale();
         settled_ = standing && taps_.size() <= kMaxSteadyTaps;
         if (settled_) {
-            for (std::size_t t = 0; t < taps_.size(); ++t)
-                settledReads_[t] = DSP::DelayMath::steadyRead(mask_, taps_[t].time.current * static_cast<float>(size_));
+            for (std::size_t t = 0; t < taps_.size(); ++t) {
+                const DSP::DelayMath::SteadyRead read =
+                    DSP::DelayMath::steadyRead(mask_, taps_[t].time.current * static_cast<float>(size_));
+                settledReads_[t] = read;
+                settledTaps_[t] = {nullptr, read.earlier, read.later, taps_[t].level.current,
+                                   taps_[t].feedback.current, nullptr};
+            }
             settledScale_ = fbScale;
             settledFrames_ = frames;
             settledStretch_ = stretchLimit(settledReads_.data());
-            finite = runSteady(tapOutputs, in, frames, fbScale, settledReads_.data(), settledStretch_);
+            finite = runSteady(tapOutputs, in, frames);
         } else {
             runGliding(tapOutputs, in, 0, frames, fbScale);
             finite = true;
@@ -244,14 +240,13 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
 // Every tap standing still: the same sums in stretches that read before they write (see
 // steadyRun), each one vector loop over the taps' reads in tap order. A sample whose cells straddle
 // the buffer's end goes alone through the sample loop.
-bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames,
-                                             float fbScale, const DSP::DelayMath::SteadyRead* reads, unsigned stretch)
+bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames)
 {
     const std::size_t count = taps_.size();
-    StandingTap standing[kMaxSteadyTaps];
-    for (std::size_t t = 0; t < count; ++t)
-        standing[t] = {nullptr, reads[t].earlier, reads[t].later, taps_[t].level.current, taps_[t].feedback.current,
-                       nullptr};
+    const DSP::DelayMath::SteadyRead* reads = settledReads_.data();
+    const unsigned stretch = settledStretch_;
+    const float fbScale = settledScale_;
+    StandingTap* standing = settledTaps_.data();
     float* buffer = buffer_.data();
     bool finite = true;
     for (unsigned done = 0; done < frames;) {

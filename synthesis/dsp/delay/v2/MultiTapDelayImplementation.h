@@ -42,6 +42,17 @@ public:
     std::uint32_t size() const { return size_; }
     const std::vector<Tap>& taps() const { return taps_; }
 
+    // A standing tap over one stretch: the cells its first sample reads, their weights, its level and
+    // feedback, and its output (null where none is wanted) from the stretch's first sample on.
+    struct StandingTap {
+        const float* cells;
+        float earlier;
+        float later;
+        float level;
+        float feedback;
+        float* out;
+    };
+
 private:
     // A block whose taps all stand still renders in vector loops (up to this many taps), in
     // stretches of at most kStretch samples.
@@ -51,10 +62,9 @@ private:
     // Moves every glide into this block, and answers whether they all stand still over it.
     bool startBlock(unsigned frames);
     void runGliding(float* const* tapOutputs, const float* in, unsigned from, unsigned frames, float fbScale);
-    // Answers whether every sample put out is finite.
-    // reads: the taps' steady reads; stretch: their stretchLimit.
-    bool runSteady(float* const* tapOutputs, const float* in, unsigned frames, float fbScale,
-                   const DSP::DelayMath::SteadyRead* reads, unsigned stretch);
+    // Renders with the settled reads, weights, levels and feedback (settledTaps_), in stretches of
+    // at most settledStretch_. Answers whether every sample put out is finite.
+    bool runSteady(float* const* tapOutputs, const float* in, unsigned frames);
     unsigned stretchLimit(const DSP::DelayMath::SteadyRead* reads) const;
     float feedbackScale() const;
 
@@ -66,13 +76,15 @@ private:
     std::vector<Tap> taps_;
     std::vector<float*> pointers_;
     // Whether the last block found every glide standing still (see process), with its length, its
-    // feedback scale, the taps' reads and their stretch limit; until a target moves, an idle block
-    // or a reset.
+    // feedback scale, the taps' reads, their stretch limit, and the taps as runSteady takes them
+    // (their cells and outputs placed for each stretch); until a target moves, an idle block or a
+    // reset.
     bool settled_ = false;
     unsigned settledFrames_ = 0;
     unsigned settledStretch_ = 1;
     float settledScale_ = 1.0f;
     std::array<DSP::DelayMath::SteadyRead, kMaxSteadyTaps> settledReads_{};
+    std::array<StandingTap, kMaxSteadyTaps> settledTaps_{};
 };
 
 } // namespace Lumora::DSPv2
