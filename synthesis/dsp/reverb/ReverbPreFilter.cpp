@@ -14,20 +14,32 @@ Reverb::Implementation::PreFilter::PreFilter(bool highPass, bool lowPass, std::s
 
 Reverb::Implementation::PreFilter::~PreFilter() = default;
 
+// A filter keeps its frequency through a reset.
+void Reverb::Implementation::PreFilter::setFrequencies(float highPassFrequency, float lowPassFrequency)
+{
+    if (!frequenciesKey_.changed({highPassFrequency, lowPassFrequency}))
+        return;
+    if (highPass_) {
+        hpL_.setParam(highPassFrequency, 0.0f);
+        hpR_.setParam(highPassFrequency, 0.0f);
+    }
+    if (lowPass_) {
+        lpL_.setParam(lowPassFrequency, 0.0f);
+        lpR_.setParam(lowPassFrequency, 0.0f);
+    }
+}
+
 void Reverb::Implementation::PreFilter::channel(DSP::Filter::OnePoleHighPass& hp, DSP::Filter::OnePoleLowPass& lp,
-                                               std::vector<float>& out, const float* in, unsigned frames,
-                                               float highPassFrequency, float lowPassFrequency)
+                                               std::vector<float>& out, const float* in, unsigned frames)
 {
     if (out.size() < frames)
         out.resize(frames);
     const float* source = in;
     if (highPass_) {
-        hp.setParam(highPassFrequency, 0.0f);
         hp.process(out.data(), source, frames);
         source = out.data();
     }
     if (lowPass_) {
-        lp.setParam(lowPassFrequency, 0.0f);
         lp.process(out.data(), source, frames);
         source = out.data();
     }
@@ -38,20 +50,14 @@ void Reverb::Implementation::PreFilter::channel(DSP::Filter::OnePoleHighPass& hp
 void Reverb::Implementation::PreFilter::process(const float* inL, const float* inR, unsigned frames,
                                                float highPassFrequency, float lowPassFrequency)
 {
-    channel(hpL_, lpL_, outL_, inL, frames, highPassFrequency, lowPassFrequency);
-    channel(hpR_, lpR_, outR_, inR, frames, highPassFrequency, lowPassFrequency);
+    setFrequencies(highPassFrequency, lowPassFrequency);
+    channel(hpL_, lpL_, outL_, inL, frames);
+    channel(hpR_, lpR_, outR_, inR, frames);
 }
 
 void Reverb::Implementation::PreFilter::idle(float highPassFrequency, float lowPassFrequency)
 {
-    if (highPass_) {
-        hpL_.setParam(highPassFrequency, 0.0f);
-        hpR_.setParam(highPassFrequency, 0.0f);
-    }
-    if (lowPass_) {
-        lpL_.setParam(lowPassFrequency, 0.0f);
-        lpR_.setParam(lowPassFrequency, 0.0f);
-    }
+    setFrequencies(highPassFrequency, lowPassFrequency);
 }
 
 void Reverb::Implementation::PreFilter::reset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synthesis/dsp/common/SettingsKey.h"
 #include "synthesis/dsp/filter/OnePoleHighPass.h"
 #include "synthesis/dsp/filter/OnePoleLowPass.h"
 #include "synthesis/dsp/reverb/ReverbImplementation.h"
@@ -23,14 +24,17 @@ public:
     const float* right() const { return outR_.data(); }
 
 private:
+    // Hands the frequencies to the filters, only when they differ from the last ones handed over.
+    void setFrequencies(float highPassFrequency, float lowPassFrequency);
     void channel(DSP::Filter::OnePoleHighPass& hp, DSP::Filter::OnePoleLowPass& lp, std::vector<float>& out,
-                 const float* in, unsigned frames, float highPassFrequency, float lowPassFrequency);
+                 const float* in, unsigned frames);
 
     bool highPass_;
     bool lowPass_;
     DSP::Filter::OnePoleLowPass lpL_, lpR_;
     DSP::Filter::OnePoleHighPass hpL_, hpR_;
     std::vector<float> outL_, outR_;
+    DSP::SettingsKey<2> frequenciesKey_;
 };
 
 } // namespace Lumora::DSPv2
