@@ -202,19 +202,17 @@ void VoiceAllocator::sumChannel(unsigned c, float* sum, unsigned frames) {
         if (c >= voice->numOfOutputs()) {
             continue;
         }
-        auto& channel = voice->channel(c);
-        if (channel.size() < frames) {
-            channel.resize(frames);
-        }
+        // Every rendered voice's channels hold the block: its process or fade made room.
+        const float* channel = voice->output(c);
         if (waiting == nullptr) {
-            waiting = channel.data();
+            waiting = channel;
             continue;
         }
         if (first) {
-            Platform::Vdsp::add(waiting, channel.data(), sum, frames);
+            Platform::Vdsp::add(waiting, channel, sum, frames);
             first = false;
         } else {
-            addPairTo(sum, waiting, channel.data(), frames);
+            addPairTo(sum, waiting, channel, frames);
         }
         waiting = nullptr;
     }

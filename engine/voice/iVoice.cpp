@@ -16,7 +16,9 @@ iVoice::iVoice(const iSynthAudioEngine* engine, unsigned numInputs, unsigned num
       channelPointers_(numOutputs, nullptr),
       numInputs_(numInputs),
       numOutputs_(numOutputs),
-      glide_(std::make_unique<Portamentor>()) {}
+      glide_(std::make_unique<Portamentor>()) {
+    trackChannels();
+}
 
 iVoice::~iVoice() = default;
 
@@ -121,15 +123,10 @@ void iVoice::process(iInstrument* instrument, const std::vector<const float*>& i
         info.state = state_;
         info.pressure = pressure_;
 
-        float** pointer = channelPointers_.data();
-        for (auto& channel : channels_) {
-            if (channel.size() < frames) {
-                channel.resize(frames);
-            }
-            *pointer++ = channel.data();
-        }
+        fitChannels(frames);
         process(instrument, info, inputs, channelPointers_, frames, sampleRate, clock, midi);
     } else {
+        fitChannels(frames);
         for (auto& channel : channels_) {
             Platform::Vdsp::clear(channel.data(), channel.size());
         }
@@ -179,10 +176,8 @@ bool iVoice::continueFade(unsigned frames) {
     // sample down by 1/length per sample.
     const float step = -1.0f / static_cast<float>(fadeLength_ > 1 ? fadeLength_ : 1u);
     const float start = 1.0f + static_cast<float>(fadeDone_) * step;
+    fitChannels(frames);
     for (auto& channel : channels_) {
-        if (channel.size() < frames) {
-            channel.resize(frames);
-        }
         if (fadeLength_ <= 1) {
             std::fill_n(channel.data(), ramped, 0.0f);
         } else if (fadeShape_ == FadeShape::SCurve) {
@@ -199,6 +194,24 @@ bool iVoice::continueFade(unsigned frames) {
 void iVoice::reserveFrames(unsigned frames) {
     for (auto& channel : channels_) {
         reserveExactly(channel, frames);
+    }
+    trackChannels();
+}
+
+void iVoice::growChannels(unsigned frames) {
+    for (auto& channel : channels_) {
+        if (channel.size() < frames) {
+            channel.resize(frames);
+        }
+    }
+    trackChannels();
+}
+
+void iVoice::trackChannels() {
+    channelFrames_ = channels_.empty() ? std::numeric_limits<size_t>::max() : channels_.front().size();
+    for (size_t c = 0; c < channels_.size(); ++c) {
+        channelPointers_[c] = channels_[c].data();
+        channelFrames_ = std::min(channelFrames_, channels_[c].size());
     }
 }
 

@@ -93,7 +93,8 @@ public:
     unsigned numOfInputs() const { return numInputs_; }
     unsigned numOfOutputs() const { return numOutputs_; }
     const std::vector<float>& channel(unsigned i) const { return channels_[i]; }
-    std::vector<float>& channel(unsigned i) { return channels_[i]; }
+    // The samples of channel i that the last block rendered.
+    const float* output(unsigned i) const { return channelPointers_[i]; }
 
     int note() const { return note_; }
     int velocity() const { return velocity_; }
@@ -109,10 +110,21 @@ public:
 private:
     void setState(int32_t state);
     void release(iInstrument* instrument, int note, int velocity, int pressure);
+    // Every channel able to hold frames samples: checked once per block against the shortest.
+    void fitChannels(unsigned frames) {
+        if (frames > channelFrames_) {
+            growChannels(frames);
+        }
+    }
+    void growChannels(unsigned frames);
+    // After any change of a channel's size: the pointers and the shortest size follow it.
+    void trackChannels();
 
     const iSynthAudioEngine* engine_;
     std::vector<std::vector<float>> channels_;
     std::vector<float*> channelPointers_;
+    // Samples the shortest channel holds.
+    size_t channelFrames_ = 0;
     unsigned numInputs_;
     unsigned numOutputs_;
     int32_t note_ = -1;

@@ -325,6 +325,25 @@ TEST(VoiceAllocator, NothingSoundingGivesSilentSums) {
     EXPECT_EQ(rig.allocator.freeVoices().size(), 48u);
 }
 
+// The sum reads each voice's channels where they are now: after a block longer than they held and
+// after their room was set again (both move them), every block still adds up the sounding voices.
+TEST(VoiceAllocator, SumsFollowChannelsThatMoved) {
+    Rig rig;
+    rig.on(60);
+    rig.on(64);
+    rig.on(67);
+    for (unsigned frames : {16u, 300u, 0u, 64u, 1u, 65u}) {
+        if (frames == 0) {
+            rig.allocator.reserveFrames(64);
+            continue;
+        }
+        rig.block(frames);
+        for (unsigned i = 0; i < frames; ++i) {
+            ASSERT_FLOAT_EQ(rig.sum()[i], 3.0f) << frames << " frames, sample " << i;
+        }
+    }
+}
+
 TEST(VoiceAllocator, AllNoteOffReleasesEveryHeldVoiceAndForgetsTheKeys) {
     Rig rig;
     rig.pedal(true);
