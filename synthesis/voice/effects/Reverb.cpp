@@ -26,9 +26,10 @@ struct Reverb::Implementation {
     std::vector<float> leavingR;
     std::vector<float> weights;
 
-    // Runs or rests the engine in use (compact or stereo) for one block.
+    // Runs or rests the engine in use (compact or stereo) for one block. Inlined into the module's
+    // run: a call of nine arguments every block is a good part of what it does.
     template <class Engine>
-    void process(Engine& engine, float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+    [[gnu::always_inline]] inline void process(Engine& engine, float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                  float sampleRate, const Parameters::Reverb& parameters, bool silentAndEmpty);
     // The engine in use for this block's settings. On a change of type the engine taken starts
     // from silence; over silent input (silentAndEmpty) the change is taken at once, both cleared.
