@@ -58,8 +58,11 @@ void ReverbLate::startGlides(unsigned frames)
     }
 }
 
+// A reset keeps the filters' coefficients.
 void ReverbLate::setDamping(float brightness)
 {
+    if (!dampingKey_.changed({brightness}))
+        return;
     const float c = brightness;
     const float a = 1.0f - c * std::fabs(c);
     for (auto& f : damping_)
@@ -126,16 +129,28 @@ void ReverbLate::process(const float* const* taps, unsigned frames, float d, flo
         }
         noteGlidesHeld(before);
     }
-    for (float& f : feedback_)
-        if (isNonZeroDenormal(f))
-            f = 0.0f;
     // A sum that overflowed would circulate in the lines for good; it shows in the feedback as
     // soon as it is read: start again from silence and mute the block.
-    if (!std::all_of(feedback_.begin(), feedback_.end(), [](float f) { return std::isfinite(f); })) {
+    if (!settleFeedback()) {
         reset();
         std::fill(out_.begin(), out_.begin() + frames, 0.0f);
     }
     output_.process(out_.data(), frames, level, highPassFrequency, lowPassFrequency);
+}
+
+// The four lines side by side: a denormal (not a zero of either sign) is flushed to +0, as
+// isNonZeroDenormal finds it, and a magnitude beyond the largest finite one is a NaN or infinity.
+bool ReverbLate::settleFeedback()
+{
+    using Bits = std::int32_t __attribute__((vector_size(16)));
+    Lanes f;
+    __builtin_memcpy(&f, feedback_.data(), sizeof f);
+    const Bits magnitude = reinterpret_cast<Bits>(f) & 0x7FFFFFFF;
+    const Bits denormal = (magnitude != 0) & (magnitude < 0x00800000);
+    f = reinterpret_cast<Lanes>(reinterpret_cast<Bits>(f) & ~denormal);
+    __builtin_memcpy(feedback_.data(), &f, sizeof f);
+    const Bits notFinite = magnitude > DSPv2::Lanes::kLargestFinite;
+    return DSPv2::Lanes::noneSet(notFinite);
 }
 
 bool ReverbLate::onTargets() const

@@ -62,7 +62,10 @@ private:
     void startBlock(unsigned frames, float d, float g, float brightness);
     // Sets the targets worked out last and starts every glide over the block.
     void startGlides(unsigned frames);
+    // Hands the damping filters their coefficients for a brightness, when it moves.
     void setDamping(float brightness);
+    // Flushes denormals in the feedback to zero; answers whether it is all finite.
+    bool settleFeedback();
     // Whether every line's time and gain stands still over the block (see DelayMath::steady).
     bool standing() const;
     // Whether every glide's target is the one worked out last (a glide's start may have put 0 in
@@ -91,6 +94,7 @@ private:
     std::array<PerSampleDSP::OnePoleLpf, 4> damping_;
     ReverbOutput output_;
     DSP::SettingsKey<2> targetsKey_;
+    DSP::SettingsKey<1> dampingKey_;
     std::array<float, 4> timeTargets_{};
     std::array<float, 4> gainTargets_{};
     // Whether the last block found every glide standing still on its target (see process), with
