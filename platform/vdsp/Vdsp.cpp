@@ -288,6 +288,36 @@ void multiplyAdd(const float* a, const float* b, const float* c, float* dst, siz
         dst[i] = a[i] * b[i] + c[i];
 }
 
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+namespace {
+[[gnu::target("avx2")]] void addThreeScaledWide(const float* a, const float* b, const float* c, float scalar,
+                                                float* dst, size_t n)
+{
+    const __m256 k = _mm256_set1_ps(scalar);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)),
+                                         _mm256_loadu_ps(c + i));
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(sum, k));
+    }
+    for (; i < n; ++i)
+        dst[i] = ((a[i] + b[i]) + c[i]) * scalar;
+}
+} // namespace
+#endif
+
+void addThreeScaled(const float* a, const float* b, const float* c, float scalar, float* dst, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst) && !trailsWithinEight(c, dst)) {
+        addThreeScaledWide(a, b, c, scalar, dst, n);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = ((a[i] + b[i]) + c[i]) * scalar;
+}
+
 void square(const float* a, float* dst, size_t n)
 {
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)

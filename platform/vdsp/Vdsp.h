@@ -49,6 +49,9 @@ void scaleAdd(const float* a, float scalar, const float* b, float* dst, size_t n
 void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, float* dst, size_t n);
 // dst[i] = a[i] * b[i] + c[i]
 void multiplyAdd(const float* a, const float* b, const float* c, float* dst, size_t n);
+// dst[i] = ((a[i] + b[i]) + c[i]) * scalar: two add passes and a scale pass in one, the same sums and
+// product
+void addThreeScaled(const float* a, const float* b, const float* c, float scalar, float* dst, size_t n);
 // dst[i] = a[i] * a[i]
 void square(const float* a, float* dst, size_t n);
 

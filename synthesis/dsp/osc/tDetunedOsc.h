@@ -44,9 +44,7 @@ public:
             b[v] = buffers[v].grow(n);
         renderVoices(b, n, sampleRate);
         if (!sides_.gliding()) {
-            Platform::Vdsp::add(b[0], b[1], out, n);
-            Platform::Vdsp::add(out, b[2], out, n);
-            Platform::Vdsp::scale(out, 0.5f, out, n);
+            Platform::Vdsp::addThreeScaled(b[0], b[1], b[2], 0.5f, out, n);
             return;
         }
         fade(out, b, n);

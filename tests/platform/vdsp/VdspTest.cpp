@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -113,6 +114,11 @@ const std::vector<UnaryCase> kUnaryCases{
 
 const std::vector<TernaryCase> kTernaryCases{
     {"multiplyAdd", Vdsp::multiplyAdd, [](float a, float b, float c) { return a * b + c; }},
+    {"addThreeScaled",
+     [](const float* a, const float* b, const float* c, float* dst, size_t n) {
+         Vdsp::addThreeScaled(a, b, c, 0.5f, dst, n);
+     },
+     [](float a, float b, float c) { return ((a + b) + c) * 0.5f; }},
 };
 
 } // namespace
@@ -173,6 +179,27 @@ TEST(VdspArithmetic, OutputIntoAShiftedInputMatchesTheOneByOneLoop)
                 want[shift + i] = op.reference(want[i]);
             op.run(got.data(), got.data() + shift, n);
             expectSame(want, got, std::string(op.name) + " after a by " + std::to_string(shift));
+        }
+    }
+    for (const TernaryCase& op : kTernaryCases) {
+        for (int which = 0; which < 3; ++which) {
+            for (size_t shift = 1; shift <= 9; ++shift) {
+                auto got = signal(n + shift, 1);
+                auto want = got;
+                const auto x = signal(n, 2), y = signal(n, 3);
+                // The shifted input in place `which`, the other two in order.
+                const auto inputs = [&](const float* s, const float* t, const float* u) {
+                    return which == 0 ? std::array{s, t, u} : which == 1 ? std::array{t, s, u} : std::array{t, u, s};
+                };
+                for (size_t i = 0; i < n; ++i) {
+                    const auto in = inputs(&want[i], &x[i], &y[i]);
+                    want[shift + i] = op.reference(*in[0], *in[1], *in[2]);
+                }
+                const auto in = inputs(got.data(), x.data(), y.data());
+                op.run(in[0], in[1], in[2], got.data() + shift, n);
+                expectSame(want, got, std::string(op.name) + " after input " + std::to_string(which) + " by " +
+                                          std::to_string(shift));
+            }
         }
     }
 }
