@@ -170,22 +170,24 @@ const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInfo
 }
 
 // A block of a span, at the level and settings the span holds. A block that neither glided nor
-// mixed waves, at a level that held, leaves the next block of the span steady.
+// mixed waves leaves the next block of the span steady.
 void OSC::renderHeldSpan(unsigned frames, float sampleRate)
 {
     levelGain_ = heldLevelGain();
     const bool gliding = isGliding();
     renderSpan(0, frames, sampleRate, gliding);
-    steady_ = !gliding && levelGain_ > 0.0f && soleWave_ >= 0;
+    steady_ = !gliding && soleWave_ >= 0;
     findSteadyWave();
 }
 
-// A block continuing a span whose last block neither glided nor mixed waves, and whose level held:
-// its segment, and so every group's settings, the crossfade and the level, are those of that
-// block, and the sub stays silent (see heldLevelGain). Only the groups' samples are new.
+// A block continuing a span whose last block neither glided nor mixed waves: its segment, and so
+// every group's settings and the crossfade, are those of that block. Only the groups' samples are
+// new, and where the level held (levelGain_ > 0) the sub stays silent and the level stands (see
+// heldLevelGain) for the rest of the span.
 void OSC::renderSteady(unsigned n, float sampleRate)
 {
-    // scaleWave's products with the level held (levelGain_ > 0), taken in the wave's reads.
+    // scaleWave's products with the level held, taken in the wave's reads (a steady group is found
+    // only where the level holds).
     float* out = output_.data();
     switch (steadyGroup_) {
     case 0:
@@ -200,9 +202,29 @@ void OSC::renderSteady(unsigned n, float sampleRate)
     default:
         break;
     }
+    if (!(levelGain_ > 0.0f))
+        renderSteadyWithSub(n, sampleRate);
+    else
+        renderSteadyWaves(n, sampleRate);
+}
+
+void OSC::renderSteadyWaves(unsigned n, float sampleRate)
+{
     float* const waves[3] = {sawBuffer_.data(), triangleBuffer_.data(), squareBuffer_.data()};
     renderGroups<true>(waves, n, sampleRate, configured_);
-    scaleWave(out, waves[soleWave_], n, kWaveScales[soleWave_], steadyWeight_);
+    scaleWave(output_.data(), waves[soleWave_], n, kWaveScales[soleWave_], steadyWeight_);
+}
+
+// A steady block whose sub sounds, or whose level glides: renderHeldSpan's steps for a block that
+// does not glide, but for the groups', which render unchanged. The sub's fade or the level's glide
+// may end inside the span; the level's gain is looked at again every block, as renderHeldSpan does.
+void OSC::renderSteadyWithSub(unsigned n, float sampleRate)
+{
+    levelGain_ = heldLevelGain();
+    renderSteadyWaves(n, sampleRate);
+    renderSub(0, n, sampleRate, held_.frequency);
+    if (!(levelGain_ > 0.0f))
+        applyGlidingLevel(level_, amplifier_, output_.data(), n);
 }
 
 // Where a steady block's position hears one group alone (0, 0.5 or 1), and that group's
@@ -211,7 +233,7 @@ void OSC::renderSteady(unsigned n, float sampleRate)
 void OSC::findSteadyWave()
 {
     steadyGroup_ = -1;
-    if (!steady_)
+    if (!steady_ || !(levelGain_ > 0.0f))
         return;
     const auto playsPlainAlone = [](auto& group) {
         auto* voice = group.unchangedSole();

@@ -124,6 +124,8 @@ private:
     void renderGroups(float* const waves[3], unsigned n, float sampleRate, const Segment& s);
     void renderHeldSpan(unsigned frames, float sampleRate);
     void renderSteady(unsigned n, float sampleRate);
+    void renderSteadyWaves(unsigned n, float sampleRate);
+    [[gnu::noinline]] void renderSteadyWithSub(unsigned n, float sampleRate);
     void findSteadyWave();
     void growBuffers(unsigned frames);
     void scaleWave(float* out, const float* wave, unsigned n, float waveScale, float weight) const;

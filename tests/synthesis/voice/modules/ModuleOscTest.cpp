@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -200,7 +201,8 @@ TEST_F(ModuleOscTest, OddBlockSizesRenderTheSameSignal)
 // Without modulation a block that opens a span reads nothing its continuations do not hold, so
 // short blocks that continue spans must render exactly what the same blocks each opening a span
 // render: at every pure position and between two, detuned, through FM, with the sub, and across
-// settings that change (and glide or fade) at a span's start.
+// settings that change (and glide or fade) at a span's start, where a sub's fade or a level's glide
+// ends inside a span. The spans are cut into blocks of seeded lengths from 1 to a whole span.
 TEST_F(ModuleOscTest, ContinuedSpansRenderWhatOpenedSpansRenderBitForBit)
 {
     using Change = std::function<void(Table&)>;
@@ -208,7 +210,7 @@ TEST_F(ModuleOscTest, ContinuedSpansRenderWhatOpenedSpansRenderBitForBit)
         const char* name;
         Change setUp;
         AudioQuality quality;
-        std::vector<std::pair<unsigned, Change>> changes; // at these blocks, each one opening a span
+        std::vector<std::pair<unsigned, Change>> changes; // at the start of these spans
     };
     auto mix = [](float v) { return [v](Table& t) { setBipolar(t.params.osc.waveMix, v); }; };
     auto detune = [](float v) { return [v](Table& t) { set(t.params.osc.detune, v); }; };
@@ -222,18 +224,26 @@ TEST_F(ModuleOscTest, ContinuedSpansRenderWhatOpenedSpansRenderBitForBit)
         {"FM mixed in", fm(0.4f), AudioQuality::High, {}},
         {"FM alone", fm(1.0f), AudioQuality::Normal, {}},
         {"sub", [](Table& t) { set(t.params.osc.subLevel, 0.5f); }, AudioQuality::Eco, {}},
+        {"sub fading out, level gliding",
+         [](Table& t) { set(t.params.osc.subLevel, 0.5f); },
+         AudioQuality::Eco,
+         {{4, [](Table& t) { set(t.params.osc.subLevel, 0.0f); }},
+          {12, [](Table& t) { set(t.params.osc.level, 0.3f); }},
+          {16, [](Table& t) { set(t.params.osc.subLevel, 0.7f); }},
+          {17, [](Table& t) { set(t.params.osc.level, 0.9f); }}}},
         {"changes",
          mix(-1.0f),
          AudioQuality::Eco,
-         {{8, mix(1.0f)},
-          {24, detune(0.3f)},
-          {40, detune(0.0f)},
-          {56, [](Table& t) { set(t.params.osc.level, 0.5f); }},
-          {72, mix(0.0f)},
-          {88, fm(1.0f)}}},
+         {{2, mix(1.0f)},
+          {6, detune(0.3f)},
+          {10, detune(0.0f)},
+          {14, [](Table& t) { set(t.params.osc.level, 0.5f); }},
+          {18, mix(0.0f)},
+          {22, fm(1.0f)}}},
     };
-    constexpr unsigned kBlock = 32, kBlocksPerSpan = 4, kBlocks = 120;
+    constexpr unsigned kSpan = 128, kSpans = 30;
     const auto info = noteInfo(57);
+    std::mt19937 rng(35);
     for (const auto& c : cases) {
         Table table;
         c.setUp(table);
@@ -241,17 +251,21 @@ TEST_F(ModuleOscTest, ContinuedSpansRenderWhatOpenedSpansRenderBitForBit)
         spans.gateOn(VoicingType::NewNote);
         opened.gateOn(VoicingType::NewNote);
         auto next = c.changes.begin();
-        for (unsigned b = 0; b < kBlocks; ++b) {
-            if (next != c.changes.end() && next->first == b)
+        for (unsigned k = 0; k < kSpans; ++k) {
+            if (next != c.changes.end() && next->first == k)
                 (next++)->second(table);
-            const Span span = b % kBlocksPerSpan == 0 ? Span::Opens : Span::Continues;
-            const float* x = spans.process(kBlock, kRate, clock, info, table.params.osc, lfo, 2, c.quality, span);
-            const std::vector<float> got(x, x + kBlock);
-            const float* y = opened.process(kBlock, kRate, clock, info, table.params.osc, lfo, 2, c.quality,
-                                            Span::Opens);
-            for (unsigned i = 0; i < kBlock; ++i)
-                ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(y[i]))
-                    << c.name << ", block " << b << " sample " << i;
+            for (unsigned at = 0; at < kSpan;) {
+                const unsigned n = 1 + rng() % (kSpan - at);
+                const Span span = at == 0 ? Span::Opens : Span::Continues;
+                const float* x = spans.process(n, kRate, clock, info, table.params.osc, lfo, 2, c.quality, span);
+                const std::vector<float> got(x, x + n);
+                const float* y =
+                    opened.process(n, kRate, clock, info, table.params.osc, lfo, 2, c.quality, Span::Opens);
+                for (unsigned i = 0; i < n; ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(y[i]))
+                        << c.name << ", span " << k << " frame " << at + i;
+                at += n;
+            }
         }
     }
 }
