@@ -203,7 +203,8 @@ void MultiPointEnvelope::Impl::writeRun(float* out, float start, float end, unsi
 float MultiPointEnvelope::Impl::runningSlope(std::uint32_t length)
 {
     if (slopeSegment_ != segment_) {
-        slope_ = (positive(points_[segment_].level) - positive(points_[segment_ - 1].level)) / static_cast<float>(length);
+        slope_ =
+            (positive(points_[segment_].level) - positive(points_[segment_ - 1].level)) / static_cast<float>(length);
         slopeSegment_ = segment_;
     }
     return slope_;

@@ -195,8 +195,8 @@ template <int kGains>
 // readTableBody sets up. wrapPosition's operations lane by lane, so the samples are identical.
 // Where a position lies outside +-1e9 (or is not finite), readTableAvx2 reads the block instead,
 // with wrapPhase's care; that is known before anything is written, as the modulation may be out
-// itself (each vector's is read before the vector is written). A function of its own, apart from readTableAvx2, whose position arrays want the
-// stack realigned: this one needs none.
+// itself (each vector's is read before the vector is written). A function of its own, apart from
+// readTableAvx2, whose position arrays want the stack realigned: this one needs none.
 template <bool kModulated, bool kInterpolate, int kGains>
 [[gnu::target("avx2"), gnu::flatten]] void readTableAvx2(float* out, const float* table, bool guarded,
                                                          const float* pm, unsigned count, float start,
@@ -220,8 +220,8 @@ template <bool kModulated>
         __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
         for (unsigned i = 0; i < count; i += 8) {
-            const __m256 q =
-                _mm256_add_ps(_mm256_add_ps(first, _mm256_mul_ps(step, _mm256_cvtepi32_ps(lane))), _mm256_loadu_ps(pm + i));
+            const __m256 q = _mm256_add_ps(_mm256_add_ps(first, _mm256_mul_ps(step, _mm256_cvtepi32_ps(lane))),
+                                           _mm256_loadu_ps(pm + i));
             lane = _mm256_add_epi32(lane, _mm256_set1_epi32(8));
             all = _mm256_and_ps(all, _mm256_cmp_ps(_mm256_and_ps(q, magnitude), limit, _CMP_LT_OQ));
         }
