@@ -348,15 +348,17 @@ void BiquadFilter::processDecimated(float* out, const float* in, unsigned n, uns
 // factor (2 or 4) divides 4, so every four-sample step keeps its own outputs 0 and, at 2, 2. One
 // product of four lanes gives the new state and both outputs: lanes (s1', s2', y0, y2), each summed in
 // the order of processStateVariable(), so the samples are those of process().
-BiquadFilter::DecimatingStep BiquadFilter::decimatingStep() const
+void BiquadFilter::updateDecimatingStep()
 {
     const StateSpace& m = ss_;
-    DecimatingStep d;
+    decimatingMode_ = mode_;
+    decimatingG_ = g_;
+    decimatingK_ = k_;
+    DecimatingStep& d = decimating_;
     d.byState1 = Lanes{m.q11, m.q21, m.p1[0], m.p1[2]};
     d.byState2 = Lanes{m.q12, m.q22, m.p2[0], m.p2[2]};
     for (int k = 0; k < 4; ++k)
         d.byInput[k] = Lanes{m.g1[k], m.g2[k], m.h[k][0], m.h[k][2]};
-    return d;
 }
 
 struct BiquadFilter::DecimatingChain {
@@ -391,7 +393,7 @@ struct BiquadFilter::DecimatingChain {
     }
 
     BiquadFilter& filter;
-    const DecimatingStep step;
+    const DecimatingStep& step;
     // (s1, s2, y0, y2) of the last step; each chain a local of its own, so that it stays in a register.
     Lanes state;
     float* const out;

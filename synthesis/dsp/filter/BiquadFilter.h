@@ -159,8 +159,8 @@ private:
     // processStateVariableWide()'s samples from `from` on one by one, from the state in lanes 0 of t1
     // and t2, then the state kept; answers whether it was cleared. Inline in the loops it ends.
     template <bool kScaled>
-    [[gnu::target("avx2"), gnu::always_inline]] inline bool finishWide(float* out, const float* in, std::size_t from, unsigned n, float t1,
-                                            float t2, float gain);
+    [[gnu::target("avx2"), gnu::always_inline]] inline bool finishWide(float* out, const float* in, std::size_t from,
+                                                                      unsigned n, float t1, float t2, float gain);
 #endif
     // The decimating four-sample step: lanes (s1', s2', y0, y2) from one product, summed in the order of
     // processStateVariable().
@@ -168,7 +168,14 @@ private:
         Lanes byState1, byState2;
         Lanes byInput[4];
     };
-    DecimatingStep decimatingStep() const;
+    void updateDecimatingStep();
+    // decimating_ for the design in force, arranged again only where the design moved since.
+    const DecimatingStep& decimatingStep()
+    {
+        if (mode_ != decimatingMode_ || g_ != decimatingG_ || k_ != decimatingK_) [[unlikely]]
+            updateDecimatingStep();
+        return decimating_;
+    }
     // Whether processDecimated at this factor runs the interleavable four-sample step.
     bool decimatesInSteps(unsigned factor) const { return factor > 1 && mode_ != Mode::Direct && 4 % factor == 0; }
     // One job's filter as it steps: its step, state and place in its buffers (defined with the loop).
@@ -207,6 +214,13 @@ private:
     WideStep wide_{};
     void updateWideStep();
 #endif
+    // The decimating step and the design it was arranged for (mode, g, k): arranged at every call it
+    // cost a short block more than the steps of a chain, and arranged with every design it would
+    // cost the filters that redesign every span and never decimate.
+    DecimatingStep decimating_{};
+    Mode decimatingMode_ = Mode::Direct;
+    float decimatingG_ = 0.0f;
+    float decimatingK_ = 0.0f;
 };
 
 } // namespace Lumora::DSP::Filter
