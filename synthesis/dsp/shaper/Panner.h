@@ -23,14 +23,15 @@ public:
 
     float lastGain1() const { return last1_; }
     float lastGain2() const { return last2_; }
-
-private:
-    // Whether the last block ended on the gains of this pan and curve: this block's ramps then
-    // stand still on them. After a reset the last gains are unset, and only the full path sets them.
+    // Whether the last block ended on the gains of this pan and curve: a block then scales by
+    // lastGain1() and lastGain2() and leaves the state as it is. After a reset the last gains are
+    // unset, and only the full path sets them.
     bool holds(float pan, float curve) const
     {
         return pan == gainsPan_ && curve == gainsCurve_ && last1_ == gain1_ && last2_ == gain2_;
     }
+
+private:
     // Every other block: the gains are worked out and ramp from the last block's; apart, so that
     // process() goes inline.
     [[gnu::noinline]] void move(float* out1, float* out2, const float* in, unsigned n, float pan, float curve);

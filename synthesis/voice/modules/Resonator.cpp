@@ -76,14 +76,7 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     }
     float* input = grow(input_, frames);
     float* out = grow(output_, frames);
-    float* oscDry = grow(oscDry_, frames);
-    float* oscWet = grow(oscWet_, frames);
-    float* noiseDry = grow(noiseDry_, frames);
-    float* noiseWet = grow(noiseWet_, frames);
-    split(oscSplit_, wetOsc_, oscDry, oscWet, oscInput, frames);
-    split(noiseSplit_, wetNoise_, noiseDry, noiseWet, noiseInput, frames);
-    settleSplits();
-    Platform::Vdsp::add(oscWet, noiseWet, input, frames);
+    splitInputs(input, dry, oscInput, noiseInput, frames);
     const bool silentInput = Platform::Vdsp::maxMagnitude(input, frames) == 0.0f;
     followControl(span, frames, sampleRate, note, params, lfo);
 
@@ -109,7 +102,6 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
         saturate(resonated, resonated, frames);
         followTail(resonated, frames, silentInput);
     }
-    Platform::Vdsp::add(oscDry, noiseDry, dry, frames);
     Platform::Vdsp::add(heard, dry, out, frames);
     return out;
 }
@@ -179,6 +171,32 @@ void Resonator::split(DSP::Panner& panner, DSP::LinearGlide& share, float* dry, 
     forEachGlideValue(share, frames, [&](unsigned at, unsigned length, float value) {
         panner.process(dry + at, wet + at, in + at, length, 1.0f - value, kSplitCurve);
     });
+}
+
+// Where both shares stand and both splits hold their gains (the usual block), each sum is made
+// from the inputs in one pass: the same products and sums as the splits and adds below.
+void Resonator::splitInputs(float* input, float* dry, const float* oscInput, const float* noiseInput,
+                            unsigned frames)
+{
+    const auto holds = [](const DSP::LinearGlide& share, const DSP::Panner& panner) {
+        return !share.gliding() && panner.holds(1.0f - share.value(), kSplitCurve);
+    };
+    if (holds(wetOsc_, oscSplit_) && holds(wetNoise_, noiseSplit_)) {
+        Platform::Vdsp::scaleAddScaled(oscInput, oscSplit_.lastGain2(), noiseInput, noiseSplit_.lastGain2(), input,
+                                       frames);
+        Platform::Vdsp::scaleAddScaled(oscInput, oscSplit_.lastGain1(), noiseInput, noiseSplit_.lastGain1(), dry,
+                                       frames);
+        return;
+    }
+    float* oscDry = grow(oscDry_, frames);
+    float* oscWet = grow(oscWet_, frames);
+    float* noiseDry = grow(noiseDry_, frames);
+    float* noiseWet = grow(noiseWet_, frames);
+    split(oscSplit_, wetOsc_, oscDry, oscWet, oscInput, frames);
+    split(noiseSplit_, wetNoise_, noiseDry, noiseWet, noiseInput, frames);
+    settleSplits();
+    Platform::Vdsp::add(oscWet, noiseWet, input, frames);
+    Platform::Vdsp::add(oscDry, noiseDry, dry, frames);
 }
 
 void Resonator::_process(float* out, const float* in, unsigned n, float sampleRate, float lowPass, float feedback,

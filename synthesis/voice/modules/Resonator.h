@@ -99,6 +99,8 @@ private:
     void resetSignal();
     static void split(DSP::Panner& panner, DSP::LinearGlide& share, float* dry, float* wet, const float* in,
                       unsigned frames);
+    // Both splits: input receives the shares sent into the resonator, dry the rest.
+    void splitInputs(float* input, float* dry, const float* oscInput, const float* noiseInput, unsigned frames);
     void followTail(const float* resonated, unsigned frames, bool silentInput);
 
     DSP::ScratchBuffer input_;

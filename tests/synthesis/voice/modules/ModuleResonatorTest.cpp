@@ -1,12 +1,17 @@
 // The resonator module: tuning at the note's pitch (the delay read interpolates fully), decay of
 // the ring by the feedback, routing of dry and resonated signals, the soft limiter.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/clock/Clock.h"
+#include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/lfo/LFO.h"
+#include "synthesis/dsp/shaper/Panner.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
 #include "synthesis/voice/modules/Resonator.h"
 
@@ -213,6 +218,61 @@ TEST_F(ModuleResonatorTest, AsksForThePitchAsOftenWhetherItRestsOrRuns)
     }
     EXPECT_EQ(counts[0], counts[1]);
     EXPECT_EQ(counts[0], 4 * 4); // four 128-sample segments per block
+}
+
+// The dry signal is the oscillator's and the noise's shares that stay out of the resonator, each
+// split by a panner that follows its share's glide. A seeded walk of block lengths, shares (mostly
+// held, now and then moved) and new notes, against those panners and sums run apart: the blocks
+// whose splits hold their gains take a shorter path that must give the same bits.
+TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
+{
+    namespace Module = Lumora::Corvane::Module;
+    const unsigned lengths[] = {1, 2, 3, 7, 8, 9, 16, 17, 31, 32, 33, 64, 127, 128, 129, 255, 256, 300};
+    const float shares[] = {0.0f, 0.25f, 0.5f, 1.0f};
+    std::mt19937 rng(35);
+    std::vector<float> osc(300), noise(300);
+    Resonator r;
+    Lumora::DSP::Panner oscSplit, noiseSplit;
+    Lumora::DSP::LinearGlide wetOsc, wetNoise;
+    const unsigned glide = Module::glideFrames(kRate);
+    const auto split = [](Lumora::DSP::Panner& panner, Lumora::DSP::LinearGlide& share, const float* in,
+                          unsigned frames, std::vector<float>& dry, std::vector<float>& wet) {
+        Module::forEachGlideValue(share, frames, [&](unsigned at, unsigned length, float value) {
+            panner.process(dry.data() + at, wet.data() + at, in + at, length, 1.0f - value, 1.5f);
+        });
+    };
+    for (int block = 0; block < 400; ++block) {
+        if (rng() % 40 == 0) {
+            r.gateOn(VoicingType::NewNote);
+            oscSplit.reset();
+            noiseSplit.reset();
+            wetOsc.snapNext();
+            wetNoise.snapNext();
+        }
+        if (rng() % 6 == 0)
+            set(t.params.resonator.wetOsc, shares[rng() % std::size(shares)]);
+        if (rng() % 6 == 0)
+            set(t.params.resonator.wetNoise, shares[rng() % std::size(shares)]);
+        const unsigned n = lengths[rng() % std::size(lengths)];
+        for (unsigned i = 0; i < n; ++i) {
+            osc[i] = float(int(rng() % 2001) - 1000) / 1000.0f;
+            noise[i] = float(int(rng() % 2001) - 1000) / 3000.0f;
+        }
+        const float* dry = nullptr;
+        r.process(&dry, nullptr, osc.data(), noise.data(), n, kRate, clock, noteInfo(60), t.params.resonator, lfo, 2,
+                  AudioQuality::Normal);
+
+        wetOsc.setTarget(Module::unit(t.params.resonator.wetOsc), glide);
+        wetNoise.setTarget(Module::unit(t.params.resonator.wetNoise), glide);
+        std::vector<float> oscDry(n), oscWet(n), noiseDry(n), noiseWet(n), want(n);
+        split(oscSplit, wetOsc, osc.data(), n, oscDry, oscWet);
+        split(noiseSplit, wetNoise, noise.data(), n, noiseDry, noiseWet);
+        for (unsigned i = 0; i < n; ++i) {
+            want[i] = oscDry[i] + noiseDry[i];
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(want[i]), std::bit_cast<std::uint32_t>(dry[i]))
+                << "block " << block << " sample " << i << " of " << n;
+        }
+    }
 }
 
 TEST(ModuleResonatorLimiter, PassesUnitRangeAndBendsBeyond)
