@@ -58,7 +58,7 @@ void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
     const Parameters& params = synth->parameters();
     const unsigned version = synth->engineVersion();
     const AudioQuality quality = synth->audioQuality();
-    const Module::Span span = nextSpan(frames, version, incoming.frequency, synth->voiceFade().fading());
+    const Module::Span span = nextSpan(frames, version, incoming.frequency, synth->voiceFade());
 
     if (span != Module::Span::Continues) {
         const float f = pitch_.process(frames, sampleRate, clock, incoming, params.pitch, synth->pitchLFO(),
@@ -132,14 +132,18 @@ const float* Voice::filterMovingRoute(const float* dry, const float* resonated, 
 // spans: one opens where the last span has no room left for it, where a gate change or a kill
 // broke it, or where the note's frequency moved (a portamento or a pitch bend under way is
 // followed block by block), and holds for the blocks that fit in the rest.
-inline Module::Span Voice::nextSpan(unsigned frames, unsigned version, float noteFrequency, bool mixFading) {
+inline Module::Span Voice::nextSpan(unsigned frames, unsigned version, float noteFrequency,
+                                   const VoiceMixFade& mix) {
+    // The usual short block first: what is left of a span is always shorter than a span, so a
+    // block that fits in it is short too.
+    if (spanLeft_ >= frames && frames != 0 && noteFrequency == spanFrequency_ && !mix.fading() &&
+        !Module::isFirstEngineVersion(version)) {
+        spanLeft_ -= frames;
+        return Module::Span::Continues;
+    }
     if (frames == 0 || frames >= Module::kControlBlock || Module::isFirstEngineVersion(version)) {
         spanLeft_ = 0;
         return Module::Span::Whole;
-    }
-    if (spanLeft_ >= frames && noteFrequency == spanFrequency_ && !mixFading) {
-        spanLeft_ -= frames;
-        return Module::Span::Continues;
     }
     spanLeft_ = Module::kControlBlock - frames;
     spanFrequency_ = noteFrequency;

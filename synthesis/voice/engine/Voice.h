@@ -15,6 +15,7 @@
 namespace Lumora::Corvane {
 
 class Instrument;
+class VoiceMixFade;
 
 // One polyphonic voice: pitch, oscillator, noise, resonator, filter and amplifier in a chain,
 // rendering mono into its single output channel. It lives as long as its amplifier envelope.
@@ -43,7 +44,7 @@ public:
     const Module::AMP& ampModule() const { return amp_; }
 
 private:
-    Module::Span nextSpan(unsigned frames, unsigned version, float noteFrequency, bool mixFading);
+    Module::Span nextSpan(unsigned frames, unsigned version, float noteFrequency, const VoiceMixFade& mix);
     // The filter's output while the resonator's route moves between around and through it.
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
                                    const Clock& clock, const Parameters& params, const Instrument& synth,
