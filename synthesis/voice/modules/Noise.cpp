@@ -125,10 +125,25 @@ const float* Noise::process(unsigned frames, float sampleRate, const Clock&, con
     }
 
     const float* env = advanceEnvelope(frames, sampleRate, params, span, true);
-    Platform::Vdsp::multiply(raw, env, out, frames);
-    applyGlidingLevel(level_, amplifier_, out, frames, gain);
+    applyEnvelopeAndLevel(raw, env, out, frames, gain);
     previousType_ = static_cast<int32_t>(type);
     return out;
+}
+
+// out = (raw * env) scaled by gain times the squared level. A level that holds, at the gain the
+// last block ended on, takes both passes' products in one: (raw * env) * g rounds as they do (the
+// trailing 1 is exact), and the gain stage stays as its pass would leave it.
+void Noise::applyEnvelopeAndLevel(const float* raw, const float* env, float* out, unsigned frames, float gain)
+{
+    if (!level_.gliding()) {
+        const float value = level_.value();
+        if (amplifier_.holds(gain * value * value)) {
+            Platform::Vdsp::multiplyScaledTwice(raw, env, amplifier_.lastGain(), 1.0f, out, frames);
+            return;
+        }
+    }
+    Platform::Vdsp::multiply(raw, env, out, frames);
+    applyGlidingLevel(level_, amplifier_, out, frames, gain);
 }
 
 const float* Noise::advanceEnvelope(unsigned frames, float sampleRate, const Parameters::Noise& params, Span span,

@@ -51,6 +51,7 @@ private:
     // owes its frames to the envelope instead.
     const float* advanceEnvelope(unsigned frames, float sampleRate, const Parameters::Noise& params, Span span,
                                  bool levels);
+    void applyEnvelopeAndLevel(const float* raw, const float* env, float* out, unsigned frames, float gain);
     void renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
                         unsigned engineVersion);
 
