@@ -37,7 +37,7 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
     synth->voiceScratch().provide(measure);
     DSP::ScratchArena::Layout places(synth->voiceScratch());
     reserveScratch(frames, places);
-    spanLeft_ = 0;
+    spans_.breakSpan();
 }
 
 void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
@@ -58,7 +58,8 @@ void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
     const Parameters& params = synth->parameters();
     const unsigned version = synth->engineVersion();
     const AudioQuality quality = synth->audioQuality();
-    const Module::Span span = nextSpan(frames, version, incoming.frequency, synth->voiceFade());
+    const Module::Span span =
+        spans_.next(frames, version, incoming.frequency, [synth] { return synth->voiceFade().fading(); });
 
     if (span != Module::Span::Continues) {
         const float f = pitch_.process(frames, sampleRate, clock, incoming, params.pitch, synth->pitchLFO(),
@@ -128,32 +129,10 @@ const float* Voice::filterMovingRoute(const float* dry, const float* resonated, 
     return out;
 }
 
-// Blocks of a whole span or more, and engine version 1, render on their own. Shorter blocks share
-// spans: one opens where the last span has no room left for it, where a gate change or a kill
-// broke it, or where the note's frequency moved (a portamento or a pitch bend under way is
-// followed block by block), and holds for the blocks that fit in the rest.
-inline Module::Span Voice::nextSpan(unsigned frames, unsigned version, float noteFrequency,
-                                   const VoiceMixFade& mix) {
-    // The usual short block first: what is left of a span is always shorter than a span, so a
-    // block that fits in it is short too.
-    if (spanLeft_ >= frames && frames != 0 && noteFrequency == spanFrequency_ && !mix.fading() &&
-        !Module::isFirstEngineVersion(version)) {
-        spanLeft_ -= frames;
-        return Module::Span::Continues;
-    }
-    if (frames == 0 || frames >= Module::kControlBlock || Module::isFirstEngineVersion(version)) {
-        spanLeft_ = 0;
-        return Module::Span::Whole;
-    }
-    spanLeft_ = Module::kControlBlock - frames;
-    spanFrequency_ = noteFrequency;
-    return Module::Span::Opens;
-}
-
 bool Voice::isActive() const { return amp_.isActive(); }
 
 void Voice::onKill() {
-    spanLeft_ = 0;
+    spans_.breakSpan();
     routeFade_.snapNext();
     pitch_.kill();
     osc_.kill();
@@ -164,7 +143,7 @@ void Voice::onKill() {
 }
 
 void Voice::onNoteOn(iInstrument*, VoicingType voicing, int, int, int, int) {
-    spanLeft_ = 0;
+    spans_.breakSpan();
     // A new note starts on the route as it is.
     if (voicing == VoicingType::NewNote)
         routeFade_.snapNext();
@@ -177,7 +156,7 @@ void Voice::onNoteOn(iInstrument*, VoicingType voicing, int, int, int, int) {
 }
 
 void Voice::onNoteOff(iInstrument*, int, int, int) {
-    spanLeft_ = 0;
+    spans_.breakSpan();
     pitch_.gateOff();
     osc_.gateOff();
     noise_.gateOff();

@@ -11,11 +11,11 @@
 #include "synthesis/voice/modules/Pitch.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/Resonator.h"
+#include "synthesis/voice/engine/VoiceSpans.h"
 
 namespace Lumora::Corvane {
 
 class Instrument;
-class VoiceMixFade;
 
 // One polyphonic voice: pitch, oscillator, noise, resonator, filter and amplifier in a chain,
 // rendering mono into its single output channel. It lives as long as its amplifier envelope.
@@ -44,7 +44,6 @@ public:
     const Module::AMP& ampModule() const { return amp_; }
 
 private:
-    Module::Span nextSpan(unsigned frames, unsigned version, float noteFrequency, const VoiceMixFade& mix);
     // The filter's output while the resonator's route moves between around and through it.
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
                                    const Clock& clock, const Parameters& params, const Instrument& synth,
@@ -60,10 +59,7 @@ private:
     // to through it (B) or back.
     bool throughFilter_ = true;
     DSP::PathCrossfade routeFade_;
-    // Frames left in the span of short blocks in force (0 when none is), and the note frequency
-    // it opened with.
-    unsigned spanLeft_ = 0;
-    float spanFrequency_ = 0.0f;
+    VoiceSpans spans_;
     Module::Pitch pitch_;
     Module::OSC osc_;
     Module::Noise noise_;
