@@ -415,10 +415,25 @@ void rampMultiplyAny(const float* src, float start, float step, float* dst, size
     });
 }
 
+[[gnu::always_inline]] inline void rampSquaredMultiplyScaledTwiceBody(const float* src, float start, float step,
+                                                                    float first, float second, float* dst, size_t n)
+{
+    forEachIndex(n, [&](size_t i, float fi) {
+        const float r = start + fi * step;
+        dst[i] = src[i] * (r * r) * first * second;
+    });
+}
+
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
 [[gnu::target("avx2")]] void rampSquaredWide(float start, float step, float* dst, size_t n)
 {
     rampSquaredBody(start, step, dst, n);
+}
+
+[[gnu::target("avx2")]] void rampSquaredMultiplyScaledTwiceWide(const float* src, float start, float step,
+                                                                float first, float second, float* dst, size_t n)
+{
+    rampSquaredMultiplyScaledTwiceBody(src, start, step, first, second, dst, n);
 }
 #endif
 
@@ -471,6 +486,18 @@ void rampInclusiveSquared(float start, float end, float* dst, size_t n)
     }
 #endif
     rampSquaredBody(start, step, dst, n);
+}
+
+void rampSquaredMultiplyScaledTwice(const float* src, float start, float step, float first, float second,
+                                    float* dst, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideRamps) {
+        rampSquaredMultiplyScaledTwiceWide(src, start, step, first, second, dst, n);
+        return;
+    }
+#endif
+    rampSquaredMultiplyScaledTwiceBody(src, start, step, first, second, dst, n);
 }
 
 void scaleTwiceWide(const float* a, float first, float second, float* dst, size_t n)

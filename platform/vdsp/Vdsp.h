@@ -68,6 +68,10 @@ void rampExclusive(float start, float end, float* dst, size_t n);
 float rampMultiply(const float* src, float start, float step, float* dst, size_t n);
 // dst[i] += src[i] * (start + i * step); returns start + n * step.
 float rampMultiplyAdd(const float* src, float start, float step, float* dst, size_t n);
+// dst[i] = src[i] * (r * r) * first * second with r = start + i * step: a squared ramp applied as
+// multiplyScaledTwice applies a buffer of it, in one pass and to the same bits. dst may be src.
+void rampSquaredMultiplyScaledTwice(const float* src, float start, float step, float first, float second,
+                                    float* dst, size_t n);
 
 // Linear interpolation in a table: position p = positions[i] * scale + offset is clamped to
 // [0, tableSize - 1] (NaN reads entry 0), then dst[i] = table[k] + f * (table[k + 1] - table[k])

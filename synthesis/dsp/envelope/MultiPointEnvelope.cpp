@@ -139,6 +139,18 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
     return true;
 }
 
+bool MultiPointEnvelope::rampBlock(unsigned frames, float sampleRate, float& start, float& step)
+{
+    ScopedFlushDenormals noDenormals;
+    convertTimes(sampleRate);
+    if (!impl_->rampWithinSegment(frames, start, step))
+        return false;
+    totalFrames_ = frames;
+    blockLength_ = frames;
+    recordOnlyBlock({impl_->levelBefore(), impl_->currentLevel()});
+    return true;
+}
+
 void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned frames, float sampleRate)
 {
     ScopedFlushDenormals noDenormals;

@@ -43,6 +43,11 @@ public:
     // process() does without writing them and answers true with the level every sample of it
     // would hold (squared in square output mode). Otherwise answers false and changes nothing.
     bool sustainBlock(unsigned frames, float sampleRate, float& level);
+    // A block inside one stretch of constant slope (an attack, a decay, the sustain): runs frames
+    // as process() does without writing them and answers true with the ramp process() would
+    // write, sample i being start + i * step, squared in square output mode. Otherwise answers
+    // false, and process() renders the block.
+    bool rampBlock(unsigned frames, float sampleRate, float& start, float& step);
     // Renders frames in control blocks of blockLength (the last one shorter); out may be null.
     void blockProcess(float* out, unsigned blockLength, unsigned frames, float sampleRate);
 

@@ -214,11 +214,21 @@ float MultiPointEnvelope::Impl::runningSlope(std::uint32_t length)
 // the envelope's times: the same sums as one pass of the general loop, without its bookkeeping.
 bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames, bool squared)
 {
+    float start = 0.0f;
+    float end = 0.0f;
+    if (!advanceWithinSegment(frames, start, end))
+        return false;
+    if (out != nullptr)
+        writeRun(out, start, end, frames, squared);
+    return true;
+}
+
+bool MultiPointEnvelope::Impl::advanceWithinSegment(unsigned frames, float& start, float& end)
+{
     if (status_ == Sustaining) {
         sustain(frames);
         // Flat at the sustain level from the first sample, as the general loop writes it.
-        if (out != nullptr)
-            writeRun(out, current_, current_, frames, squared);
+        start = end = current_;
         return true;
     }
     if (status_ != Running || segment_ == 0 || segment_ > sustainIndex_)
@@ -226,13 +236,27 @@ bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames,
     const std::uint32_t length = points_[segment_].samples;
     if (length == 0 || length <= position_ || length - position_ <= frames)
         return false;
-    const float start = clampLevel(current_);
-    const float end = clampLevel(start + runningSlope(length) * static_cast<float>(frames));
+    start = clampLevel(current_);
+    end = clampLevel(start + runningSlope(length) * static_cast<float>(frames));
     position_ += frames;
-    if (out != nullptr)
-        writeRun(out, start, end, frames, squared);
     levelBefore_ = current_;
     current_ = end;
+    return true;
+}
+
+// writeRun's samples as a ramp: a run of one sample is its end level; a longer one is
+// rampInclusive's line from start to end.
+bool MultiPointEnvelope::Impl::rampWithinSegment(unsigned frames, float& start, float& step)
+{
+    float end = 0.0f;
+    if (frames == 0 || !advanceWithinSegment(frames, start, end))
+        return false;
+    if (frames == 1) {
+        start = end;
+        step = 0.0f;
+    } else {
+        step = (end - start) / static_cast<float>(frames - 1);
+    }
     return true;
 }
 

@@ -29,6 +29,10 @@ public:
     std::pair<float, float> process(float* out, unsigned frames, bool squared);
     // process(nullptr, frames) while sustaining: flat at the sustain level from the first sample.
     std::pair<float, float> sustain(unsigned frames);
+    // process(nullptr, frames) for a call that lies inside the current segment (see
+    // processWithinSegment), answering the ramp process() would write there: sample i is
+    // start + i * step (before squaring). False leaves everything as it was.
+    bool rampWithinSegment(unsigned frames, float& start, float& step);
 
     void gateOn(VoicingType type);
     void gateOff();
@@ -38,6 +42,8 @@ public:
     unsigned segment() const { return segment_; }
     unsigned sustainIndex() const { return sustainIndex_; }
     float currentLevel() const { return current_; }
+    // The level the last call started from.
+    float levelBefore() const { return levelBefore_; }
 
 private:
     struct context_t {
@@ -57,6 +63,8 @@ private:
     // Inline in process() (defined beside it), whose usual call it is: a call of its own cost about
     // as much as its work.
     [[gnu::always_inline]] inline bool processWithinSegment(float* out, unsigned frames, bool squared);
+    // Its steps without the writing: the levels of the run's first and last samples.
+    [[gnu::always_inline]] inline bool advanceWithinSegment(unsigned frames, float& start, float& end);
     // The general case, run by run across segments and statuses.
     std::pair<float, float> processRuns(float* out, unsigned frames, bool squared);
     // Inline: a block inside a segment would otherwise pass through one call more on its way to the

@@ -328,6 +328,7 @@ TEST(VdspArithmetic, ZeroLengthCallsTouchNothing)
     Vdsp::rampExclusive(0.0f, 1.0f, nullptr, 0);
     EXPECT_EQ(0.5f, Vdsp::rampMultiply(nullptr, 0.5f, 0.1f, nullptr, 0));
     EXPECT_EQ(0.5f, Vdsp::rampMultiplyAdd(nullptr, 0.5f, 0.1f, nullptr, 0));
+    Vdsp::rampSquaredMultiplyScaledTwice(nullptr, 0.5f, 0.1f, 1.0f, 1.0f, nullptr, 0);
     Vdsp::tableLookup(nullptr, 1.0f, 0.0f, nullptr, 0, nullptr, 0);
     EXPECT_EQ(0.0f, Vdsp::sum(nullptr, 0));
     EXPECT_EQ(0.0f, Vdsp::maxMagnitude(nullptr, 0));
@@ -483,6 +484,41 @@ TEST(VdspRamp, RampMultiplyAndAddMatchReferenceAndReturnNextGain)
         Vdsp::rampMultiplyAdd(selfAdd.data(), start, step, selfAdd.data(), n);
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(src[i] + src[i] * (start + static_cast<float>(i) * step), selfAdd[i]) << what << " " << i;
+    }
+}
+
+// The squared ramp applied in one pass must give the bits of the two passes it stands for: the ramp
+// written squared into a buffer, then the buffer applied with both scales. Every length up to 300
+// (both vector tails), rising and falling ramps, a scale of exactly 1, in place, and inputs that
+// carry NaN and infinities.
+TEST(VdspRamp, SquaredRampTimesTwoScalesIsTheBufferedPasses)
+{
+    struct Case {
+        float start, end, first, second;
+    };
+    const Case cases[] = {{0.0f, 1.0f, 1.0f, 0.25f}, {0.9f, 0.3f, 0.8f, 0.7f}, {0.2f, 0.2f, 1.0f, 1.0f},
+                          {1.0e-12f, 0.6f, 0.75f, 0.3f}};
+    for (const Case& c : cases) {
+        for (size_t n = 1; n <= 300; ++n) {
+            const std::string what = "n=" + std::to_string(n) + " start=" + std::to_string(c.start);
+            auto src = signal(n, static_cast<uint32_t>(n));
+            src[n / 2] = std::numeric_limits<float>::quiet_NaN();
+            src[n - 1] = std::numeric_limits<float>::infinity();
+            if (n > 2)
+                src[1] = -std::numeric_limits<float>::infinity();
+            std::vector<float> env(n), expected(n), out(n);
+            Vdsp::rampInclusiveSquared(c.start, c.end, env.data(), n);
+            Vdsp::multiplyScaledTwice(src.data(), env.data(), c.first, c.second, expected.data(), n);
+            const float step = n > 1 ? (c.end - c.start) / static_cast<float>(n - 1) : 0.0f;
+            Vdsp::rampSquaredMultiplyScaledTwice(src.data(), c.start, step, c.first, c.second, out.data(), n);
+            auto inPlace = src;
+            Vdsp::rampSquaredMultiplyScaledTwice(inPlace.data(), c.start, step, c.first, c.second, inPlace.data(), n);
+            for (size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(expected[i]), std::bit_cast<uint32_t>(out[i])) << what << " " << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(expected[i]), std::bit_cast<uint32_t>(inPlace[i]))
+                    << what << " in place " << i;
+            }
+        }
     }
 }
 

@@ -434,3 +434,62 @@ TEST(Envelope, RunningBlocksFollowTheSlopeOfThePointsInForce)
     }
     EXPECT_GT(checked, 500u); // the walk spends much of its time inside attacks and decays
 }
+
+// A block taken as a ramp must be the block process() renders: its samples (squared in square output
+// mode), the state it leaves and what is read back. A seeded walk of block lengths 1..300 through
+// moving times, levels (NaN among them), gates and rates, against a twin that renders every block.
+TEST(Envelope, RampBlocksAreTheBlocksProcessRenders)
+{
+    for (const bool square : {false, true}) {
+        std::mt19937 rng(square ? 351 : 352);
+        auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) * (1.0f / 16777216.0f); };
+        ADSR rendered, ramped;
+        float a = 0.01f, d = 0.02f, s = 0.5f, r = 0.03f, rate = 48000.0f;
+        std::vector<float> expected(300), got(300);
+        unsigned ramps = 0;
+        for (unsigned block = 0; block < 4000; ++block) {
+            switch (rng() % 14) {
+            case 0: a = uniform(0.0f, 0.02f); break;
+            case 1: d = uniform(0.0f, 0.04f); break;
+            case 2: s = rng() % 8 ? uniform(-0.1f, 1.1f) : std::numeric_limits<float>::quiet_NaN(); break;
+            case 3: r = uniform(0.0f, 0.04f); break;
+            case 4: rate = rng() % 2 ? 48000.0f : 44100.0f; break;
+            case 5: {
+                const VoicingType type = rng() % 2 ? VoicingType::NewNote : VoicingType::Retrigger;
+                for (ADSR* e : {&rendered, &ramped})
+                    e->gateOn(type);
+                break;
+            }
+            case 6:
+                for (ADSR* e : {&rendered, &ramped})
+                    e->gateOff();
+                break;
+            default: break;
+            }
+            const unsigned n = 1 + rng() % 300;
+            for (ADSR* e : {&rendered, &ramped}) {
+                e->setSquareOutputMode(square);
+                e->setADSR(a, d, s, r);
+            }
+            rendered.process(expected.data(), n, rate);
+            float start = -1.0f, step = -1.0f;
+            if (ramped.rampBlock(n, rate, start, step)) {
+                ++ramps;
+                for (unsigned i = 0; i < n; ++i) {
+                    const float level = start + float(i) * step;
+                    got[i] = square ? level * level : level;
+                }
+            } else {
+                ramped.process(got.data(), n, rate);
+            }
+            for (unsigned i = 0; i < n; ++i)
+                ASSERT_EQ(expected[i], got[i]) << "block " << block << " sample " << i << " square " << square;
+            ASSERT_EQ(rendered.impl().status(), ramped.impl().status()) << block;
+            ASSERT_EQ(rendered.impl().segment(), ramped.impl().segment()) << block;
+            ASSERT_EQ(rendered.currentLevel(), ramped.currentLevel()) << block;
+            ASSERT_EQ(rendered.slope(), ramped.slope()) << block;
+            ASSERT_EQ(rendered.level(n / 2), ramped.level(n / 2)) << block;
+        }
+        EXPECT_GT(ramps, 1000u) << square; // attacks, decays and sustains are most of the walk
+    }
+}
