@@ -166,8 +166,15 @@ void Filter::_process(float* out, const float* in, unsigned n, unsigned filterTy
     // it tells -0 from 0).
     const bool driveIdle = stages_.driveIdle && std::bit_cast<std::uint32_t>(drive) ==
                                                     std::bit_cast<std::uint32_t>(stages_.drive);
-    stages_ = {cutoff, resonance, drive, low, filterType, saturatorType, driveIdle, true};
+    stages_ = {cutoff, resonance, drive, low, lowBoost(low), filterType, saturatorType, driveIdle, true};
     runStages(out, in, n);
+}
+
+// Above a low end of 0.25, the share of the input's low end added back: up to 4 at 1.
+float Filter::lowBoost(float low)
+{
+    const float b = (low - 0.25f) / 0.75f;
+    return 4.0f * b * b;
 }
 
 // The designs and the low cut's frequency are those set for stages_.
@@ -175,8 +182,7 @@ void Filter::runStages(float* out, const float* in, unsigned n)
 {
     Stages& s = stages_;
     const bool lowCut = s.low < 0.25f;
-    const float b = (s.low - 0.25f) / 0.75f;
-    const float boost = 4.0f * b * b;
+    const float boost = s.boost;
     // The low boost's low-pass takes the unfiltered input: where the two stages run alone, it
     // steps beside them. It runs even at no boost so that raising the boost later starts from its
     // current state.

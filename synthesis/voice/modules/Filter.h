@@ -74,6 +74,9 @@ private:
         float resonance = 0.0f;
         float drive = 0.0f;
         float low = 0.0f;
+        // The low boost's gain at this low end (lowBoost), worked out once for the blocks that
+        // continue the span.
+        float boost = 0.0f;
         unsigned type = 0;
         unsigned saturatorType = 0;
         // Whether the drive stage, as it was last left, passes the signal untouched at this drive:
@@ -96,6 +99,7 @@ private:
     // The stages at stages_, whose designs they hold: a segment's, or again a block's that
     // continues the span without a glide.
     void runStages(float* out, const float* in, unsigned n);
+    static float lowBoost(float low);
     void resetSignal();
     bool isGliding() const
     {
