@@ -211,14 +211,21 @@ inline float readInterpolated(const float* buffer, std::uint32_t mask, std::uint
 // index, or is the cell the sample itself overwrites after reading it), and neither the cells
 // read nor the cells written wrap around the buffer's end. At most limit samples; 0 where the
 // two cells read straddle the end (that sample goes alone).
+// The part of steadyRun's length that holds wherever the write index stands: at most limit, and
+// at most the nearer cell's distance behind the write index (one sample where that is the cell the
+// sample itself overwrites).
+inline unsigned steadyStretch(const SteadyRead& read, std::uint32_t mask, unsigned limit)
+{
+    const std::uint32_t nearer = mask - read.offset; // how far behind the write index
+    const std::uint32_t most = nearer == 0 ? 1u : nearer;
+    return most < limit ? most : limit;
+}
+
 inline unsigned steadyRun(const SteadyRead& read, std::uint32_t w, std::uint32_t mask, unsigned limit)
 {
     const std::uint32_t size = mask + 1;
-    const std::uint32_t nearer = size - read.offset - 1; // how far behind the write index
     const std::uint32_t first = (w + read.offset) & mask;
-    std::uint32_t n = limit;
-    n = nearer >= 1 && nearer < n ? nearer : n;
-    n = nearer == 0 && n > 1 ? 1 : n;
+    std::uint32_t n = steadyStretch(read, mask, limit);
     n = size - w < n ? size - w : n;
     n = size - 1 - first < n ? size - 1 - first : n;
     return n;

@@ -250,15 +250,10 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
 {
     if (frames == 0)
         return true;
-    // The usual block: an interpolating line without an effect whose time stands on its target, or
-    // takes it at once after a reset (the target lies within the clamp already, so the time steps
-    // by nothing), and whose reads and writes fit one stretch.
-    if (interpolatedAlone_ && (current_ == target_ || current_ < 0.0f)) {
-        if (!readsTarget_)
-            standOn(target_);
-        current_ = target_;
+    // The usual block: a standing time whose reads and writes fit one stretch.
+    if (takesStandingTime()) {
         const std::uint32_t w = write_;
-        const std::uint32_t first = (w + steady_.offset) & mask_;
+        const std::uint32_t first = firstRead();
         if (frames <= oneStretch_ && frames <= size_ - w && frames < size_ - first) {
             const bool finite = renderStretch<true>(buffer_.data() + first, steady_.earlier, steady_.later, loopGain_,
                                                     feedForward_, in, buffer_.data() + w, out, frames);
@@ -273,13 +268,7 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
 
 bool Delay::Implementation::standsClearOf(unsigned frames)
 {
-    if (!interpolatedAlone_ || !(current_ == target_ || current_ < 0.0f))
-        return false;
-    if (!readsTarget_)
-        standOn(target_);
-    current_ = target_;
-    const std::uint32_t first = (write_ + steady_.offset) & mask_;
-    return frames <= clearOf_ && frames <= size_ - write_ && frames < size_ - first;
+    return takesStandingTime() && frames <= clearOf_ && frames <= size_ - write_ && frames < size_ - firstRead();
 }
 
 // A line whose output is not finite starts again from silence and puts out zeros, which the lines
@@ -298,7 +287,7 @@ bool Delay::Implementation::processSeries(Delay* const* lines, unsigned count, f
         if (!line.standsClearOf(frames))
             return false;
         float* buffer = line.buffer_.data();
-        stages[k] = {buffer + ((line.write_ + line.steady_.offset) & line.mask_), line.steady_.earlier,
+        stages[k] = {buffer + line.firstRead(), line.steady_.earlier,
                      line.steady_.later, line.loopGain_, line.feedForward_, buffer + line.write_};
     }
     const bool finite = count == 2 ? renderSeries<2>(stages, in, out, frames)
@@ -326,10 +315,10 @@ void Delay::Implementation::standOn(float current)
     if (!DSP::DelayMath::sameBits(delaySamples, steadyFor_)) {
         steady_ = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
         steadyFor_ = delaySamples;
-        const std::uint32_t nearer = size_ - steady_.offset - 1;
-        oneStretch_ = std::min(nearer == 0 ? 1u : nearer, kStretch);
-        // The cells read lie steady_.offset and more ahead of the write index, nearer and more behind it.
-        clearOf_ = std::min(steady_.offset, nearer);
+        oneStretch_ = DSP::DelayMath::steadyStretch(steady_, mask_, kStretch);
+        // The cells read lie steady_.offset and more ahead of the write index, mask_ - steady_.offset
+        // and more behind it.
+        clearOf_ = std::min(steady_.offset, mask_ - steady_.offset);
     }
     readsTarget_ = DSP::DelayMath::sameBits(current, target_);
     current_ = target_;

@@ -35,6 +35,20 @@ public:
 
 private:
     void standOn(float current);
+    // The usual block's time: an interpolating line without an effect whose time stands on its
+    // target, or takes it at once after a reset (the target lies within the clamp already, so the
+    // time steps by nothing). Answers whether the block stands so, the steady read then its target's.
+    bool takesStandingTime()
+    {
+        if (!interpolatedAlone_ || !(current_ == target_ || current_ < 0.0f))
+            return false;
+        if (!readsTarget_)
+            standOn(target_);
+        current_ = target_;
+        return true;
+    }
+    // The first cell the steady read takes for a block starting at the write index.
+    std::uint32_t firstRead() const { return (write_ + steady_.offset) & mask_; }
     // Whether the block stands on the line's time as process's usual block does (taking it as that
     // block would) and reads none of the cells it writes, within the buffer's ends.
     bool standsClearOf(unsigned frames);

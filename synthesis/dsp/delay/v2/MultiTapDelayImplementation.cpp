@@ -191,10 +191,8 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
 unsigned MultiTapDelay::Implementation::stretchLimit(const DSP::DelayMath::SteadyRead* reads) const
 {
     unsigned limit = kStretch;
-    for (std::size_t t = 0; t < taps_.size(); ++t) {
-        const std::uint32_t nearer = size_ - reads[t].offset - 1;
-        limit = std::min(limit, nearer == 0 ? 1u : nearer);
-    }
+    for (std::size_t t = 0; t < taps_.size(); ++t)
+        limit = DSP::DelayMath::steadyStretch(reads[t], mask_, limit);
     return limit;
 }
 
