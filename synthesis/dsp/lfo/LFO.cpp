@@ -67,30 +67,19 @@ LFO::WaveGenelator* LFO::getWaveGenelator(WAVEFORM_TYPE type) const
     return nullptr;
 }
 
-// The phase advances by the samples elapsed since the last call. A span leaves the phase at its
-// own start; the next call moves it on by the elapsed samples.
-void LFO::movePhase(float sampleRate, std::uint64_t sampleTime)
+// The phase advances by the samples elapsed since the last call (movePhase). A span leaves the
+// phase at its own start; the next call moves it on by the elapsed samples.
+void LFO::setIncrement(float sampleRate)
 {
-    if (wavelength_ != incrementWavelength_ || sampleRate != incrementSampleRate_) {
-        const double samplesPerCycle = static_cast<double>(wavelength_) * static_cast<double>(sampleRate);
-        // A zero, negative or NaN wavelength or sample rate holds the LFO where it stands.
-        increment_ = samplesPerCycle > 0.0 && std::isfinite(samplesPerCycle) ? 1.0 / samplesPerCycle : 0.0;
-        incrementWavelength_ = wavelength_;
-        incrementSampleRate_ = sampleRate;
-    }
-    // A clock that went back (a reset) restarts the phase.
-    double p = sampleTime >= lastSampleTime_
-        ? static_cast<double>(sampleTime - lastSampleTime_) * increment_ + phase_
-        : 0.0;
-    lastSampleTime_ = sampleTime;
-    // Most calls stay within the cycle: p lies in [0, 1) (never -0, the increment and phase being
-    // at least +0), so its whole part is 0, p less it is p, and the cycle count stays.
-    if (p < 1.0) {
-        phase_ = static_cast<float>(p);
-        if (phase_ >= 1.0f)
-            phase_ = 0.0f;
-        return;
-    }
+    const double samplesPerCycle = static_cast<double>(wavelength_) * static_cast<double>(sampleRate);
+    // A zero, negative or NaN wavelength or sample rate holds the LFO where it stands.
+    increment_ = samplesPerCycle > 0.0 && std::isfinite(samplesPerCycle) ? 1.0 / samplesPerCycle : 0.0;
+    incrementWavelength_ = wavelength_;
+    incrementSampleRate_ = sampleRate;
+}
+
+void LFO::wrapPhase(double p)
+{
     if (!std::isfinite(p))
         p = 0.0;
     const double whole = std::trunc(p);
@@ -124,11 +113,6 @@ float LFO::shiftedPhase(float phase, float shift)
         phi += 1.0;
     const float shifted = static_cast<float>(phi);
     return shifted >= 1.0f ? 0.0f : shifted;
-}
-
-inline float LFO::clampedShape(float shape)
-{
-    return std::clamp(finiteOr(shape, 0.0f), 0.0f, 1.0f);
 }
 
 std::pair<float, float> LFO::_process(float* out, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
@@ -282,20 +266,6 @@ float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::ui
     pendingStart_ = {s, cycle_, step.phase, end, true};
     pendingEnd_.workedOut = true;
     return end;
-}
-
-const LFO::EndPoint& LFO::processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
-{
-    if (n == 0 || !pure_)
-        return workedOutEnd(processStartOnRead(n, sampleRate, shape, sampleTime));
-    const Step step = advancePhase(sampleRate, sampleTime);
-    const float s = clampedShape(shape);
-    levels_.clear();
-    total_ = n;
-    span_ = n;
-    pendingStart_ = {s, cycle_, step.phase, 0.0f, true};
-    pendingEnd_ = {false, 0.0f, n, s, cycle_, step.phase, step.increment};
-    return pendingEnd_;
 }
 
 // The record has room for a span from construction on, so this allocates nothing.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -100,8 +102,22 @@ public:
     // As processStartOnRead, leaving the end level unworked as well: a short block's end is read
     // by nobody on the render thread but its read-back, which works it out from the answer (see
     // levelAt). A first read of level(), level(i) or slope() works out both. A generator that is
-    // not pure renders as processStartOnRead does and answers the end worked out.
-    const EndPoint& processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
+    // not pure renders as processStartOnRead does and answers the end worked out. Inline: the
+    // shared LFOs take this path every short block, and it is only the phase's step and the record.
+    const EndPoint& processLeavingLevels(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
+    {
+        if (n == 0 || !pure_)
+            return workedOutEnd(processStartOnRead(n, sampleRate, shape, sampleTime));
+        movePhase(sampleRate, sampleTime);
+        const float phase = shiftedPhase();
+        const float s = clampedShape(shape);
+        levels_.clear();
+        total_ = n;
+        span_ = n;
+        pendingStart_ = {s, cycle_, phase, 0.0f, true};
+        pendingEnd_ = {false, 0.0f, n, s, cycle_, phase, static_cast<float>(increment_)};
+        return pendingEnd_;
+    }
 
     // Makes room for the span levels of a block of up to `frames` samples in spans of blockSize,
     // so that blockProcess allocates nothing for it (room for 64 spans is made on construction).
@@ -121,8 +137,31 @@ private:
         float phase;     // the generators' phase at the span's first sample
         float increment; // cycles per sample
     };
-    // Moves the phase and the cycle count to sampleTime.
-    void movePhase(float sampleRate, std::uint64_t sampleTime);
+    // Moves the phase and the cycle count to sampleTime. A call mostly finds the increment it
+    // worked out before and stays within the cycle; the rest is out of line.
+    void movePhase(float sampleRate, std::uint64_t sampleTime)
+    {
+        if (wavelength_ != incrementWavelength_ || sampleRate != incrementSampleRate_)
+            setIncrement(sampleRate);
+        // A clock that went back (a reset) restarts the phase.
+        const double p = sampleTime >= lastSampleTime_
+            ? static_cast<double>(sampleTime - lastSampleTime_) * increment_ + phase_
+            : 0.0;
+        lastSampleTime_ = sampleTime;
+        // p lies in [0, 1) (never -0, the increment and phase being at least +0): its whole part
+        // is 0, p less it is p, and the cycle count stays.
+        if (p < 1.0) {
+            phase_ = static_cast<float>(p);
+            if (phase_ >= 1.0f)
+                phase_ = 0.0f;
+            return;
+        }
+        wrapPhase(p);
+    }
+    // The increment per sample for the wavelength in force and this sample rate.
+    void setIncrement(float sampleRate);
+    // movePhase for a phase p that completes a cycle or is not finite.
+    void wrapPhase(double p);
     // movePhase, answering the generators' phase and increment.
     Step advancePhase(float sampleRate, std::uint64_t sampleTime);
     // Moves the phase span by span as blockProcess does; answers the last span's step and sets
@@ -132,9 +171,9 @@ private:
     // advanceToStart's answer for a pure generator once the phase has moved.
     float startAt(const Step& step, unsigned n, float shape);
     // The generators' phase for the phase in force, the shift added.
-    float shiftedPhase() const { return shiftedPhase(phase_, phaseShift_); }
+    float shiftedPhase() const { return phaseShift_ == 0.0f ? phase_ : shiftedPhase(phase_, phaseShift_); }
     static float shiftedPhase(float phase, float shift);
-    static float clampedShape(float shape);
+    static float clampedShape(float shape) { return std::clamp(std::isfinite(shape) ? shape : 0.0f, 0.0f, 1.0f); }
     std::pair<float, float> _process(float* out, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
     // Works out a level left for its first reader: a start (processStartOnRead), an end
     // (advanceLeavingEnd) or both (processLeavingLevels).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/clock/Clock.h"
 #include "engine/synth/iSynthAudioEngine.h"
 #include "synthesis/voice/engine/Voice.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -80,17 +81,18 @@ void Instrument::preVoiceProcess(const Inputs&, unsigned frames, float sampleRat
 
 // With no level read, the read-backs' end levels are left for the main thread to work out.
 void Instrument::runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead) {
+    const std::uint64_t time = clock.sampleTime();
     if (!levelsRead) {
-        Module::advanceLFO(frames, sampleRate, clock, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
-        Module::advanceLFO(frames, sampleRate, clock, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
-        Module::advanceLFO(frames, sampleRate, clock, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
-        Module::advanceLFO(frames, sampleRate, clock, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, time, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, time, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, time, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, time, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
         return;
     }
-    Module::runLFO(frames, sampleRate, clock, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
-    Module::runLFO(frames, sampleRate, clock, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
-    Module::runLFO(frames, sampleRate, clock, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
-    Module::runLFO(frames, sampleRate, clock, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
+    Module::runLFO(frames, sampleRate, time, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
+    Module::runLFO(frames, sampleRate, time, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
+    Module::runLFO(frames, sampleRate, time, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
+    Module::runLFO(frames, sampleRate, time, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
 }
 
 // Nothing sounds, nothing is sent and the chain's output is silence (see processEffectChain):

@@ -27,7 +27,29 @@ public:
         workedOut_.store(true, std::memory_order_release);
         fresh_.store(true, std::memory_order_release);
     }
-    void store(const DSP::LFO::EndPoint& end);
+    // Inline: the shared LFOs store an end point every short block. An odd sequence marks a record
+    // being written. Each value is a release store, so a reader whose acquire load sees it also
+    // sees the odd mark before it and reads again; the release store of the even mark keeps the
+    // values before it. The flag goes last, so a reader that finds it cleared finds the whole
+    // record. (Release stores and acquire loads are plain moves on x86, and unlike fences the
+    // thread sanitizer follows them.)
+    void store(const DSP::LFO::EndPoint& end)
+    {
+        if (end.workedOut) {
+            store(end.level);
+            return;
+        }
+        const std::uint32_t sequence = sequence_.load(std::memory_order_relaxed);
+        sequence_.store(sequence + 1, std::memory_order_relaxed);
+        length_.store(end.length, std::memory_order_release);
+        shape_.store(end.shape, std::memory_order_release);
+        cycle_.store(end.cycle, std::memory_order_release);
+        phase_.store(end.phase, std::memory_order_release);
+        increment_.store(end.increment, std::memory_order_release);
+        sequence_.store(sequence + 2, std::memory_order_release);
+        workedOut_.store(false, std::memory_order_release);
+        fresh_.store(true, std::memory_order_release);
+    }
     // Any thread: the last stored level, worked out by lfo (the LFO that stored it) if need be;
     // 0 before the first block. A reader that meets a store under way may answer the level before
     // it, never a mix of the two.

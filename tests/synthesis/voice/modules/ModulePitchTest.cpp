@@ -245,7 +245,7 @@ TEST(ModuleProcessLFO, StoresTheEndLevelAndPublishesItOnRequest)
         EXPECT_FLOAT_EQ(readback.normalizedValue(), end);
         EXPECT_FALSE(publishLFOReadback(output, t.params.osc.lfo, lfo)); // nothing new since
 
-        advanceLFO(frames, kRate, clock, unread, t.params.osc.lfo, unreadOutput);
+        advanceLFO(frames, kRate, clock.sampleTime(), unread, t.params.osc.lfo, unreadOutput);
         EXPECT_EQ(unreadOutput.value(unread), end) << "block " << b;
         EXPECT_EQ(unread.phase(), lfo.phase()) << "block " << b;
         EXPECT_EQ(unread.cycleNumber(), lfo.cycleNumber()) << "block " << b;
@@ -301,7 +301,7 @@ TEST(ModuleProcessLFO, ReadBackWhileRenderingReadsWholeRecords)
                     std::this_thread::yield();
             }
             clock.internalSync_pre(Lumora::TimeSignature{4, 4}, 120.0, false);
-            advanceLFO(32, kRate, clock, lfo, t.params.osc.lfo, output);
+            advanceLFO(32, kRate, clock.sampleTime(), lfo, t.params.osc.lfo, output);
             clock.internalSync_post(32, kRate);
         }
         done = true;
