@@ -36,18 +36,24 @@ inline float flushDenormal(float x)
     return std::fabs(x) < FLT_MIN ? 0.0f : x;
 }
 
-// Whether a block holds only finite numbers. The magnitudes' bit patterns are compared as
-// integers (NaN and infinity have the largest), which vectorises well.
+// Whether a sample is finite, as a word of all ones (finite) or zeros: its magnitude's bit pattern
+// lies below infinity's (NaN and infinity have the largest). The magnitude clears the sign, so a
+// signed compare sees it right; lanes of such words combine by AND with SSE2's compare, where the
+// unsigned largest of them would take a compare emulated in five instructions and a long reduction.
+inline std::int32_t finiteMask(float x)
+{
+    std::int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return -static_cast<std::int32_t>((bits & 0x7FFFFFFF) < 0x7F800000);
+}
+
+// Whether a block holds only finite numbers.
 inline bool allFinite(const float* x, std::size_t n)
 {
-    std::uint32_t largest = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &x[i], sizeof bits);
-        bits &= 0x7FFFFFFFu;
-        largest = bits > largest ? bits : largest;
-    }
-    return largest < 0x7F800000u;
+    std::int32_t finite = -1;
+    for (std::size_t i = 0; i < n; ++i)
+        finite &= finiteMask(x[i]);
+    return finite != 0;
 }
 
 // Whether two floats are the same bit pattern (unlike ==, which takes -0 for 0 and never a NaN).

@@ -62,15 +62,11 @@ namespace {
 template <unsigned M>
 bool allFiniteOf(const float* const* blocks, unsigned n)
 {
-    std::uint32_t largest = 0;
+    std::int32_t finite = -1;
     for (unsigned i = 0; i < n; ++i)
-        for (unsigned m = 0; m < M; ++m) {
-            std::uint32_t bits;
-            std::memcpy(&bits, blocks[m] + i, sizeof bits);
-            bits &= 0x7FFFFFFFu;
-            largest = bits > largest ? bits : largest;
-        }
-    return largest < 0x7F800000u;
+        for (unsigned m = 0; m < M; ++m)
+            finite &= DelayMath::finiteMask(blocks[m][i]);
+    return finite != 0;
 }
 
 // Whether count blocks of n samples hold only finite numbers: up to three together, any further

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -280,6 +282,31 @@ TEST(DelayMath, AddRepeatedlyEndsWhereTheLoopEnds)
             ASSERT_EQ(bitsOf(DelayMath::addRepeatedly(c.a, c.step, c.n)), bitsOf(loop(c.a, c.step, c.n)))
                 << "a " << c.a << " step " << c.step << " n " << c.n << (flushed ? " flushed" : "");
     }
+}
+
+// The finite test of a block finds one sample that is not finite wherever it sits (vector lanes,
+// the scalar tail), and passes every finite magnitude up to the largest, denormals and -0 included.
+TEST(DelayMath, AllFiniteFindsAnyNonFiniteSample)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value;
+        bool finite;
+    };
+    const Case cases[] = {{kNaN, false},          {-kNaN, false},
+                          {inf, false},           {-inf, false},
+                          {FLT_MAX, true},        {-FLT_MAX, true},
+                          {FLT_TRUE_MIN, true},   {-0.0f, true},
+                          {1.0f, true}};
+    std::vector<float> block(37);
+    for (unsigned n = 1; n <= block.size(); ++n)
+        for (unsigned at = 0; at < n; ++at)
+            for (const Case& c : cases) {
+                std::fill(block.begin(), block.end(), 0.5f);
+                block[at] = c.value;
+                ASSERT_EQ(DelayMath::allFinite(block.data(), n), c.finite)
+                    << "value " << c.value << " at " << at << " of " << n;
+            }
 }
 
 TEST(MultiTapDelay, TapsReadWithoutFeedingBack)
