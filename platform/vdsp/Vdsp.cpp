@@ -362,7 +362,7 @@ void rampInclusive(float start, float end, float* dst, size_t n)
         dst[0] = start;
         return;
     }
-    ramp(start, (end - start) / static_cast<float>(n - 1), dst, n);
+    ramp(start, inclusiveRampStep(start, end, n), dst, n);
 }
 
 void rampExclusive(float start, float end, float* dst, size_t n)
@@ -478,7 +478,7 @@ void rampInclusiveSquared(float start, float end, float* dst, size_t n)
         dst[0] = start * start;
         return;
     }
-    const float step = (end - start) / static_cast<float>(n - 1);
+    const float step = inclusiveRampStep(start, end, n);
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
     if (wideRamps) {
         rampSquaredWide(start, step, dst, n);

@@ -57,7 +57,13 @@ void square(const float* a, float* dst, size_t n);
 
 // dst[i] = start + i * step
 void ramp(float start, float step, float* dst, size_t n);
-// From start to end, both included: dst[i] = start + i * (end - start) / (n - 1); one sample is start.
+// The step of a ramp from start to end over n >= 2 samples, both ends included: (end - start) / (n - 1).
+inline float inclusiveRampStep(float start, float end, size_t n)
+{
+    return (end - start) / static_cast<float>(n - 1);
+}
+// From start to end, both included: dst[i] = start + i * inclusiveRampStep(start, end, n); one sample
+// is start.
 void rampInclusive(float start, float end, float* dst, size_t n);
 // The squares of rampInclusive's samples, r[i] * r[i]: the ramp and its square in one pass, each
 // sample rounded as the two passes round it.

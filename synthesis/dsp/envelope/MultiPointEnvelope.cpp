@@ -139,16 +139,32 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
     return true;
 }
 
+// Block after block of an attack or a decay, the times stand converted for this rate and the slope
+// is known: that block needs neither the conversion's look at the points nor the flush guard.
 bool MultiPointEnvelope::rampBlock(unsigned frames, float sampleRate, float& start, float& step)
+{
+    if (!timesStale_ && sampleRate == convertedRate_ && impl_->rampOnKnownSlope(frames, start, step)) [[likely]] {
+        recordRamp(frames);
+        return true;
+    }
+    return rampBlockAfresh(frames, sampleRate, start, step);
+}
+
+bool MultiPointEnvelope::rampBlockAfresh(unsigned frames, float sampleRate, float& start, float& step)
 {
     ScopedFlushDenormals noDenormals;
     convertTimes(sampleRate);
     if (!impl_->rampWithinSegment(frames, start, step))
         return false;
+    recordRamp(frames);
+    return true;
+}
+
+void MultiPointEnvelope::recordRamp(unsigned frames)
+{
     totalFrames_ = frames;
     blockLength_ = frames;
     recordOnlyBlock({impl_->levelBefore(), impl_->currentLevel()});
-    return true;
 }
 
 void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned frames, float sampleRate)

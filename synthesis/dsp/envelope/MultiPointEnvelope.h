@@ -68,6 +68,11 @@ private:
     std::pair<float, float> processControlBlock(float* out, unsigned frames, float sampleRate);
     void recordOnlyBlock(std::pair<float, float> levels);
     [[gnu::noinline]] void startRecord(std::pair<float, float> levels);
+    // rampBlock where the times or the slope must be looked at first; out of line, so that the usual
+    // block keeps no registers for it.
+    [[gnu::noinline]] bool rampBlockAfresh(unsigned frames, float sampleRate, float& start, float& step);
+    // The record of a block taken as a ramp.
+    void recordRamp(unsigned frames);
     void convertTimes(float sampleRate);
     float output(float linear) const { return squareOutput_ ? linear * linear : linear; }
 

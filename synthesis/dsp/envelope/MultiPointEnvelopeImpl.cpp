@@ -236,11 +236,35 @@ bool MultiPointEnvelope::Impl::advanceWithinSegment(unsigned frames, float& star
     const std::uint32_t length = points_[segment_].samples;
     if (length == 0 || length <= position_ || length - position_ <= frames)
         return false;
+    advanceRunning(frames, runningSlope(length), start, end);
+    return true;
+}
+
+// The levels here are 0 or at least kSilence (clampLevel's), and the slope is a number worked out
+// under the flush guard of the call that found it, so never denormal: start + slope * frames is 0,
+// the product, or a sum whose exact value is a whole number of units of a float of at least
+// kSilence, and no step between two such levels over at most 2^32 samples comes near the denormal
+// range either. These sums are so the same with denormals flushed or not.
+void MultiPointEnvelope::Impl::advanceRunning(unsigned frames, float slope, float& start, float& end)
+{
     start = clampLevel(current_);
-    end = clampLevel(start + runningSlope(length) * static_cast<float>(frames));
+    end = clampLevel(start + slope * static_cast<float>(frames));
     position_ += frames;
     levelBefore_ = current_;
     current_ = end;
+}
+
+bool MultiPointEnvelope::Impl::rampOnKnownSlope(unsigned frames, float& start, float& step)
+{
+    // A slope is known only for a segment inside the run (1 up to the sustain index) of nonzero length.
+    if (frames < 2 || status_ != Running || segment_ != slopeSegment_)
+        return false;
+    const std::uint32_t length = points_[segment_].samples;
+    if (length <= position_ || length - position_ <= frames)
+        return false;
+    float end = 0.0f;
+    advanceRunning(frames, slope_, start, end);
+    step = Platform::Vdsp::inclusiveRampStep(start, end, frames);
     return true;
 }
 
@@ -255,7 +279,7 @@ bool MultiPointEnvelope::Impl::rampWithinSegment(unsigned frames, float& start, 
         start = end;
         step = 0.0f;
     } else {
-        step = (end - start) / static_cast<float>(frames - 1);
+        step = Platform::Vdsp::inclusiveRampStep(start, end, frames);
     }
     return true;
 }

@@ -33,6 +33,12 @@ public:
     // processWithinSegment), answering the ramp process() would write there: sample i is
     // start + i * step (before squaring). False leaves everything as it was.
     bool rampWithinSegment(unsigned frames, float& start, float& step);
+    // rampWithinSegment for a call of two frames or more in the running segment whose slope the last
+    // call inside it left known (with the points still in force): the usual block of an attack or a
+    // decay, which so needs no look at the points' levels. No level it works with lies in the
+    // denormal range (see advanceRunning), so it needs no flush guard. False leaves everything as it
+    // was.
+    bool rampOnKnownSlope(unsigned frames, float& start, float& step);
 
     void gateOn(VoicingType type);
     void gateOff();
@@ -72,6 +78,9 @@ private:
     [[gnu::always_inline]] static inline void writeRun(float* out, float start, float end, unsigned run, bool squared);
     // The running segment's slope per sample (its length given), kept for it.
     inline float runningSlope(std::uint32_t length);
+    // frames of the running segment at the given slope, from the level where it stands: the levels
+    // of the run's first and last samples.
+    [[gnu::always_inline]] inline void advanceRunning(unsigned frames, float slope, float& start, float& end);
     // One run of constant slope inside the current segment; sets the run length, its levels and,
     // when the segment ends, the next segment or status.
     void _process(context_t& ctx) const;

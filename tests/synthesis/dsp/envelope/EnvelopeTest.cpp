@@ -437,7 +437,8 @@ TEST(Envelope, RunningBlocksFollowTheSlopeOfThePointsInForce)
 
 // A block taken as a ramp must be the block process() renders: its samples (squared in square output
 // mode), the state it leaves and what is read back. A seeded walk of block lengths 1..300 through
-// moving times, levels (NaN among them), gates and rates, against a twin that renders every block.
+// moving times, levels (NaN and denormals among them), gates and rates, against a twin that renders
+// every block. The ramps run outside any flush guard, the twin's blocks inside their own.
 TEST(Envelope, RampBlocksAreTheBlocksProcessRenders)
 {
     for (const bool square : {false, true}) {
@@ -451,7 +452,10 @@ TEST(Envelope, RampBlocksAreTheBlocksProcessRenders)
             switch (rng() % 14) {
             case 0: a = uniform(0.0f, 0.02f); break;
             case 1: d = uniform(0.0f, 0.04f); break;
-            case 2: s = rng() % 8 ? uniform(-0.1f, 1.1f) : std::numeric_limits<float>::quiet_NaN(); break;
+            case 2:
+                s = rng() % 8 ? uniform(-0.1f, 1.1f)
+                              : (rng() % 2 ? std::numeric_limits<float>::quiet_NaN() : 1.0e-39f);
+                break;
             case 3: r = uniform(0.0f, 0.04f); break;
             case 4: rate = rng() % 2 ? 48000.0f : 44100.0f; break;
             case 5: {
