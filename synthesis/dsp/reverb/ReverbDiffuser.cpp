@@ -24,10 +24,8 @@ ReverbDiffuser::ReverbDiffuser(bool dryMix, std::size_t reserve)
 }
 
 // k is the room's scale in whole steps; s spreads the left and right chains apart.
-void ReverbDiffuser::setLengths(float d, float stereoWidth)
+void ReverbDiffuser::applyLengths(float d, float stereoWidth)
 {
-    if (!lengthsKey_.changed({d, stereoWidth}))
-        return;
     const float k = std::trunc(d * 0.000527f);
     const float s = stereoWidth * 100.0f;
     const float a1 = (159.0f + 0.125541f * s) * k;

@@ -29,7 +29,13 @@ public:
     std::array<unsigned, 6> lengths() const { return lengths_; }
 
 private:
-    void setLengths(float d, float stereoWidth);
+    // Inline: the room and width mostly stand still, and the test is all a block pays then.
+    void setLengths(float d, float stereoWidth)
+    {
+        if (lengthsKey_.changed({d, stereoWidth}))
+            applyLengths(d, stereoWidth);
+    }
+    void applyLengths(float d, float stereoWidth);
 
     bool dryMix_;
     std::vector<float> mixL_, mixR_, sum_;

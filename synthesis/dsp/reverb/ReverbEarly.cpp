@@ -20,10 +20,8 @@ ReverbEarly::ReverbEarly(bool highPass, bool lowPass, std::size_t reserve)
         t.assign(reserve, 0.0f);
 }
 
-bool ReverbEarly::workOutDelays(float d, float g)
+void ReverbEarly::workOutDelays(float d, float g)
 {
-    if (!delaysKey_.changed({d, g}))
-        return false;
     allPassSamples_ = ReverbMath::samples(d * kAllPassRatio, 8192.0f);
     // Each tap sounds at the level the decay has reached by its distance.
     for (unsigned i = 0; i < 4; ++i) {
@@ -32,16 +30,13 @@ bool ReverbEarly::workOutDelays(float d, float g)
         tapLevels_[i] = std::pow(g, span);
     }
     handEveryBlock_ = std::any_of(tapLevels_.begin(), tapLevels_.end(), DSP::DelayMath::isNonZeroDenormal);
-    return true;
 }
 
 // Handed over when worked out anew. Nothing else sets them, and a reset keeps them, except that
 // settling a tap's glide puts 0 in place of a denormal level: levels that small are handed over
 // every block.
-void ReverbEarly::setDelays(float d, float g)
+void ReverbEarly::handOverDelays()
 {
-    if (!workOutDelays(d, g) && !handEveryBlock_)
-        return;
     allPass_.setSettings_bySample(allPassSamples_, -0.75f, 0.75f);
     for (unsigned i = 0; i < 4; ++i)
         tapDelay_.setTapSettings_bySamples(i, tapSamples_[i], 0.0f, tapLevels_[i]);

@@ -33,11 +33,19 @@ public:
     const MultiTapDelay& tapDelay() const { return tapDelay_; }
 
 private:
-    // The all-pass and the taps for a room of d samples and a decay factor g.
-    void setDelays(float d, float g);
-    // The lengths and levels setDelays hands over, worked out again only for a new d or g; answers
-    // whether they were.
-    bool workOutDelays(float d, float g);
+    // The all-pass and the taps for a room of d samples and a decay factor g. Inline: the room and
+    // decay mostly stand still, and the tests are all a block pays then.
+    void setDelays(float d, float g)
+    {
+        const bool moved = delaysKey_.changed({d, g});
+        if (moved)
+            workOutDelays(d, g);
+        if (moved || handEveryBlock_)
+            handOverDelays();
+    }
+    // The lengths and levels setDelays hands over, for a new d or g.
+    void workOutDelays(float d, float g);
+    void handOverDelays();
 
     std::vector<float> out_;
     std::vector<float> diffused_;

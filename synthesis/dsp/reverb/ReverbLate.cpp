@@ -26,10 +26,8 @@ ReverbLate::ReverbLate(bool highPass, bool lowPass, std::size_t reserve)
 // Line i is d * S(i) samples long and loses g to the power of its length on every pass, so all
 // four fall by 60 dB over the decay time. The gains stay below unity whatever the decay time,
 // which keeps the loop bounded.
-bool ReverbLate::workOutTargets(float d, float g)
+void ReverbLate::deriveTargets(float d, float g)
 {
-    if (!targetsKey_.changed({d, g}))
-        return false;
     constexpr float size = static_cast<float>(kLineSize);
     for (unsigned i = 0; i < 4; ++i) {
         const float span = d * kLineRatios[i];
@@ -37,7 +35,6 @@ bool ReverbLate::workOutTargets(float d, float g)
         timeTargets_[i] = DSP::DelayMath::limit(samples / size, 1.0f / size, 1.0f);
         gainTargets_[i] = -std::min(std::pow(g, span), DSP::DelayMath::kMaxLoopGain);
     }
-    return true;
 }
 
 // The targets are set every block: a glide's start may replace a denormal target by 0.

@@ -76,8 +76,16 @@ private:
     void runSteady(const float* const* taps, unsigned frames, const DSP::DelayMath::SteadyRead (&reads)[4]);
     static float lanesStep(Lanes u, Lanes keep, Lanes& state, Lanes& feedback);
     // The lines' time and gain targets for a room of d samples and a decay factor g, worked out
-    // again only for a new d or g; answers whether they were.
-    bool workOutTargets(float d, float g);
+    // again only for a new d or g; answers whether they were. Inline: they mostly stand still,
+    // and the test is all a block pays then.
+    bool workOutTargets(float d, float g)
+    {
+        if (!targetsKey_.changed({d, g}))
+            return false;
+        deriveTargets(d, g);
+        return true;
+    }
+    void deriveTargets(float d, float g);
     // Feeds the damped line outputs r through the matrix into the feedback; answers the output.
     float mix(const float (&r)[4]);
     // Whether no glide moved since before (times, then gains); the snapshot is taken by glideValues.

@@ -15,10 +15,8 @@ Reverb::Implementation::PreFilter::PreFilter(bool highPass, bool lowPass, std::s
 Reverb::Implementation::PreFilter::~PreFilter() = default;
 
 // A filter keeps its frequency through a reset.
-void Reverb::Implementation::PreFilter::setFrequencies(float highPassFrequency, float lowPassFrequency)
+void Reverb::Implementation::PreFilter::applyFrequencies(float highPassFrequency, float lowPassFrequency)
 {
-    if (!frequenciesKey_.changed({highPassFrequency, lowPassFrequency}))
-        return;
     if (highPass_) {
         hpL_.setParam(highPassFrequency, 0.0f);
         hpR_.setParam(highPassFrequency, 0.0f);

@@ -25,7 +25,13 @@ public:
 
 private:
     // Hands the frequencies to the filters, only when they differ from the last ones handed over.
-    void setFrequencies(float highPassFrequency, float lowPassFrequency);
+    // Inline: they mostly stand still, and the test is all a block pays then.
+    void setFrequencies(float highPassFrequency, float lowPassFrequency)
+    {
+        if (frequenciesKey_.changed({highPassFrequency, lowPassFrequency}))
+            applyFrequencies(highPassFrequency, lowPassFrequency);
+    }
+    void applyFrequencies(float highPassFrequency, float lowPassFrequency);
     void channel(DSP::Filter::OnePoleHighPass& hp, DSP::Filter::OnePoleLowPass& lp, std::vector<float>& out,
                  const float* in, unsigned frames);
 
