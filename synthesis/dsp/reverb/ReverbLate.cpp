@@ -107,7 +107,7 @@ void ReverbLate::process(const float* const* taps, unsigned frames, float d, flo
     level_ = output_.producerLevel(level);
     if (settled_ && frames == settledFrames_ && !newTargets) {
         setDamping(brightness);
-        runSteady(taps, frames, settledReads_);
+        runSteady(taps, frames);
         glidesHeld_ = true;
     } else {
         const std::array<float, 8> before = glideValues();
@@ -116,11 +116,9 @@ void ReverbLate::process(const float* const* taps, unsigned frames, float d, flo
         const bool still = standing();
         settled_ = still && onTargets();
         if (still) {
-            constexpr float size = static_cast<float>(kLineSize);
-            for (unsigned i = 0; i < 4; ++i)
-                settledReads_[i] = DSP::DelayMath::steadyRead(kLineSize - 1, lines_[i].time.current * size);
+            holdSteady();
             settledFrames_ = frames;
-            runSteady(taps, frames, settledReads_);
+            runSteady(taps, frames);
         } else {
             runGliding(taps, 0, frames);
         }
@@ -225,59 +223,52 @@ void store(float* p, Quad v)
 }
 
 
-// The damped delayed samples of the four lines over one stretch, line by line: each line's steady
-// read between two cells (as DSP::readStanding reads it), times its gain, times its share of the
-// damping's input. W samples at a time as lanes, then the rest one by one.
-struct DampedRead {
-    const float* cells;
-    float earlier;
-    float later;
-    float gain;
-    float take;
-    float* out;
-};
+using SteadyLine = ReverbLate::SteadyLine;
 
+// The damped delayed samples of the four lines over one stretch, line by line: each line's steady
+// read between two cells (as DSP::readStanding reads it), times its gain, times the share take of
+// the damping's input. W samples at a time as lanes, then the rest one by one.
 template <unsigned W>
-[[gnu::always_inline]] inline void dampedReads(const DampedRead* lines, unsigned n)
+[[gnu::always_inline]] inline void dampedReads(const SteadyLine* lines, float take, unsigned n)
 {
     using F = typename Lanes::Of<W>::Float;
     for (unsigned i = 0; i < 4; ++i) {
-        const DampedRead& line = lines[i];
+        const SteadyLine& line = lines[i];
         unsigned k = 0;
         for (; k + W <= n; k += W) {
             F cell;
             F next;
             __builtin_memcpy(&cell, line.cells + k, sizeof cell);
             __builtin_memcpy(&next, line.cells + k + 1, sizeof next);
-            const F u = line.take * (line.gain * (line.earlier * cell + line.later * next));
+            const F u = take * (line.gain * (line.earlier * cell + line.later * next));
             __builtin_memcpy(line.out + k, &u, sizeof u);
         }
         for (; k < n; ++k)
-            line.out[k] = line.take * (line.gain * (line.earlier * line.cells[k] + line.later * line.cells[k + 1]));
+            line.out[k] = take * (line.gain * (line.earlier * line.cells[k] + line.later * line.cells[k + 1]));
     }
 }
 
-void plainDampedReads(const DampedRead* lines, unsigned n)
+void plainDampedReads(const SteadyLine* lines, float take, unsigned n)
 {
-    dampedReads<4>(lines, n);
+    dampedReads<4>(lines, take, n);
 }
 
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
-LUMORA_WIDE_TARGET void wideDampedReads(const DampedRead* lines, unsigned n)
+LUMORA_WIDE_TARGET void wideDampedReads(const SteadyLine* lines, float take, unsigned n)
 {
-    dampedReads<8>(lines, n);
+    dampedReads<8>(lines, take, n);
 }
 #endif
 
-void readDamped(const DampedRead* lines, unsigned n)
+void readDamped(const SteadyLine* lines, float take, unsigned n)
 {
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
     if (DSP::wideDelayLoops()) {
-        wideDampedReads(lines, n);
+        wideDampedReads(lines, take, n);
         return;
     }
 #endif
-    plainDampedReads(lines, n);
+    plainDampedReads(lines, take, n);
 }
 
 } // namespace
@@ -303,32 +294,48 @@ void readDamped(const DampedRead* lines, unsigned n)
     return (feedback[0] + feedback[2]) - (feedback[1] + feedback[3]);
 }
 
-// Every time and gain standing still: in stretches no longer than the shortest line, each line's
-// delayed samples are read and damped by its gain in vector loops (none of them is written within
-// the stretch, see steadyRun), then the damping and the matrix run sample by sample on the four
-// lines side by side, four samples at a time turned from lines into samples and back, and each
-// group's inputs are written to the lines.
-void ReverbLate::runSteady(const float* const* taps, unsigned frames, const DSP::DelayMath::SteadyRead (&reads)[4])
+void ReverbLate::holdSteady()
 {
     constexpr std::uint32_t mask = kLineSize - 1;
-    float gains[4];
-    float takes[4];
-    Lanes keep;
-    Lanes state;
+    constexpr float size = static_cast<float>(kLineSize);
+    unsigned stretch = kStretch;
     for (unsigned i = 0; i < 4; ++i) {
-        gains[i] = gains_[i].current;
-        takes[i] = 1.0f - damping_[i].a();
-        keep[i] = damping_[i].a();
-        state[i] = damping_[i].state();
+        const DSP::DelayMath::SteadyRead read = DSP::DelayMath::steadyRead(mask, lines_[i].time.current * size);
+        steadyLines_[i] = {read.offset, nullptr, read.earlier, read.later, gains_[i].current, nullptr};
+        stretch = DSP::DelayMath::steadyStretch(read, mask, stretch);
     }
+    steadyStretch_ = stretch;
+}
+
+// Every time and gain standing still (as holdSteady kept them): in stretches no longer than the
+// shortest line, each line's delayed samples are read and damped by its gain in vector loops (none
+// of them is written within the stretch, see DelayMath::steadyRun, whose terms of the reads alone
+// are the kept stretch), then the damping and the matrix run sample by sample on the four lines
+// side by side, four samples at a time turned from lines into samples and back, and each group's
+// inputs are written to the lines.
+void ReverbLate::runSteady(const float* const* taps, unsigned frames)
+{
+    constexpr std::uint32_t mask = kLineSize - 1;
+    // Every line's damping has the same coefficient (see setDamping).
+    const float a = damping_[0].a();
+    const float take = 1.0f - a;
+    const Lanes keep{a, a, a, a};
+    Lanes state{damping_[0].state(), damping_[1].state(), damping_[2].state(), damping_[3].state()};
     Lanes feedback{feedback_[0], feedback_[1], feedback_[2], feedback_[3]};
     float* out = out_.data();
     const float level = level_;
     alignas(16) float damped[4][kStretch];
+    SteadyLine* lines = steadyLines_.data();
+    for (unsigned i = 0; i < 4; ++i)
+        lines[i].out = damped[i];
     for (unsigned done = 0; done < frames;) {
-        unsigned n = std::min(frames - done, kStretch);
-        for (unsigned i = 0; i < 4; ++i)
-            n = DSP::DelayMath::steadyRun(reads[i], lines_[i].write, mask, n);
+        unsigned n = std::min(frames - done, steadyStretch_);
+        for (unsigned i = 0; i < 4; ++i) {
+            const std::uint32_t w = lines_[i].write;
+            const std::uint32_t first = (w + lines[i].offset) & mask;
+            n = std::min({n, kLineSize - w, kLineSize - 1 - first});
+            lines[i].cells = lines_[i].buffer.data() + first;
+        }
         if (n == 0) {
             // A sample whose cells straddle a line's end: the plain loop, on the state so far.
             for (unsigned i = 0; i < 4; ++i) {
@@ -343,11 +350,7 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames, const DSP:
             ++done;
             continue;
         }
-        DampedRead lines[4];
-        for (unsigned i = 0; i < 4; ++i)
-            lines[i] = {lines_[i].buffer.data() + ((lines_[i].write + reads[i].offset) & mask), reads[i].earlier,
-                        reads[i].later, gains[i], takes[i], damped[i]};
-        readDamped(lines, n);
+        readDamped(lines, take, n);
         float* cells[4] = {lines_[0].buffer.data() + lines_[0].write, lines_[1].buffer.data() + lines_[1].write,
                            lines_[2].buffer.data() + lines_[2].write, lines_[3].buffer.data() + lines_[3].write};
         unsigned k = 0;

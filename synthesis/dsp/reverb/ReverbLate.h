@@ -35,6 +35,16 @@ public:
         std::uint32_t write = 0;
         Glide time{0.5f, 0.5f, 0.0f};
     };
+    // A line's part in a steady stretch: the cells its first sample reads (offset ahead of the write
+    // index), their weights and its gain, and where its damped reads go.
+    struct SteadyLine {
+        std::uint32_t offset;
+        const float* cells;
+        float earlier;
+        float later;
+        float gain;
+        float* out;
+    };
 
     ReverbLate(bool highPass, bool lowPass, std::size_t reserve);
 
@@ -72,8 +82,10 @@ private:
     // place of a denormal one).
     bool onTargets() const;
     void runGliding(const float* const* taps, unsigned from, unsigned frames);
-    // reads: each line's steady read (see DelayMath::steadyRead).
-    void runSteady(const float* const* taps, unsigned frames, const DSP::DelayMath::SteadyRead (&reads)[4]);
+    // Keeps each line's steady read of its time (see DelayMath::steadyRead) and its gain, as the
+    // lines stand now, and the longest stretch those reads allow, for runSteady.
+    void holdSteady();
+    void runSteady(const float* const* taps, unsigned frames);
     static float lanesStep(Lanes u, Lanes keep, Lanes& state, Lanes& feedback);
     // The lines' time and gain targets for a room of d samples and a decay factor g, worked out
     // again only for a new d or g; answers whether they were. Inline: they mostly stand still,
@@ -106,10 +118,12 @@ private:
     std::array<float, 4> timeTargets_{};
     std::array<float, 4> gainTargets_{};
     // Whether the last block found every glide standing still on its target (see process), with
-    // its length and the lines' reads; until the targets move, an idle block or a reset.
+    // its length; until the targets move, an idle block or a reset.
     bool settled_ = false;
     unsigned settledFrames_ = 0;
-    DSP::DelayMath::SteadyRead settledReads_[4]{};
+    // What holdSteady kept: the lines as they stand, their cells and outputs placed per stretch.
+    std::array<SteadyLine, 4> steadyLines_{};
+    unsigned steadyStretch_ = 1;
 };
 
 } // namespace Lumora::DSPv2

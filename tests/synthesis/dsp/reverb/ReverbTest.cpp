@@ -501,9 +501,10 @@ struct ReferenceLate {
 } // namespace
 
 // The tail renders what the sample loop of its formulas renders, bit for bit, while its times and
-// gains glide (after a change of room) and once they stand still (in stretches of vector loops):
-// rooms whose lines are shorter and longer than a stretch, blocks of several lengths, and more
-// samples than a line holds, so that the write index passes the lines' end.
+// gains glide (after a change of room) and once they stand still (in stretches of vector loops),
+// also when the damping moves while they stand: rooms whose lines are shorter and longer than a
+// stretch, blocks of several lengths, and more samples than a line holds, so that the write index
+// passes the lines' end.
 TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
 {
     forEachLoopWidth([&] {
@@ -531,10 +532,11 @@ TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
             for (std::size_t done = 0; done < kTotal; done += c.block) {
                 const auto n = static_cast<unsigned>(std::min<std::size_t>(c.block, kTotal - done));
                 const float room = done < kTotal / 2 ? c.rooms[0] : c.rooms[1];
+                const float brightness = done < kTotal * 3 / 4 ? 0.6f : 0.3f;
                 const float* block[4] = {taps[0].data() + done, taps[1].data() + done, taps[2].data() + done,
                                          taps[3].data() + done};
-                late.process(block, n, room, 0.9995f, 0.6f, 1.0f, 0.0f, 1.0f);
-                reference.block(block, expected.data(), n, room, 0.9995f, 0.6f);
+                late.process(block, n, room, 0.9995f, brightness, 1.0f, 0.0f, 1.0f);
+                reference.block(block, expected.data(), n, room, 0.9995f, brightness);
                 std::memcpy(got.data(), late.output(), n * sizeof(float));
                 ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0) << "at frame " << done;
             }
