@@ -430,9 +430,36 @@ void rampMultiplyAny(const float* src, float start, float step, float* dst, size
     rampSquaredBody(start, step, dst, n);
 }
 
+// The body's operations lane by lane over whole vectors of eight, the indices counted in a register:
+// a short block (an amplifier's 32 samples) so skips the loop head and tail the compiled body sets
+// up. Only where dst is src or lies apart from it, so that every sample is read before it is written.
+[[gnu::target("avx2")]] void rampSquaredMultiplyScaledTwiceVectors(const float* src, float start, float step,
+                                                                   float first, float second, float* dst, size_t n)
+{
+    const __m256 origin = _mm256_set1_ps(start);
+    const __m256 slope = _mm256_set1_ps(step);
+    const __m256 x = _mm256_set1_ps(first);
+    const __m256 y = _mm256_set1_ps(second);
+    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (size_t i = 0; i < n; i += 8) {
+        const __m256 r = _mm256_add_ps(origin, _mm256_mul_ps(_mm256_cvtepi32_ps(index), slope));
+        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(src + i), _mm256_mul_ps(r, r));
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_mul_ps(v, x), y));
+        index = _mm256_add_epi32(index, _mm256_set1_epi32(8));
+    }
+}
+
 [[gnu::target("avx2")]] void rampSquaredMultiplyScaledTwiceWide(const float* src, float start, float step,
                                                                 float first, float second, float* dst, size_t n)
 {
+    const auto from = reinterpret_cast<std::uintptr_t>(src);
+    const auto to = reinterpret_cast<std::uintptr_t>(dst);
+    const std::uintptr_t bytes = n * sizeof(float);
+    // Indices stay far below 2^31, where the register's count would wrap.
+    if (n % 8 == 0 && n < (size_t{1} << 30) && (to == from || to + bytes <= from || from + bytes <= to)) {
+        rampSquaredMultiplyScaledTwiceVectors(src, start, step, first, second, dst, n);
+        return;
+    }
     rampSquaredMultiplyScaledTwiceBody(src, start, step, first, second, dst, n);
 }
 #endif
