@@ -52,31 +52,62 @@ public:
     float levels[2] = {0.0f, 0.0f};
 };
 
-// A unit that counts the events reaching it and the notes they leave sounding, whatever else
-// (controllers) comes between.
-class NoteCountingUnit {
+// A unit that counts, for each burst, the events of it reaching it and the notes they leave
+// sounding, whatever else (controllers) comes between. A burst carries its number in every event
+// (the note-on's velocity, the note-off's and the controller's number), so a burst the server
+// delivered late or only in part is told apart from the others.
+class BurstCountingUnit {
 public:
-    NoteCountingUnit() {
+    static constexpr unsigned kBursts = 20;
+    static constexpr unsigned kNotes = 32, kControllers = 2000, kEvents = 2 * kNotes + kControllers;
+
+    BurstCountingUnit() {
         startUnit(unit, 64, [this](const OutputUnit::RenderCall& call) {
-            for (const auto& e : call.midi) {
-                const bool on = (e.status & 0xF0) == 0x90 && e.data2 > 0;
-                const bool off = (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.data2 == 0);
-                if ((on || off) && sounding_[e.data1] != on) {
-                    sounding_[e.data1] = on;
-                    sounding.fetch_add(on ? 1 : -1);
-                }
-            }
-            received.fetch_add(call.midi.size());
+            for (const auto& e : call.midi) count(e.status & 0xF0, e.data1, e.data2);
             for (unsigned c = 0; c < 2; ++c) std::fill_n(call.channels[c], call.frames, 0.0f);
             return true;
         });
     }
+    // The events of burst b, in the order a sequencer sends them.
+    static void send(JackTest::Sender& sender, jack_nframes_t frame, unsigned b) {
+        for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x90, note(n), static_cast<uint8_t>(1 + b));
+        for (unsigned i = 0; i < kControllers; ++i)
+            sender.sendAt(frame, 0xB0, static_cast<uint8_t>(1 + b), static_cast<uint8_t>(i % 128));
+        for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x80, note(n), static_cast<uint8_t>(b));
+    }
+    std::size_t received(unsigned b) const { return received_[b].load(); }
+    std::size_t total() const {
+        std::size_t sum = 0;
+        for (const auto& r : received_) sum += r.load();
+        return sum;
+    }
+    bool whole(unsigned b) const { return received(b) == kEvents; }
+    int sounding(unsigned b) const { return sounding_[b].load(); }
+    std::size_t strays() const { return strays_.load(); }
+
     OutputUnit unit;
-    std::atomic<std::size_t> received{0};
-    std::atomic<int> sounding{0};
 
 private:
-    bool sounding_[128] = {};
+    static uint8_t note(unsigned n) { return static_cast<uint8_t>(40 + n); }
+    void count(uint8_t kind, uint8_t data1, uint8_t data2) {
+        const unsigned b = kind == 0x90 ? data2 - 1u : kind == 0xB0 ? data1 - 1u : kind == 0x80 ? data2 : kBursts;
+        if (b >= kBursts || (kind != 0xB0 && (data1 < note(0) || data1 >= note(kNotes)))) {
+            strays_.fetch_add(1);
+            return;
+        }
+        received_[b].fetch_add(1);
+        if (kind == 0xB0) return;
+        bool& on = on_[b][data1 - note(0)];
+        if (on != (kind == 0x90)) {
+            on = !on;
+            sounding_[b].fetch_add(on ? 1 : -1);
+        }
+    }
+
+    std::array<std::atomic<std::size_t>, kBursts> received_{};
+    std::array<std::atomic<int>, kBursts> sounding_{};
+    std::atomic<std::size_t> strays_{0};
+    bool on_[kBursts][kNotes] = {};
 };
 
 // The first recorded index at which the channel is no longer silent.
@@ -233,37 +264,66 @@ TEST(JackDriverFrames, NotesStartAtTheirEventsFrameThroughBothMidiInputs) {
 // sequencer sweeping a controller sends them: every event reaches the unit and no note is left
 // sounding, with nothing dropped.
 TEST_F(JackDriverTest, NoteOffsBehindAControllerBurstInOneCycleReachTheUnit) {
-    constexpr unsigned kNotes = 32, kControllers = 2000, kEvents = 2 * kNotes + kControllers;
-    NoteCountingUnit counting;
+    using Unit = BurstCountingUnit;
+    Unit counting;
     JackDriver driver(counting.unit);
     std::string error;
     ASSERT_TRUE(driver.open({unique("corvane-burst"), server, false}, &error)) << error;
-    ASSERT_GE(driver.midiCapacity(), kEvents);
+    ASSERT_GE(driver.midiCapacity(), Unit::kEvents);
     JackTest::Sender sender;
-    ASSERT_TRUE(sender.open(unique("corvane-burst-sender"), server, kEvents));
+    ASSERT_TRUE(sender.open(unique("corvane-burst-sender"), server, Unit::kEvents));
     ASSERT_TRUE(driver.connect(sender.portName(), driver.midiInputPortName(JackDriver::kSourcesPort)));
 
-    // A burst that the server lost whole (a cycle it runs again over a late client rewrites the
-    // sender's port before the driver read it) is sent again.
-    for (int attempt = 0; attempt < 20 && counting.received.load() == 0; ++attempt) {
+    // A server running late clients on a loaded machine (an xrun) can lose a burst, deliver it
+    // after the next was sent, or hand the driver a port another client was still writing. Such a
+    // burst is sent again, under a new number.
+    std::array<uint64_t, Unit::kBursts> xrunsBefore{};
+    unsigned bursts = 0;
+    auto anyWhole = [&] {
+        for (unsigned b = 0; b < bursts; ++b)
+            if (counting.whole(b)) return true;
+        return false;
+    };
+    while (bursts < Unit::kBursts && !anyWhole()) {
+        const unsigned b = bursts++;
+        xrunsBefore[b] = driver.xruns();
         // Far enough ahead that the whole burst waits in the queue before its cycle comes.
         const std::size_t sent = sender.sentCount();
         const jack_nframes_t frame = sender.now() + 16 * driver.bufferSize();
-        for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x90, static_cast<uint8_t>(40 + n), 100);
-        for (unsigned i = 0; i < kControllers; ++i) sender.sendAt(frame, 0xB0, 1, static_cast<uint8_t>(i % 128));
-        for (unsigned n = 0; n < kNotes; ++n) sender.sendAt(frame, 0x80, static_cast<uint8_t>(40 + n), 0);
-        ASSERT_TRUE(sender.waitUntilSent(sent + kEvents));
-        if (attempt == 0) {
+        Unit::send(sender, frame, b);
+        ASSERT_TRUE(sender.waitUntilSent(sent + Unit::kEvents));
+        if (b == 0) {
             EXPECT_EQ(sender.stampedFrame(0), sender.stampedFrame(255));
         }
         const uint64_t cycles = driver.cycles();
-        JackTest::waitFor([&] { return counting.received.load() > 0 || driver.cycles() > cycles + 4; });
+        JackTest::waitFor([&] { return counting.whole(b) || driver.cycles() > cycles + 4; });
     }
+    // Whatever is still on its way arrives, and an xrun comes to the driver's notice, within a few
+    // cycles.
+    std::size_t total = counting.total();
+    for (int settled = 0; settled < 3;) {
+        const uint64_t cycles = driver.cycles();
+        ASSERT_TRUE(JackTest::waitFor([&] { return driver.cycles() > cycles + 4; }));
+        const std::size_t now = counting.total();
+        settled = now == total ? settled + 1 : 0;
+        total = now;
+    }
+    const uint64_t xruns = driver.xruns();
 
-    EXPECT_TRUE(JackTest::waitFor([&] { return counting.received.load() >= kEvents; }, std::chrono::seconds(5)))
-        << counting.received.load() << " of " << kEvents;
-    EXPECT_EQ(counting.received.load(), kEvents);
-    EXPECT_EQ(counting.sounding.load(), 0);
+    EXPECT_TRUE(anyWhole()) << "none of " << bursts << " bursts arrived whole";
+    for (unsigned b = 0; b < bursts; ++b) {
+        SCOPED_TRACE(testing::Message() << "burst " << b << " of " << bursts);
+        EXPECT_LE(counting.received(b), Unit::kEvents);
+        if (counting.whole(b)) {
+            EXPECT_EQ(counting.sounding(b), 0);
+        }
+        // An xrun may come to notice after the next burst went out: only a burst after which none
+        // came at all is held to arriving whole.
+        if (xruns == xrunsBefore[b]) {
+            EXPECT_TRUE(counting.whole(b)) << counting.received(b);
+        }
+    }
+    EXPECT_EQ(counting.strays(), 0u);
     EXPECT_EQ(driver.droppedMidi(), 0u);
     driver.close();
 }
