@@ -127,15 +127,13 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
 {
     if (frames == 0 || impl_->status() != Impl::Sustaining)
         return false;
-    if (timesStale_ || !(sampleRate == convertedRate_)) {
+    if (!timesConvertedFor(sampleRate)) {
         level = output(process(nullptr, frames, sampleRate).second);
         return true;
     }
-    totalFrames_ = frames;
-    blockLength_ = frames;
-    const auto levels = impl_->sustain(frames);
-    recordOnlyBlock(levels);
-    level = output(levels.second);
+    impl_->sustain(frames);
+    recordUnrendered(frames);
+    level = output(impl_->currentLevel());
     return true;
 }
 
@@ -143,8 +141,8 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
 // is known: that block needs neither the conversion's look at the points nor the flush guard.
 bool MultiPointEnvelope::rampBlock(unsigned frames, float sampleRate, float& start, float& step)
 {
-    if (!timesStale_ && sampleRate == convertedRate_ && impl_->rampOnKnownSlope(frames, start, step)) [[likely]] {
-        recordRamp(frames);
+    if (timesConvertedFor(sampleRate) && impl_->rampOnKnownSlope(frames, start, step)) [[likely]] {
+        recordUnrendered(frames);
         return true;
     }
     return rampBlockAfresh(frames, sampleRate, start, step);
@@ -156,15 +154,26 @@ bool MultiPointEnvelope::rampBlockAfresh(unsigned frames, float sampleRate, floa
     convertTimes(sampleRate);
     if (!impl_->rampWithinSegment(frames, start, step))
         return false;
-    recordRamp(frames);
+    recordUnrendered(frames);
     return true;
 }
 
-void MultiPointEnvelope::recordRamp(unsigned frames)
+void MultiPointEnvelope::recordUnrendered(unsigned frames)
 {
     totalFrames_ = frames;
     blockLength_ = frames;
     recordOnlyBlock({impl_->levelBefore(), impl_->currentLevel()});
+}
+
+// A sustain, or a run inside a segment whose slope is known, goes by without the flush guard (see
+// rampBlock); anything else is process()'s.
+void MultiPointEnvelope::skip(unsigned frames, float sampleRate)
+{
+    if (timesConvertedFor(sampleRate) && impl_->skipOnKnownSlope(frames)) [[likely]] {
+        recordUnrendered(frames);
+        return;
+    }
+    process(nullptr, frames, sampleRate);
 }
 
 void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned frames, float sampleRate)

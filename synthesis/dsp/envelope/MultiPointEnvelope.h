@@ -48,6 +48,9 @@ public:
     // write, sample i being start + i * step, squared in square output mode. Otherwise answers
     // false, and process() renders the block.
     bool rampBlock(unsigned frames, float sampleRate, float& start, float& step);
+    // process(nullptr, frames, sampleRate): frames go by unrendered, as a module's envelope catches up
+    // with the short blocks of a span.
+    void skip(unsigned frames, float sampleRate);
     // Renders frames in control blocks of blockLength (the last one shorter); out may be null.
     void blockProcess(float* out, unsigned blockLength, unsigned frames, float sampleRate);
 
@@ -71,8 +74,10 @@ private:
     // rampBlock where the times or the slope must be looked at first; out of line, so that the usual
     // block keeps no registers for it.
     [[gnu::noinline]] bool rampBlockAfresh(unsigned frames, float sampleRate, float& start, float& step);
-    // The record of a block taken as a ramp.
-    void recordRamp(unsigned frames);
+    // The record of a call of one control block that rendered nothing.
+    void recordUnrendered(unsigned frames);
+    // Whether the times stand converted for this rate.
+    bool timesConvertedFor(float sampleRate) const { return !timesStale_ && sampleRate == convertedRate_; }
     void convertTimes(float sampleRate);
     float output(float linear) const { return squareOutput_ ? linear * linear : linear; }
 

@@ -254,18 +254,40 @@ void MultiPointEnvelope::Impl::advanceRunning(unsigned frames, float slope, floa
     current_ = end;
 }
 
-bool MultiPointEnvelope::Impl::rampOnKnownSlope(unsigned frames, float& start, float& step)
+bool MultiPointEnvelope::Impl::runOnKnownSlope(unsigned frames, float& start, float& end)
 {
     // A slope is known only for a segment inside the run (1 up to the sustain index) of nonzero length.
-    if (frames < 2 || status_ != Running || segment_ != slopeSegment_)
+    if (status_ != Running || segment_ != slopeSegment_)
         return false;
     const std::uint32_t length = points_[segment_].samples;
     if (length <= position_ || length - position_ <= frames)
         return false;
-    float end = 0.0f;
     advanceRunning(frames, slope_, start, end);
+    return true;
+}
+
+bool MultiPointEnvelope::Impl::rampOnKnownSlope(unsigned frames, float& start, float& step)
+{
+    float end = 0.0f;
+    if (frames < 2 || !runOnKnownSlope(frames, start, end))
+        return false;
     step = Platform::Vdsp::inclusiveRampStep(start, end, frames);
     return true;
+}
+
+// sustain() looks at the sustain level only through clampLevel's comparisons, which a denormal
+// level (flushed or not) fails alike.
+bool MultiPointEnvelope::Impl::skipOnKnownSlope(unsigned frames)
+{
+    if (frames == 0)
+        return false;
+    if (status_ == Sustaining) {
+        sustain(frames);
+        return true;
+    }
+    float start = 0.0f;
+    float end = 0.0f;
+    return runOnKnownSlope(frames, start, end);
 }
 
 // writeRun's samples as a ramp: a run of one sample is its end level; a longer one is

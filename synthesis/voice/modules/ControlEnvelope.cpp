@@ -36,7 +36,7 @@ void ControlEnvelope::catchUp()
 {
     if (owed_ == 0)
         return;
-    envelope_.process(nullptr, owed_, sampleRate_);
+    envelope_.skip(owed_, sampleRate_);
     owed_ = 0;
 }
 

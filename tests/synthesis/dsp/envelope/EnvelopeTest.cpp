@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -435,65 +436,97 @@ TEST(Envelope, RunningBlocksFollowTheSlopeOfThePointsInForce)
     EXPECT_GT(checked, 500u); // the walk spends much of its time inside attacks and decays
 }
 
+// A seeded walk of block lengths 1..300 through moving times, levels (NaN and denormals among them),
+// gates and rates, for two twins: `rendered` renders every block with process(), `taken` takes it as
+// take(taken, n, rate, got) does, which writes the block's samples into got (or leaves them to
+// `rendered`'s when it writes nothing) and answers whether its short way took the block. Every
+// block must leave both alike; answers how many blocks the short way took.
+template <class Take>
+unsigned walkTwins(bool square, std::uint32_t seed, Take&& take)
+{
+    std::mt19937 rng(seed);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) * (1.0f / 16777216.0f); };
+    ADSR rendered, taken;
+    float a = 0.01f, d = 0.02f, s = 0.5f, r = 0.03f, rate = 48000.0f;
+    std::vector<float> expected(300), got(300);
+    unsigned shortcuts = 0;
+    for (unsigned block = 0; block < 4000; ++block) {
+        switch (rng() % 14) {
+        case 0: a = uniform(0.0f, 0.02f); break;
+        case 1: d = uniform(0.0f, 0.04f); break;
+        case 2:
+            s = rng() % 8 ? uniform(-0.1f, 1.1f) : (rng() % 2 ? std::numeric_limits<float>::quiet_NaN() : 1.0e-39f);
+            break;
+        case 3: r = uniform(0.0f, 0.04f); break;
+        case 4: rate = rng() % 2 ? 48000.0f : 44100.0f; break;
+        case 5: {
+            const VoicingType type = rng() % 2 ? VoicingType::NewNote : VoicingType::Retrigger;
+            for (ADSR* e : {&rendered, &taken})
+                e->gateOn(type);
+            break;
+        }
+        case 6:
+            for (ADSR* e : {&rendered, &taken})
+                e->gateOff();
+            break;
+        default: break;
+        }
+        const unsigned n = 1 + rng() % 300;
+        for (ADSR* e : {&rendered, &taken}) {
+            e->setSquareOutputMode(square);
+            e->setADSR(a, d, s, r);
+        }
+        rendered.process(expected.data(), n, rate);
+        got = expected;
+        if (take(taken, n, rate, got.data()))
+            ++shortcuts;
+        for (unsigned i = 0; i < n; ++i)
+            EXPECT_EQ(expected[i], got[i]) << "block " << block << " sample " << i << " square " << square;
+        EXPECT_EQ(rendered.impl().status(), taken.impl().status()) << block;
+        EXPECT_EQ(rendered.impl().segment(), taken.impl().segment()) << block;
+        EXPECT_EQ(rendered.currentLevel(), taken.currentLevel()) << block;
+        EXPECT_EQ(rendered.slope(), taken.slope()) << block;
+        EXPECT_EQ(rendered.level(n / 2), taken.level(n / 2)) << block;
+        if (::testing::Test::HasFailure())
+            return shortcuts;
+    }
+    return shortcuts;
+}
+
 // A block taken as a ramp must be the block process() renders: its samples (squared in square output
-// mode), the state it leaves and what is read back. A seeded walk of block lengths 1..300 through
-// moving times, levels (NaN and denormals among them), gates and rates, against a twin that renders
-// every block. The ramps run outside any flush guard, the twin's blocks inside their own.
+// mode), the state it leaves and what is read back. The ramps run outside any flush guard, the
+// rendered twin's blocks inside their own.
 TEST(Envelope, RampBlocksAreTheBlocksProcessRenders)
 {
     for (const bool square : {false, true}) {
-        std::mt19937 rng(square ? 351 : 352);
-        auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) * (1.0f / 16777216.0f); };
-        ADSR rendered, ramped;
-        float a = 0.01f, d = 0.02f, s = 0.5f, r = 0.03f, rate = 48000.0f;
-        std::vector<float> expected(300), got(300);
-        unsigned ramps = 0;
-        for (unsigned block = 0; block < 4000; ++block) {
-            switch (rng() % 14) {
-            case 0: a = uniform(0.0f, 0.02f); break;
-            case 1: d = uniform(0.0f, 0.04f); break;
-            case 2:
-                s = rng() % 8 ? uniform(-0.1f, 1.1f)
-                              : (rng() % 2 ? std::numeric_limits<float>::quiet_NaN() : 1.0e-39f);
-                break;
-            case 3: r = uniform(0.0f, 0.04f); break;
-            case 4: rate = rng() % 2 ? 48000.0f : 44100.0f; break;
-            case 5: {
-                const VoicingType type = rng() % 2 ? VoicingType::NewNote : VoicingType::Retrigger;
-                for (ADSR* e : {&rendered, &ramped})
-                    e->gateOn(type);
-                break;
-            }
-            case 6:
-                for (ADSR* e : {&rendered, &ramped})
-                    e->gateOff();
-                break;
-            default: break;
-            }
-            const unsigned n = 1 + rng() % 300;
-            for (ADSR* e : {&rendered, &ramped}) {
-                e->setSquareOutputMode(square);
-                e->setADSR(a, d, s, r);
-            }
-            rendered.process(expected.data(), n, rate);
+        const unsigned ramps = walkTwins(square, square ? 351 : 352, [&](ADSR& e, unsigned n, float rate, float* got) {
             float start = -1.0f, step = -1.0f;
-            if (ramped.rampBlock(n, rate, start, step)) {
-                ++ramps;
-                for (unsigned i = 0; i < n; ++i) {
-                    const float level = start + float(i) * step;
-                    got[i] = square ? level * level : level;
-                }
-            } else {
-                ramped.process(got.data(), n, rate);
+            if (!e.rampBlock(n, rate, start, step)) {
+                e.process(got, n, rate);
+                return false;
             }
-            for (unsigned i = 0; i < n; ++i)
-                ASSERT_EQ(expected[i], got[i]) << "block " << block << " sample " << i << " square " << square;
-            ASSERT_EQ(rendered.impl().status(), ramped.impl().status()) << block;
-            ASSERT_EQ(rendered.impl().segment(), ramped.impl().segment()) << block;
-            ASSERT_EQ(rendered.currentLevel(), ramped.currentLevel()) << block;
-            ASSERT_EQ(rendered.slope(), ramped.slope()) << block;
-            ASSERT_EQ(rendered.level(n / 2), ramped.level(n / 2)) << block;
-        }
+            for (unsigned i = 0; i < n; ++i) {
+                const float level = start + float(i) * step;
+                got[i] = square ? level * level : level;
+            }
+            return true;
+        });
         EXPECT_GT(ramps, 1000u) << square; // attacks, decays and sustains are most of the walk
+    }
+}
+
+// Skipping a block (a module's envelope catching up) must leave the envelope as rendering it does.
+// The walk passes sustains and runs of known slope, taken without a flush guard, and everything else.
+TEST(Envelope, SkippedBlocksLeaveWhatRenderingLeaves)
+{
+    for (const bool square : {false, true}) {
+        std::uint32_t known = 0;
+        walkTwins(square, square ? 353 : 354, [&](ADSR& e, unsigned n, float rate, float*) {
+            const bool sure = e.impl().status() == Status::Sustaining || e.impl().status() == Status::Running;
+            e.skip(n, rate);
+            known += sure;
+            return sure;
+        });
+        EXPECT_GT(known, 2000u) << square;
     }
 }
