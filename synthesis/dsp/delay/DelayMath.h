@@ -203,12 +203,16 @@ inline SteadyRead steadyRead(std::uint32_t mask, float delaySamples, float maxWe
 // The sample delaySamples before the write position (delaySamples in [1, size]), linearly
 // interpolated; the later neighbour's weight is limited to maxWeight. The position is computed
 // relative to the write index, so it never loses precision and never leaves the buffer.
+inline float readInterpolated(const float* buffer, std::uint32_t mask, std::uint32_t write, const SteadyRead& read)
+{
+    const std::uint32_t i = write + read.offset;
+    return read.earlier * buffer[i & mask] + read.later * buffer[(i + 1) & mask];
+}
+
 inline float readInterpolated(const float* buffer, std::uint32_t mask, std::uint32_t write, float delaySamples,
                               float maxWeight = 1.0f)
 {
-    const SteadyRead read = steadyRead(mask, delaySamples, maxWeight);
-    const std::uint32_t i = write + read.offset;
-    return read.earlier * buffer[i & mask] + read.later * buffer[(i + 1) & mask];
+    return readInterpolated(buffer, mask, write, steadyRead(mask, delaySamples, maxWeight));
 }
 
 // A stretch of samples from write index w (masked) that reads and writes with a steady read can

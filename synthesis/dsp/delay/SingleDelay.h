@@ -52,6 +52,13 @@ protected:
     // unmasked position of the frame, for extra reads before the write.
     template <class Frame>
     void runBlock(unsigned frames, Frame&& frame);
+    // runBlock's interpolated loops, answering the write index after the block, unmasked: for a
+    // time that stands, whose read is worked out once, and for one that glides. Each out of line,
+    // so that neither loop's registers are taken by the other's.
+    template <class Frame>
+    [[gnu::noinline]] std::uint32_t runStanding(unsigned frames, DelayMath::SteadyRead read, Frame& frame);
+    template <class Frame>
+    [[gnu::noinline]] std::uint32_t runGliding(unsigned frames, float current, float step, Frame& frame);
 
     bool interpolation_;
     float limit_;
@@ -80,11 +87,10 @@ void SingleDelay::runBlock(unsigned frames, Frame&& frame)
         const float size = static_cast<float>(size_);
         float current = current_ < 0.0f ? target_ : DelayMath::limit(current_, minFraction(), 1.0f);
         const float step = (target_ - current) / static_cast<float>(frames);
-        for (unsigned i = 0; i < frames; ++i, ++w) {
-            const float y = DelayMath::readInterpolated(buffer, mask_, w, current * size, limit_);
-            buffer[w & mask_] = frame(i, y, w);
-            current += step;
-        }
+        // A time that stands reads the same cells relative to the write index, with the same
+        // weights, every sample (adding a zero step would leave it as it is).
+        w = step == 0.0f ? runStanding(frames, DelayMath::steadyRead(mask_, current * size, limit_), frame)
+                         : runGliding(frames, current, step, frame);
         current_ = target_;
     } else {
         // target_ lies in [1/size, 1], so the delay is 1 .. size samples.
@@ -96,6 +102,31 @@ void SingleDelay::runBlock(unsigned frames, Frame&& frame)
     }
     buffer_.noteWritten(frames);
     write_ = w & mask_;
+}
+
+template <class Frame>
+std::uint32_t SingleDelay::runGliding(unsigned frames, float current, float step, Frame& frame)
+{
+    float* buffer = buffer_.data();
+    const float size = static_cast<float>(size_);
+    std::uint32_t w = write_;
+    for (unsigned i = 0; i < frames; ++i, ++w) {
+        const float y = DelayMath::readInterpolated(buffer, mask_, w, current * size, limit_);
+        buffer[w & mask_] = frame(i, y, w);
+        current += step;
+    }
+    return w;
+}
+
+template <class Frame>
+std::uint32_t SingleDelay::runStanding(unsigned frames, DelayMath::SteadyRead read, Frame& frame)
+{
+    float* buffer = buffer_.data();
+    const std::uint32_t mask = mask_;
+    std::uint32_t w = write_;
+    for (unsigned i = 0; i < frames; ++i, ++w)
+        buffer[w & mask] = frame(i, DelayMath::readInterpolated(buffer, mask, w, read), w);
+    return w;
 }
 
 } // namespace Lumora::DSP
