@@ -81,7 +81,7 @@ void Reverb::Implementation::monoFeed(unsigned frames, float sampleRate, float p
     for (unsigned i = 0; i < frames; ++i)
         sum[i] = (left[i] + right[i]) * 0.707f;
     if (has(PreDelay)) {
-        preDelay_.setDelayTimeBySecond(preDelaySeconds, sampleRate);
+        setPreDelay(preDelaySeconds, sampleRate);
         preDelay_.process(feed_.data(), sum_.data(), frames);
     } else {
         Platform::Vdsp::copy(sum_.data(), feed_.data(), frames);
@@ -141,7 +141,7 @@ void Reverb::Implementation::idle(unsigned frames, float sampleRate, const Param
         return;
     pre_->idle(p.preHighPass, p.preLowPass);
     if (has(PreDelay)) {
-        preDelay_.setDelayTimeBySecond(p.preDelay, sampleRate);
+        setPreDelay(p.preDelay, sampleRate);
         preDelay_.idle(frames);
     }
     early_.idle(frames, d_, g_, p.earlyLevel, p.earlyHighPass, p.earlyLowPass);

@@ -37,6 +37,12 @@ public:
 private:
     bool has(unsigned ability) const { return (abilities_ & ability) != 0; }
     void monoFeed(unsigned frames, float sampleRate, float preDelaySeconds);
+    // Hands the pre-delay its time when the time or the sample rate moves: nothing else sets it.
+    void setPreDelay(float seconds, float sampleRate)
+    {
+        if (preDelayKey_.changed({seconds, sampleRate}))
+            preDelay_.setDelayTimeBySecond(seconds, sampleRate);
+    }
     // The parameters with every value that would poison the signal replaced, worked out again only
     // when the owner's block changes (compared bit for bit): mostly it stays as it was.
     const Parameters& safe(const Parameters& parameters);
@@ -56,6 +62,7 @@ private:
     float g_ = 0.0f;
     // The decay time and sample rate g_ was worked out for: the power is paid only when one moves.
     DSP::SettingsKey<2> gKey_;
+    DSP::SettingsKey<2> preDelayKey_;
     // The parameters safe_ was made from, field by field: sanitized only when one moves.
     static constexpr std::size_t kParameterCount = sizeof(Parameters) / sizeof(float);
     DSP::SettingsKey<kParameterCount> safeKey_;

@@ -56,10 +56,8 @@ void ReverbLate::startGlides(unsigned frames)
 }
 
 // A reset keeps the filters' coefficients.
-void ReverbLate::setDamping(float brightness)
+void ReverbLate::applyDamping(float brightness)
 {
-    if (!dampingKey_.changed({brightness}))
-        return;
     const float c = brightness;
     const float a = 1.0f - c * std::fabs(c);
     for (auto& f : damping_)

@@ -72,8 +72,14 @@ private:
     void startBlock(unsigned frames, float d, float g, float brightness);
     // Sets the targets worked out last and starts every glide over the block.
     void startGlides(unsigned frames);
-    // Hands the damping filters their coefficients for a brightness, when it moves.
-    void setDamping(float brightness);
+    // Hands the damping filters their coefficients for a brightness, when it moves. Inline: it
+    // mostly stands still, and the test is all a block pays then.
+    void setDamping(float brightness)
+    {
+        if (dampingKey_.changed({brightness}))
+            applyDamping(brightness);
+    }
+    void applyDamping(float brightness);
     // Flushes denormals in the feedback to zero; answers whether it is all finite.
     bool settleFeedback();
     // Whether every line's time and gain stands still over the block (see DelayMath::steady).
