@@ -9,6 +9,20 @@
 
 namespace Lumora::DSPv2 {
 
+namespace {
+
+// ((tap 0 + tap 2) - tap 1) - tap 3, in one pass with the output's level where it holds. The
+// buffers lie apart (__restrict): the vector loop then needs no test for overlap before it starts,
+// which a short block would pay in full.
+void mixTaps(float* __restrict out, const float* __restrict t0, const float* __restrict t1,
+             const float* __restrict t2, const float* __restrict t3, float gain, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i)
+        out[i] = (((t0[i] + t2[i]) - t1[i]) - t3[i]) * gain;
+}
+
+} // namespace
+
 ReverbEarly::ReverbEarly(bool highPass, bool lowPass, std::size_t reserve)
     : out_(reserve, 0.0f)
     , diffused_(reserve, 0.0f)
@@ -56,12 +70,8 @@ void ReverbEarly::process(const float* feed, unsigned frames, float d, float g, 
     float* taps[4] = {taps_[0].data(), taps_[1].data(), taps_[2].data(), taps_[3].data()};
     tapDelay_.process(taps, diffused_.data(), frames);
 
-    // ((tap 0 + tap 2) - tap 1) - tap 3, in one pass with the output's level where it holds.
-    float* out = out_.data();
-    const float gain = output_.producerLevel(level);
-    for (unsigned i = 0; i < frames; ++i)
-        out[i] = (((taps[0][i] + taps[2][i]) - taps[1][i]) - taps[3][i]) * gain;
-    output_.process(out, frames, level, highPassFrequency, lowPassFrequency);
+    mixTaps(out_.data(), taps[0], taps[1], taps[2], taps[3], output_.producerLevel(level), frames);
+    output_.process(out_.data(), frames, level, highPassFrequency, lowPassFrequency);
 }
 
 void ReverbEarly::idle(unsigned frames, float d, float g, float level, float highPassFrequency, float lowPassFrequency)

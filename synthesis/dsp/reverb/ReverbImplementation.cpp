@@ -31,6 +31,14 @@ float atMost(float x, float high)
     return x < high ? x : high;
 }
 
+// (left + right) 0.707 in one pass. The buffers lie apart (__restrict): the vector loop then
+// needs no test for overlap before it starts, which a short block would pay in full.
+void monoSum(float* __restrict sum, const float* __restrict left, const float* __restrict right, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i)
+        sum[i] = (left[i] + right[i]) * 0.707f;
+}
+
 Reverb::Parameters sanitized(const Reverb::Parameters& p)
 {
     using ReverbMath::finiteOr;
@@ -74,12 +82,7 @@ void Reverb::Implementation::monoFeed(unsigned frames, float sampleRate, float p
         sum_.resize(frames);
         feed_.resize(frames);
     }
-    // (left + right) 0.707 in one pass.
-    const float* left = pre_->left();
-    const float* right = pre_->right();
-    float* sum = sum_.data();
-    for (unsigned i = 0; i < frames; ++i)
-        sum[i] = (left[i] + right[i]) * 0.707f;
+    monoSum(sum_.data(), pre_->left(), pre_->right(), frames);
     if (has(PreDelay)) {
         setPreDelay(preDelaySeconds, sampleRate);
         preDelay_.process(feed_.data(), sum_.data(), frames);
