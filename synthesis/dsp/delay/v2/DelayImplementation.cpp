@@ -271,18 +271,29 @@ bool Delay::Implementation::standsClearOf(unsigned frames)
     return takesStandingTime() && frames <= clearOf_ && frames <= size_ - write_ && frames < size_ - firstRead();
 }
 
-// A line whose output is not finite starts again from silence and puts out zeros, which the lines
-// after it then take in turn: that rare block is run again line by line, from before it (none of
-// the lines read a cell the pass wrote, so moving their write index back undoes it).
 bool Delay::Implementation::processSeries(Delay* const* lines, unsigned count, float* out, const float* in,
                                           unsigned frames)
 {
     if (frames == 0)
         return true;
-    if (count < 2 || count > kMostInSeries || out == in)
+    if (out == in)
         return false;
-    SeriesStage stages[kMostInSeries];
-    for (unsigned k = 0; k < count; ++k) {
+    if (count == 2)
+        return runSeries<2>(lines, out, in, frames);
+    if (count == kMostInSeries)
+        return runSeries<kMostInSeries>(lines, out, in, frames);
+    return false;
+}
+
+// A line whose output is not finite starts again from silence and puts out zeros, which the lines
+// after it then take in turn: that rare block is run again line by line, from before it (none of
+// the lines read a cell the pass wrote, so moving their write index back undoes it). The count is
+// a constant, so that the lines' tests and stages unroll.
+template <unsigned kCount>
+bool Delay::Implementation::runSeries(Delay* const* lines, float* out, const float* in, unsigned frames)
+{
+    SeriesStage stages[kCount];
+    for (unsigned k = 0; k < kCount; ++k) {
         Implementation& line = *lines[k]->impl_;
         if (!line.standsClearOf(frames))
             return false;
@@ -290,16 +301,15 @@ bool Delay::Implementation::processSeries(Delay* const* lines, unsigned count, f
         stages[k] = {buffer + line.firstRead(), line.steady_.earlier,
                      line.steady_.later, line.loopGain_, line.feedForward_, buffer + line.write_};
     }
-    const bool finite = count == 2 ? renderSeries<2>(stages, in, out, frames)
-                                   : renderSeries<kMostInSeries>(stages, in, out, frames);
-    for (unsigned k = 0; k < count; ++k) {
+    const bool finite = renderSeries<kCount>(stages, in, out, frames);
+    for (unsigned k = 0; k < kCount; ++k) {
         Implementation& line = *lines[k]->impl_;
         line.write_ = (line.write_ + frames) & line.mask_;
         line.buffer_.noteWritten(frames);
     }
     if (finite)
         return true;
-    for (unsigned k = 0; k < count; ++k) {
+    for (unsigned k = 0; k < kCount; ++k) {
         Implementation& line = *lines[k]->impl_;
         line.write_ = (line.write_ - frames) & line.mask_;
     }

@@ -38,12 +38,16 @@ private:
     // The usual block's time: an interpolating line without an effect whose time stands on its
     // target, or takes it at once after a reset (the target lies within the clamp already, so the
     // time steps by nothing). Answers whether the block stands so, the steady read then its target's.
+    // A line that reads its target is such a line: only standOn sets the flag, for lines of that
+    // kind, leaving the time on the target; a new target clears it, and a reset leaves the time
+    // below 0. The flag alone then decides the usual block.
     bool takesStandingTime()
     {
-        if (!interpolatedAlone_ || !(current_ == target_ || current_ < 0.0f))
-            return false;
-        if (!readsTarget_)
+        if (!readsTarget_) {
+            if (!interpolatedAlone_ || !(current_ == target_ || current_ < 0.0f))
+                return false;
             standOn(target_);
+        }
         current_ = target_;
         return true;
     }
@@ -52,6 +56,8 @@ private:
     // Whether the block stands on the line's time as process's usual block does (taking it as that
     // block would) and reads none of the cells it writes, within the buffer's ends.
     bool standsClearOf(unsigned frames);
+    template <unsigned kCount>
+    static bool runSeries(Delay* const* lines, float* out, const float* in, unsigned frames);
     bool processMoving(float* out, const float* in, unsigned frames);
     template <class Read>
     void run(float* out, const float* in, unsigned frames, Read&& read);
