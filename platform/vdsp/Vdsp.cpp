@@ -638,13 +638,16 @@ template <bool kAdd>
     const __m256i infinity = _mm256_set1_epi32(0x7f800000);
     const __m256i minusZero = _mm256_set1_epi32(static_cast<int>(0x80000000u));
     const __m256i magnitude = _mm256_set1_epi32(0x7fffffff);
-    const __m256i lastBits = _mm256_set1_epi32(std::bit_cast<std::int32_t>(static_cast<float>(last)));
-    const __m256i lastIndex = _mm256_set1_epi32(static_cast<std::int32_t>(last));
+    // last < 2^24: its float is exact through the 32-bit integer, which converts without the sign
+    // test an unsigned 64-bit one needs.
+    const auto lastInt = static_cast<std::int32_t>(last);
+    const __m256i lastBits = _mm256_set1_epi32(std::bit_cast<std::int32_t>(static_cast<float>(lastInt)));
+    const __m256i lastIndex = _mm256_set1_epi32(lastInt);
     const __m256i one = _mm256_set1_epi32(1);
     // Neighbours read as one 64-bit load each where the table has two entries or more: on some
     // processors (AMD's among them) a gather costs more than the plain loads it stands for.
     const bool pairs = last >= 1;
-    const __m256i beforeLast = _mm256_set1_epi32(static_cast<std::int32_t>(last) - 1);
+    const __m256i beforeLast = _mm256_set1_epi32(lastInt - 1);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256 position = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(positions + i), scales), offsets);
@@ -739,6 +742,22 @@ void tableLookup(const float* positions, float scale, float offset, const float*
     lookupClampedChunks(positions, scale, offset, table, last, dst, n);
 }
 
+namespace {
+// tableLookupAdd through a buffer of lookups. Apart, so that the wide path's call does not set up
+// this one's frame.
+[[gnu::noinline]] void lookupAddInChunks(const float* positions, float scale, float offset, const float* table,
+                                         size_t tableSize, const float* addTo, float* dst, size_t n)
+{
+    constexpr size_t kChunk = 64;
+    float looked[kChunk];
+    for (size_t first = 0; first < n; first += kChunk) {
+        const size_t count = n - first < kChunk ? n - first : kChunk;
+        tableLookup(positions + first, scale, offset, table, tableSize, looked, count);
+        add(addTo + first, looked, dst + first, count);
+    }
+}
+} // namespace
+
 void tableLookupAdd(const float* positions, float scale, float offset, const float* table, size_t tableSize,
                     const float* addTo, float* dst, size_t n)
 {
@@ -748,13 +767,7 @@ void tableLookupAdd(const float* positions, float scale, float offset, const flo
         return;
     }
 #endif
-    constexpr size_t kChunk = 64;
-    float looked[kChunk];
-    for (size_t first = 0; first < n; first += kChunk) {
-        const size_t count = n - first < kChunk ? n - first : kChunk;
-        tableLookup(positions + first, scale, offset, table, tableSize, looked, count);
-        add(addTo + first, looked, dst + first, count);
-    }
+    lookupAddInChunks(positions, scale, offset, table, tableSize, addTo, dst, n);
 }
 
 void clip(const float* a, float low, float high, float* dst, size_t n)

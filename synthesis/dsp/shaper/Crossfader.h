@@ -13,9 +13,10 @@ namespace Lumora::DSP {
 // block's weights. out may be a or b.
 class Crossfader {
 public:
-    // Inline: most blocks hold the weights of the block before, and only scale and sum.
-    void process(float* out, const float* a, const float* b, unsigned n, float position, float gainA, float gainB,
-                 float curve)
+    // Inline, always: most blocks hold the weights of the block before, and only scale and sum.
+    // Left to the link-time inliner, a change elsewhere in the program could move it out of line.
+    [[gnu::always_inline]] void process(float* out, const float* a, const float* b, unsigned n, float position,
+                                        float gainA, float gainB, float curve)
     {
         if (holds(position, gainA, gainB, curve))
             holdWeights(out, a, b, n);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/vdsp/Vdsp.h"
+
 namespace Lumora::DSP {
 
 // Maps samples through a table of N entries spanning the input range [-1, 1) by linear
@@ -14,8 +16,13 @@ public:
     // out may be in.
     virtual void process(float* out, const float* in, unsigned n);
     // out[i] += the table's sample for in[i], the sums of process() into a buffer added to out, in one
-    // pass. Reads the table as it stands, whatever process() a derived shaper has.
-    void processAdding(float* out, const float* in, unsigned n);
+    // pass. Reads the table as it stands, whatever process() a derived shaper has. Inline: a voice's
+    // filter calls it every block, and the call cost a short block more than the scale it works out.
+    void processAdding(float* out, const float* in, unsigned n)
+    {
+        const float half = float(length()) * 0.5f;
+        Platform::Vdsp::tableLookupAdd(in, half, half, table_.data(), table_.size(), out, out, n);
+    }
 
     unsigned length() const { return static_cast<unsigned>(table_.size()); }
     const float* table() const { return table_.data(); }

@@ -29,6 +29,31 @@ void Filter::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
     driveStage_.reserve(maxFrames, layout);
 }
 
+inline void Filter::addLowBoost(float* out, const float* work, unsigned n)
+{
+    if (!(stages_.boost <= 0.0f))
+        lowBoostShaper_.processAdding(out, work, n);
+}
+
+inline void Filter::driveStanding(float* out, unsigned n)
+{
+    Stages& s = stages_;
+    if (s.driveIdle)
+        return;
+    driveStage_.process(out, out, n, s.drive, s.saturatorType);
+    s.driveIdle = driveStage_.passes(s.drive);
+}
+
+// The same samples as runStages() takes on its way through two stages with the low boost beside
+// them and a standing drive.
+inline void Filter::runSteadyStages(float* out, const float* in, unsigned n)
+{
+    float* work = grow(lowBoost_, n);
+    stage1_.processThenBeside(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost);
+    driveStanding(out, n);
+    addLowBoost(out, work, n);
+}
+
 const float* Filter::followSpanAndProcess(const float* in, unsigned frames, float sampleRate, const Clock&,
                                           const NoteInformation& note, const Parameters::Filter& params,
                                           const DSP::LFO& lfo, unsigned engineVersion, AudioQuality, Span span)
@@ -71,7 +96,10 @@ const float* Filter::continueSpan(const float* in, unsigned frames, float sample
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
     envelope_.owe(frames);
-    runStages(out, in, frames);
+    if (steadyStagesAllowed_ && standSteady())
+        runSteadyStages(out, in, frames);
+    else
+        runStages(out, in, frames);
     dcBlocker_.process(out, out, frames, sampleRate, kDcCutoffHz);
     return out;
 }
@@ -156,7 +184,7 @@ void Filter::_process(float* out, const float* in, unsigned n, unsigned filterTy
     stage1_.setLpfParam(cutoff, resonance);
     if (twoStages || stagesFade_.fading())
         stage2_.setLpfParam(cutoff, resonance * 0.5f);
-    if (low < 0.25f) {
+    if (cutsLow(low)) {
         // Low cut: at 0 up to half the cutoff, nothing as low approaches 0.25.
         lowCut_.setFrequency(cutoff * 0.5f * lowCutSweep_(clamp01(1.0f - 4.0f * low)));
     } else {
@@ -181,7 +209,7 @@ float Filter::lowBoost(float low)
 void Filter::runStages(float* out, const float* in, unsigned n)
 {
     Stages& s = stages_;
-    const bool lowCut = s.low < 0.25f;
+    const bool lowCut = cutsLow(s.low);
     const float boost = s.boost;
     // The low boost's low-pass takes the unfiltered input: where the two stages run alone, it
     // steps beside them. It runs even at no boost so that raising the boost later starts from its
@@ -208,9 +236,8 @@ void Filter::runStages(float* out, const float* in, unsigned n)
             driveStage_.process(out + i, out + i, 1, drive_.advance(1), s.saturatorType);
         s.drive = drive_.value();
         s.driveIdle = driveStage_.passes(s.drive);
-    } else if (!s.driveIdle) {
-        driveStage_.process(out, out, n, s.drive, s.saturatorType);
-        s.driveIdle = driveStage_.passes(s.drive);
+    } else {
+        driveStanding(out, n);
     }
     if (lowCut) {
         lowCut_.process(out, out, n);
@@ -219,8 +246,7 @@ void Filter::runStages(float* out, const float* in, unsigned n)
     // Low boost: the unfiltered input's low end, shaped, added back.
     if (!boostFiltered)
         lowBoostFilter_.processScaled(work, in, n, boost);
-    if (!(boost <= 0.0f))
-        lowBoostShaper_.processAdding(out, work, n);
+    addLowBoost(out, work, n);
 }
 
 void Filter::resetSignal()

@@ -58,6 +58,11 @@ public:
 
     const DSP::ENV::ADSR& envelope() const { return envelope_.adsr(); }
 
+    // Whether a block that continues its span may run the stages the short way where they stand
+    // as usual (on by default): off, every block asks each stage again, to the same samples. For
+    // tests.
+    static void allowSteadyStages(bool allowed) { steadyStagesAllowed_ = allowed; }
+
 private:
     // What a span holds: the envelope's and the LFO's levels at its start and the choices read there.
     struct Held {
@@ -99,6 +104,21 @@ private:
     // The stages at stages_, whose designs they hold: a segment's, or again a block's that
     // continues the span without a glide.
     void runStages(float* out, const float* in, unsigned n);
+    // Whether the stages run the usual way: two stages with the low boost's filter beside them, no
+    // fade between stages, the drive standing. A block that continues its span then takes
+    // runSteadyStages(), which asks nothing else.
+    bool standSteady() const
+    {
+        return !stagesFade_.fading() && stages_.type != 0 && !cutsLow(stages_.low) && !drive_.gliding();
+    }
+    // Whether a low end cuts (below 0.25) rather than boosts.
+    static bool cutsLow(float low) { return low < 0.25f; }
+    // runStages() where standSteady().
+    void runSteadyStages(float* out, const float* in, unsigned n);
+    // The drive stage in place at the drive of stages_, where it does not glide.
+    void driveStanding(float* out, unsigned n);
+    // The low boost's shaped low end, filtered into work, added to out.
+    void addLowBoost(float* out, const float* work, unsigned n);
     static float lowBoost(float low);
     void resetSignal();
     bool isGliding() const
@@ -107,6 +127,9 @@ private:
                drive_.gliding() || low_.gliding() || velocity_.gliding() || keyTracking_.gliding();
     }
     void advanceGlides(unsigned n);
+
+    // Whether continuing blocks may run the steady stages (allowSteadyStages).
+    static inline bool steadyStagesAllowed_ = true;
 
     DSP::ScratchBuffer output_;
     DSP::ScratchBuffer lowBoost_;

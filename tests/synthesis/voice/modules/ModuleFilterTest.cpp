@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -269,6 +271,81 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
         ASSERT_EQ(shorter.size(), whole.size());
         EXPECT_EQ(0, std::memcmp(shorter.data(), whole.data(), whole.size() * sizeof(float))) << "blocks of " << block;
     }
+}
+
+// A block that continues its span where the stages stand as usual runs them without asking each
+// one again: the same samples as asking, over a seeded walk of block lengths (odd ones, whole blocks
+// up to 300 frames), settings that move at span starts and within spans, through every kind of
+// stage, low end and drive, and inputs that carry NaN and infinities.
+TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachStage)
+{
+    using Lumora::Corvane::Module::Span;
+    constexpr unsigned kSpan = 128;
+    struct Move {
+        Lumora::Parameter& parameter;
+        float values[4];
+    };
+    // Mostly the usual stages (two, low boost, no drive), now and then another kind.
+    const Move moves[] = {
+        {t.params.filter.type, {1.0f / 127.0f, 1.0f / 127.0f, 1.0f / 127.0f, 0.0f}},
+        {t.params.filter.low, {0.6f, 1.0f, 0.25f, 0.1f}},
+        {t.params.filter.drive, {0.0f, 0.0f, 0.0f, 0.5f}},
+        {t.params.filter.freq, {0.2f, 0.5f, 0.8f, 1.0f}},
+        {t.params.filter.reso, {0.0f, 0.3f, 0.7f, 1.0f}},
+        {t.params.filter.envDepth, {0.1f, 0.5f, 0.8f, 1.0f}},
+    };
+    std::vector<float> in(48000);
+    Lumora::DSP::XorAddGenerator g;
+    for (auto& v : in)
+        v = g.next();
+    for (unsigned at : {5000u, 17001u, 30333u})
+        in[at] = std::numeric_limits<float>::quiet_NaN();
+    in[9999] = std::numeric_limits<float>::infinity();
+    in[24002] = -std::numeric_limits<float>::infinity();
+    const auto info = noteInfo(57);
+    auto render = [&](bool steady) {
+        Filter::allowSteadyStages(steady);
+        for (const Move& m : moves)
+            set(m.parameter, m.values[0]);
+        std::mt19937 walk(35);
+        Filter filter;
+        filter.reserve(300);
+        filter.gateOn(VoicingType::NewNote);
+        std::vector<float> out;
+        unsigned offset = 0;
+        auto block = [&](unsigned n, Span span) {
+            if (walk() % 5 == 0) {
+                const Move& m = moves[walk() % std::size(moves)];
+                set(m.parameter, m.values[walk() % 4]);
+            }
+            const float* y = filter.process(in.data() + offset, n, kRate, clock, info, t.params.filter, lfo, 2,
+                                            AudioQuality::Normal, span);
+            out.insert(out.end(), y, y + n);
+            offset += n;
+        };
+        while (offset + 300 <= in.size()) {
+            if (offset > in.size() * 2 / 3 && offset < in.size() * 2 / 3 + 300)
+                filter.gateOff();
+            if (walk() % 8 == 0) {
+                block(kSpan + walk() % (301 - kSpan), Span::Whole);
+                continue;
+            }
+            for (unsigned done = 0; done < kSpan;) {
+                const unsigned n = 1 + walk() % (kSpan - done);
+                block(n, done == 0 ? Span::Opens : Span::Continues);
+                done += n;
+            }
+        }
+        Filter::allowSteadyStages(true);
+        return out;
+    };
+    const std::vector<float> asking = render(false);
+    const std::vector<float> steady = render(true);
+    ASSERT_GT(asking.size(), 40000u);
+    ASSERT_TRUE(DspTest::allClean(asking.data(), asking.size()));
+    ASSERT_GT(DspTest::rms(asking.data(), asking.size()), 0.01);
+    ASSERT_EQ(steady.size(), asking.size());
+    EXPECT_EQ(0, std::memcmp(steady.data(), asking.data(), asking.size() * sizeof(float)));
 }
 
 } // namespace
