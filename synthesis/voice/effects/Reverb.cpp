@@ -21,6 +21,11 @@ struct Reverb::Implementation {
     // From the compact engine (A) to the stereo one (B) or back: for the glide time after a change
     // of type the engine left runs on, fading out, while the engine taken fades in from silence.
     DSP::PathCrossfade typeFade;
+    // The type's value the last block took. A block whose value is the same and whose type is not
+    // fading has nothing to select: the type in use is that value's, and aiming the fade at the
+    // path it stands on moves nothing. A reset forgets it, as the fade's next aim is then taken at
+    // once.
+    SettingsKey<1> typeKey;
     // The output of the engine left, and the fade's weights, while the fade runs.
     std::vector<float> leavingL;
     std::vector<float> leavingR;
@@ -86,6 +91,7 @@ void Reverb::reset()
     impl_->rest.resting = false;
     // Nothing is left to fade from.
     impl_->typeFade.snapNext();
+    impl_->typeKey.forget();
 }
 
 bool Reverb::resting() const
@@ -199,7 +205,8 @@ void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, u
         return;
     }
     Implementation& m = *impl_;
-    m.selectType(p, sampleRate, silentAndEmpty);
+    if (m.typeKey.changed({p.type.normalizedValue()}) || m.typeFade.fading())
+        m.selectType(p, sampleRate, silentAndEmpty);
     if (m.typeFade.fading()) {
         m.processBoth(outL, outR, inL, inR, frames, sampleRate, p);
         return;

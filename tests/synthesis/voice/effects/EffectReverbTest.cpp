@@ -216,6 +216,21 @@ TEST_F(EffectReverb, ChangingTypeFadesTheTailOutAndNeverReplaysIt)
     EXPECT_EQ(reverb.lastType(), 1);
 }
 
+// Every move of the type is taken, also one made at the block right after a fade back has ended:
+// with blocks of 256 frames and a fade of 480, the way back from one block's fade ends with the
+// next block.
+TEST_F(EffectReverb, EveryMoveOfTheTypeIsTaken)
+{
+    set(p().send, 1.0f);
+    setChoice(p().type, 0);
+    render(noise(kBlock, 0.5f), noise(kBlock, 0.5f, 7), kBlock);
+    for (int type : {1, 0, 1, 0, 0, 1}) {
+        setChoice(p().type, type);
+        render({}, {}, kBlock);
+        EXPECT_EQ(reverb.lastType(), type);
+    }
+}
+
 TEST_F(EffectReverb, LongestUndampedTailStaysBoundedAndClean)
 {
     set(p().send, 1.0f);
