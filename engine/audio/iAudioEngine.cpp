@@ -33,7 +33,6 @@ iAudioEngine::iAudioEngine(unsigned numInputs, unsigned numOutputs,
                            const PresetDocFileManagerConfig& midiMappingConfig)
     : numInputs_(numInputs),
       numOutputs_(numOutputs),
-      clock_(std::make_unique<Clock>()),
       mapper_(std::make_unique<MidiParamMapper>(this)),
       gatheringBuffer_(static_cast<size_t>(numOutputs) * kMaxGatheringSpan) {
     for (unsigned c = 0; c < numOutputs; ++c) {
@@ -245,35 +244,35 @@ iAudioEngine::ScanResult iAudioEngine::scan() {
 void iAudioEngine::syncClockPre(const SyncInformation& sync, const ScanResult& scanned) {
     // A tempo that is not a number would pass the limits and leave the clock's position, and
     // every position after it, not a number: the clock keeps the tempo it has.
-    const double tempo = std::isnan(sync.tempo) ? clock_->bpm()
+    const double tempo = std::isnan(sync.tempo) ? clock_.bpm()
                                                 : std::clamp(sync.tempo, kMinTempo, kMaxTempo);
     const bool restart = scanned.start || followsTimeline(previousSyncState_);
     if (followsTimeline(sync.state)) {
-        clock_->hostSync_pre(sync.timeSignature, tempo, sync.beatPosition, sync.barStartPosition);
+        clock_.hostSync_pre(sync.timeSignature, tempo, sync.beatPosition, sync.barStartPosition);
     } else if (sync.state == static_cast<int>(SyncMethod::Midi)) {
-        clock_->midiSync_pre(kFourFour, tempo, restart, scanned.ticks);
+        clock_.midiSync_pre(kFourFour, tempo, restart, scanned.ticks);
     } else {
-        clock_->internalSync_pre(kFourFour, tempo, restart);
+        clock_.internalSync_pre(kFourFour, tempo, restart);
     }
     previousSyncState_ = sync.state;
 }
 
 void iAudioEngine::syncClockPost(int state, unsigned frames, float sampleRate) {
     if (followsTimeline(state)) {
-        clock_->hostSync_post(frames, sampleRate);
+        clock_.hostSync_post(frames, sampleRate);
     } else if (state == static_cast<int>(SyncMethod::Midi)) {
-        clock_->midiSync_post(frames, sampleRate);
+        clock_.midiSync_post(frames, sampleRate);
     } else {
-        clock_->internalSync_post(frames, sampleRate);
+        clock_.internalSync_post(frames, sampleRate);
     }
 }
 
 void iAudioEngine::notifyClock() {
-    if (clock_->isTriggered_16()) {
-        provideNotification(SixteenthTick, clock_->beat16());
+    if (clock_.isTriggered_16()) {
+        provideNotification(SixteenthTick, clock_.beat16());
     }
-    if (clock_->isTempoChanged()) {
-        provideNotification(TempoChanged, static_cast<int>(clock_->bpm() * 100.0));
+    if (clock_.isTempoChanged()) {
+        provideNotification(TempoChanged, static_cast<int>(clock_.bpm() * 100.0));
     }
 }
 
@@ -326,9 +325,9 @@ const MidiBlock& iAudioEngine::runCycle(const std::vector<const float*>& inputs,
     syncClockPre(sync, scanned);
     notifyClock();
 
-    const MidiBlock& processed = midiProcess(frames, sampleRate, *clock_, cycleMidi_);
+    const MidiBlock& processed = midiProcess(frames, sampleRate, clock_, cycleMidi_);
     mapper_->process(processed, &parameterManager());
-    audioProcess(inputs, outputs, frames, sampleRate, *clock_, processed);
+    audioProcess(inputs, outputs, frames, sampleRate, clock_, processed);
     if (isMuted()) {
         clearOutputs(outputs, frames);
     }
@@ -361,7 +360,7 @@ bool iAudioEngine::mayGather(unsigned frames, const Messages& midi, const SyncIn
 
 // A tempo that is not a number keeps the clock's (syncClockPre).
 bool iAudioEngine::keepsTempo(double tempo) const {
-    return std::isnan(tempo) || std::clamp(tempo, kMinTempo, kMaxTempo) == clock_->bpm();
+    return std::isnan(tempo) || std::clamp(tempo, kMinTempo, kMaxTempo) == clock_.bpm();
 }
 
 // The gathered frames never exceed a span: calls whose lengths do not divide it render what they
@@ -373,7 +372,7 @@ void iAudioEngine::gather(unsigned frames, float sampleRate, const SyncInformati
         renderGathered(sampleRate);
     }
     if (gatheredFrames_ == 0) {
-        gatheringEnd_ = span - static_cast<unsigned>(clock_->sampleTime() % span);
+        gatheringEnd_ = span - static_cast<unsigned>(clock_.sampleTime() % span);
         gatheredSync_ = sync;
     }
     gatheredFrames_ += frames;

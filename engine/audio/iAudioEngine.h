@@ -164,7 +164,7 @@ public:
     void provideMidiMessage(const MidiBlock& midi);
 
     MidiParamMapper& midiParamMapper() { return *mapper_; }
-    const Clock& clock() const { return *clock_; }
+    const Clock& clock() const { return clock_; }
     PresetDocFileManager* soundPresetFileManager() { return soundManager_.get(); }
     const PresetDocFileManager* soundPresetFileManager() const { return soundManager_.get(); }
     PresetDocFileManager* midiMappingFileManager() { return midiMappingManager_.get(); }
@@ -293,7 +293,8 @@ private:
     std::recursive_mutex uiMidiLock_;
     // Set with a message queued, cleared (under the lock) when the render thread takes them.
     std::atomic<bool> uiMidiPending_{false};
-    std::unique_ptr<Clock> clock_;
+    // A member, not behind a pointer: the render cycle's questions to it are then plain reads.
+    Clock clock_;
     int32_t previousSyncState_ = 0;
     std::atomic<float> timingShift_{0.0f};
     std::unique_ptr<MidiParamMapper> mapper_;

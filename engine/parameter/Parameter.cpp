@@ -25,6 +25,8 @@ Parameter::Parameter(Type type, ParameterManager* manager, int id, const std::st
       normalizedValue_(normalizedDefault),
       defaultValue_(normalizedDefault),
       lastNotifiedValue_(normalizedDefault) {
+    // A parameter made where another one was is a change of value to whoever kept its address.
+    advanceValueGeneration();
     if (manager != nullptr) {
         manager->registerParameter(this);
     }
@@ -134,6 +136,7 @@ void Parameter::setNormalizedValue_(float value, Token token, AutomationEventTyp
     }
     value = std::clamp(value, 0.0f, 1.0f);
     normalizedValue_.store(value, std::memory_order_relaxed);
+    advanceValueGeneration();
     ++changeCount_;
 
     ParameterManager* m = manager();
@@ -151,6 +154,7 @@ void Parameter::setInsideRenderCall(float value, Token token, AutomationEventTyp
         return;
     }
     normalizedValue_.store(std::clamp(value, 0.0f, 1.0f), std::memory_order_relaxed);
+    advanceValueGeneration();
     if (ParameterManager* m = manager()) {
         m->markRenderThreadChange(id_, token, event);
     }

@@ -60,6 +60,12 @@ public:
 
     float concreteValue() const { return normalizedToConcreteValue(type_, normalizedValue()); }
 
+    // Moves on with every value stored and every parameter made, in any parameter of the
+    // process. A render call that finds it where it was when it last read its parameters knows
+    // with one load that every value it worked from still stands; the values a change stored are
+    // visible to a call that finds the generation moved.
+    static std::uint64_t valueGeneration() { return valueGeneration_.load(std::memory_order_acquire); }
+
     virtual std::string displayValue_from(float concrete) const;
     // Each type quantizes and clamps, then hands the value to setNormalizedValue_.
     virtual void setNormalizedValue(float value, Token token, AutomationEventType event) = 0;
@@ -90,6 +96,10 @@ private:
     void setInsideRenderCall(float value, Token token, AutomationEventType event);
     // Main thread: reports a change made inside a render call.
     void reportChange(Token token, AutomationEventType event);
+    // After the value is stored.
+    static void advanceValueGeneration() { valueGeneration_.fetch_add(1, std::memory_order_release); }
+
+    static inline std::atomic<std::uint64_t> valueGeneration_{0};
 
     std::atomic<ParameterManager*> manager_;
     const Type type_;

@@ -249,14 +249,23 @@ iSynthAudioEngine::PushedSettings iSynthAudioEngine::currentSettings() const {
     if (isOn(common.arpeggiator)) {
         const unsigned step = arpeggiator_.currentStepNumber() & (ArpeggiatorData::kStepCount - 1);
         s.stepGlides = arpeggiatorData_.steps[step].portamento.load(std::memory_order_relaxed);
+        s.followsSteps = true;
     }
     return s;
 }
 
+// Taken before the values are read: a change stored meanwhile moves it again, so the next block
+// reads once more.
 void iSynthAudioEngine::pushCommonParameters() {
-    const PushedSettings settings = currentSettings();
     const bool settle = volumeSettles_;
     volumeSettles_ = false;
+    const std::uint64_t generation = Parameter::valueGeneration();
+    // Without a value changed, only the arpeggiator's step can move a setting.
+    if (settingsPushed_ && generation == pushedGeneration_ && !pushed_.followsSteps) {
+        return;
+    }
+    pushedGeneration_ = generation;
+    const PushedSettings settings = currentSettings();
     if (settingsPushed_ && settings == pushed_) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -129,6 +130,8 @@ private:
         const void* common = nullptr;
         std::array<float, 12> values{};
         bool stepGlides = false;
+        // The arpeggiator is on, and so its step may move a setting (from the values alone).
+        bool followsSteps = false;
         // Bit for bit, so that a value that is not a number is pushed again rather than never.
         // Asked every cycle, so inline.
         bool operator==(const PushedSettings& o) const {
@@ -156,6 +159,8 @@ private:
     std::unique_ptr<PresetDocFileManager> arpeggiatorManager_;
     std::unique_ptr<PresetDocFileManager> microTuningManager_;
     PushedSettings pushed_;
+    // The parameters' value generation when pushed_ was read.
+    std::uint64_t pushedGeneration_ = 0;
     bool settingsPushed_ = false;
     // Set by allocateRenderResources: the first block takes the volume it finds without a glide.
     bool volumeSettles_ = false;

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <functional>
 #include <memory>
@@ -312,6 +313,38 @@ TEST_F(ParameterFixture, UnchangedValueIsReportedOnlyForGestureBeginAndEnd) {
     u.setNormalizedValue(10.3f / 127, Token::Mixed, Ev::None);
     EXPECT_TRUE(observer.reports.empty());
     EXPECT_EQ(u.changeCount(), 0u);
+}
+
+// What a render call keys its parameter reads on: any value stored, from a screen or inside a
+// render call, and any parameter made move it; a value that changes nothing does not.
+TEST_F(ParameterFixture, TheValueGenerationMovesWithEveryValueStoredAndEveryParameterMade) {
+    Parameter_UFloat p(&manager, 7, "P", "P", 0.5f, 0, 1, Opt::None, kSound, 0);
+    std::unique_ptr<Parameter> made;
+    auto set = [&](float value) { p.setNormalizedValue(value, Token::ViewController, Ev::SetValue); };
+    auto setInside = [&](float value) {
+        Platform::RenderThread::Scope inside;
+        p.setNormalizedValue(value, Token::Host, Ev::SetValue);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a new value from a screen", [&] { set(0.25f); }, true},
+        {"the same value again", [&] { set(0.25f); }, false},
+        {"not a number", [&] { set(kNaN); }, false},
+        {"a new value inside a render call", [&] { setInside(0.75f); }, true},
+        {"the same value inside a render call", [&] { setInside(0.75f); }, false},
+        {"a parameter made at its default",
+         [&] { made = std::make_unique<Parameter_UFloat>(&manager, 8, "Q", "Q", 0.5f, 0, 1, Opt::None, kSound, 0); },
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = Parameter::valueGeneration();
+        c.act();
+        EXPECT_EQ(Parameter::valueGeneration() != before, c.moves) << c.what;
+    }
 }
 
 TEST_F(ParameterFixture, IntervalCountThrottleReportsEveryNthChangeButStoresAll) {

@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/synth/SynthTestSupport.h"
+#include "platform/foundation/RenderThread.h"
 
 using namespace Lumora;
 using namespace SynthTest;
@@ -136,6 +139,70 @@ TEST_F(SynthEngine, CommonParametersReachTheInstrumentEveryBlock) {
     set(SynthMaster::Transpose, -3);
     rig.render();
     EXPECT_EQ(synth.transpose(), -3);
+}
+
+// A block that finds no parameter changed since the last push keeps the settings it pushed; a
+// seeded walk of changes from a screen and from inside a render call, arpeggiator steps and new
+// parameter blocks, each block checked against the settings worked out from the parameters anew.
+TEST(SynthEngineSettings, EveryBlockHoldsTheSettingsOfTheParametersAsTheyStand) {
+    const int ids[] = {SynthMaster::Transpose, SynthMaster::Tune,     SynthMaster::MaxPolyphony,
+                       Common::Volume,         Common::Portamento,    Common::Octave,
+                       Common::MonoMode,       Common::Arpeggiator,   EngineMaster::MasterVolume,
+                       EngineMaster::AudioQuality};
+    SynthRig rig;
+    TestSynth& engine = rig.engine;
+    const Testing::TestInstrument& synth = engine.synth;
+    std::mt19937 random(35);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<float> left(SynthTest::kFrames);
+    std::vector<float> right(SynthTest::kFrames);
+    const std::vector<float*> outputs{left.data(), right.data()};
+    for (int block = 0; block < 600; ++block) {
+        SCOPED_TRACE(block);
+        const int changes = static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            Parameter& p = engine.param(ids[random() % std::size(ids)]);
+            const float value = unit(random);
+            if (random() % 3 == 0) {
+                Platform::RenderThread::Scope inside;
+                p.setNormalizedValue(value, ParameterObserver::Token::Host, AutomationEventType::SetValue);
+            } else {
+                p.setNormalizedValue(value, ParameterObserver::Token::ViewController, AutomationEventType::SetValue);
+            }
+        }
+        if (random() % 5 == 0) {
+            const bool glides = random() % 2 == 0;
+            for (auto& step : engine.arpeggiatorData().steps) step.portamento = glides;
+        }
+        if (random() % 60 == 0) {
+            // New parameter blocks at their defaults, as a second audio I/O makes them.
+            rig.io = std::make_unique<EngineTest::TestAudioIO>(&engine);
+        }
+        rig.io->renderBlock({}, outputs, 1 + static_cast<unsigned>(random() % SynthTest::kFrames), SynthTest::kRate,
+                            MidiBlock(0), {});
+
+        auto concrete = [&](int id) { return engine.param(id).concreteValue(); };
+        auto integer = [&](int id) { return static_cast<int>(concrete(id)); };
+        const float m = std::clamp(engine.param(EngineMaster::MasterVolume).normalizedValue(), 0.0f, 1.0f);
+        const float v = std::clamp(engine.param(Common::Volume).normalizedValue(), 0.0f, 1.0f);
+        EXPECT_EQ(synth.volume(), m * m * v * v);
+        EXPECT_EQ(synth.transpose(), integer(SynthMaster::Transpose) + 12 * integer(Common::Octave));
+        EXPECT_EQ(synth.tune(), concrete(SynthMaster::Tune));
+        EXPECT_EQ(synth.maxPolyphony(), std::min(static_cast<unsigned>(integer(SynthMaster::MaxPolyphony)),
+                                                 synth.polyphonicCapacity()));
+        EXPECT_EQ(static_cast<int>(synth.monoMode()), std::clamp(integer(Common::MonoMode), 0, 2));
+        const int quality = integer(EngineMaster::AudioQuality);
+        EXPECT_EQ(synth.audioQuality(),
+                  quality == 1 || quality == 2 ? static_cast<AudioQuality>(quality) : AudioQuality::Eco);
+        if (engine.param(Common::Arpeggiator).normalizedValue() > 0.0f) {
+            EXPECT_EQ(synth.portamentoMode(), iInstrument::PORTAMENTO_ALWAYS);
+            EXPECT_EQ(synth.portamento(),
+                      engine.arpeggiatorData().steps[0].portamento ? concrete(Common::Portamento) : 0.0f);
+        } else {
+            EXPECT_EQ(synth.portamentoMode(), iInstrument::PORTAMENTO_LEGATO);
+            EXPECT_EQ(synth.portamento(), concrete(Common::Portamento));
+        }
+    }
 }
 
 TEST_F(SynthEngine, PitchBendRangeIsTheParameterPlusOneSemitone) {
