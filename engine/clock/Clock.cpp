@@ -16,6 +16,8 @@ double quarterNotesPerBeat(TimeSignature const& ts) {
 
 Clock::Clock() : tracker_(std::make_unique<MidiClockTracker>()) {}
 
+Clock::Clock(View) {}
+
 Clock::~Clock() = default;
 
 double Clock::distanceToTrigger(Counter const& counter) {
@@ -213,9 +215,9 @@ void Clock::midiSync_post(unsigned frames, float sampleRate) {
     advance(frames, sampleRate);
 }
 
-bool Clock::isMidiClockLocked() const { return tracker_->isLocked(); }
-uint32_t Clock::midiClockLockState() const { return tracker_->lockState(); }
-double Clock::midiClockTempo() const { return tracker_->tempo(); }
+bool Clock::isMidiClockLocked() const { return tracker_ != nullptr && tracker_->isLocked(); }
+uint32_t Clock::midiClockLockState() const { return tracker_ != nullptr ? tracker_->lockState() : MidiClockTracker::Idle; }
+double Clock::midiClockTempo() const { return tracker_ != nullptr ? tracker_->tempo() : tempo_; }
 
 TimeSignature const& Clock::timeSignature() const { return timeSignature_; }
 double Clock::bpm() const { return tempo_; }

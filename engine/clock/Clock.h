@@ -95,7 +95,8 @@ public:
     void hostSync_post(unsigned frames, float sampleRate);
 
     uint32_t syncMode() const { return syncMode_; }
-    // Whether the MIDI clock currently drives the position (lock state 1 or 2).
+    // Whether the MIDI clock currently drives the position (lock state 1 or 2). The MIDI clock
+    // steps are for a clock of its own, not a view.
     bool isMidiClockLocked() const;
     // 0 idle, 1 starting, 2 locked, 3 dropping out.
     uint32_t midiClockLockState() const;
@@ -147,6 +148,12 @@ public:
     void takeCountedGrids(Counter (&grids)[kGridCount], bool silent) const;
 
 protected:
+    // A view of another clock (ClockAdapter) is never synchronised itself: it keeps no MIDI clock
+    // tracker, so that making one inside a render call allocates nothing. Asked about the MIDI
+    // clock, it answers unlocked, idle, at its own tempo.
+    struct View {};
+    explicit Clock(View);
+
     void pre_process(TimeSignature const& ts, double bpm, double beatPosition, double barPosition);
 
 private:

@@ -8,7 +8,7 @@ namespace Lumora {
 // view of time they change.
 class ClockAdapter : public Clock {
 public:
-    explicit ClockAdapter(Clock const* clock = nullptr) : adapted_(clock) {}
+    explicit ClockAdapter(Clock const* clock = nullptr) : Clock(View{}), adapted_(clock) {}
     ~ClockAdapter() override = default;
 
     Clock const* adaptedClock() const { return adapted_; }

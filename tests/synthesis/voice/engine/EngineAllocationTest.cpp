@@ -62,3 +62,19 @@ TEST(CorvaneEngineAllocation, GatheredSpansOfAnEnginePreparedForShortBlocksAlloc
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
 }
+
+// A host that hands blocks longer than it announced gets them rendered in slices, each at its own
+// sample time: the slices allocate nothing either.
+TEST(CorvaneEngineAllocation, BlocksLongerThanAnnouncedRenderInSlicesWithoutAllocating) {
+    EngineRig rig(1024);
+    rig.engine().setMaximumFramesToRender(64);
+    rig.engine().allocateRenderResources(EngineRig::kRate);
+    ASSERT_LT(rig.engine().instrument().blockFrames(), 1000u);
+    const Lumora::MidiBlock on{Lumora::MidiMessage(0x90, 60, 100)};
+    const Lumora::MidiBlock none;
+    counting = true;
+    rig.renderBlock(1024, on);
+    for (int i = 0; i < 4; ++i) rig.renderBlock(1000, none);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
