@@ -20,7 +20,7 @@ bool VoicePool::pushBack(iVoice* voice) {
     if (size_ == ring_.size()) {
         return false;
     }
-    ring_[(head_ + size_) % ring_.size()] = voice;
+    ring_[slot(size_)] = voice;
     ++size_;
     return true;
 }
@@ -30,7 +30,7 @@ iVoice* VoicePool::popFront() {
         return nullptr;
     }
     iVoice* voice = ring_[head_];
-    head_ = (head_ + 1) % ring_.size();
+    head_ = slot(1);
     --size_;
     return voice;
 }
@@ -42,7 +42,7 @@ iVoice* VoicePool::removeAt(size_t i) {
     iVoice* voice = at(i);
     // Close the gap by moving the later voices one place towards the front.
     for (size_t k = i; k + 1 < size_; ++k) {
-        ring_[(head_ + k) % ring_.size()] = at(k + 1);
+        ring_[slot(k)] = at(k + 1);
     }
     --size_;
     return voice;

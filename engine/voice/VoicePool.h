@@ -23,7 +23,7 @@ public:
 
     iVoice* front() const { return size_ == 0 ? nullptr : ring_[head_]; }
     // The i-th voice from the front.
-    iVoice* at(size_t i) const { return ring_[(head_ + i) % ring_.size()]; }
+    iVoice* at(size_t i) const { return ring_[slot(i)]; }
 
     // False when the pool is full (cannot happen while every voice is in exactly one pool).
     bool pushBack(iVoice* voice);
@@ -35,6 +35,15 @@ public:
     void clear() { head_ = 0; size_ = 0; }
 
 private:
+    // The ring's place of the i-th voice from the front, for i up to the capacity: head_ + i then
+    // lies below twice the capacity, so one subtraction wraps it, where a remainder would divide
+    // for every voice of every block.
+    size_t slot(size_t i) const
+    {
+        const size_t k = head_ + i;
+        return k < ring_.size() ? k : k - ring_.size();
+    }
+
     std::vector<iVoice*> ring_;
     size_t head_ = 0;
     size_t size_ = 0;

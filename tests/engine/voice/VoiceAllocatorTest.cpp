@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
 #include <vector>
 
 #include "engine/math/SmoothStep.h"
@@ -45,6 +47,43 @@ struct Rig {
     VoiceAllocator allocator;
     Clock clock;
 };
+
+// The pool's ring wraps around as voices come and go: a seeded walk of pushes, pops and removals
+// from anywhere, the head going round the ring many times, keeps the order a plain queue keeps.
+TEST(VoicePool, KeepsArrivalOrderAsItsRingWraps) {
+    int marks[6] = {};
+    auto voice = [&](int k) { return reinterpret_cast<iVoice*>(&marks[k]); };
+    VoicePool pool(5);
+    std::deque<iVoice*> model;
+    std::mt19937 rng(35);
+    for (int step = 0; step < 2000; ++step) {
+        switch (rng() % 4) {
+        case 0:
+        case 1: {
+            iVoice* v = voice(static_cast<int>(rng() % 6));
+            ASSERT_EQ(model.size() < 5, pool.pushBack(v)) << step;
+            if (model.size() < 5)
+                model.push_back(v);
+            break;
+        }
+        case 2:
+            ASSERT_EQ(model.empty() ? nullptr : model.front(), pool.popFront()) << step;
+            if (!model.empty())
+                model.pop_front();
+            break;
+        default: {
+            const size_t i = rng() % 6;
+            ASSERT_EQ(i < model.size() ? model[i] : nullptr, pool.removeAt(i)) << step;
+            if (i < model.size())
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+        }
+        ASSERT_EQ(model.size(), pool.size()) << step;
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(model[i], pool.at(i)) << step << " " << i;
+    }
+}
 
 TEST(VoiceAllocator, CreatesTwiceTheCapacityAllFree) {
     Rig rig(24, 8);
