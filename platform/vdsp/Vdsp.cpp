@@ -628,8 +628,11 @@ void lookupClampedChunks(const float* positions, float scale, float offset, cons
 // lookupClampedChunks eight lanes wide, the tail through it: the same clamps on the bit patterns
 // (unsigned a <= b as max(a, b) == b), the same truncation, the same entries and the same three
 // operations for the interpolation, so every sample is the one the narrow loops give. kAdd: each
-// sample is added to addTo's before it is stored, as add() would add it.
-template <bool kAdd>
+// sample is added to addTo's before it is stored, as add() would add it. kPairs: the table has two
+// entries or more (last >= 1), and neighbours are read as one 64-bit load each: on some processors
+// (AMD's among them) a gather costs more than the plain loads it stands for. A loop of its own for
+// each way of reading keeps the other's constants out of its registers.
+template <bool kAdd, bool kPairs>
 [[gnu::target("avx2")]] void lookupClampedWide(const float* positions, float scale, float offset, const float* table,
                                                size_t last, const float* addTo, float* dst, size_t n)
 {
@@ -643,11 +646,6 @@ template <bool kAdd>
     const auto lastInt = static_cast<std::int32_t>(last);
     const __m256i lastBits = _mm256_set1_epi32(std::bit_cast<std::int32_t>(static_cast<float>(lastInt)));
     const __m256i lastIndex = _mm256_set1_epi32(lastInt);
-    const __m256i one = _mm256_set1_epi32(1);
-    // Neighbours read as one 64-bit load each where the table has two entries or more: on some
-    // processors (AMD's among them) a gather costs more than the plain loads it stands for.
-    const bool pairs = last >= 1;
-    const __m256i beforeLast = _mm256_set1_epi32(lastInt - 1);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256 position = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(positions + i), scales), offsets);
@@ -663,10 +661,10 @@ template <bool kAdd>
         const __m256 fraction = _mm256_sub_ps(p, _mm256_cvtepi32_ps(whole));
         const __m256i k = _mm256_min_epi32(whole, lastIndex);
         __m256 lower, upper;
-        if (pairs) {
+        if constexpr (kPairs) {
             // The pair (t[j], t[j + 1]) at j = min(k, last - 1): at k = last both reads are its t[last].
             alignas(32) std::int32_t j[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_min_epi32(k, beforeLast));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_min_epi32(k, _mm256_set1_epi32(lastInt - 1)));
             auto pair = [&](int a, int b) { return loadFloatPairs(table + j[a], table + j[b]); };
             const __m256 q0 = _mm256_castpd_ps(_mm256_set_m128d(pair(4, 5), pair(0, 1)));
             const __m256 q1 = _mm256_castpd_ps(_mm256_set_m128d(pair(6, 7), pair(2, 3)));
@@ -674,7 +672,7 @@ template <bool kAdd>
             const __m256 atLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(k, lastIndex));
             lower = _mm256_blendv_ps(_mm256_shuffle_ps(q0, q1, 0x88), upper, atLast);
         } else {
-            const __m256i next = _mm256_min_epi32(_mm256_add_epi32(k, one), lastIndex);
+            const __m256i next = _mm256_min_epi32(_mm256_add_epi32(k, _mm256_set1_epi32(1)), lastIndex);
             lower = _mm256_i32gather_ps(table, k, 4);
             upper = _mm256_i32gather_ps(table, next, 4);
         }
@@ -735,7 +733,10 @@ void tableLookup(const float* positions, float scale, float offset, const float*
     }
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
     if (wideLookup) {
-        lookupClampedWide<false>(positions, scale, offset, table, last, nullptr, dst, n);
+        if (last >= 1)
+            lookupClampedWide<false, true>(positions, scale, offset, table, last, nullptr, dst, n);
+        else
+            lookupClampedWide<false, false>(positions, scale, offset, table, last, nullptr, dst, n);
         return;
     }
 #endif
@@ -763,7 +764,10 @@ void tableLookupAdd(const float* positions, float scale, float offset, const flo
 {
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
     if (wideLookup && tableSize != 0 && tableSize - 1 < (size_t{1} << 24)) {
-        lookupClampedWide<true>(positions, scale, offset, table, tableSize - 1, addTo, dst, n);
+        if (tableSize > 1)
+            lookupClampedWide<true, true>(positions, scale, offset, table, tableSize - 1, addTo, dst, n);
+        else
+            lookupClampedWide<true, false>(positions, scale, offset, table, 0, addTo, dst, n);
         return;
     }
 #endif
