@@ -95,7 +95,8 @@ void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition
 
     // Compared in quarter notes: a change of note value (4/4 to 6/8) counts the same time in
     // other beats, and only a move back in time is a rewind.
-    double const q = quarterNotesPerBeat(ts) * beatPosition;
+    quartersPerBeat_ = quarterNotesPerBeat(ts);
+    double const q = quartersPerBeat_ * beatPosition;
     rewound_ = beatPosition == 0.0 || lastQuarterPosition_ > q;
     lastQuarterPosition_ = q;
 
@@ -230,7 +231,7 @@ double Clock::quaterNotePosition() const { return beatPosition() * beatPerQuater
 bool Clock::isRewinded() const { return rewound_; }
 double Clock::secPerBeat() const { return 60.0 / bpm(); }
 double Clock::beatPerSec() const { return bpm() / 60.0; }
-double Clock::beatPerQuaterNote() const { return quarterNotesPerBeat(timeSignature()); }
+double Clock::beatPerQuaterNote() const { return quartersPerBeat_; }
 double Clock::secPerQuaterNote() const { return beatPerQuaterNote() * secPerBeat(); }
 
 bool Clock::isTriggered_beat() const { return beatCounter().triggered; }

@@ -161,6 +161,8 @@ private:
 
     uint32_t syncMode_ = SyncInternal;
     TimeSignature timeSignature_{};
+    // Of timeSignature_, worked out with it: the groove clock asks for it before every block.
+    double quartersPerBeat_ = 1.0;
     double tempo_ = 120.0;
     double previousTempo_ = 0.0;
     uint64_t sampleTime_ = 0;

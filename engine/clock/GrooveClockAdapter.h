@@ -7,7 +7,7 @@ namespace Lumora {
 // The engine's clock with swing and a timing shift applied to its position and note grids.
 // Tempo, signature, beat counter and running totals stay those of the adapted clock.
 // Render thread only; process() once per cycle, after the clock's pre step.
-class GrooveClockAdapter : public ClockAdapter {
+class GrooveClockAdapter final : public ClockAdapter {
 public:
     GrooveClockAdapter() = default;
     ~GrooveClockAdapter() override = default;

@@ -218,7 +218,7 @@ const MidiBlock& iSynthAudioEngine::midiProcess(unsigned, float, const Clock& cl
 
 // The instrument first: while it sounds, it ends the question at once.
 bool iSynthAudioEngine::restsUntilMidi() const {
-    return instrument().silentUntilMidi() && keyEffectsOff() && effectsAtRest();
+    return instrument().silentUntilMidi() && midiEffectsRest();
 }
 
 bool iSynthAudioEngine::effectsAtRest() const {

@@ -112,6 +112,8 @@ protected:
 
     // The MIDI effects are off and the instrument is silent until a message comes.
     bool restsUntilMidi() const override;
+    // The MIDI effects are off and stay off until a message comes.
+    bool midiEffectsRest() const { return keyEffectsOff() && effectsAtRest(); }
     // The key holder and the arpeggiator are switched off (their parameters, which another thread
     // may move at any time). Asked by every gathered call, so inline.
     bool keyEffectsOff() const {

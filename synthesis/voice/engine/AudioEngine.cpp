@@ -44,6 +44,10 @@ unsigned AudioEngine::gatheringSpan() const {
     return Instrument::kSleepSpan;
 }
 
+bool AudioEngine::restsUntilMidi() const {
+    return instrument_.silentUntilMidi() && midiEffectsRest();
+}
+
 bool AudioEngine::stillRestsUntilMidi() const {
     return keyEffectsOff() && instrument_.sleepHolds();
 }

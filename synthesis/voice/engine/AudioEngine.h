@@ -64,6 +64,9 @@ protected:
                       const MidiBlock& midi) override;
     // A sleeping engine renders short calls gathered into spans of Instrument::kSleepSpan.
     unsigned gatheringSpan() const override;
+    // Asked of the instrument itself rather than through the frame's accessor: its sleep is then a
+    // plain read, which ends the question at every call while anything sounds.
+    bool restsUntilMidi() const override;
     // Asks only what another thread can change: the MIDI effects' switches and the instrument's
     // sleep.
     bool stillRestsUntilMidi() const override;
