@@ -231,14 +231,20 @@ inline unsigned steadyStretch(const SteadyRead& read, std::uint32_t mask, unsign
     return most < limit ? most : limit;
 }
 
-inline unsigned steadyRun(const SteadyRead& read, std::uint32_t w, std::uint32_t mask, unsigned limit)
+// The part that depends on where the write index w stands: a stretch (steadyStretch's) cut where
+// the writes or the two cells read, from first on, would pass the buffer's end.
+inline unsigned steadyRunAt(unsigned stretch, std::uint32_t w, std::uint32_t first, std::uint32_t mask)
 {
     const std::uint32_t size = mask + 1;
-    const std::uint32_t first = (w + read.offset) & mask;
-    std::uint32_t n = steadyStretch(read, mask, limit);
+    std::uint32_t n = stretch;
     n = size - w < n ? size - w : n;
     n = size - 1 - first < n ? size - 1 - first : n;
     return n;
+}
+
+inline unsigned steadyRun(const SteadyRead& read, std::uint32_t w, std::uint32_t mask, unsigned limit)
+{
+    return steadyRunAt(steadyStretch(read, mask, limit), w, (w + read.offset) & mask, mask);
 }
 
 // The same for a whole-sample read delay samples behind the write index (1 .. size).

@@ -307,10 +307,10 @@ void ReverbLate::holdSteady()
 
 // Every time and gain standing still (as holdSteady kept them): in stretches no longer than the
 // shortest line, each line's delayed samples are read and damped by its gain in vector loops (none
-// of them is written within the stretch, see DelayMath::steadyRun, whose terms of the reads alone
-// are the kept stretch), then the damping and the matrix run sample by sample on the four lines
-// side by side, four samples at a time turned from lines into samples and back, and each group's
-// inputs are written to the lines.
+// of them is written within the stretch, see DelayMath::steadyRun: the kept stretch is its part of
+// the reads alone, and steadyRunAt cuts it where each stretch starts), then the damping and the
+// matrix run sample by sample on the four lines side by side, four samples at a time turned from
+// lines into samples and back, and each group's inputs are written to the lines.
 void ReverbLate::runSteady(const float* const* taps, unsigned frames)
 {
     constexpr std::uint32_t mask = kLineSize - 1;
@@ -331,7 +331,7 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames)
         for (unsigned i = 0; i < 4; ++i) {
             const std::uint32_t w = lines_[i].write;
             const std::uint32_t first = (w + lines[i].offset) & mask;
-            n = std::min({n, kLineSize - w, kLineSize - 1 - first});
+            n = DSP::DelayMath::steadyRunAt(n, w, first, mask);
             lines[i].cells = lines_[i].buffer.data() + first;
         }
         if (n == 0) {
