@@ -208,7 +208,7 @@ void iVoice::growChannels(unsigned frames) {
 }
 
 void iVoice::trackChannels() {
-    channelFrames_ = channels_.empty() ? std::numeric_limits<size_t>::max() : channels_.front().size();
+    channelFrames_ = std::numeric_limits<size_t>::max();
     for (size_t c = 0; c < channels_.size(); ++c) {
         channelPointers_[c] = channels_[c].data();
         channelFrames_ = std::min(channelFrames_, channels_[c].size());
