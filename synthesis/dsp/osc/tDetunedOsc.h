@@ -35,34 +35,23 @@ public:
         if (n == 0)
             return;
         sides_.setTarget(shapingValue(0) != 0.0f ? 1.0f : 0.0f, fadeFrames(sampleRate));
-        if (!sides_.gliding() && sides_.value() == 0.0f) {
-            voices[0].process(out, n, sampleRate);
-            return;
-        }
-        float* b[3];
-        for (int v = 0; v < 3; ++v)
-            b[v] = buffers[v].grow(n);
-        renderVoices(b, n, sampleRate);
-        if (!sides_.gliding()) {
-            Platform::Vdsp::addThreeScaled(b[0], b[1], b[2], 0.5f, out, n);
-            return;
-        }
-        fade(out, b, n);
+        renderAtTarget(out, n, sampleRate);
     }
 
     // process() for a block that follows one rendered by process() (or by this) with no shaping value
-    // changed and no restart since: the fade's target is the one that block set, so that only where
-    // the fade has ended does the block differ from process().
+    // changed and no restart since: the fade's target is the one that block set, and setting it
+    // again would move nothing (the fade's length is never 0), so the block renders at it as it is.
     void processUnchanged(float* out, unsigned n, float sampleRate)
     {
-        if (n != 0 && !sides_.gliding() && sides_.value() == 0.0f) {
-            if constexpr (requires { voices[0].processUnchanged(out, n, sampleRate); })
-                voices[0].processUnchanged(out, n, sampleRate);
-            else
-                voices[0].process(out, n, sampleRate);
+        if (n == 0)
             return;
+        if constexpr (requires { voices[0].processUnchanged(out, n, sampleRate); }) {
+            if (T* sole = unchangedSole()) {
+                sole->processUnchanged(out, n, sampleRate);
+                return;
+            }
         }
-        process(out, n, sampleRate);
+        renderAtTarget(out, n, sampleRate);
     }
 
     // The voice processUnchanged() would hand the block to alone, its fade ended at 0; else null.
@@ -115,6 +104,24 @@ private:
         if (!(frames > 1.0f))
             return 1;
         return frames < 1.0e6f ? static_cast<unsigned>(frames + 0.5f) : 1000000u;
+    }
+
+    // A block at the fade's target as set.
+    void renderAtTarget(float* out, unsigned n, float sampleRate)
+    {
+        if (T* sole = unchangedSole()) {
+            sole->process(out, n, sampleRate);
+            return;
+        }
+        float* b[3];
+        for (int v = 0; v < 3; ++v)
+            b[v] = buffers[v].grow(n);
+        renderVoices(b, n, sampleRate);
+        if (!sides_.gliding()) {
+            Platform::Vdsp::addThreeScaled(b[0], b[1], b[2], 0.5f, out, n);
+            return;
+        }
+        fade(out, b, n);
     }
 
     // Renders the three voices, each into its buffer. Voices that render in two stages (tMixOsc over
