@@ -32,13 +32,16 @@ public:
             return;
         }
         float* mod = modulation.grow(n);
-        modulator.process(mod, n, sampleRate);
         const float from = float(N) * previousIndex * previousIndex;
         const float to = float(N) * index * index;
-        if (n == 1)
-            mod[0] *= to;
-        else if (n > 1)
-            Platform::Vdsp::rampMultiply(mod, from, (to - from) / float(n), mod, n);
+        const float step = n > 1 ? (to - from) / float(n) : 0.0f;
+        if (!modulateAtHeldDepth(mod, n, sampleRate, n > 1 ? from : to, step)) {
+            modulator.process(mod, n, sampleRate);
+            if (n == 1)
+                mod[0] *= to;
+            else if (n > 1)
+                Platform::Vdsp::rampMultiply(mod, from, step, mod, n);
+        }
         carrier.process(out, mod, n, sampleRate);
         previousIndex = index;
     }
@@ -74,6 +77,21 @@ public:
     float ratio = 1.0f;
     Carrier carrier;
     Modulator modulator;
+
+private:
+    // A depth that holds over the block (step 0, where every sample's depth from + i * step is
+    // depth), or one sample (at the new depth), goes into the modulator's reads where it can scale
+    // them: depth * 1 is depth, so the products are those of the ramp. Answers whether it did.
+    bool modulateAtHeldDepth(float* mod, unsigned n, float sampleRate, float depth, float step)
+    {
+        if constexpr (requires { modulator.processScaled(mod, n, sampleRate, depth, 1.0f); }) {
+            if (step == 0.0f) {
+                modulator.processScaled(mod, n, sampleRate, depth, 1.0f);
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 } // namespace Lumora::DSP::OSC

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,42 @@ TEST(FmOsc, DepthGlidesFromTheLastBlocksIndex)
     steady.process(b.data(), 256, 48000.0f);
     for (int i = 0; i < 256; ++i)
         ASSERT_NEAR(a[i], b[i], 1e-5) << i;
+}
+
+// A held depth is taken into the modulator's reads; one that moves is ramped over them after. A
+// modulator that cannot scale its reads always takes the ramp: both must give the same bits over a
+// seeded walk of block lengths (1 to 300), depths held and moved (down to where the ramp's step
+// rounds to 0, and to NaN and infinity), pitches moved, with and without the wide reads.
+TEST(FmOsc, AHeldDepthInTheModulatorsReadsGivesTheRampsSamples)
+{
+    struct UnscaledSine : SineOsc {
+        void processScaled() = delete;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float indices[] = {0.5f, 1.0f, 0.0f, 1e-20f, 1.00001e-20f, 0.548f, inf, 0.3f, std::nanf(""), 0.7f};
+    for (bool wide : {true, false}) {
+        if (WaveTableOsc::allowWideReads(wide) != wide)
+            continue; // no AVX2 here
+        tFmOsc<SawOsc, SineOsc, 4> scaled;
+        tFmOsc<SawOsc, UnscaledSine, 4> ramped;
+        std::mt19937 rng(35);
+        std::vector<float> a(300), b(300);
+        for (int block = 0; block < 400; ++block) {
+            if (rng() % 4 == 0) {
+                scaled.index = ramped.index = indices[rng() % std::size(indices)];
+                scaled.ratio = ramped.ratio = 0.5f + 0.25f * float(rng() % 8);
+                const float f = 50.0f + float(rng() % 2000);
+                scaled.setFrequency(f);
+                ramped.setFrequency(f);
+            }
+            const unsigned n = 1 + rng() % 300;
+            scaled.process(a.data(), n, 48000.0f);
+            ramped.process(b.data(), n, 48000.0f);
+            ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * sizeof(float)))
+                << "wide " << wide << ", block " << block << " of " << n << ", index " << scaled.index;
+        }
+    }
+    WaveTableOsc::allowWideReads(true);
 }
 
 TEST(FmOsc, RatioTakesEffectOnlyThroughSetFrequency)
