@@ -47,12 +47,14 @@ void MultiPointEnvelope::Impl::setEnvPoint(unsigned index, std::uint32_t samples
         points_[index] = {samples, level};
     }
     slopeSegment_ = 0;
+    knownLeft_ = 0;
 }
 
 void MultiPointEnvelope::Impl::changeStatus(STATUS status)
 {
     status_ = status;
     position_ = 0;
+    knownLeft_ = 0;
     switch (status) {
     case Releasing: segment_ = sustainIndex_ + 1; break;
     case Sustaining: segment_ = sustainIndex_; break;
@@ -236,7 +238,9 @@ bool MultiPointEnvelope::Impl::advanceWithinSegment(unsigned frames, float& star
     const std::uint32_t length = points_[segment_].samples;
     if (length == 0 || length <= position_ || length - position_ <= frames)
         return false;
-    advanceRunning(frames, runningSlope(length), start, end);
+    const float slope = runningSlope(length);
+    knownLeft_ = length - position_;
+    advanceRunning(frames, slope, start, end);
     return true;
 }
 
@@ -244,23 +248,22 @@ bool MultiPointEnvelope::Impl::advanceWithinSegment(unsigned frames, float& star
 // under the flush guard of the call that found it, so never denormal: start + slope * frames is 0,
 // the product, or a sum whose exact value is a whole number of units of a float of at least
 // kSilence, and no step between two such levels over at most 2^32 samples comes near the denormal
-// range either. These sums are so the same with denormals flushed or not.
+// range either. These sums are so the same with denormals flushed or not. The run starts from
+// current_ as it stands: every level stored there is 0 or one clampLevel gave, which clampLevel
+// leaves as it is (the general loop clamps it once more).
 void MultiPointEnvelope::Impl::advanceRunning(unsigned frames, float slope, float& start, float& end)
 {
-    start = clampLevel(current_);
+    start = current_;
     end = clampLevel(start + slope * static_cast<float>(frames));
     position_ += frames;
+    knownLeft_ -= frames;
     levelBefore_ = current_;
     current_ = end;
 }
 
 bool MultiPointEnvelope::Impl::runOnKnownSlope(unsigned frames, float& start, float& end)
 {
-    // A slope is known only for a segment inside the run (1 up to the sustain index) of nonzero length.
-    if (status_ != Running || segment_ != slopeSegment_)
-        return false;
-    const std::uint32_t length = points_[segment_].samples;
-    if (length <= position_ || length - position_ <= frames)
+    if (frames >= knownLeft_)
         return false;
     advanceRunning(frames, slope_, start, end);
     return true;
@@ -351,6 +354,7 @@ std::pair<float, float> MultiPointEnvelope::Impl::processRuns(float* out, unsign
     }
     segment_ = ctx.segment;
     position_ = ctx.position;
+    knownLeft_ = 0;
     levelBefore_ = before;
     current_ = ctx.endLevel;
     return {levelBefore_, current_};

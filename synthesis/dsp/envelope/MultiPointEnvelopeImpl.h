@@ -109,6 +109,10 @@ private:
     // The segment slope_ was worked out for with the points in force (0: none; segment 0 never runs).
     unsigned slopeSegment_ = 0;
     float slope_ = 0.0f;
+    // The samples left in the running segment while its slope_ is known (0: none known), so that a
+    // block inside it is known by one compare. Set where a run inside the segment works the slope out;
+    // a new point, a status change and the general loop forget it.
+    std::uint32_t knownLeft_ = 0;
 };
 
 } // namespace Lumora::DSP::ENV

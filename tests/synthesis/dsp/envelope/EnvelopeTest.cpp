@@ -487,6 +487,10 @@ unsigned walkTwins(bool square, std::uint32_t seed, Take&& take)
         EXPECT_EQ(rendered.currentLevel(), taken.currentLevel()) << block;
         EXPECT_EQ(rendered.slope(), taken.slope()) << block;
         EXPECT_EQ(rendered.level(n / 2), taken.level(n / 2)) << block;
+        // A run starts from the level where the last block left it as it stands, which holds only
+        // because every level left there is one the clamp to [0, 1] (or to silence) leaves alone.
+        const float linear = rendered.impl().currentLevel();
+        EXPECT_EQ(linear > 1.0e-12f ? std::min(linear, 1.0f) : 0.0f, linear) << block;
         if (::testing::Test::HasFailure())
             return shortcuts;
     }
