@@ -47,6 +47,25 @@ protected:
     // output, the line starts again from silence and the block is muted. Answers true then.
     bool recoverFromNonFinite(float* out, unsigned frames);
 
+    // The loop without an effect in it: sample i puts out its delayed sample y and writes x + g y.
+    struct Through {
+        const float* in;
+        float* out;
+        float g;
+        // Whether every sample put out was finite, where the loop that ran found out as it went.
+        bool checked = false;
+        bool finite = true;
+
+        float operator()(unsigned i, float y, std::uint32_t) const
+        {
+            const float x = in[i];
+            out[i] = y;
+            return x + g * y;
+        }
+    };
+    // A block through the loop without an effect, then recoverFromNonFinite's recovery.
+    void runThrough(float* out, const float* in, unsigned frames);
+
     // Runs one block: for every frame, reads the delayed sample y, then writes what
     // frame(i, y, writeIndex) answers at the write index. The write index handed over is the
     // unmasked position of the frame, for extra reads before the write.
@@ -59,6 +78,9 @@ protected:
     [[gnu::noinline]] std::uint32_t runStanding(unsigned frames, DelayMath::SteadyRead read, Frame& frame);
     template <class Frame>
     [[gnu::noinline]] std::uint32_t runGliding(unsigned frames, float current, float step, Frame& frame);
+    // runStanding for the loop without an effect: in stretches whose reads come before any write
+    // they could meet (DelayMath::steadyRun), each a vector loop that also checks what it puts out.
+    std::uint32_t runStanding(unsigned frames, DelayMath::SteadyRead read, Through& frame);
 
     bool interpolation_;
     float limit_;

@@ -550,7 +550,8 @@ TEST(MultiTapDelay, NonFiniteOnAnyOutputMutesTheBlockAndRestarts)
 // write index; it must render what the sample loop renders, where the time glides in some blocks
 // and stands in others (for one block or many), over seeded block lengths 1..300, with times from
 // the shortest (reads of cells the same block wrote) to the whole line, with no effect, one that
-// passes samples through and a damping one.
+// passes samples through and a damping one; with the vector loops of either width, and in place
+// (out is in) as well as into a buffer apart.
 TEST(SingleDelay, StandingTimesRenderWhatTheSampleLoopRenders)
 {
     constexpr unsigned kExponent = 9;
@@ -558,62 +559,69 @@ TEST(SingleDelay, StandingTimesRenderWhatTheSampleLoopRenders)
     constexpr std::uint32_t mask = size - 1;
     constexpr float kFeedback = 0.6f;
     enum class Fx { None, Through, Damping };
-    for (const Fx kind : {Fx::None, Fx::Through, Fx::Damping})
-        for (const float weightLimit : {1.0f, 0.8f}) {
-            SCOPED_TRACE(static_cast<int>(kind));
-            SCOPED_TRACE(weightLimit);
-            std::mt19937 random(17);
-            std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
-            std::uniform_int_distribution<unsigned> lengths(1, 300);
-            std::uniform_int_distribution<int> choices(0, 5);
-            NullFeedbackFx through;
-            LpfFeedbackFx damping;
-            damping.lpf().set(0.5f, 0.75f);
-            Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
-            referenceDamping.set(0.5f, 0.75f);
-            std::unique_ptr<SingleDelay> line;
-            if (kind == Fx::None)
-                line = std::make_unique<SingleDelay>(kExponent, true, weightLimit);
-            else
-                line = std::make_unique<FeedbackFxDelay>(kExponent, kind == Fx::Through
-                                                                        ? static_cast<iFeedbackFx*>(&through)
-                                                                        : &damping);
-            line->setInterpolation(true, weightLimit);
-            line->setFeedback(kFeedback);
-            std::vector<float> cells(size, 0.0f);
-            std::uint32_t write = 0;
-            float current = -1.0f;
-            float target = 0.3f;
-            for (int block = 0; block < 120; ++block) {
-                // Mostly standing; some blocks glide to a new time, from the shortest to the longest.
-                const int choice = choices(random);
-                if (choice == 0)
-                    target = 0.0f;
-                else if (choice == 1)
-                    target = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
-                else if (choice == 2)
-                    target = static_cast<float>(lengths(random) % 40 + 1) / static_cast<float>(size);
-                const unsigned n = lengths(random);
-                std::vector<float> input(n), got(n), want(n);
-                for (float& x : input)
-                    x = signal(random);
-                line->setDelayTime(target);
-                line->process(got.data(), input.data(), n);
+    forEachLoopWidth([&] {
+        for (const Fx kind : {Fx::None, Fx::Through, Fx::Damping})
+            for (const float weightLimit : {1.0f, 0.8f}) {
+                SCOPED_TRACE(static_cast<int>(kind));
+                SCOPED_TRACE(weightLimit);
+                std::mt19937 random(17);
+                std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
+                std::uniform_int_distribution<unsigned> lengths(1, 300);
+                std::uniform_int_distribution<int> choices(0, 5);
+                NullFeedbackFx through;
+                LpfFeedbackFx damping;
+                damping.lpf().set(0.5f, 0.75f);
+                Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
+                referenceDamping.set(0.5f, 0.75f);
+                std::unique_ptr<SingleDelay> line;
+                if (kind == Fx::None)
+                    line = std::make_unique<SingleDelay>(kExponent, true, weightLimit);
+                else
+                    line = std::make_unique<FeedbackFxDelay>(kExponent, kind == Fx::Through
+                                                                            ? static_cast<iFeedbackFx*>(&through)
+                                                                            : &damping);
+                line->setInterpolation(true, weightLimit);
+                line->setFeedback(kFeedback);
+                std::vector<float> cells(size, 0.0f);
+                std::uint32_t write = 0;
+                float current = -1.0f;
+                float target = 0.3f;
+                for (int block = 0; block < 120; ++block) {
+                    // Mostly standing; some blocks glide to a new time, from the shortest to the longest.
+                    const int choice = choices(random);
+                    if (choice == 0)
+                        target = 0.0f;
+                    else if (choice == 1)
+                        target = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+                    else if (choice == 2)
+                        target = static_cast<float>(lengths(random) % 40 + 1) / static_cast<float>(size);
+                    const unsigned n = lengths(random);
+                    std::vector<float> input(n), got(n), want(n);
+                    for (float& x : input)
+                        x = signal(random);
+                    line->setDelayTime(target);
+                    if (block % 2 == 0) {
+                        line->process(got.data(), input.data(), n);
+                    } else {
+                        got = input;
+                        line->process(got.data(), got.data(), n);
+                    }
 
-                const float limited = DelayMath::limit(target, 1.0f / static_cast<float>(size), 1.0f);
-                float at = current < 0.0f ? limited : current;
-                const float step = (limited - at) / static_cast<float>(n);
-                for (unsigned i = 0; i < n; ++i, ++write) {
-                    const float y = DelayMath::readInterpolated(cells.data(), mask, write, at * size, weightLimit);
-                    const float heard = kind == Fx::Damping ? referenceDamping.process(y) : y;
-                    want[i] = heard;
-                    cells[write & mask] = input[i] + kFeedback * heard;
-                    at += step;
+                    const float limited = DelayMath::limit(target, 1.0f / static_cast<float>(size), 1.0f);
+                    float at = current < 0.0f ? limited : current;
+                    const float step = (limited - at) / static_cast<float>(n);
+                    for (unsigned i = 0; i < n; ++i, ++write) {
+                        const float y = DelayMath::readInterpolated(cells.data(), mask, write, at * size, weightLimit);
+                        const float heard = kind == Fx::Damping ? referenceDamping.process(y) : y;
+                        want[i] = heard;
+                        cells[write & mask] = input[i] + kFeedback * heard;
+                        at += step;
+                    }
+                    current = limited;
+                    ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0) << "block " << block;
                 }
-                current = limited;
-                ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0) << "block " << block;
             }
-        }
+    });
 }
 
 TEST(MultiTapDelay, GlidingReadsRenderWhatTheSampleLoopRenders)
