@@ -415,8 +415,15 @@ void OSC::renderSub(unsigned offset, unsigned n, float sampleRate, float frequen
         float* sub = subBuffer_.data() + at;
         float* out = output_.data() + at;
         sub_.setFrequency(frequency * 0.5f);
-        sub_.process(sub, length, sampleRate);
-        subLevel_.process(sub, sub, length, level * level);
+        const float gain = level * level;
+        if (subLevel_.holds(gain)) {
+            // The amplifier would only scale by the gain it holds: the reads take it (gain * 1 is
+            // gain), and its pass is skipped.
+            sub_.processScaled(sub, length, sampleRate, subLevel_.lastGain(), 1.0f);
+        } else {
+            sub_.process(sub, length, sampleRate);
+            subLevel_.process(sub, sub, length, gain);
+        }
         Platform::Vdsp::add(out, sub, out, length);
     });
 }
