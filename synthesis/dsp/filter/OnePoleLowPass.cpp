@@ -14,13 +14,8 @@ void OnePoleLowPass::setParam(float frequency, float)
     setFrequency(frequency);
 }
 
-void OnePoleLowPass::setFrequency(float frequency)
+void OnePoleLowPass::design(float f)
 {
-    // NaN is treated as 0 (hold), so the pole never leaves [exp(-pi), 1].
-    const float f = frequency > 1.0f ? 1.0f : (frequency > 0.0f ? frequency : 0.0f);
-    // Voices set their frequency every block, mostly unchanged: the pole is kept for it.
-    if (designed_ && f == designFrequency_)
-        return;
     designed_ = true;
     designFrequency_ = f;
     a_ = std::exp(-3.14159265358979f * f);
