@@ -32,12 +32,9 @@ void Portamentor::start(float coefficient, float fromHz) {
     frequency_ = fromHz;
 }
 
-float Portamentor::advance(float targetHz, unsigned frames, float sampleRate) {
-    // No glide (the usual voice) first: it needs no block length.
-    if (coefficient_ <= 0.0f || coefficient_ >= 1.0f || referenceBlocksIn(frames, sampleRate) == 1.0) {
-        const float f = targetHz * (1.0f - coefficient_) + coefficient_ * static_cast<float>(frequency_);
-        frequency_ = f;
-        return f;
+float Portamentor::glide(float targetHz, unsigned frames, float sampleRate) {
+    if (referenceBlocksIn(frames, sampleRate) == 1.0) {
+        return stepOnce(targetHz);
     }
     // Arrived (to a float's precision): nothing to work out until the target moves.
     if (static_cast<float>(frequency_) == targetHz) {

@@ -29,12 +29,27 @@ public:
     // with k = c ^ (frames / rate / reference seconds). A block of the reference length, no glide
     // (c = 0) and a held glide (c = 1) take f := target (1 - c) + c f in floats; a rate that is not
     // a positive finite number counts as the reference's. Returns the new frequency.
-    float advance(float targetHz, unsigned frames, float sampleRate);
+    // Inline: most voices do not glide, and their step is a few multiplications.
+    float advance(float targetHz, unsigned frames, float sampleRate) {
+        // No glide (the usual voice) first: it needs no block length.
+        if (coefficient_ <= 0.0f || coefficient_ >= 1.0f) {
+            return stepOnce(targetHz);
+        }
+        return glide(targetHz, frames, sampleRate);
+    }
 
     float coefficient() const { return coefficient_; }
     float frequency() const { return static_cast<float>(frequency_); }
 
 private:
+    // f := target (1 - c) + c f in floats.
+    float stepOnce(float targetHz) {
+        const float f = targetHz * (1.0f - coefficient_) + coefficient_ * static_cast<float>(frequency_);
+        frequency_ = f;
+        return f;
+    }
+    // advance for c in (0, 1).
+    float glide(float targetHz, unsigned frames, float sampleRate);
     // k for a block of the given frames and rate, worked out again only when they or c change.
     double blockCoefficient(unsigned frames, float sampleRate);
 

@@ -26,11 +26,6 @@ void iVoice::onAllocateRenderResources(iInstrument*, float) {}
 void iVoice::onDeallocateRenderResources(iInstrument*) {}
 void iVoice::onReset(iInstrument*) {}
 
-void iVoice::setState(int32_t state) {
-    previousState_ = state_;
-    state_ = state;
-}
-
 void iVoice::noteOn(iInstrument* instrument, bool retrigger, bool overlap, int fromNote, int note,
                     int velocity, int pressure) {
     keyDown_ = true;
@@ -103,42 +98,15 @@ void iVoice::kill() {
     onKill();
 }
 
-void iVoice::process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
-                     float sampleRate, const Clock& clock, const MidiBlock& midi) {
-    if (note_ >= 0) {
-        // The glide steps once per block, by as much as the time the block covers: a host's block
-        // length, or its splitting of blocks at events, does not change how long a glide takes.
-        frequency_ = glide_->advance(instrument->noteNumberToHz(note_), frames, sampleRate);
+void iVoice::trackPitch() {
+    pitchFrequency_ = frequency_;
+    pitch_ = 69.0f + 12.0f * std::log2(frequency_ / 440.0f);
+}
 
-        NoteInformation info;
-        info.note = note_;
-        info.velocity = velocity_;
-        info.frequency = frequency_;
-        if (!(frequency_ == pitchFrequency_)) {
-            pitchFrequency_ = frequency_;
-            pitch_ = 69.0f + 12.0f * std::log2(frequency_ / 440.0f);
-        }
-        info.pitch = pitch_;
-        info.previousState = previousState_;
-        info.state = state_;
-        info.pressure = pressure_;
-
-        fitChannels(frames);
-        process(instrument, info, inputs, channelPointers_, frames, sampleRate, clock, midi);
-    } else {
-        fitChannels(frames);
-        for (auto& channel : channels_) {
-            Platform::Vdsp::clear(channel.data(), channel.size());
-        }
-    }
-
-    // The gate moves on: a note-on block becomes "on", a note-off block becomes "off".
-    if (state_ == StateNoteOn) {
-        setState(StateOn);
-    } else if (state_ == StateNoteOff) {
-        setState(StateOff);
-    } else {
-        previousState_ = state_;
+void iVoice::renderSilence(unsigned frames) {
+    fitChannels(frames);
+    for (auto& channel : channels_) {
+        Platform::Vdsp::clear(channel.data(), channel.size());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/instrument/iInstrument.h"
 #include "engine/midi/MidiBlock.h"
 #include "engine/midi/MidiMessage.h"
 #include "engine/voice/NoteInformation.h"
@@ -71,6 +72,8 @@ public:
     void kill();
 
     // One block: glide, then the subclass renders (or silence when idle); then the gate moves on.
+    // Inline (below): the allocator asks it of every voice in every block, and a call of its own,
+    // with its frame, cost about as much as the block's bookkeeping.
     void process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
                  float sampleRate, const Clock& clock, const MidiBlock& midi);
     // Multiplies the first frames samples of every channel by a ramp falling from 1 to 1/frames.
@@ -108,7 +111,14 @@ public:
     const Portamentor& glide() const { return *glide_; }
 
 private:
-    void setState(int32_t state);
+    void setState(int32_t state) {
+        previousState_ = state_;
+        state_ = state;
+    }
+    // The note number of frequency_, worked out again for a new frequency.
+    void trackPitch();
+    // An idle voice's block: its channels hold silence.
+    void renderSilence(unsigned frames);
     void release(iInstrument* instrument, int note, int velocity, int pressure);
     // Every channel able to hold frames samples: checked once per block against the shortest.
     void fitChannels(unsigned frames) {
@@ -145,5 +155,40 @@ private:
     FadeShape fadeShape_ = FadeShape::Straight;
     std::unique_ptr<Portamentor> glide_;
 };
+
+inline void iVoice::process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
+                            float sampleRate, const Clock& clock, const MidiBlock& midi) {
+    if (note_ >= 0) {
+        // The glide steps once per block, by as much as the time the block covers: a host's block
+        // length, or its splitting of blocks at events, does not change how long a glide takes.
+        frequency_ = glide_->advance(instrument->noteNumberToHz(note_), frames, sampleRate);
+        if (!(frequency_ == pitchFrequency_)) {
+            trackPitch();
+        }
+
+        NoteInformation info;
+        info.note = note_;
+        info.velocity = velocity_;
+        info.frequency = frequency_;
+        info.pitch = pitch_;
+        info.previousState = previousState_;
+        info.state = state_;
+        info.pressure = pressure_;
+
+        fitChannels(frames);
+        process(instrument, info, inputs, channelPointers_, frames, sampleRate, clock, midi);
+    } else {
+        renderSilence(frames);
+    }
+
+    // The gate moves on: a note-on block becomes "on", a note-off block becomes "off".
+    if (state_ == StateNoteOn) {
+        setState(StateOn);
+    } else if (state_ == StateNoteOff) {
+        setState(StateOff);
+    } else {
+        previousState_ = state_;
+    }
+}
 
 } // namespace Lumora
