@@ -18,7 +18,7 @@ constexpr std::size_t kMappedBytes = 16384;
 
 } // namespace
 
-LineBuffer::LineBuffer(std::size_t size) : size_(size)
+LineBuffer::LineBuffer(std::size_t size) : size_(size), used_(size)
 {
     if (size == 0)
         return;
@@ -47,6 +47,7 @@ LineBuffer::LineBuffer(LineBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr))
     , size_(std::exchange(other.size_, 0))
     , mapped_(std::exchange(other.mapped_, 0))
+    , used_(std::exchange(other.used_, 0))
     , written_(std::exchange(other.written_, 0))
 {
 }
@@ -58,6 +59,7 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, 0);
+        used_ = std::exchange(other.used_, 0);
         written_ = std::exchange(other.written_, 0);
     }
     return *this;
@@ -69,9 +71,18 @@ void LineBuffer::clear()
     written_ = 0;
 }
 
+void LineBuffer::useFirst(std::size_t n)
+{
+    clear();
+    used_ = std::min(n, size_);
+}
+
+// Beyond the samples each has written both lines hold zeros.
 void LineBuffer::copyFrom(const LineBuffer& other)
 {
-    std::copy(other.begin(), other.end(), begin());
+    clear();
+    std::copy_n(other.data_, other.written_, data_);
+    used_ = other.used_;
     written_ = other.written_;
 }
 
@@ -84,6 +95,7 @@ void LineBuffer::release()
     data_ = nullptr;
     size_ = 0;
     mapped_ = 0;
+    used_ = 0;
     written_ = 0;
 }
 

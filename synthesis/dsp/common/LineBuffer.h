@@ -29,11 +29,16 @@ public:
     const float* end() const { return data_ + size_; }
 
     // Its owner writes the line in turn from index 0 after each clear, so only the first samples
-    // written since, at most the line, can hold anything: clear() zeros that much rather than the
-    // whole line, and nothing for a line still clear (as a resting effect's is when it wakes).
-    void noteWritten(std::size_t n) { written_ = n >= size_ - written_ ? size_ : written_ + n; }
+    // written since, at most the part in use, can hold anything: clear() zeros that much rather
+    // than the whole line, and nothing for a line still clear (as a resting effect's is when it wakes).
+    void noteWritten(std::size_t n) { written_ = n >= used_ - written_ ? used_ : written_ + n; }
     void clear();
-    // Every sample of other, a line of the same size.
+    // From now on its owner writes only the first n samples (at most the line) and reads no
+    // others: the rest of a mapped line is never touched, so a line sized for the longest delay
+    // costs no more than the delays in use. Clears the line.
+    void useFirst(std::size_t n);
+    std::size_t used() const { return used_; }
+    // Every sample of other, a line of the same size, and the part of it in use.
     void copyFrom(const LineBuffer& other);
 
 private:
@@ -43,6 +48,7 @@ private:
     std::size_t size_ = 0;
     // The bytes mapped from the system, 0 for a short line taken from the heap.
     std::size_t mapped_ = 0;
+    std::size_t used_ = 0;
     std::size_t written_ = 0;
 };
 

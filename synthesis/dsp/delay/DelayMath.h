@@ -200,6 +200,31 @@ inline SteadyRead steadyRead(std::uint32_t mask, float delaySamples, float maxWe
     return {whole, 1.0f - f, f};
 }
 
+// steadyRead's read for a line of wholeMask + 1 cells that keeps only its first ringMask + 1 (a
+// divisor of the whole, see LineBuffer::useFirst): the position rounded at the whole line's scale,
+// so the weights are the whole line's to the bit, and the offset taken modulo the part in use,
+// where a delay that fits the part names the same cells.
+inline SteadyRead steadyReadWithin(std::uint32_t wholeMask, std::uint32_t ringMask, float delaySamples,
+                                   float maxWeight = 1.0f)
+{
+    SteadyRead read = steadyRead(wholeMask, delaySamples, maxWeight);
+    read.offset &= ringMask;
+    return read;
+}
+
+// The part of a line of size cells (a power of two) that delays of at most longest samples use:
+// the shortest power of two that holds such a delay, the later neighbour it reads and a cell to
+// spare, never shorter than a page of samples (a shorter part would touch that page all the same).
+inline std::uint32_t partInUse(std::uint32_t longest, std::uint32_t size)
+{
+    constexpr std::uint32_t kPage = 4096;
+    const std::uint32_t reach = longest < size ? longest + 2 : size;
+    std::uint32_t part = size;
+    while (part / 2 >= reach && part / 2 >= kPage)
+        part /= 2;
+    return part;
+}
+
 // The sample delaySamples before the write position (delaySamples in [1, size]), linearly
 // interpolated; the later neighbour's weight is limited to maxWeight. The position is computed
 // relative to the write index, so it never loses precision and never leaves the buffer.

@@ -34,6 +34,11 @@ void Reverb::reset()
     impl_->reset();
 }
 
+void Reverb::fitLines(float largestRoom, float longestPreDelay, float sampleRate)
+{
+    impl_->fitLines(largestRoom, longestPreDelay, sampleRate, param.stereoWidth);
+}
+
 bool Reverb::glidesHeld() const
 {
     return impl_->late().glidesHeld();

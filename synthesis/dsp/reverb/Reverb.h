@@ -52,6 +52,12 @@ public:
     // Outputs may be the inputs.
     void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate);
     void reset();
+    // Rooms of at most largestRoom metres and pre-delays of at most longestPreDelay seconds, at
+    // this sample rate and the stereo width param holds now: every line keeps only the part of
+    // its memory that such settings read and writes round that part alone, the rest never
+    // touched (a larger setting is heard as the largest the lines hold). Clears the reverb's
+    // state. Not while rendering.
+    void fitLines(float largestRoom, float longestPreDelay, float sampleRate);
     // A block of silent input while every line and filter holds zeros (nothing but silence has
     // gone in since construction or the last reset): every setting and glide moves exactly as
     // in process, whose output would be zeros, and no signal is computed, which costs a small

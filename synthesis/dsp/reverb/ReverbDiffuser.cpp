@@ -24,7 +24,7 @@ ReverbDiffuser::ReverbDiffuser(bool dryMix, std::size_t reserve)
 }
 
 // k is the room's scale in whole steps; s spreads the left and right chains apart.
-void ReverbDiffuser::applyLengths(float d, float stereoWidth)
+std::array<unsigned, 6> ReverbDiffuser::lengthsFor(float d, float stereoWidth)
 {
     const float k = std::trunc(d * 0.000527f);
     const float s = stereoWidth * 100.0f;
@@ -35,8 +35,16 @@ void ReverbDiffuser::applyLengths(float d, float stereoWidth)
     const float b2 = ((931.0f - 0.380445f * s) - (369.0f - 0.568366f * s)) * k;
     const float b3 = (1341.0f - (931.0f - 0.380445f * s)) * k;
     const std::array<float, 6> products{a1, a2, a3, b1, b2, b3};
+    std::array<unsigned, 6> lengths;
+    for (std::size_t i = 0; i < 6; ++i)
+        lengths[i] = ReverbMath::samples(products[i], static_cast<float>(1u << kExponents[i]));
+    return lengths;
+}
+
+void ReverbDiffuser::applyLengths(float d, float stereoWidth)
+{
+    lengths_ = lengthsFor(d, stereoWidth);
     for (std::size_t i = 0; i < 6; ++i) {
-        lengths_[i] = ReverbMath::samples(products[i], static_cast<float>(1u << kExponents[i]));
         allPasses_[i]->setDelayTimeBySamples(lengths_[i]);
         const float g = i % 3 == 0 ? 0.75f : 0.625f;
         allPasses_[i]->setFeedBack(-g);
@@ -77,6 +85,15 @@ void ReverbDiffuser::idle(unsigned frames, float d, float stereoWidth, float dry
         dryAmp_.process(mixL_.data(), mixR_.data(), mixL_.data(), mixR_.data(), 0, dryLevel, 0.0f, 0.0f);
     for (auto& ap : allPasses_)
         ap->idle(frames);
+}
+
+// k, and so every length, grows with d (or stays 0 where a width makes its factor negative).
+void ReverbDiffuser::fitRoom(float d, float stereoWidth)
+{
+    const std::array<unsigned, 6> longest = lengthsFor(d, stereoWidth);
+    for (std::size_t i = 0; i < 6; ++i)
+        allPasses_[i]->keepDelaysUpTo(longest[i]);
+    reset();
 }
 
 void ReverbDiffuser::reset()

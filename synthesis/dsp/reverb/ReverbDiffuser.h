@@ -24,6 +24,9 @@ public:
     // A block of silence while every all-pass holds zeros: the settings move exactly as process
     // would move them, and nothing is written.
     void idle(unsigned frames, float d, float stereoWidth, float dryLevel);
+    // Rooms of at most d samples at this stereo width from now on: each all-pass keeps only the
+    // part of its line that its longest length reads (see Delay::keepDelaysUpTo). Clears them.
+    void fitRoom(float d, float stereoWidth);
 
     // Lengths in samples of the last block: left A1 A2 A3, then right B1 B2 B3.
     std::array<unsigned, 6> lengths() const { return lengths_; }
@@ -36,6 +39,9 @@ private:
             applyLengths(d, stereoWidth);
     }
     void applyLengths(float d, float stereoWidth);
+    // The all-passes' lengths for a room of d samples and a stereo width: none longer for a
+    // smaller room.
+    static std::array<unsigned, 6> lengthsFor(float d, float stereoWidth);
 
     bool dryMix_;
     std::vector<float> mixL_, mixR_, sum_;

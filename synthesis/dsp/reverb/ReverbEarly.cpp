@@ -83,6 +83,18 @@ void ReverbEarly::idle(unsigned frames, float d, float g, float level, float hig
     output_.process(out_.data(), 0, level, highPassFrequency, lowPassFrequency);
 }
 
+// The lengths workOutDelays gives grow with d.
+void ReverbEarly::fitRoom(float d)
+{
+    allPass_.keepDelaysUpTo(ReverbMath::samples(d * kAllPassRatio, 8192.0f));
+    unsigned longestTap = 0;
+    for (const float ratio : kTapRatios)
+        longestTap = std::max(longestTap, ReverbMath::samples(d * ratio, 65536.0f));
+    tapDelay_.keepDelaysUpTo(longestTap);
+    reset();
+    delaysKey_.forget();
+}
+
 void ReverbEarly::reset()
 {
     allPass_.reset();

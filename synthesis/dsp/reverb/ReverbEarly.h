@@ -26,6 +26,9 @@ public:
     // A block of silent feed while every line and filter holds zeros: the settings move exactly as
     // process would move them, and nothing is written.
     void idle(unsigned frames, float d, float g, float level, float highPassFrequency, float lowPassFrequency);
+    // Rooms of at most d samples from now on: the all-pass and the taps keep only the part of
+    // their lines that such a room reads (see Delay::keepDelaysUpTo). Clears them.
+    void fitRoom(float d);
 
     const float* output() const { return out_.data(); }
     const float* tap(unsigned i) const { return taps_[i].data(); }

@@ -1,6 +1,7 @@
 #include "synthesis/dsp/reverb/ReverbImplementation.h"
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/reverb/ReverbMath.h"
 #include "synthesis/dsp/reverb/ReverbPreFilter.h"
 
@@ -15,7 +16,6 @@ namespace {
 // Work buffers are sized by the first block, which an owner renders over silence at its longest
 // length before it plays (see Corvane's StereoReverb::reserve), rather than for a guess up front.
 constexpr std::size_t kReservedFrames = 0;
-constexpr float kSpeedOfSound = 340.0f;
 
 // The parameter block is the owner's to keep in range; values that would poison the signal
 // (NaN, infinities, negative sizes and times) are replaced here so that the output stays clean.
@@ -105,7 +105,7 @@ bool Reverb::Implementation::startBlock(float sampleRate, const Parameters& p)
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
         return false;
     // d: samples that sound needs to travel the room; g: per-sample factor of a 60 dB decay.
-    d_ = p.roomSize * sampleRate / kSpeedOfSound;
+    d_ = roomSamples(p.roomSize, sampleRate);
     if (!gKey_.changed({p.decayTime, sampleRate}))
         return true;
     const float decaySamples = p.decayTime * sampleRate;
@@ -150,6 +150,23 @@ void Reverb::Implementation::idle(unsigned frames, float sampleRate, const Param
     early_.idle(frames, d_, g_, p.earlyLevel, p.earlyHighPass, p.earlyLowPass);
     late_.idle(frames, d_, g_, p.lateBrightness, p.lateLevel, p.lateHighPass, p.lateLowPass);
     diffuser_.idle(frames, d_, p.stereoWidth, p.dryLevel);
+}
+
+// A room no larger gives no larger d, and a pre-delay no longer no more samples: the products and
+// the quotient round monotonically. Without a usable sample rate the lines are kept whole.
+void Reverb::Implementation::fitLines(float largestRoom, float longestPreDelay, float sampleRate, float stereoWidth)
+{
+    const float d = roomSamples(largestRoom, sampleRate);
+    if (std::isfinite(d) && d > 0.0f) {
+        // (Limited to a length beyond any line's, where the conversion is defined.)
+        const float preDelay = DSP::DelayMath::limit(longestPreDelay * sampleRate, 0.0f, 65536.0f);
+        preDelay_.keepDelaysUpTo(static_cast<unsigned>(std::ceil(preDelay)));
+        preDelayKey_.forget();
+        early_.fitRoom(d);
+        late_.fitRoom(d);
+        diffuser_.fitRoom(d, stereoWidth);
+    }
+    reset();
 }
 
 void Reverb::Implementation::reset()

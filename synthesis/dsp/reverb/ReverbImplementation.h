@@ -22,6 +22,8 @@ public:
     void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
                  const Parameters& parameters);
     void reset();
+    // See Reverb::fitLines.
+    void fitLines(float largestRoom, float longestPreDelay, float sampleRate, float stereoWidth);
     // See Reverb::idle.
     void idle(unsigned frames, float sampleRate, const Parameters& parameters);
 
@@ -49,6 +51,10 @@ private:
     // Works out the room's d_ and g_ for a block; false without a usable sample rate, when the
     // block keeps the state.
     bool startBlock(float sampleRate, const Parameters& p);
+    // Samples that sound needs to travel a room at a sample rate.
+    static float roomSamples(float roomSize, float sampleRate) { return roomSize * sampleRate / kSpeedOfSound; }
+
+    static constexpr float kSpeedOfSound = 340.0f;
 
     unsigned abilities_;
     std::unique_ptr<PreFilter> pre_;

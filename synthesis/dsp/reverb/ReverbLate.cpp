@@ -31,7 +31,7 @@ void ReverbLate::deriveTargets(float d, float g)
     constexpr float size = static_cast<float>(kLineSize);
     for (unsigned i = 0; i < 4; ++i) {
         const float span = d * kLineRatios[i];
-        const float samples = static_cast<float>(ReverbMath::samples(span, size));
+        const float samples = static_cast<float>(ReverbMath::samples(span, longest_));
         timeTargets_[i] = DSP::DelayMath::limit(samples / size, 1.0f / size, 1.0f);
         gainTargets_[i] = -std::min(std::pow(g, span), DSP::DelayMath::kMaxLoopGain);
     }
@@ -53,6 +53,23 @@ void ReverbLate::startGlides(unsigned frames)
         gains_[i].target = gainTargets_[i];
         startGlide(gains_[i], frames);
     }
+}
+
+// The longest line reads d samples back (its ratio is 1). A time the lines stand on beyond the
+// part in use (the half line they start with) is brought within it, so that no read wraps round it.
+void ReverbLate::fitRoom(float d)
+{
+    const std::uint32_t ring = d > 0.0f ? DSP::DelayMath::partInUse(ReverbMath::samples(d, kLineSize), kLineSize)
+                                        : kLineSize;
+    ringMask_ = ring - 1;
+    longest_ = static_cast<float>(ring);
+    const float longestTime = longest_ / static_cast<float>(kLineSize);
+    for (Line& line : lines_) {
+        line.buffer.useFirst(ring);
+        line.time.target = std::min(line.time.target, longestTime);
+    }
+    reset();
+    targetsKey_.forget();
 }
 
 // A reset keeps the filters' coefficients.
@@ -166,7 +183,7 @@ bool ReverbLate::standing() const
 // Frames [from, from + frames) sample by sample, every glide advancing.
 void ReverbLate::runGliding(const float* const* taps, unsigned from, unsigned frames)
 {
-    constexpr std::uint32_t mask = kLineSize - 1;
+    const std::uint32_t mask = ringMask_;
     constexpr float size = static_cast<float>(kLineSize);
     float* out = out_.data();
     for (unsigned n = from; n < from + frames; ++n) {
@@ -175,7 +192,8 @@ void ReverbLate::runGliding(const float* const* taps, unsigned from, unsigned fr
             Line& line = lines_[i];
             const float x = taps[i][n] + feedback_[i];
             stepGlide(line.time);
-            const float y = DSP::DelayMath::readInterpolated(line.buffer.data(), mask, line.write, line.time.current * size);
+            const float y = DSP::DelayMath::readInterpolated(line.buffer.data(), mask, line.write,
+                                                             readWithin(mask, line.time.current * size));
             line.buffer[line.write] = x;
             line.write = (line.write + 1) & mask;
             stepGlide(gains_[i]);
@@ -294,11 +312,11 @@ void readDamped(const SteadyLine* lines, float take, unsigned n)
 
 void ReverbLate::holdSteady()
 {
-    constexpr std::uint32_t mask = kLineSize - 1;
+    const std::uint32_t mask = ringMask_;
     constexpr float size = static_cast<float>(kLineSize);
     unsigned stretch = kStretch;
     for (unsigned i = 0; i < 4; ++i) {
-        const DSP::DelayMath::SteadyRead read = DSP::DelayMath::steadyRead(mask, lines_[i].time.current * size);
+        const DSP::DelayMath::SteadyRead read = readWithin(mask, lines_[i].time.current * size);
         steadyLines_[i] = {read.offset, nullptr, read.earlier, read.later, gains_[i].current, nullptr};
         stretch = DSP::DelayMath::steadyStretch(read, mask, stretch);
     }
@@ -313,7 +331,7 @@ void ReverbLate::holdSteady()
 // lines into samples and back, and each group's inputs are written to the lines.
 void ReverbLate::runSteady(const float* const* taps, unsigned frames)
 {
-    constexpr std::uint32_t mask = kLineSize - 1;
+    const std::uint32_t mask = ringMask_;
     // Every line's damping has the same coefficient (see setDamping).
     const float a = damping_[0].a();
     const float take = 1.0f - a;

@@ -52,6 +52,11 @@ public:
     void process(const float* const* taps, unsigned frames, float d, float g, float brightness, float level,
                  float highPassFrequency, float lowPassFrequency);
     void reset();
+    // Rooms of at most d samples from now on: each line keeps only as much of its past as such a
+    // room reads, the shortest power of two that holds it, and writes round that part alone (the
+    // rest of its memory is never touched); a longer room is taken as the longest the lines hold.
+    // Clears the lines. Not while rendering.
+    void fitRoom(float d);
     // A block of silent taps while every line and filter holds zeros: the glides, the damping and
     // the output stage move exactly as process would move them, and nothing is written.
     void idle(unsigned frames, float d, float g, float brightness, float level, float highPassFrequency,
@@ -87,6 +92,11 @@ private:
     // Whether every glide's target is the one worked out last (a glide's start may have put 0 in
     // place of a denormal one).
     bool onTargets() const;
+    // A line's read of a delay in the part in use (mask), see DelayMath::steadyReadWithin.
+    static DSP::DelayMath::SteadyRead readWithin(std::uint32_t mask, float delaySamples)
+    {
+        return DSP::DelayMath::steadyReadWithin(kLineSize - 1, mask, delaySamples);
+    }
     void runGliding(const float* const* taps, unsigned from, unsigned frames);
     // Keeps each line's steady read of its time (see DelayMath::steadyRead) and its gain, as the
     // lines stand now, and the longest stretch those reads allow, for runSteady.
@@ -113,6 +123,10 @@ private:
     std::vector<float> out_;
     std::array<float, 4> feedback_{};
     std::array<Line, 4> lines_;
+    // The part of each line in use (see fitRoom), as a mask of the write index, and the most
+    // samples a line's time may take.
+    std::uint32_t ringMask_ = kLineSize - 1;
+    float longest_ = static_cast<float>(kLineSize);
     std::array<Glide, 4> gains_{};
     bool glidesHeld_ = false;
     // What the loops multiply their output by this block (see ReverbOutput::producerLevel).

@@ -13,6 +13,10 @@ namespace {
 
 // The pitch of note C10, the top of the ten octaves the cutoffs sweep.
 constexpr float kTopCutoffHz = 33488.0703125f;
+// The room grows with the reverb time over this many metres from the smallest.
+constexpr float kSmallestRoom = 10.0f;
+constexpr float kRoomRange = 90.0f;
+constexpr float kLongestPreDelay = 0.2f;
 
 // kTopCutoffHz lowered by the given octaves, normalized to the Nyquist frequency and limited to 1.
 float octavesBelowTop(float octaves, float sampleRate)
@@ -29,6 +33,7 @@ StereoReverb::StereoReverb()
 
 void StereoReverb::reserve(unsigned maxFrames, float sampleRate)
 {
+    reverb_.fitLines(kSmallestRoom + kRoomRange, kLongestPreDelay, sampleRate);
     float* left = grow(left_, maxFrames);
     float* right = grow(right_, maxFrames);
     Platform::Vdsp::clear(left, maxFrames);
@@ -49,8 +54,8 @@ void StereoReverb::configure(DSPv2::Reverb::Parameters& r, float sampleRate, con
 {
     const float t = unit(p.time);
     const float hiDamp = unit(p.hiDamp);
-    r.preDelay = unit(p.predelay) * 0.2f;
-    r.roomSize = 10.0f + 90.0f * t;
+    r.preDelay = unit(p.predelay) * kLongestPreDelay;
+    r.roomSize = kSmallestRoom + kRoomRange * t;
     r.decayTime = 0.1f + 10.0f * t;
     r.lateBrightness = 1.0f - hiDamp;
     // High-pass from 32.7 Hz (0) to the top (1); low-pass from the top down five octaves.

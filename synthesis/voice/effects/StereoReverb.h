@@ -16,7 +16,8 @@ class StereoReverb {
 public:
     StereoReverb();
 
-    // Also grows the reverb's own work buffers, by running it once over silence.
+    // Fits the reverb to its largest room at this rate, and grows its own work buffers by running
+    // it once over silence.
     void reserve(unsigned maxFrames, float sampleRate);
     // Outputs may be the inputs.
     void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,

@@ -58,6 +58,11 @@ void Delay::setDelayTimeBySamples(unsigned samples)
     impl_->setFraction(static_cast<float>(samples) / static_cast<float>(impl_->size()));
 }
 
+void Delay::keepDelaysUpTo(unsigned samples)
+{
+    impl_->keepDelaysUpTo(samples);
+}
+
 void Delay::setFeedBack(float feedback)
 {
     impl_->setFeedBack(feedback);

@@ -38,6 +38,11 @@ public:
     void setFeedBack(float feedback);
     void setFeedForward(float feedForward);
     void setSettings_bySample(unsigned samples, float feedback, float feedForward);
+    // Delays of at most `samples` from now on: the line keeps only the part such delays read
+    // (DelayMath::partInUse) and writes round that part alone, the rest of its memory never
+    // touched; a longer delay is taken as the longest the part holds. Clears the line. Not while
+    // rendering.
+    void keepDelaysUpTo(unsigned samples);
 
     const Implementation& implementation() const { return *impl_; }
 

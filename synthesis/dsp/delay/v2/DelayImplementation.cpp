@@ -199,9 +199,23 @@ void Delay::Implementation::reset()
 
 void Delay::Implementation::setFraction(float fraction)
 {
-    const float target = limit(fraction, 1.0f / static_cast<float>(size_), 1.0f);
+    const float target = limit(fraction, 1.0f / static_cast<float>(size_), longestTime_);
     readsTarget_ = readsTarget_ && DSP::DelayMath::sameBits(target, target_);
     target_ = target;
+}
+
+// A time standing beyond the part in use (the half line a line starts with) is brought within it,
+// so that no read wraps round the part.
+void Delay::Implementation::keepDelaysUpTo(unsigned samples)
+{
+    const std::uint32_t used = DSP::DelayMath::partInUse(samples, size_);
+    mask_ = used - 1;
+    longestTime_ = static_cast<float>(used) / static_cast<float>(size_);
+    buffer_.useFirst(used);
+    target_ = std::min(target_, longestTime_);
+    readsTarget_ = false;
+    steadyFor_ = std::numeric_limits<float>::quiet_NaN();
+    reset();
 }
 
 void Delay::Implementation::setFeedBack(float feedback)
@@ -254,7 +268,7 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
     if (takesStandingTime()) {
         const std::uint32_t w = write_;
         const std::uint32_t first = firstRead();
-        if (frames <= oneStretch_ && frames <= size_ - w && frames < size_ - first) {
+        if (frames <= oneStretch_ && frames <= mask_ + 1 - w && frames < mask_ + 1 - first) {
             const bool finite = renderStretch<true>(buffer_.data() + first, steady_.earlier, steady_.later, loopGain_,
                                                     feedForward_, in, buffer_.data() + w, out, frames);
             write_ = (w + frames) & mask_;
@@ -268,7 +282,7 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
 
 bool Delay::Implementation::standsClearOf(unsigned frames)
 {
-    return takesStandingTime() && frames <= clearOf_ && frames <= size_ - write_ && frames < size_ - firstRead();
+    return takesStandingTime() && frames <= clearOf_ && frames <= mask_ + 1 - write_ && frames < mask_ + 1 - firstRead();
 }
 
 bool Delay::Implementation::processSeries(Delay* const* lines, unsigned count, float* out, const float* in,
@@ -323,7 +337,7 @@ void Delay::Implementation::standOn(float current)
 {
     const float delaySamples = current * static_cast<float>(size_);
     if (!DSP::DelayMath::sameBits(delaySamples, steadyFor_)) {
-        steady_ = DSP::DelayMath::steadyRead(mask_, delaySamples, limit_);
+        steady_ = readAt(delaySamples);
         steadyFor_ = delaySamples;
         oneStretch_ = DSP::DelayMath::steadyStretch(steady_, mask_, kStretch);
         // The cells read lie steady_.offset and more ahead of the write index, mask_ - steady_.offset
@@ -354,7 +368,7 @@ void Delay::Implementation::standOn(float current)
         return standing<true>(out, in, frames);
     }
     run(out, in, frames, [&](const float* buffer, std::uint32_t w) {
-        const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, current * size, limit_);
+        const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, readAt(current * size));
         current += step;
         return y;
     });
@@ -381,7 +395,7 @@ template <bool kInterpolated>
                                          : DSP::DelayMath::wholeRun(delay, w, mask_, most);
         if (kInterpolated && n == 0) {
             runWith<false>(out + done, in + done, 1, [&](const float* cells, std::uint32_t at) {
-                return DSP::DelayMath::readInterpolated(cells, mask_, at, steadyFor_, limit_);
+                return DSP::DelayMath::readInterpolated(cells, mask_, at, readAt(steadyFor_));
             });
             finite = finite && DSP::DelayMath::allFinite(out + done, 1);
             ++done;

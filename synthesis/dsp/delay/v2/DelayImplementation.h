@@ -25,8 +25,12 @@ public:
     void setFraction(float fraction);
     void setFeedBack(float feedback);
     void setFeedForward(float feedForward);
+    // See Delay::keepDelaysUpTo.
+    void keepDelaysUpTo(unsigned samples);
 
     std::uint32_t size() const { return size_; }
+    // The part of the line in use (see keepDelaysUpTo).
+    std::uint32_t used() const { return mask_ + 1; }
     float targetFraction() const { return target_; }
     float currentFraction() const { return current_; }
     float delaySamples() const { return target_ * static_cast<float>(size_); }
@@ -51,6 +55,11 @@ private:
         current_ = target_;
         return true;
     }
+    // The read of a delay in the part of the line in use (DelayMath::steadyReadWithin).
+    DSP::DelayMath::SteadyRead readAt(float delaySamples) const
+    {
+        return DSP::DelayMath::steadyReadWithin(size_ - 1, mask_, delaySamples, limit_);
+    }
     // The first cell the steady read takes for a block starting at the write index.
     std::uint32_t firstRead() const { return (write_ + steady_.offset) & mask_; }
     // Whether the block stands on the line's time as process's usual block does (taking it as that
@@ -69,8 +78,11 @@ private:
     // The longest stretch a steady block runs as one set of vector loops.
     static constexpr unsigned kStretch = 128;
 
+    // The line's length, by which times are fractions, and the mask of the part in use.
     std::uint32_t size_;
     std::uint32_t mask_;
+    // The longest time the part holds, as a fraction of the line.
+    float longestTime_ = 1.0f;
     DSP::LineBuffer buffer_;
     bool interpolation_;
     // Interpolating, without a feedback effect: the lines whose standing blocks run as vector loops.

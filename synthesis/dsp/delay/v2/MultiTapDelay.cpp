@@ -54,4 +54,9 @@ void MultiTapDelay::setTapSettings_bySamples(unsigned tap, unsigned samples, flo
     impl_->setTap(tap, samples, feedback, level);
 }
 
+void MultiTapDelay::keepDelaysUpTo(unsigned samples)
+{
+    impl_->keepDelaysUpTo(samples);
+}
+
 } // namespace Lumora::DSPv2

@@ -30,6 +30,11 @@ public:
     void idle(unsigned frames);
 
     void setTapSettings_bySamples(unsigned tap, unsigned samples, float feedback, float level);
+    // Taps of at most `samples` from now on: the line keeps only the part such taps read
+    // (DelayMath::partInUse) and writes round that part alone, the rest of its memory never
+    // touched; a longer tap is taken as the longest the part holds. Clears the line. Not while
+    // rendering.
+    void keepDelaysUpTo(unsigned samples);
 
     const Implementation& implementation() const { return *impl_; }
 

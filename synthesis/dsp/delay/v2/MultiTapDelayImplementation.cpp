@@ -122,7 +122,7 @@ void MultiTapDelay::Implementation::setTap(unsigned tap, unsigned samples, float
         return;
     const float size = static_cast<float>(size_);
     Tap& t = taps_[tap];
-    const float time = limit(static_cast<float>(samples) / size, 1.0f / size, 1.0f);
+    const float time = limit(static_cast<float>(samples) / size, 1.0f / size, longestTime_);
     feedback = limit(feedback, -1.0f, 1.0f);
     level = std::isfinite(level) ? level : 0.0f;
     using DSP::DelayMath::sameBits;
@@ -131,6 +131,19 @@ void MultiTapDelay::Implementation::setTap(unsigned tap, unsigned samples, float
     t.time.target = time;
     t.feedback.target = feedback;
     t.level.target = level;
+}
+
+// A tap time the taps stand on beyond the part in use (the half line they start with) is brought
+// within it, so that no read wraps round the part.
+void MultiTapDelay::Implementation::keepDelaysUpTo(unsigned samples)
+{
+    const std::uint32_t used = DSP::DelayMath::partInUse(samples, size_);
+    mask_ = used - 1;
+    longestTime_ = static_cast<float>(used) / static_cast<float>(size_);
+    buffer_.useFirst(used);
+    for (Tap& tap : taps_)
+        tap.time.target = std::min(tap.time.target, longestTime_);
+    reset();
 }
 
 // The taps' feedback gains add up inside one loop; when they could add up to unity or more the
@@ -164,8 +177,7 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
         settled_ = standing && taps_.size() <= kMaxSteadyTaps;
         if (settled_) {
             for (std::size_t t = 0; t < taps_.size(); ++t) {
-                const DSP::DelayMath::SteadyRead read =
-                    DSP::DelayMath::steadyRead(mask_, taps_[t].time.current * static_cast<float>(size_));
+                const DSP::DelayMath::SteadyRead read = readAt(taps_[t].time.current * static_cast<float>(size_));
                 settledReads_[t] = read;
                 settledTaps_[t] = {nullptr, read.earlier, read.later, taps_[t].level.current,
                                    taps_[t].feedback.current, nullptr};
@@ -222,7 +234,7 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
         for (std::size_t t = 0; t < count; ++t) {
             Tap& tap = taps_[t];
             stepGlide(tap.time);
-            const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, tap.time.current * size);
+            const float y = DSP::DelayMath::readInterpolated(buffer, mask_, w, readAt(tap.time.current * size));
             stepGlide(tap.level);
             if (tapOutputs[t] != nullptr)
                 tapOutputs[t][i] = y * tap.level.current;
@@ -246,14 +258,15 @@ bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const fl
     const float fbScale = settledScale_;
     StandingTap* standing = settledTaps_.data();
     float* buffer = buffer_.data();
+    const std::uint32_t used = mask_ + 1;
     bool finite = true;
     for (unsigned done = 0; done < frames;) {
         // DelayMath::steadyRun over every tap: the stretch limit holds the terms of the reads alone.
         const std::uint32_t w = write_;
-        unsigned n = std::min({frames - done, stretch, size_ - w});
+        unsigned n = std::min({frames - done, stretch, used - w});
         for (std::size_t t = 0; t < count; ++t) {
             const std::uint32_t first = (w + reads[t].offset) & mask_;
-            n = std::min(n, size_ - 1 - first);
+            n = std::min(n, mask_ - first);
             standing[t].cells = buffer + first;
         }
         if (n == 0) {

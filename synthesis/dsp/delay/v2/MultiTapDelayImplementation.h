@@ -35,11 +35,15 @@ public:
     // See MultiTapDelay::idle.
     void idle(unsigned frames);
     void setTap(unsigned tap, unsigned samples, float feedback, float level);
+    // See MultiTapDelay::keepDelaysUpTo.
+    void keepDelaysUpTo(unsigned samples);
     // After a NaN or infinity reached a tap output: restarts the delay from silence and mutes the
     // block's outputs.
     void recoverFromNonFinite(float* const* tapOutputs, unsigned frames);
 
     std::uint32_t size() const { return size_; }
+    // The part of the line in use (see keepDelaysUpTo).
+    std::uint32_t used() const { return mask_ + 1; }
     const std::vector<Tap>& taps() const { return taps_; }
 
     // A standing tap over one stretch: the cells its first sample reads, their weights, its level and
@@ -67,9 +71,17 @@ private:
     bool runSteady(float* const* tapOutputs, const float* in, unsigned frames);
     unsigned stretchLimit(const DSP::DelayMath::SteadyRead* reads) const;
     float feedbackScale() const;
+    // A tap's read of a delay in the part of the line in use (DelayMath::steadyReadWithin).
+    DSP::DelayMath::SteadyRead readAt(float delaySamples) const
+    {
+        return DSP::DelayMath::steadyReadWithin(size_ - 1, mask_, delaySamples);
+    }
 
+    // The line's length, by which tap times are fractions, and the mask of the part in use.
     std::uint32_t size_;
     std::uint32_t mask_;
+    // The longest tap time the part holds, as a fraction of the line.
+    float longestTime_ = 1.0f;
     DSP::LineBuffer buffer_;
     // Writing starts at index 0 after a clear (see LineBuffer::clear).
     std::uint32_t write_ = 0;

@@ -231,6 +231,63 @@ TEST(Reverb, SameInputGivesTheSameOutputAfterReset)
     EXPECT_EQ(first.r, second.r);
 }
 
+// A reverb fitted to its largest room and pre-delay renders what one with whole lines renders, bit
+// for bit, for settings up to those (the room and pre-delay moved mid-way, so that times glide, the
+// room up to the largest), over more samples than the fitted lines hold, at several rates, widths
+// and block lengths; each line then keeps to a part of its memory. Both are made ready as the
+// reverb effect does: a silent block of the longest length, then a reset.
+TEST(Reverb, FittedLinesRenderWhatWholeLinesRender)
+{
+    struct Case {
+        float rate;
+        float room; // the largest, in metres
+        float preDelay; // the longest, in seconds
+        float width;
+        unsigned block;
+    };
+    for (const Case c : {Case{48000.0f, 100.0f, 0.2f, 1.0f, 256}, Case{44100.0f, 100.0f, 0.2f, 1.0f, 37},
+                         Case{96000.0f, 100.0f, 0.2f, 1.0f, 128}, Case{48000.0f, 30.0f, 0.05f, 1.5f, 64}}) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, room " << c.room << ", pre-delay " << c.preDelay
+                                        << ", width " << c.width << ", blocks of " << c.block);
+        Reverb whole(0x1337);
+        Reverb fitted(0x1337);
+        for (Reverb* r : {&whole, &fitted}) {
+            r->param.stereoWidth = c.width;
+            r->param.earlyLevel = 0.5f;
+            r->param.lateLevel = 0.5f;
+            r->param.dryLevel = 0.25f;
+        }
+        fitted.fitLines(c.room, c.preDelay, c.rate);
+        for (Reverb* r : {&whole, &fitted}) {
+            std::vector<float> silence(1024, 0.0f);
+            r->process(silence.data(), silence.data(), silence.data(), silence.data(), 1024, c.rate);
+            r->reset();
+        }
+        constexpr std::size_t kTotal = 50000;
+        SignalChecks::Noise noise;
+        Stereo in(kTotal);
+        for (std::size_t i = 0; i < kTotal; ++i) {
+            in.l[i] = noise.next();
+            in.r[i] = noise.next();
+        }
+        Stereo a(c.block), b(c.block);
+        for (std::size_t done = 0; done < kTotal; done += c.block) {
+            const auto n = static_cast<unsigned>(std::min<std::size_t>(c.block, kTotal - done));
+            for (Reverb* r : {&whole, &fitted}) {
+                r->param.roomSize = done < kTotal / 3 ? c.room * 0.3f : c.room;
+                r->param.preDelay = done < kTotal * 2 / 3 ? 0.0f : c.preDelay;
+            }
+            whole.process(a.l.data(), a.r.data(), in.l.data() + done, in.r.data() + done, n, c.rate);
+            fitted.process(b.l.data(), b.r.data(), in.l.data() + done, in.r.data() + done, n, c.rate);
+            ASSERT_EQ(std::memcmp(a.l.data(), b.l.data(), n * sizeof(float)), 0) << "at frame " << done;
+            ASSERT_EQ(std::memcmp(a.r.data(), b.r.data(), n * sizeof(float)), 0) << "at frame " << done;
+        }
+        const auto& parts = fitted.implementation();
+        EXPECT_LT(parts.late().line(0).buffer.used(), Lumora::DSPv2::ReverbLate::kLineSize);
+        EXPECT_LT(parts.early().tapDelay().implementation().used(), parts.early().tapDelay().implementation().size());
+    }
+}
+
 // A reverb that has held nothing but zeros only moves its settings over silence: idle() leaves
 // every glide where process() leaves it, block by block, through changes of the room and the
 // levels, block lengths down to one sample and every optional stage. A burst that follows, with
@@ -440,6 +497,17 @@ struct ReferenceLate {
         }
     }
     static bool denormal(float x) { return x != 0.0f && std::fabs(x) < 1.17549435e-38f; }
+    // Silent lines, each time on its target (the gains stay where they are).
+    void reset()
+    {
+        for (unsigned i = 0; i < 4; ++i) {
+            std::fill(lines[i].begin(), lines[i].end(), 0.0f);
+            times[i] = {times[i].target, times[i].target, 0.0f};
+            state[i] = 0.0f;
+            feedback[i] = 0.0f;
+        }
+        write = 0;
+    }
     static void start(Glide& g, unsigned frames)
     {
         g.step = (g.target - g.current) / static_cast<float>(frames);
@@ -504,12 +572,14 @@ struct ReferenceLate {
 // gains glide (after a change of room) and once they stand still (in stretches of vector loops),
 // also when the damping moves while they stand: rooms whose lines are shorter and longer than a
 // stretch, blocks of several lengths, and more samples than a line holds, so that the write index
-// passes the lines' end.
+// passes the lines' end. A tail fitted to its largest room renders what the whole lines render,
+// and never writes beyond the part of its lines in use.
 TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
 {
     forEachLoopWidth([&] {
         using Lumora::DSPv2::ReverbLate;
-        constexpr std::size_t kTotal = ReverbLate::kLineSize + 5000;
+        constexpr std::size_t kLine = ReverbLate::kLineSize;
+        constexpr std::size_t kTotal = kLine + 5000;
         std::vector<float> taps[4];
         std::uint32_t seed = 3;
         for (auto& t : taps) {
@@ -522,12 +592,29 @@ TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
         struct Case {
             float rooms[2]; // samples across the room, before and after a change at the middle
             unsigned block;
+            float fit; // the largest room the tail is fitted to (0: not fitted)
+            std::size_t used; // the part of each line in use then
         };
-        for (const Case c : {Case{{60.0f, 60.0f}, 256}, Case{{3000.0f, 700.0f}, 128}, Case{{900.0f, 14000.0f}, 37},
-                             Case{{20.0f, 200.0f}, 1024}}) {
-            SCOPED_TRACE(testing::Message() << "rooms " << c.rooms[0] << " then " << c.rooms[1] << ", blocks of " << c.block);
+        for (const Case c : {Case{{60.0f, 60.0f}, 256, 0.0f, kLine}, Case{{3000.0f, 700.0f}, 128, 0.0f, kLine},
+                             Case{{900.0f, 14000.0f}, 37, 0.0f, kLine}, Case{{20.0f, 200.0f}, 1024, 0.0f, kLine},
+                             Case{{900.0f, 14117.6f}, 37, 14117.6f, 16384}, Case{{4094.0f, 700.0f}, 128, 4094.0f, 4096},
+                             Case{{4000.0f, 4094.9f}, 93, 4094.9f, 4096}, Case{{60.0f, 200.0f}, 1024, 200.0f, 4096},
+                             Case{{30000.0f, 9000.0f}, 300, 32766.0f, 32768}}) {
+            SCOPED_TRACE(testing::Message() << "rooms " << c.rooms[0] << " then " << c.rooms[1] << ", blocks of " << c.block
+                                            << ", fitted to " << c.fit);
             ReverbLate late(false, false, 0);
             ReferenceLate reference;
+            if (c.fit > 0.0f) {
+                // As an owner fits it: then a block of silence at the first room, and a reset.
+                late.fitRoom(c.fit);
+                const std::vector<float> silence(c.block, 0.0f);
+                const float* quiet[4] = {silence.data(), silence.data(), silence.data(), silence.data()};
+                std::vector<float> ignored(c.block);
+                late.process(quiet, c.block, c.rooms[0], 0.9995f, 0.6f, 1.0f, 0.0f, 1.0f);
+                reference.block(quiet, ignored.data(), c.block, c.rooms[0], 0.9995f, 0.6f);
+                late.reset();
+                reference.reset();
+            }
             std::vector<float> got(c.block), expected(c.block);
             for (std::size_t done = 0; done < kTotal; done += c.block) {
                 const auto n = static_cast<unsigned>(std::min<std::size_t>(c.block, kTotal - done));
@@ -539,6 +626,11 @@ TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
                 reference.block(block, expected.data(), n, room, 0.9995f, brightness);
                 std::memcpy(got.data(), late.output(), n * sizeof(float));
                 ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0) << "at frame " << done;
+            }
+            for (unsigned i = 0; i < 4; ++i) {
+                const auto& buffer = late.line(i).buffer;
+                ASSERT_EQ(buffer.used(), c.used);
+                EXPECT_TRUE(std::all_of(buffer.begin() + c.used, buffer.end(), [](float x) { return x == 0.0f; }));
             }
         }
     });
