@@ -1,5 +1,6 @@
 #include "platform/vdsp/Vdsp.h"
 #include "platform/vdsp/FloatPairs.h"
+#include "platform/vdsp/WideLookup.h"
 
 #include <bit>
 #include <cmath>
@@ -625,58 +626,18 @@ void lookupClampedChunks(const float* positions, float scale, float offset, cons
 }
 
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-// lookupClampedChunks eight lanes wide, the tail through it: the same clamps on the bit patterns
-// (unsigned a <= b as max(a, b) == b), the same truncation, the same entries and the same three
-// operations for the interpolation, so every sample is the one the narrow loops give. kAdd: each
-// sample is added to addTo's before it is stored, as add() would add it. kPairs: the table has two
-// entries or more (last >= 1), and neighbours are read as one 64-bit load each: on some processors
-// (AMD's among them) a gather costs more than the plain loads it stands for. A loop of its own for
-// each way of reading keeps the other's constants out of its registers.
+// lookupClampedChunks eight lanes wide (WideLookup), the tail through it, so every sample is the one
+// the narrow loops give. kAdd: each sample is added to addTo's before it is stored, as add() would
+// add it. A loop of its own for each way of reading keeps the other's constants out of its
+// registers.
 template <bool kAdd, bool kPairs>
 [[gnu::target("avx2")]] void lookupClampedWide(const float* positions, float scale, float offset, const float* table,
                                                size_t last, const float* addTo, float* dst, size_t n)
 {
-    const __m256 scales = _mm256_set1_ps(scale);
-    const __m256 offsets = _mm256_set1_ps(offset);
-    const __m256i infinity = _mm256_set1_epi32(0x7f800000);
-    const __m256i minusZero = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-    const __m256i magnitude = _mm256_set1_epi32(0x7fffffff);
-    // last < 2^24: its float is exact through the 32-bit integer, which converts without the sign
-    // test an unsigned 64-bit one needs.
-    const auto lastInt = static_cast<std::int32_t>(last);
-    const __m256i lastBits = _mm256_set1_epi32(std::bit_cast<std::int32_t>(static_cast<float>(lastInt)));
-    const __m256i lastIndex = _mm256_set1_epi32(lastInt);
+    const WideLookup<kPairs> lookup(table, last, scale, offset);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256 position = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(positions + i), scales), offsets);
-        const __m256i b = _mm256_castps_si256(position);
-        const __m256i notAbove = _mm256_cmpeq_epi32(_mm256_max_epu32(b, infinity), infinity);
-        const __m256i low = _mm256_or_si256(notAbove, _mm256_cmpeq_epi32(b, minusZero));
-        const __m256i clamped = _mm256_and_si256(b, low);
-        const __m256i m = _mm256_and_si256(clamped, magnitude);
-        const __m256i high = _mm256_cmpeq_epi32(_mm256_max_epu32(m, lastBits), lastBits);
-        const __m256 p = _mm256_castsi256_ps(
-            _mm256_or_si256(_mm256_and_si256(clamped, high), _mm256_andnot_si256(high, lastBits)));
-        const __m256i whole = _mm256_cvttps_epi32(p);
-        const __m256 fraction = _mm256_sub_ps(p, _mm256_cvtepi32_ps(whole));
-        const __m256i k = _mm256_min_epi32(whole, lastIndex);
-        __m256 lower, upper;
-        if constexpr (kPairs) {
-            // The pair (t[j], t[j + 1]) at j = min(k, last - 1): at k = last both reads are its t[last].
-            alignas(32) std::int32_t j[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_min_epi32(k, _mm256_set1_epi32(lastInt - 1)));
-            auto pair = [&](int a, int b) { return loadFloatPairs(table + j[a], table + j[b]); };
-            const __m256 q0 = _mm256_castpd_ps(_mm256_set_m128d(pair(4, 5), pair(0, 1)));
-            const __m256 q1 = _mm256_castpd_ps(_mm256_set_m128d(pair(6, 7), pair(2, 3)));
-            upper = _mm256_shuffle_ps(q0, q1, 0xdd);
-            const __m256 atLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(k, lastIndex));
-            lower = _mm256_blendv_ps(_mm256_shuffle_ps(q0, q1, 0x88), upper, atLast);
-        } else {
-            const __m256i next = _mm256_min_epi32(_mm256_add_epi32(k, _mm256_set1_epi32(1)), lastIndex);
-            lower = _mm256_i32gather_ps(table, k, 4);
-            upper = _mm256_i32gather_ps(table, next, 4);
-        }
-        const __m256 value = _mm256_add_ps(lower, _mm256_mul_ps(fraction, _mm256_sub_ps(upper, lower)));
+        const __m256 value = lookup(_mm256_loadu_ps(positions + i));
         if constexpr (kAdd)
             _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_loadu_ps(addTo + i), value));
         else
@@ -718,6 +679,13 @@ bool allowWideTableLookup(bool allowed)
     wideLookup = allowed && processorHasAvx2();
     return wideLookup;
 }
+
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+bool wideTableLookup()
+{
+    return wideLookup;
+}
+#endif
 
 void tableLookup(const float* positions, float scale, float offset, const float* table, size_t tableSize,
                  float* dst, size_t n)

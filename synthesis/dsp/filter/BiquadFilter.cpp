@@ -5,6 +5,8 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+
+#include "synthesis/dsp/filter/BiquadFilterWide.h"
 #define LUMORA_BIQUAD_WIDE_STEPS 1
 #endif
 
@@ -250,79 +252,27 @@ template void BiquadFilter::processStateVariableWide<true>(float* out, const flo
 #endif
 
 #if defined(LUMORA_BIQUAD_WIDE_STEPS)
-namespace {
-// processStateVariableWide()'s four-sample step from the state in every lane of t1 and t2.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 wideStep(const float* byState1, const float* byState2,
-                                                                  const float (*byInputs)[8], __m256 t1, __m256 t2,
-                                                                  const float* x)
-{
-    const __m256 byState =
-        _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(byState1), t1), _mm256_mul_ps(_mm256_loadu_ps(byState2), t2));
-    const __m256 byInput = _mm256_add_ps(
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(byInputs[0]), _mm256_broadcast_ss(x)),
-                                    _mm256_mul_ps(_mm256_loadu_ps(byInputs[1]), _mm256_broadcast_ss(x + 1))),
-                      _mm256_mul_ps(_mm256_loadu_ps(byInputs[2]), _mm256_broadcast_ss(x + 2))),
-        _mm256_mul_ps(_mm256_loadu_ps(byInputs[3]), _mm256_broadcast_ss(x + 3)));
-    return _mm256_add_ps(byState, byInput);
-}
-} // namespace
-
-// Each filter's four-sample step is processStateVariableWide()'s, the second's reading the four
-// outputs the first has just stored, and beside's (kBeside) reading the same input as the first.
-// Two or three chains of dependent products side by side, and one call's set-up instead of two or
-// three.
 template <bool kBeside>
 [[gnu::target("avx2")]] void BiquadFilter::processStateVariableWideThen(BiquadFilter& next, float* out,
                                                                        const float* in, unsigned n,
                                                                        BiquadFilter* beside, float* besideOut,
                                                                        float gain)
 {
-    const WideStep& a = wide_;
-    const WideStep& b = next.wide_;
-    const __m256i lane4 = _mm256_set1_epi32(4);
-    const __m256i lane5 = _mm256_set1_epi32(5);
-    __m256 s1 = _mm256_set1_ps(s1_);
-    __m256 s2 = _mm256_set1_ps(s2_);
-    __m256 r1 = _mm256_set1_ps(next.s1_);
-    __m256 r2 = _mm256_set1_ps(next.s2_);
-    __m256 q1 = _mm256_setzero_ps();
-    __m256 q2 = _mm256_setzero_ps();
-    __m128 gains = _mm_setzero_ps();
-    if constexpr (kBeside) {
-        q1 = _mm256_set1_ps(beside->s1_);
-        q2 = _mm256_set1_ps(beside->s2_);
-        gains = _mm_set1_ps(gain);
-    }
+    WideThenLoop<kBeside> loop(*this, next, beside, gain);
     // One count for the whole steps: the loop then keeps no other index.
     const std::size_t whole = n & ~3u;
     std::size_t i = 0;
-    for (; i < whole; i += 4) {
-        // Both steps on the input are taken before out, which may be in, is written.
-        const __m256 first = wideStep(a.byState1, a.byState2, a.byInput, s1, s2, in + i);
-        if constexpr (kBeside) {
-            const WideStep& c = beside->wide_;
-            const __m256 side = wideStep(c.byState1, c.byState2, c.byInput, q1, q2, in + i);
-            _mm_storeu_ps(besideOut + i, _mm_mul_ps(_mm256_castps256_ps128(side), gains));
-            q1 = _mm256_permutevar8x32_ps(side, lane4);
-            q2 = _mm256_permutevar8x32_ps(side, lane5);
-        }
-        _mm_storeu_ps(out + i, _mm256_castps256_ps128(first));
-        s1 = _mm256_permutevar8x32_ps(first, lane4);
-        s2 = _mm256_permutevar8x32_ps(first, lane5);
-        const __m256 second = wideStep(b.byState1, b.byState2, b.byInput, r1, r2, out + i);
-        _mm_storeu_ps(out + i, _mm256_castps256_ps128(second));
-        r1 = _mm256_permutevar8x32_ps(second, lane4);
-        r2 = _mm256_permutevar8x32_ps(second, lane5);
-    }
+    for (; i < whole; i += 4)
+        loop.step(out, in, besideOut, i);
     if constexpr (kBeside)
-        beside->finishWide<true>(besideOut, in, i, n, _mm256_cvtss_f32(q1), _mm256_cvtss_f32(q2), gain);
-    if (finishWide<false>(out, in, i, n, _mm256_cvtss_f32(s1), _mm256_cvtss_f32(s2), 1.0f)) [[unlikely]] {
+        beside->finishWide<true>(besideOut, in, i, n, _mm256_cvtss_f32(loop.q1), _mm256_cvtss_f32(loop.q2), gain);
+    if (finishWide<false>(out, in, i, n, _mm256_cvtss_f32(loop.s1), _mm256_cvtss_f32(loop.s2), 1.0f)) [[unlikely]] {
         // The first filter's block is cleared: the second takes those zeros from where it started,
         // its state as yet untouched.
         next.processStateVariableWide<false>(out, out, n, 1.0f);
         return;
     }
-    next.finishWide<false>(out, out, i, n, _mm256_cvtss_f32(r1), _mm256_cvtss_f32(r2), 1.0f);
+    next.finishWide<false>(out, out, i, n, _mm256_cvtss_f32(loop.r1), _mm256_cvtss_f32(loop.r2), 1.0f);
 }
 
 // Called from processThen() and processThenBeside() in the header.

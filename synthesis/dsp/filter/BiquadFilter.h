@@ -68,6 +68,18 @@ public:
         process(out, in, n);
         Platform::Vdsp::scale(out, gain, out, n);
     }
+#if defined(__x86_64__) && defined(__GNUC__)
+    // processThenBeside() through AVX2 where n is a positive multiple of eight, with then(out + i,
+    // besideOut + i) run on each group of eight samples once the three filters have put it out, and
+    // then.keep() once after the last: passes that follow the filters ride in the same loop. Answers
+    // false where it cannot run so (n not such a multiple, a design not state-variable, the wide
+    // steps not in use), where a filter's state came out not finite, or where then.keep() answers
+    // false: no filter's state has moved then, and the caller takes the usual passes, which clear
+    // what they must. Defined in BiquadFilterWide.h.
+    template <class Then>
+    [[gnu::target("avx2")]] bool processThenBesideWith(BiquadFilter& next, float* out, const float* in, unsigned n,
+                                                       BiquadFilter& beside, float* besideOut, float gain, Then& then);
+#endif
     // Filters n samples and keeps every factor-th output, from the first on: out receives
     // ceil(n / factor) samples, the same as process() followed by taking every factor-th sample, but
     // the outputs that would be dropped are not computed.
@@ -156,6 +168,10 @@ private:
     [[gnu::target("avx2")]] void processStateVariableWideThen(BiquadFilter& next, float* out, const float* in,
                                                               unsigned n, BiquadFilter* beside, float* besideOut,
                                                               float gain);
+    // processStateVariableWideThen()'s filters stepping four samples at a time, their states in lanes
+    // (defined in BiquadFilterWide.h).
+    template <bool kBeside>
+    struct WideThenLoop;
     // processStateVariableWide()'s samples from `from` on one by one, from the state in lanes 0 of t1
     // and t2, then the state kept; answers whether it was cleared. Inline in the loops it ends.
     template <bool kScaled>

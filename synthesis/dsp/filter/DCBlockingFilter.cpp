@@ -96,36 +96,16 @@ void DCBlockingFilter::processPlain(float* out, const float* in, unsigned n)
 }
 
 #if defined(LUMORA_DC_WIDE_STEPS)
-// The four sums of processPlain() in four lanes, each in the order written there: lane j starts from
-// d[j], takes p[0] d[j-1], p[1] d[j-2] and p[2] d[j-3] in turn where they exist (a lane without one
-// keeps its sum as it was, rather than adding a zero that would turn -0 into 0), then p[j] y1.
 [[gnu::target("avx2")]] void DCBlockingFilter::processWide(float* out, const float* in, unsigned n)
 {
-    const __m128 p0 = _mm_set1_ps(powers_[0]);
-    const __m128 p1 = _mm_set1_ps(powers_[1]);
-    const __m128 p2 = _mm_set1_ps(powers_[2]);
-    const __m128 powers = _mm_loadu_ps(powers_);
-    // The last input and output in lane 3.
-    __m128 previous = _mm_set1_ps(x1_);
-    __m128 y = _mm_set1_ps(y1_);
+    Lanes lanes = this->lanes();
     // One count for the whole steps: the loop then keeps no other index.
     const std::size_t whole = n & ~3u;
     std::size_t i = 0;
-    for (; i < whole; i += 4) {
-        const __m128 x = _mm_loadu_ps(in + i);
-        const __m128i xi = _mm_castps_si128(x);
-        const __m128 before = _mm_castsi128_ps(_mm_alignr_epi8(xi, _mm_castps_si128(previous), 12));
-        const __m128 d = _mm_sub_ps(x, before);
-        const __m128i di = _mm_castps_si128(d);
-        __m128 sum = _mm_blend_ps(_mm_add_ps(d, _mm_mul_ps(p0, _mm_castsi128_ps(_mm_slli_si128(di, 4)))), d, 0x1);
-        sum = _mm_blend_ps(_mm_add_ps(sum, _mm_mul_ps(p1, _mm_castsi128_ps(_mm_slli_si128(di, 8)))), sum, 0x3);
-        sum = _mm_blend_ps(_mm_add_ps(sum, _mm_mul_ps(p2, _mm_castsi128_ps(_mm_slli_si128(di, 12)))), sum, 0x7);
-        y = _mm_add_ps(sum, _mm_mul_ps(powers, _mm_shuffle_ps(y, y, 0xff)));
-        _mm_storeu_ps(out + i, y);
-        previous = x;
-    }
-    finish(out, in, unsigned(i), n, _mm_cvtss_f32(_mm_shuffle_ps(previous, previous, 0xff)),
-           _mm_cvtss_f32(_mm_shuffle_ps(y, y, 0xff)));
+    for (; i < whole; i += 4)
+        _mm_storeu_ps(out + i, step(lanes, _mm_loadu_ps(in + i)));
+    finish(out, in, unsigned(i), n, _mm_cvtss_f32(_mm_shuffle_ps(lanes.previous, lanes.previous, 0xff)),
+           _mm_cvtss_f32(_mm_shuffle_ps(lanes.y, lanes.y, 0xff)));
 }
 #else
 void DCBlockingFilter::processWide(float* out, const float* in, unsigned n)

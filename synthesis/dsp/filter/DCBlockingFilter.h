@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cmath>
+
 #include "synthesis/dsp/common/SettingsKey.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace Lumora::DSP {
 
@@ -15,12 +21,17 @@ public:
     // instrument run it every block, and it is only a test or two in front of the loop.
     void process(float* out, const float* in, unsigned n, float sampleRate, float cutoff)
     {
-        if (powersKey_.changed({sampleRate, cutoff}))
-            updatePowers(sampleRate, cutoff);
+        follow(sampleRate, cutoff);
         if (wideSteps_)
             processWide(out, in, n);
         else
             processPlain(out, in, n);
+    }
+    // The pole for this sample rate and cutoff, as process() takes it.
+    void follow(float sampleRate, float cutoff)
+    {
+        if (powersKey_.changed({sampleRate, cutoff}))
+            updatePowers(sampleRate, cutoff);
     }
 
     // The pole R for a cutoff in Hz, limited to [0, 1] so that the recursion never grows;
@@ -31,6 +42,50 @@ public:
     // order, so the same bits), where the processor has it; on by default. Answers whether the
     // lanes are now in use. For tests.
     static bool allowWideSteps(bool allowed);
+    static bool wideSteps() { return wideSteps_; }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The lanes' loop four samples at a time, for a loop elsewhere whose samples end in this filter
+    // (where wideSteps()): lanes() as the filter stands after follow(), step() on each four samples
+    // in turn, and keep() once after the last; the samples are those of process().
+    struct Lanes {
+        __m128 p0, p1, p2, powers;
+        // The last input and output in lane 3.
+        __m128 previous, y;
+    };
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes lanes() const
+    {
+        return {_mm_set1_ps(powers_[0]), _mm_set1_ps(powers_[1]), _mm_set1_ps(powers_[2]), _mm_loadu_ps(powers_),
+                _mm_set1_ps(x1_),        _mm_set1_ps(y1_)};
+    }
+    // processPlain()'s four sums in four lanes, each in the order written there: lane j starts from
+    // d[j], takes p[0] d[j-1], p[1] d[j-2] and p[2] d[j-3] in turn where they exist (a lane without one
+    // keeps its sum as it was, rather than adding a zero that would turn -0 into 0), then p[j] y1.
+    [[gnu::target("avx2"), gnu::always_inline]] static __m128 step(Lanes& l, __m128 x)
+    {
+        const __m128i xi = _mm_castps_si128(x);
+        const __m128 before = _mm_castsi128_ps(_mm_alignr_epi8(xi, _mm_castps_si128(l.previous), 12));
+        const __m128 d = _mm_sub_ps(x, before);
+        const __m128i di = _mm_castps_si128(d);
+        __m128 sum = _mm_blend_ps(_mm_add_ps(d, _mm_mul_ps(l.p0, _mm_castsi128_ps(_mm_slli_si128(di, 4)))), d, 0x1);
+        sum = _mm_blend_ps(_mm_add_ps(sum, _mm_mul_ps(l.p1, _mm_castsi128_ps(_mm_slli_si128(di, 8)))), sum, 0x3);
+        sum = _mm_blend_ps(_mm_add_ps(sum, _mm_mul_ps(l.p2, _mm_castsi128_ps(_mm_slli_si128(di, 12)))), sum, 0x7);
+        l.y = _mm_add_ps(sum, _mm_mul_ps(l.powers, _mm_shuffle_ps(l.y, l.y, 0xff)));
+        l.previous = x;
+        return l.y;
+    }
+    // Keeps the state the steps left where the last output is finite, as finish() would keep it
+    // without clearing; answers whether it did (if not, nothing moved).
+    [[gnu::target("avx2"), gnu::always_inline]] bool keep(const Lanes& l)
+    {
+        const float y1 = _mm_cvtss_f32(_mm_shuffle_ps(l.y, l.y, 0xff));
+        if (!std::isfinite(y1))
+            return false;
+        x1_ = _mm_cvtss_f32(_mm_shuffle_ps(l.previous, l.previous, 0xff));
+        y1_ = y1;
+        return true;
+    }
+#endif
 
 private:
     // The pole's powers R, R^2, R^3, R^4 for a sample rate and cutoff.

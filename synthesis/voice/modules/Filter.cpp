@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/vdsp/WideLookup.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
+#include "synthesis/dsp/filter/BiquadFilterWide.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/SpanDriver.h"
@@ -90,16 +92,59 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
     return out;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+// What follows the stages in the usual block, eight samples at a time in their loop: the low
+// boost's shaped low end added as WaveShaper::processAdding adds it, then the DC blocker's steps.
+struct BoostThenBlockDc {
+    [[gnu::target("avx2"), gnu::always_inline]] void operator()(float* y, const float* low)
+    {
+        const __m256 boosted = _mm256_add_ps(_mm256_loadu_ps(y), shape(_mm256_loadu_ps(low)));
+        _mm_storeu_ps(y, DSP::DCBlockingFilter::step(lanes, _mm256_castps256_ps128(boosted)));
+        _mm_storeu_ps(y + 4, DSP::DCBlockingFilter::step(lanes, _mm256_extractf128_ps(boosted, 1)));
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] bool keep() { return dc.keep(lanes); }
+
+    Platform::Vdsp::WideLookup<true> shape;
+    DSP::DCBlockingFilter& dc;
+    DSP::DCBlockingFilter::Lanes lanes;
+};
+} // namespace
+
+// One call and one loop where there were three, each with its set-up and its pass over the block.
+// Only where each part runs its AVX2 steps.
+[[gnu::target("avx2")]] bool Filter::runSteadyAtOnce(float* out, const float* in, unsigned n, float sampleRate)
+{
+    if (!DSP::DCBlockingFilter::wideSteps() || !Platform::Vdsp::wideTableLookup() || lowBoostShaper_.length() < 2)
+        return false;
+    dcBlocker_.follow(sampleRate, kDcCutoffHz);
+    const float half = float(lowBoostShaper_.length()) * 0.5f;
+    BoostThenBlockDc then{{lowBoostShaper_.table(), lowBoostShaper_.length() - 1u, half, half},
+                          dcBlocker_,
+                          dcBlocker_.lanes()};
+    return stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, grow(lowBoost_, n), stages_.boost,
+                                         then);
+}
+#else
+bool Filter::runSteadyAtOnce(float*, const float*, unsigned, float)
+{
+    return false;
+}
+#endif
+
 // The stages as the span's start left them; the envelope is only owed the frames.
 const float* Filter::continueSpan(const float* in, unsigned frames, float sampleRate)
 {
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
     envelope_.owe(frames);
-    if (steadyStagesAllowed_ && standSteady())
+    if (steadyStagesAllowed_ && standSteady()) {
+        if (ridesAtOnce() && runSteadyAtOnce(out, in, frames, sampleRate))
+            return out;
         runSteadyStages(out, in, frames);
-    else
+    } else {
         runStages(out, in, frames);
+    }
     dcBlocker_.process(out, out, frames, sampleRate, kDcCutoffHz);
     return out;
 }

@@ -274,9 +274,10 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
 }
 
 // A block that continues its span where the stages stand as usual runs them without asking each
-// one again: the same samples as asking, over a seeded walk of block lengths (odd ones, whole blocks
-// up to 300 frames), settings that move at span starts and within spans, through every kind of
-// stage, low end and drive, and inputs that carry NaN and infinities.
+// one again (in whole groups of eight samples, in one loop with the low boost and the DC blocker):
+// the same samples as asking, over a seeded walk of block lengths (odd ones, multiples of eight,
+// whole blocks up to 300 frames), settings that move at span starts and within spans, through every
+// kind of stage, low end and drive, and inputs that carry NaN and infinities.
 TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachStage)
 {
     using Lumora::Corvane::Module::Span;
@@ -330,8 +331,12 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
                 block(kSpan + walk() % (301 - kSpan), Span::Whole);
                 continue;
             }
+            // Every other span in whole groups of eight samples, which the usual stages run in one
+            // loop with what follows them.
+            const bool groups = walk() % 2 == 0;
             for (unsigned done = 0; done < kSpan;) {
-                const unsigned n = 1 + walk() % (kSpan - done);
+                const unsigned left = kSpan - done;
+                const unsigned n = groups && left >= 8 ? 8 * (1 + walk() % (left / 8)) : 1 + walk() % left;
                 block(n, done == 0 ? Span::Opens : Span::Continues);
                 done += n;
             }
