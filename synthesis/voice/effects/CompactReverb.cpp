@@ -86,6 +86,8 @@ void CompactReverb::configure(float sampleRate, const Parameters::Reverb& p)
 
 void CompactReverb::followSettings(float sampleRate, const Parameters::Reverb& p)
 {
+    if (!reads_.due(&p, sampleRate))
+        return;
     if (!settingsKey_.changed({p.predelay.normalizedValue(), p.time.normalizedValue(), p.hiDamp.normalizedValue(),
                                p.hpf.normalizedValue(), sampleRate}))
         return;

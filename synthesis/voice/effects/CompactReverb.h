@@ -88,6 +88,8 @@ private:
     bool settled_ = false;
     // Pre-delay, time, damping, high pass and sample rate the network is configured for.
     SettingsKey<5> settingsKey_;
+    // When the key's parameters were last read.
+    ParameterReads reads_;
     unsigned glideFrames_ = 1;
 };
 

@@ -97,9 +97,14 @@ void Delay::send(unsigned frames, const float* inL, const float* inR, const Para
 }
 
 // Both the inputs and the tempo are compared every block (the key takes its inputs even when the
-// tempo alone moved). A tempo that is NaN never matches and is worked out every block.
+// tempo alone moved). A tempo that is NaN never matches and is worked out every block. Without a
+// value stored since the last read the key would find its inputs as they were.
 bool Delay::followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& p)
 {
+    const double bpm = clock.bpm();
+    const bool tempoMoved = !(bpm == bpm_);
+    if (!reads_.due(&p, sampleRate) && !tempoMoved)
+        return false;
     const float timeModRate = p.timeModLfo.rate.normalizedValue();
     const float filterRate = p.filter.lfo.rate.normalizedValue();
     const float feedbackSetting = p.feedback.normalizedValue();
@@ -109,8 +114,6 @@ bool Delay::followSettings(float sampleRate, const Clock& clock, const Parameter
     const bool settingsMoved =
         settingsKey_.changed({timeModRate, filterRate, p.timeL.normalizedValue(), p.timeR.normalizedValue(),
                               feedbackSetting, crossSetting, hiDampSetting, hpf, sampleRate});
-    const double bpm = clock.bpm();
-    const bool tempoMoved = !(bpm == bpm_);
     if (!settingsMoved && !tempoMoved)
         return false;
     bpm_ = bpm;

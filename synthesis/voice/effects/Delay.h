@@ -166,6 +166,8 @@ private:
     // Time-mod rate, filter LFO rate, time L and R, feedback, cross feedback, damping, high-pass and
     // sample rate, and the tempo, that the values below were worked out from.
     SettingsKey<9> settingsKey_;
+    // When the key's parameters were last read.
+    ParameterReads reads_;
     double bpm_ = 0.0;
     float targetTimeL_ = 0.0f; // the tempo-synced delay times, in seconds
     float targetTimeR_ = 0.0f;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/parameter/ParameterReads.h"
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/common/SettingsKey.h"
 

@@ -68,6 +68,8 @@ void StereoReverb::configure(DSPv2::Reverb::Parameters& r, float sampleRate, con
 
 void StereoReverb::followSettings(float sampleRate, const Parameters::Reverb& p)
 {
+    if (!reads_.due(&p, sampleRate))
+        return;
     if (!settingsKey_.changed({p.time.normalizedValue(), p.hiDamp.normalizedValue(), p.predelay.normalizedValue(),
                                p.hpf.normalizedValue(), sampleRate}))
         return;

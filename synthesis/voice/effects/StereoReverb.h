@@ -70,6 +70,8 @@ private:
     bool settled_ = false;
     // Time, damping, pre-delay, high-pass and sample rate the reverb was configured for.
     SettingsKey<5> settingsKey_;
+    // When the key's parameters were last read.
+    ParameterReads reads_;
     unsigned glideFrames_ = 1;
 };
 

@@ -81,18 +81,27 @@ void Instrument::preVoiceProcess(const Inputs&, unsigned frames, float sampleRat
 
 // With no level read, the read-backs' end levels are left for the main thread to work out.
 void Instrument::runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead) {
-    const std::uint64_t time = clock.sampleTime();
-    if (!levelsRead) {
-        Module::advanceLFO(frames, sampleRate, time, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
-        Module::advanceLFO(frames, sampleRate, time, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
-        Module::advanceLFO(frames, sampleRate, time, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
-        Module::advanceLFO(frames, sampleRate, time, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
+    if (frames == 0) {
         return;
     }
-    Module::runLFO(frames, sampleRate, time, pitchLFO_, parameters_.pitch.lfo, pitchLFOLevel_);
-    Module::runLFO(frames, sampleRate, time, oscLFO_, parameters_.osc.lfo, oscLFOLevel_);
-    Module::runLFO(frames, sampleRate, time, resonatorLFO_, parameters_.resonator.lfo, resonatorLFOLevel_);
-    Module::runLFO(frames, sampleRate, time, filterLFO_, parameters_.filter.lfo, filterLFOLevel_);
+    if (lfoRateReads_.due(&parameters_, sampleRate)) {
+        Module::followLFORate(pitchLFO_, parameters_.pitch.lfo);
+        Module::followLFORate(oscLFO_, parameters_.osc.lfo);
+        Module::followLFORate(resonatorLFO_, parameters_.resonator.lfo);
+        Module::followLFORate(filterLFO_, parameters_.filter.lfo);
+    }
+    const std::uint64_t time = clock.sampleTime();
+    if (!levelsRead) {
+        Module::advanceLFO(frames, sampleRate, time, pitchLFO_, pitchLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, time, oscLFO_, oscLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, time, resonatorLFO_, resonatorLFOLevel_);
+        Module::advanceLFO(frames, sampleRate, time, filterLFO_, filterLFOLevel_);
+        return;
+    }
+    Module::runLFO(frames, sampleRate, time, pitchLFO_, pitchLFOLevel_);
+    Module::runLFO(frames, sampleRate, time, oscLFO_, oscLFOLevel_);
+    Module::runLFO(frames, sampleRate, time, resonatorLFO_, resonatorLFOLevel_);
+    Module::runLFO(frames, sampleRate, time, filterLFO_, filterLFOLevel_);
 }
 
 // Nothing sounds, nothing is sent and the chain's output is silence (see processEffectChain):

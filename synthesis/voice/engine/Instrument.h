@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/instrument/iInstrument.h"
+#include "engine/parameter/ParameterReads.h"
 #include "engine/voice/iVoiceFactory.h"
 #include "synthesis/dsp/common/ScratchArena.h"
 #include "synthesis/dsp/filter/DCBlockingFilter.h"
@@ -148,6 +149,8 @@ private:
     Module::LFOReadbackSlot oscLFOLevel_;
     Module::LFOReadbackSlot resonatorLFOLevel_;
     Module::LFOReadbackSlot filterLFOLevel_;
+    // When the four LFOs' rates were last read.
+    ParameterReads lfoRateReads_;
 };
 
 } // namespace Lumora::Corvane

@@ -14,17 +14,26 @@ void runLFOSpans(unsigned frames, float sampleRate, std::uint64_t sampleTime, DS
 float processLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
                  LFOReadbackSlot& output)
 {
-    runLFO(frames, sampleRate, clock.sampleTime(), lfo, params, output);
+    if (frames != 0)
+        followLFORate(lfo, params);
+    runLFO(frames, sampleRate, clock.sampleTime(), lfo, output);
     return output.value(lfo);
+}
+
+void advanceLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
+                LFOReadbackSlot& output)
+{
+    if (frames == 0)
+        return;
+    output.store(lfo.advanceLeavingEnd(kControlBlock, frames, sampleRate, 0.0f, sampleTime));
 }
 
 void advanceLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
                 const Parameters::LFO& params, LFOReadbackSlot& output)
 {
-    if (frames == 0)
-        return;
-    lfo.setWavelength(lfoWavelength(params.rate.normalizedValue()));
-    output.store(lfo.advanceLeavingEnd(kControlBlock, frames, sampleRate, 0.0f, sampleTime));
+    if (frames != 0)
+        followLFORate(lfo, params);
+    advanceLFO(frames, sampleRate, sampleTime, lfo, output);
 }
 
 bool publishLFOReadback(LFOReadbackSlot& output, Parameters::LFO& params, const DSP::LFO& lfo)

@@ -31,20 +31,26 @@ inline float lfoWavelength(float rate)
 float processLFO(unsigned frames, float sampleRate, const Clock& clock, DSP::LFO& lfo, const Parameters::LFO& params,
                  LFOReadbackSlot& output);
 
+// The LFO's wavelength for its group's rate setting.
+inline void followLFORate(DSP::LFO& lfo, const Parameters::LFO& params)
+{
+    lfo.setWavelength(lfoWavelength(params.rate.normalizedValue()));
+}
+
 // runLFO's block of more than one span.
 void runLFOSpans(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
                  LFOReadbackSlot& output);
 
-// processLFO without the answer, sampleTime being the clock's sample count: the level a block of
-// at most a span ends on is left in the slot for its reader to work out (the sine costs as much as
-// the rest of the LFO's block), as is the start for the voices that read it. Inline: the four
-// shared LFOs run every block, and a short block is no more than the phase's step and its record.
+// processLFO without the answer and at the wavelength the LFO has (see followLFORate), sampleTime
+// being the clock's sample count: the level a block of at most a span ends on is left in the slot
+// for its reader to work out (the sine costs as much as the rest of the LFO's block), as is the
+// start for the voices that read it. Inline: the four shared LFOs run every block, and a short
+// block is no more than the phase's step and its record.
 inline void runLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
-                   const Parameters::LFO& params, LFOReadbackSlot& output)
+                   LFOReadbackSlot& output)
 {
     if (frames == 0)
         return;
-    lfo.setWavelength(lfoWavelength(params.rate.normalizedValue()));
     if (frames > kControlBlock) {
         runLFOSpans(frames, sampleRate, sampleTime, lfo, output);
         return;
@@ -52,9 +58,12 @@ inline void runLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, 
     output.store(lfo.processLeavingLevels(frames, sampleRate, 0.0f, sampleTime));
 }
 
-// As processLFO for a block in which no voice reads the LFO's levels: the phase moves exactly as
-// processLFO moves it, and the level at the block's end is left in the slot for its reader to
-// work out (the same level processLFO would store).
+// As runLFO for a block in which no voice reads the LFO's levels: the phase moves exactly as
+// runLFO moves it, and the level at the block's end is left in the slot for its reader to work
+// out (the same level runLFO would store).
+void advanceLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
+                LFOReadbackSlot& output);
+// advanceLFO at the group's rate.
 void advanceLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
                 const Parameters::LFO& params, LFOReadbackSlot& output);
 

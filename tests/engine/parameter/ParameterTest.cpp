@@ -13,6 +13,7 @@
 
 #include "engine/parameter/ParamTestSupport.h"
 #include "engine/parameter/ParameterManager.h"
+#include "engine/parameter/ParameterReads.h"
 #include "engine/parameter/TypedParameters.h"
 #include "platform/foundation/RenderThread.h"
 
@@ -344,6 +345,42 @@ TEST_F(ParameterFixture, TheValueGenerationMovesWithEveryValueStoredAndEveryPara
         const std::uint64_t before = Parameter::valueGeneration();
         c.act();
         EXPECT_EQ(Parameter::valueGeneration() != before, c.moves) << c.what;
+    }
+}
+
+// A render call reads its values again after any value stored, for another set of values or at
+// another sample rate (bit for bit), and after it forgot; otherwise it keeps what it read.
+TEST_F(ParameterFixture, ParameterReadsAreDueOnlyWhenAValueTheSetOrTheSampleRateMoved) {
+    Parameter_UFloat p(&manager, 7, "P", "P", 0.5f, 0, 1, Opt::None, kSound, 0);
+    ParameterReads reads;
+    int set = 0;
+    int other = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const void* values;
+        float sampleRate;
+        bool due;
+    };
+    const Step steps[] = {
+        {"the first read", [] {}, &set, 48000.0f, true},
+        {"nothing moved", [] {}, &set, 48000.0f, false},
+        {"a value stored", [&] { p.setNormalizedValue(0.25f, Token::ViewController, Ev::SetValue); }, &set, 48000.0f,
+         true},
+        {"the same value again", [&] { p.setNormalizedValue(0.25f, Token::ViewController, Ev::SetValue); }, &set,
+         48000.0f, false},
+        {"another sample rate", [] {}, &set, 44100.0f, true},
+        {"a sample rate of +0", [] {}, &set, 0.0f, true},
+        {"-0 after +0", [] {}, &set, -0.0f, true},
+        {"not a number", [] {}, &set, kNaN, true},
+        {"the same not-a-number", [] {}, &set, kNaN, false},
+        {"another set of values", [] {}, &other, kNaN, true},
+        {"forgotten", [&] { reads.forget(); }, &other, kNaN, true},
+        {"nothing moved since", [] {}, &other, kNaN, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(reads.due(s.values, s.sampleRate), s.due) << s.what;
     }
 }
 

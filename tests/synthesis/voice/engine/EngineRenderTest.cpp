@@ -5,10 +5,12 @@
 #include <cmath>
 #include <future>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "SoundIds.h"
+#include "synthesis/voice/modules/ProcessLFO.h"
 
 using namespace EngineTest;
 
@@ -323,4 +325,43 @@ TEST(CorvaneEngine, ABlockLongerThanAnnouncedRendersInSlicesOfTheLongestBlock) {
     ASSERT_GT(rms(whole.left), 0.01);
     EXPECT_EQ(maxDifference(sliced.left, whole.left), 0.0);
     EXPECT_EQ(maxDifference(sliced.right, whole.right), 0.0);
+}
+
+// The four shared LFOs run at the rates their parameters hold at each block, however the values
+// move between short blocks: one rate, another setting, or nothing at all, with and without a
+// voice reading them.
+TEST(CorvaneEngine, TheSharedLFOsFollowTheirRatesAtEveryBlock) {
+    using Lumora::Corvane::Module::lfoWavelength;
+    EngineRig rig(64);
+    Lumora::Corvane::Instrument& instrument = rig.engine().instrument();
+    Lumora::Corvane::Parameters& p = instrument.parameters();
+    const struct {
+        Lumora::Parameter& rate;
+        const Lumora::DSP::LFO& lfo;
+    } lfos[] = {{p.pitch.lfo.rate, instrument.pitchLFO()},
+                {p.osc.lfo.rate, instrument.oscLFO()},
+                {p.resonator.lfo.rate, instrument.resonatorLFO()},
+                {p.filter.lfo.rate, instrument.filterLFO()}};
+    std::mt19937 random(35);
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    for (int block = 0; block < 300; ++block) {
+        const int move = pick(random);
+        if (move < 4) {
+            lfos[move].rate.setNormalizedValue(value(random), Lumora::ParameterObserver::Token::Mixed,
+                                               Lumora::AutomationEventType::None);
+        } else if (move == 4) {
+            rig.set(FilterFreq, value(random));
+        }
+        const unsigned frames = 1 + static_cast<unsigned>(random() % 64);
+        const bool sounding = block >= 100 && block < 200;
+        std::vector<Event> events;
+        if (block == 100 || block == 200) {
+            events.push_back(sounding ? noteOn(rig.now(), 60) : noteOff(rig.now(), 60));
+        }
+        rig.render(frames, frames, events);
+        for (const auto& l : lfos) {
+            ASSERT_EQ(l.lfo.wavelength(), lfoWavelength(l.rate.normalizedValue())) << "block " << block;
+        }
+    }
 }
