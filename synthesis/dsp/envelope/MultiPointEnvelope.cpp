@@ -109,7 +109,25 @@ void MultiPointEnvelope::startRecord(std::pair<float, float> levels)
     blocks_.push_back(levels);
 }
 
+// A sustain, or a run inside a segment whose slope is known, renders without the conversion's look at
+// the points and without the flush guard (see rampBlock): block after block of a module's envelope is
+// one of these. Anything else is processAfresh's.
+bool MultiPointEnvelope::processOnKnownSlope(float* out, unsigned frames, float sampleRate)
+{
+    if (!timesConvertedFor(sampleRate) || !impl_->renderOnKnownSlope(out, frames, squareOutput_))
+        return false;
+    recordBlock(frames);
+    return true;
+}
+
 std::pair<float, float> MultiPointEnvelope::process(float* out, unsigned frames, float sampleRate)
+{
+    if (processOnKnownSlope(out, frames, sampleRate)) [[likely]]
+        return {impl_->levelBefore(), impl_->currentLevel()};
+    return processAfresh(out, frames, sampleRate);
+}
+
+std::pair<float, float> MultiPointEnvelope::processAfresh(float* out, unsigned frames, float sampleRate)
 {
     ScopedFlushDenormals noDenormals;
     totalFrames_ = frames;
@@ -132,7 +150,7 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
         return true;
     }
     impl_->sustain(frames);
-    recordUnrendered(frames);
+    recordBlock(frames);
     level = output(impl_->currentLevel());
     return true;
 }
@@ -142,7 +160,7 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
 bool MultiPointEnvelope::rampBlock(unsigned frames, float sampleRate, float& start, float& step)
 {
     if (timesConvertedFor(sampleRate) && impl_->rampOnKnownSlope(frames, start, step)) [[likely]] {
-        recordUnrendered(frames);
+        recordBlock(frames);
         return true;
     }
     return rampBlockAfresh(frames, sampleRate, start, step);
@@ -154,26 +172,21 @@ bool MultiPointEnvelope::rampBlockAfresh(unsigned frames, float sampleRate, floa
     convertTimes(sampleRate);
     if (!impl_->rampWithinSegment(frames, start, step))
         return false;
-    recordUnrendered(frames);
+    recordBlock(frames);
     return true;
 }
 
-void MultiPointEnvelope::recordUnrendered(unsigned frames)
+void MultiPointEnvelope::recordBlock(unsigned frames)
 {
     totalFrames_ = frames;
     blockLength_ = frames;
     recordOnlyBlock({impl_->levelBefore(), impl_->currentLevel()});
 }
 
-// A sustain, or a run inside a segment whose slope is known, goes by without the flush guard (see
-// rampBlock); anything else is process()'s.
 void MultiPointEnvelope::skip(unsigned frames, float sampleRate)
 {
-    if (timesConvertedFor(sampleRate) && impl_->skipOnKnownSlope(frames)) [[likely]] {
-        recordUnrendered(frames);
-        return;
-    }
-    process(nullptr, frames, sampleRate);
+    if (!processOnKnownSlope(nullptr, frames, sampleRate)) [[unlikely]]
+        processAfresh(nullptr, frames, sampleRate);
 }
 
 void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned frames, float sampleRate)

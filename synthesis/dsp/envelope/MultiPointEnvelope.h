@@ -74,8 +74,14 @@ private:
     // rampBlock where the times or the slope must be looked at first; out of line, so that the usual
     // block keeps no registers for it.
     [[gnu::noinline]] bool rampBlockAfresh(unsigned frames, float sampleRate, float& start, float& step);
-    // The record of a call of one control block that rendered nothing.
-    void recordUnrendered(unsigned frames);
+    // process()'s short way (see there): true when it took the block. Inline in process() and in
+    // skip(), whose copy writes nothing.
+    [[gnu::always_inline]] inline bool processOnKnownSlope(float* out, unsigned frames, float sampleRate);
+    // process() where the short way does not take the block: the flush guard, the times converted
+    // for this rate, the general run. Out of line, so that the usual block keeps no registers for it.
+    [[gnu::noinline]] std::pair<float, float> processAfresh(float* out, unsigned frames, float sampleRate);
+    // The record of a call of one control block that the state machine ran on its own.
+    void recordBlock(unsigned frames);
     // Whether the times stand converted for this rate.
     bool timesConvertedFor(float sampleRate) const { return !timesStale_ && sampleRate == convertedRate_; }
     void convertTimes(float sampleRate);

@@ -227,12 +227,8 @@ bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames,
 
 bool MultiPointEnvelope::Impl::advanceWithinSegment(unsigned frames, float& start, float& end)
 {
-    if (status_ == Sustaining) {
-        sustain(frames);
-        // Flat at the sustain level from the first sample, as the general loop writes it.
-        start = end = current_;
+    if (advanceOnKnownSlope(frames, start, end))
         return true;
-    }
     if (status_ != Running || segment_ == 0 || segment_ > sustainIndex_)
         return false;
     const std::uint32_t length = points_[segment_].samples;
@@ -261,6 +257,19 @@ void MultiPointEnvelope::Impl::advanceRunning(unsigned frames, float slope, floa
     current_ = end;
 }
 
+// sustain() looks at the sustain level only through clampLevel's comparisons, which a denormal
+// level (flushed or not) fails alike.
+bool MultiPointEnvelope::Impl::advanceOnKnownSlope(unsigned frames, float& start, float& end)
+{
+    if (status_ == Sustaining) {
+        sustain(frames);
+        // Flat at the sustain level from the first sample, as the general loop writes it.
+        start = end = current_;
+        return true;
+    }
+    return runOnKnownSlope(frames, start, end);
+}
+
 bool MultiPointEnvelope::Impl::runOnKnownSlope(unsigned frames, float& start, float& end)
 {
     if (frames >= knownLeft_)
@@ -278,19 +287,15 @@ bool MultiPointEnvelope::Impl::rampOnKnownSlope(unsigned frames, float& start, f
     return true;
 }
 
-// sustain() looks at the sustain level only through clampLevel's comparisons, which a denormal
-// level (flushed or not) fails alike.
-bool MultiPointEnvelope::Impl::skipOnKnownSlope(unsigned frames)
+bool MultiPointEnvelope::Impl::renderOnKnownSlope(float* out, unsigned frames, bool squared)
 {
-    if (frames == 0)
-        return false;
-    if (status_ == Sustaining) {
-        sustain(frames);
-        return true;
-    }
     float start = 0.0f;
     float end = 0.0f;
-    return runOnKnownSlope(frames, start, end);
+    if (frames == 0 || !advanceOnKnownSlope(frames, start, end))
+        return false;
+    if (out != nullptr)
+        writeRun(out, start, end, frames, squared);
+    return true;
 }
 
 // writeRun's samples as a ramp: a run of one sample is its end level; a longer one is

@@ -39,10 +39,10 @@ public:
     // denormal range (see advanceRunning), so it needs no flush guard. False leaves everything as it
     // was.
     bool rampOnKnownSlope(unsigned frames, float& start, float& step);
-    // process(nullptr, frames) where that needs neither the points' levels nor a flush guard: a
+    // process(out, frames, squared) where that needs neither the points' levels nor a flush guard: a
     // sustain, or a run inside the running segment whose slope is known (as rampOnKnownSlope). False
     // leaves everything as it was.
-    bool skipOnKnownSlope(unsigned frames);
+    bool renderOnKnownSlope(float* out, unsigned frames, bool squared);
 
     void gateOn(VoicingType type);
     void gateOff();
@@ -87,6 +87,8 @@ private:
     [[gnu::always_inline]] inline void advanceRunning(unsigned frames, float slope, float& start, float& end);
     // advanceRunning at the known slope where the call lies inside the running segment.
     [[gnu::always_inline]] inline bool runOnKnownSlope(unsigned frames, float& start, float& end);
+    // advanceWithinSegment where it needs no look at the points: a sustain, or runOnKnownSlope.
+    [[gnu::always_inline]] inline bool advanceOnKnownSlope(unsigned frames, float& start, float& end);
     // One run of constant slope inside the current segment; sets the run length, its levels and,
     // when the segment ends, the next segment or status.
     void _process(context_t& ctx) const;

@@ -534,3 +534,20 @@ TEST(Envelope, SkippedBlocksLeaveWhatRenderingLeaves)
         EXPECT_GT(known, 2000u) << square;
     }
 }
+
+// A rendered block in a sustain or a run of known slope takes a short way without the flush guard;
+// it must write and leave what the general way does inside its guard (blockProcess of one control
+// block, the walk's other twin).
+TEST(Envelope, RenderedBlocksAreTheGeneralWaysBlocks)
+{
+    for (const bool square : {false, true}) {
+        std::uint32_t known = 0;
+        walkTwins(square, square ? 355 : 356, [&](ADSR& e, unsigned n, float rate, float* got) {
+            const bool sure = e.impl().status() == Status::Sustaining || e.impl().status() == Status::Running;
+            e.blockProcess(got, n, n, rate);
+            known += sure;
+            return sure;
+        });
+        EXPECT_GT(known, 1500u) << square;
+    }
+}
