@@ -20,14 +20,13 @@ namespace {
 
 // A phase in [0, 1): floor-based, so negative phases wrap the right way; NaN and infinity become 0.
 // The floor goes through an integer conversion, which (unlike std::floor on baseline x86-64) needs no
-// library call in the per-sample loop.
+// library call in the per-sample loop. A float of magnitude 1e9 or more is a whole number, whose
+// fmod by 1 (and so its phase) is a zero of its sign: that needs no call either, so that the block
+// that wraps its phase here keeps no frame for one.
 inline float wrapPhase(float p)
 {
-    if (!(p > -1.0e9f && p < 1.0e9f)) {
-        p = std::fmod(p, 1.0f); // NaN for NaN and infinity
-        if (!(p == p))
-            return 0.0f;
-    }
+    if (!(p > -1.0e9f && p < 1.0e9f))
+        return std::isfinite(p) ? std::copysign(0.0f, p) : 0.0f;
     int k = static_cast<int>(p);
     k -= (static_cast<float>(k) > p) ? 1 : 0;
     p -= static_cast<float>(k);
