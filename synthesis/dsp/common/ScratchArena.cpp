@@ -25,7 +25,7 @@ void ScratchArena::provide(const Layout& measured)
 {
     const std::size_t size = measured.size() + measured.zeroCount();
     if (memory_.size() != size || places_ != measured.size())
-        memory_.assign(size, 0.0f);
+        memory_ = LineBuffer(size);
     places_ = measured.size();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+
+#include "synthesis/dsp/common/LineBuffer.h"
 
 namespace Lumora::DSP {
 
@@ -55,8 +56,9 @@ public:
     std::size_t size() const { return memory_.size(); }
 
 private:
-    // The places, then the zeros.
-    std::vector<float> memory_;
+    // The places, then the zeros: fresh pages that cost memory only where a place is used, so
+    // that the places of parts a sound does not use (and the zeros, only read) are never touched.
+    LineBuffer memory_;
     std::size_t places_ = 0;
 };
 
