@@ -177,6 +177,7 @@ constexpr unsigned kMostInSeries = 3;
 
 Delay::Implementation::Implementation(SAMPLE_SIZE_TYPE sizeType, iFdbkFx* fx, bool interpolation, float limitValue)
     : size_(sampleSizeOf(sizeType))
+    , used_(size_)
     , mask_(size_ - 1)
     , buffer_(size_)
     , interpolation_(interpolation)
@@ -209,6 +210,7 @@ void Delay::Implementation::setFraction(float fraction)
 void Delay::Implementation::keepDelaysUpTo(unsigned samples)
 {
     const std::uint32_t used = DSP::DelayMath::partInUse(samples, size_);
+    used_ = used;
     mask_ = used - 1;
     longestTime_ = static_cast<float>(used) / static_cast<float>(size_);
     buffer_.useFirst(used);
@@ -268,7 +270,7 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
     if (takesStandingTime()) {
         const std::uint32_t w = write_;
         const std::uint32_t first = firstRead();
-        if (frames <= oneStretch_ && frames <= mask_ + 1 - w && frames < mask_ + 1 - first) {
+        if (frames <= oneStretch_ && frames <= used_ - w && frames < used_ - first) {
             const bool finite = renderStretch<true>(buffer_.data() + first, steady_.earlier, steady_.later, loopGain_,
                                                     feedForward_, in, buffer_.data() + w, out, frames);
             write_ = (w + frames) & mask_;
@@ -282,7 +284,7 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
 
 bool Delay::Implementation::standsClearOf(unsigned frames)
 {
-    return takesStandingTime() && frames <= clearOf_ && frames <= mask_ + 1 - write_ && frames < mask_ + 1 - firstRead();
+    return takesStandingTime() && frames <= clearOf_ && frames <= used_ - write_ && frames < used_ - firstRead();
 }
 
 bool Delay::Implementation::processSeries(Delay* const* lines, unsigned count, float* out, const float* in,

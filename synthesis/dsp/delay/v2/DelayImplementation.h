@@ -30,7 +30,7 @@ public:
 
     std::uint32_t size() const { return size_; }
     // The part of the line in use (see keepDelaysUpTo).
-    std::uint32_t used() const { return mask_ + 1; }
+    std::uint32_t used() const { return used_; }
     float targetFraction() const { return target_; }
     float currentFraction() const { return current_; }
     float delaySamples() const { return target_ * static_cast<float>(size_); }
@@ -78,8 +78,9 @@ private:
     // The longest stretch a steady block runs as one set of vector loops.
     static constexpr unsigned kStretch = 128;
 
-    // The line's length, by which times are fractions, and the mask of the part in use.
+    // The line's length, by which times are fractions, the part of it in use and that part's mask.
     std::uint32_t size_;
+    std::uint32_t used_;
     std::uint32_t mask_;
     // The longest time the part holds, as a fraction of the line.
     float longestTime_ = 1.0f;
