@@ -181,19 +181,14 @@ float LFO::advance(unsigned blockSize, unsigned n, float sampleRate, float shape
 }
 
 // The record stays empty until a level is read, as for a start left by processStartOnRead.
-const LFO::EndPoint& LFO::advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
-                                            std::uint64_t sampleTime)
+const LFO::EndPoint& LFO::advanceLeavingEndOfSpans(unsigned blockSize, unsigned n, float sampleRate, float shape,
+                                                   std::uint64_t sampleTime)
 {
     if (n == 0 || !pure_)
         return workedOutEnd(advance(blockSize, n, sampleRate, shape, sampleTime));
     unsigned length = 0;
     const Step step = advanceSpans(blockSize, n, sampleRate, sampleTime, length);
-    pendingStart_.pending = false;
-    pendingEnd_ = {false, 0.0f, length, clampedShape(shape), cycle_, step.phase, step.increment};
-    levels_.clear();
-    total_ = n;
-    span_ = n;
-    return pendingEnd_;
+    return leaveEnd(n, length, shape, step.phase);
 }
 
 // Only for a block that left nothing pending: the record then holds only the answer.
@@ -216,21 +211,6 @@ float LFO::advanceToStart(unsigned n, float sampleRate, float shape, std::uint64
     if (n == 0 || !pure_)
         return process(nullptr, n, sampleRate, shape, sampleTime).first;
     return startAt(advancePhase(sampleRate, sampleTime), n, shape);
-}
-
-// endLevel of one sample reads the wave at phase + 0 x increment, the phase itself: startLevel's
-// level, bit for bit.
-const LFO::EndPoint& LFO::advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
-{
-    if (n == 0 || !pure_)
-        return workedOutEnd(advanceToStart(n, sampleRate, shape, sampleTime));
-    const Step step = advancePhase(sampleRate, sampleTime);
-    pendingStart_.pending = false;
-    pendingEnd_ = {false, 0.0f, 1, clampedShape(shape), cycle_, step.phase, step.increment};
-    levels_.clear();
-    total_ = n;
-    span_ = n;
-    return pendingEnd_;
 }
 
 float LFO::startAt(const Step& step, unsigned n, float shape)

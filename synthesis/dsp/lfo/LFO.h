@@ -72,8 +72,16 @@ public:
     // as the rest of the block): a pure generator's end level is left for levelAt, or for
     // level(), level(i) and slope(), which work it out when first read. Any other generator works
     // it out as advance does.
+    // Inline: the shared LFOs take it every short block that no voice reads them, and a block of one
+    // span is only the phase's step and the record.
     const EndPoint& advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
-                               std::uint64_t sampleTime);
+                                      std::uint64_t sampleTime)
+    {
+        if (n == 0 || !pure_ || (blockSize != 0 && blockSize < n))
+            return advanceLeavingEndOfSpans(blockSize, n, sampleRate, shape, sampleTime);
+        movePhase(sampleRate, sampleTime);
+        return leaveEnd(n, n, shape, shiftedPhase());
+    }
     // The level at an end point. Safe on any thread while the render thread runs this LFO: the
     // generator is fixed at construction, and one whose end level was left keeps no state.
     float levelAt(const EndPoint& at) const;
@@ -86,7 +94,15 @@ public:
     // generator's level is left as the end point of a one-sample span (whose one level is the
     // first), for levelAt or the first read of level(), level(i) or slope(). Any other generator
     // works it out as advanceToStart does.
-    const EndPoint& advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
+    // Inline, as advanceLeavingEnd: a resting delay takes it every block. The end of a one-sample
+    // span is read at phase + 0 x increment, the phase itself: the start's level, bit for bit.
+    const EndPoint& advanceLeavingStart(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
+    {
+        if (n == 0 || !pure_)
+            return workedOutEnd(advanceToStart(n, sampleRate, shape, sampleTime));
+        movePhase(sampleRate, sampleTime);
+        return leaveEnd(n, 1, shape, shiftedPhase());
+    }
     // After advanceToStart, for a pure generator: the first level that an LFO moved in step with
     // this one (same wavelength and clock, every call alike) but shifted by `cycles` instead of
     // this one's shift answers. Such LFOs differ in nothing but the shift, so one moved LFO reads
@@ -168,6 +184,20 @@ private:
     // lastLength to its length.
     Step advanceSpans(unsigned blockSize, unsigned n, float sampleRate, std::uint64_t sampleTime,
                       unsigned& lastLength);
+    // advanceLeavingEnd of a block of more spans than one, or of a generator that is not pure.
+    const EndPoint& advanceLeavingEndOfSpans(unsigned blockSize, unsigned n, float sampleRate, float shape,
+                                             std::uint64_t sampleTime);
+    // The record of a block of n samples whose end is left, its last span of `length` samples
+    // starting at the generators' phase `phase`, once the phase has moved.
+    const EndPoint& leaveEnd(unsigned n, unsigned length, float shape, float phase)
+    {
+        pendingStart_.pending = false;
+        pendingEnd_ = {false, 0.0f, length, clampedShape(shape), cycle_, phase, static_cast<float>(increment_)};
+        levels_.clear();
+        total_ = n;
+        span_ = n;
+        return pendingEnd_;
+    }
     // advanceToStart's answer for a pure generator once the phase has moved.
     float startAt(const Step& step, unsigned n, float shape);
     // The generators' phase for the phase in force, the shift added.

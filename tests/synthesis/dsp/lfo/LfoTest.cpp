@@ -163,10 +163,12 @@ TEST(Lfo, LevelsPerSpan)
 // Advancing an LFO whose inner levels nobody reads must leave it exactly where rendering it
 // would, block sizes above, at and below the span included, and answer the same level (the last
 // of blockProcess, the first of process), so that read-backs, sweeps and the phase a voice later
-// finds are bit for bit those of a rendered LFO. Every shape, the stateful ones included.
+// finds are bit for bit those of a rendered LFO. Every shape, the stateful ones included, in spans
+// of 128 samples and in whole blocks.
 TEST(Lfo, AdvanceEndsWhereRenderingEnds)
 {
     const unsigned blocks[] = {32, 256, 1, 128, 300, 129, 4096, 64, 17};
+    unsigned span = 128;
     enum class Mode { Rendered, Advanced, AdvancedLeavingEnd, RenderedSpan, AdvancedToStart, AdvancedLeavingStart };
     struct Run {
         std::vector<float> levels;
@@ -184,16 +186,16 @@ TEST(Lfo, AdvanceEndsWhereRenderingEnds)
             for (unsigned n : blocks) {
                 switch (mode) {
                 case Mode::Rendered:
-                    lfo.blockProcess(nullptr, 128, n, kRate, 0.0f, time);
+                    lfo.blockProcess(nullptr, span, n, kRate, 0.0f, time);
                     r.levels.push_back(lfo.slope().second);
                     break;
                 case Mode::Advanced:
-                    r.levels.push_back(lfo.advance(128, n, kRate, 0.0f, time));
+                    r.levels.push_back(lfo.advance(span, n, kRate, 0.0f, time));
                     EXPECT_EQ(lfo.slope().second, r.levels.back());
                     break;
                 case Mode::AdvancedLeavingEnd: {
                     // The level left at the end, worked out by its reader or by a read of the LFO.
-                    const LFO::EndPoint end = lfo.advanceLeavingEnd(128, n, kRate, 0.0f, time);
+                    const LFO::EndPoint end = lfo.advanceLeavingEnd(span, n, kRate, 0.0f, time);
                     r.levels.push_back(lfo.levelAt(end));
                     if (n % 2 == 0 && lfo.waveGenelator()->pure()) {
                         EXPECT_EQ(lfo.level(n / 3), r.levels.back()); // every level reads the end
@@ -228,14 +230,17 @@ TEST(Lfo, AdvanceEndsWhereRenderingEnds)
                                            {Mode::Rendered, Mode::AdvancedLeavingEnd},
                                            {Mode::RenderedSpan, Mode::AdvancedToStart},
                                            {Mode::RenderedSpan, Mode::AdvancedLeavingStart}};
-    for (unsigned t = 0; t < LFO::WaveformCount; ++t) {
-        const auto type = static_cast<LFO::WAVEFORM_TYPE>(t);
-        for (const auto& [reference, cheap] : pairs) {
-            const Run expected = run(type, reference);
-            const Run actual = run(type, cheap);
-            EXPECT_EQ(actual.levels, expected.levels) << "type " << t;
-            EXPECT_EQ(actual.phase, expected.phase) << "type " << t;
-            EXPECT_EQ(actual.cycle, expected.cycle) << "type " << t;
+    for (unsigned spanLength : {128u, 0u}) {
+        span = spanLength;
+        for (unsigned t = 0; t < LFO::WaveformCount; ++t) {
+            const auto type = static_cast<LFO::WAVEFORM_TYPE>(t);
+            for (const auto& [reference, cheap] : pairs) {
+                const Run expected = run(type, reference);
+                const Run actual = run(type, cheap);
+                EXPECT_EQ(actual.levels, expected.levels) << "type " << t << ", span " << span;
+                EXPECT_EQ(actual.phase, expected.phase) << "type " << t << ", span " << span;
+                EXPECT_EQ(actual.cycle, expected.cycle) << "type " << t << ", span " << span;
+            }
         }
     }
 }
