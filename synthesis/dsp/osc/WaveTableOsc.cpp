@@ -427,7 +427,7 @@ template <int kGains>
     if (!std::isfinite(syncPhase_))
         syncPhase_ = 0.0f;
     const float increment = plain_.increment;
-    const float start = phase_ + finiteOrZero(phaseShift_);
+    const float start = phase_ + readShift_;
     phase_ = wrapAdvancedPhase(phase_ + increment * float(n));
     syncPhase_ += float(n) * increment;
     if (!std::isfinite(syncPhase_))
@@ -561,7 +561,7 @@ void WaveTableOsc::renderSegment(float* out, const float* pm, unsigned count, fl
     const float frequency = finiteOrZero(frequency_);
     const float* table = tableFor(sampleRate, frequency);
     const float increment = frequency / sampleRate;
-    const float start = phase_ + finiteOrZero(phaseShift_);
+    const float start = phase_ + readShift_;
 
     if (pm)
         interpolate_ ? readTable<true, true>(out, table, guarded_, pm, count, start, increment)

@@ -37,7 +37,11 @@ public:
     float syncFrequency() const override { return syncFrequency_; }
     void setSyncFrequency(float frequency) override { syncFrequency_ = frequency; }
     float shiftPhase() const override { return phaseShift_; }
-    void setShiftPhase(float phase) override { phaseShift_ = phase; }
+    void setShiftPhase(float phase) override
+    {
+        phaseShift_ = phase;
+        readShift_ = std::isfinite(phase) ? phase : 0.0f;
+    }
 
     float phase() const { return phase_; }
     float syncPhase() const { return syncPhase_; }
@@ -96,6 +100,9 @@ private:
     float frequency_ = 0.0f;
     float phase_ = 0.0f;
     float phaseShift_ = 0.0f;
+    // The shift the reads add: phaseShift_ where finite, else 0 (worked out where it is set, not by
+    // every block).
+    float readShift_ = 0.0f;
     float syncFrequency_ = 0.0f;
     float syncPhase_ = 0.0f;
     // The table of the last pitch read and that pitch (none yet: NaN never equals one).
