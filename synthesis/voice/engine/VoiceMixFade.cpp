@@ -35,6 +35,7 @@ const float* VoiceMixFade::process(const float* mix, unsigned frames, float samp
             faded[i] = Math::smoothStep(gain_) * mix[i];
         }
         out = faded;
+        followFade();
     }
     silent_.store(target == 0.0f && gain_ == 0.0f, std::memory_order_release);
     blocks_.fetch_add(1, std::memory_order_acq_rel);

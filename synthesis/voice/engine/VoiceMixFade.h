@@ -29,7 +29,11 @@ public:
 
     // Render thread, before the voices render: whether this block fades out or in. A release
     // counts from the next block on, whose voices all read the settings the load left.
-    void beginBlock() { target_ = holds_.load(std::memory_order_acquire) > 0 ? 0.0f : 1.0f; }
+    void beginBlock()
+    {
+        target_ = holds_.load(std::memory_order_acquire) > 0 ? 0.0f : 1.0f;
+        followFade();
+    }
     // Render thread: the voice mix as it should be heard, mix itself while no fade is under way (or
     // a fade buffer otherwise); soundingVoices is how many voices the block rendered.
     const float* process(const float* mix, unsigned frames, float sampleRate, unsigned soundingVoices);
@@ -40,7 +44,8 @@ public:
     // Render thread, after beginBlock: the mix fades out or in during this block. The voices then
     // read their settings every block, so that the settings a load left in silence are heard from
     // the first block of the fade-in, not a control span later.
-    bool fading() const { return gain_ != 1.0f || target_ != 1.0f; }
+    // Every sounding voice asks, block after block: the answer is kept where the fade moves.
+    bool fading() const { return fading_; }
 
     // Render thread: no hold asked for and the mix passing unfaded, as after the last block. A
     // block may then go without process: the voices' sounding state process left is still true
@@ -48,6 +53,8 @@ public:
     bool settled() const { return gain_ == 1.0f && target_ == 1.0f && holds_.load(std::memory_order_acquire) == 0; }
 
 private:
+    void followFade() { fading_ = gain_ != 1.0f || target_ != 1.0f; }
+
     std::atomic<int> holds_{0};
     std::atomic<bool> silent_{false};
     std::atomic<bool> sounding_{false};
@@ -57,6 +64,7 @@ private:
     static_assert(std::atomic<std::thread::id>::is_always_lock_free);
     float gain_ = 1.0f;
     float target_ = 1.0f;
+    bool fading_ = false;
     // Samples the mix stays silent after the last hold is released before it fades in: a load
     // first resets the settings to their defaults and the voices may have read those, so they
     // glide from there to the loaded settings, unheard, before the mix returns.

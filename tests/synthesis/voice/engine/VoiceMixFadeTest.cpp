@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -40,4 +41,37 @@ TEST(VoiceMixFade, TheRenderThreadLoadingBetweenBlocksDoesNotWaitForTheFade)
     EXPECT_FALSE(fade.waitUntilSilent(10s, 10s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     fade.release();
+}
+
+// The voices ask fading() of every block, between beginBlock and process: it must say whether the
+// mix stands away from full or is held towards silence, however holds, releases and block lengths
+// come. A seeded walk through loads around blocks of 1..300 frames.
+TEST(VoiceMixFade, FadingAnswersWhetherTheMixStandsAwayFromFullOrIsHeld)
+{
+    VoiceMixFade fade;
+    fade.reserve(300);
+    const std::vector<float> mix(300, 0.5f);
+    std::mt19937 rng(36);
+    int holds = 0;
+    unsigned fadingBlocks = 0;
+    for (int block = 0; block < 3000; ++block) {
+        if (rng() % 40 == 0 || (holds > 0 && rng() % 40 == 0)) {
+            if (holds > 0 && rng() % 2) {
+                fade.release();
+                --holds;
+            } else {
+                fade.hold();
+                ++holds;
+            }
+        }
+        fade.beginBlock();
+        const bool expected = fade.gain() != 1.0f || holds > 0;
+        ASSERT_EQ(fade.fading(), expected) << "block " << block;
+        fadingBlocks += expected;
+        const unsigned n = 1 + rng() % 300;
+        fade.process(mix.data(), n, 48000.0f, 1);
+        ASSERT_EQ(fade.fading(), fade.gain() != 1.0f || holds > 0) << "block " << block;
+    }
+    EXPECT_GT(fadingBlocks, 300u);
+    EXPECT_LT(fadingBlocks, 2700u);
 }
