@@ -153,7 +153,8 @@ void Reverb::Implementation::idle(unsigned frames, float sampleRate, const Param
 }
 
 // A room no larger gives no larger d, and a pre-delay no longer no more samples: the products and
-// the quotient round monotonically. Without a usable sample rate the lines are kept whole.
+// the quotient round monotonically. Without a usable sample rate the lines stay as they are (the
+// reverb renders silence at such a rate).
 void Reverb::Implementation::fitLines(float largestRoom, float longestPreDelay, float sampleRate, float stereoWidth)
 {
     const float d = roomSamples(largestRoom, sampleRate);
