@@ -47,9 +47,13 @@ bool Chorus::publishReadbacks(Parameters::Chorus& p)
 }
 
 // The LFOs' wavelength and phase shifts and the line's feedback are set here only: each stays in
-// force until the settings move.
+// force until the settings move. The fixed time and feedback are plain values, compared every
+// block; the parameters are read only when a value may have moved.
 void Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
 {
+    const bool fixedMoved = fixedKey_.changed({p.fixedTime, p.fixedFeedback});
+    if (!reads_.due(&p, sampleRate) && !fixedMoved)
+        return;
     const float rate = p.lfo.rate.normalizedValue();
     const float spreadSetting = p.spread.normalizedValue();
     const float depth = p.depth.normalizedValue();

@@ -83,6 +83,9 @@ private:
     ReadbackSlot rateOutput_;
     // What the settings come to: rate, spread, depth, base time, feedback, wet and sample rate.
     SettingsKey<7> settingsKey_;
+    // The fixed time and feedback last compared, and when the parameters were last read.
+    SettingsKey<2> fixedKey_;
+    ParameterReads reads_;
     float base_ = 0.0f;      // the read points' longest time
     float depth_ = 0.0f;     // m: the sweep's share of it
     float undepth_ = 0.0f;   // 1 - m

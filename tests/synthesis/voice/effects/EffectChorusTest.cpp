@@ -243,3 +243,43 @@ TEST_F(EffectChorus, RateReadbackIsTheFirstLfoLevelAndIsPublishedOnRequest)
 }
 
 } // namespace
+
+// The fixed time and feedback are plain values, not parameters: a chorus follows them at the block
+// after they are set though no parameter value moved, as it does when one did. Short blocks of
+// seeded lengths; the values move every few blocks.
+TEST_F(EffectChorus, FixedTimeAndFeedbackAreFollowedWithoutAParameterMoving)
+{
+    set(p().wet, 0.7f);
+    set(p().depth, 0.6f);
+    const auto in = noise(6000, 0.5f);
+    const auto run = [&](bool moveAParameter) {
+        Chorus c;
+        c.reserve(kBlock);
+        TestClock t;
+        p().fixedTime = 0.25f;
+        p().fixedFeedback = 0.0f;
+        std::uint32_t seed = 35;
+        Stereo out{std::vector<float>(in.size()), std::vector<float>(in.size())};
+        unsigned block = 0;
+        for (unsigned at = 0; at < in.size(); ++block) {
+            seed = seed * 1664525u + 1013904223u;
+            const unsigned n = std::min<unsigned>(1 + (seed >> 26), unsigned(in.size()) - at);
+            if (block % 7 == 3) {
+                p().fixedTime = 0.1f + 0.8f * static_cast<float>((seed >> 8) & 255) / 255.0f;
+                p().fixedFeedback = (block % 14 == 3) ? 0.5f : 0.0f;
+                if (moveAParameter)
+                    set(table.params.delay.send, static_cast<float>(block % 100) / 100.0f);
+            }
+            c.process(out.left.data() + at, out.right.data() + at, in.data() + at, n, kRate, t, p(), 2,
+                      AudioQuality::Normal);
+            t.advance(n);
+            at += n;
+        }
+        return out;
+    };
+    const Stereo plain = run(false);
+    const Stereo moved = run(true);
+    EXPECT_EQ(plain.left, moved.left);
+    EXPECT_EQ(plain.right, moved.right);
+    EXPECT_TRUE(clean(plain));
+}
