@@ -41,6 +41,17 @@ public:
                sameBits(1.0f, cachedGainB_);
     }
 
+    // Whether a block at this position and curve, with unit gains, holds the weights the last block
+    // ended on (process() then only scales and sums, and moves nothing); gives them where it does.
+    bool heldWeights(float position, float curve, float& wA, float& wB) const
+    {
+        if (!holds(position, 1.0f, 1.0f, curve))
+            return false;
+        wA = cachedWeightA_;
+        wB = cachedWeightB_;
+        return true;
+    }
+
     float lastWeightA() const { return lastA_; }
     float lastWeightB() const { return lastB_; }
 

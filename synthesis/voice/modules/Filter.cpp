@@ -94,36 +94,75 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
 
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace {
-// What follows the stages in the usual block, eight samples at a time in their loop: the low
-// boost's shaped low end added as WaveShaper::processAdding adds it, then the DC blocker's steps.
+// A drive that passes the signal untouched.
+struct Undriven {
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 operator()(__m256 y) const { return y; }
+};
+
+// A drive that stands, as Saturator::process() makes its samples where standsAsProducts():
+// y * wA + curve(y * gain) * wB, the products and the sum of its scale and scaleAddScaled passes.
+struct StandingDrive {
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 operator()(__m256 y) const
+    {
+        const __m256 shaped = curve(_mm256_mul_ps(y, gain));
+        return _mm256_add_ps(_mm256_mul_ps(y, weightA), _mm256_mul_ps(shaped, weightB));
+    }
+
+    Platform::Vdsp::WideLookup<true> curve;
+    __m256 gain, weightA, weightB;
+};
+
+// What follows the stages in the usual block, eight samples at a time in their loop: the drive,
+// the low boost's shaped low end added as WaveShaper::processAdding adds it, then the DC
+// blocker's steps.
+template <class Drive>
 struct BoostThenBlockDc {
     [[gnu::target("avx2"), gnu::always_inline]] void operator()(float* y, const float* low)
     {
-        const __m256 boosted = _mm256_add_ps(_mm256_loadu_ps(y), shape(_mm256_loadu_ps(low)));
+        const __m256 boosted = _mm256_add_ps(drive(_mm256_loadu_ps(y)), shape(_mm256_loadu_ps(low)));
         _mm_storeu_ps(y, DSP::DCBlockingFilter::step(lanes, _mm256_castps256_ps128(boosted)));
         _mm_storeu_ps(y + 4, DSP::DCBlockingFilter::step(lanes, _mm256_extractf128_ps(boosted, 1)));
     }
     [[gnu::target("avx2"), gnu::always_inline]] bool keep() { return dc.keep(lanes); }
 
+    Drive drive;
     Platform::Vdsp::WideLookup<true> shape;
     DSP::DCBlockingFilter& dc;
     DSP::DCBlockingFilter::Lanes lanes;
 };
+
+// A shaper's table read as WaveShaper reads it (a shaper's table has two entries at least).
+[[gnu::target("avx2"), gnu::always_inline]] inline Platform::Vdsp::WideLookup<true> lookupOf(const DSP::WaveShaper& s)
+{
+    const float half = float(s.length()) * 0.5f;
+    return {s.table(), s.length() - 1u, half, half};
+}
 } // namespace
 
-// One call and one loop where there were three, each with its set-up and its pass over the block.
-// Only where each part runs its AVX2 steps.
+// One call and one loop where there were three to six, each with its set-up and its pass over the
+// block. Only where each part runs its AVX2 steps, and with a drive that passes or stands.
 [[gnu::target("avx2")]] bool Filter::runSteadyAtOnce(float* out, const float* in, unsigned n, float sampleRate)
 {
-    if (!DSP::DCBlockingFilter::wideSteps() || !Platform::Vdsp::wideTableLookup() || lowBoostShaper_.length() < 2)
+    if (!DSP::DCBlockingFilter::wideSteps() || !Platform::Vdsp::wideTableLookup())
+        return false;
+    float gain = 0.0f;
+    float wA = 0.0f;
+    float wB = 0.0f;
+    const bool driven = !stages_.driveIdle;
+    if (driven && !driveStage_.standsAsProducts(stages_.drive, stages_.saturatorType, gain, wA, wB))
         return false;
     dcBlocker_.follow(sampleRate, kDcCutoffHz);
-    const float half = float(lowBoostShaper_.length()) * 0.5f;
-    BoostThenBlockDc then{{lowBoostShaper_.table(), lowBoostShaper_.length() - 1u, half, half},
-                          dcBlocker_,
-                          dcBlocker_.lanes()};
-    return stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, grow(lowBoost_, n), stages_.boost,
-                                         then);
+    float* work = grow(lowBoost_, n);
+    if (driven) {
+        BoostThenBlockDc<StandingDrive> then{
+            {lookupOf(driveStage_.asymmetricCurve()), _mm256_set1_ps(gain), _mm256_set1_ps(wA), _mm256_set1_ps(wB)},
+            lookupOf(lowBoostShaper_),
+            dcBlocker_,
+            dcBlocker_.lanes()};
+        return stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost, then);
+    }
+    BoostThenBlockDc<Undriven> then{{}, lookupOf(lowBoostShaper_), dcBlocker_, dcBlocker_.lanes()};
+    return stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost, then);
 }
 #else
 bool Filter::runSteadyAtOnce(float*, const float*, unsigned, float)

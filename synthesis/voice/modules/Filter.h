@@ -116,9 +116,8 @@ private:
     // runStages() where standSteady().
     void runSteadyStages(float* out, const float* in, unsigned n);
     // Whether runSteadyStages() may run in one loop with the DC blocker (runSteadyAtOnce): with a
-    // drive that passes the signal untouched and a low boost that adds, as most sounds have them
-    // (a drive, or no boost, would come between the stages and the lookup).
-    bool ridesAtOnce() const { return stages_.driveIdle && stages_.boost > 0.0f; }
+    // low boost that adds, as most sounds have it.
+    bool ridesAtOnce() const { return stages_.boost > 0.0f; }
     // runSteadyStages() and the DC blocker in one loop, where they can run so: answers false,
     // having kept nothing, where they cannot (see BiquadFilter::processThenBesideWith).
     bool runSteadyAtOnce(float* out, const float* in, unsigned n, float sampleRate);

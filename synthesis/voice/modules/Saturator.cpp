@@ -9,7 +9,14 @@ namespace Lumora::Corvane::Module {
 
 namespace {
 constexpr float kCurve = 1.5f;
+
+// What the input is scaled by before its curve: 2 dd + 0.7 (type 0) or 3 dd + 0.7, dd = drive |drive|.
+float driveGain(float drive, unsigned type)
+{
+    const float dd = drive * std::fabs(drive);
+    return (type == 0 ? 2.0f : 3.0f) * dd + 0.7f;
 }
+} // namespace
 
 Saturator::Saturator()
     : asymSaturator_(0.8f, 200)
@@ -38,6 +45,18 @@ bool Saturator::passes(float drive) const
     return crossfader_.passesA(std::isfinite(drive) ? drive : 0.0f, kCurve);
 }
 
+// process()'s choices in its order: a drive that is not finite, passes or ignores the shaped copy
+// takes another way; the weights must hold and neither be zero (scaleAddScaled's way).
+bool Saturator::standsAsProducts(float drive, unsigned type, float& gain, float& wA, float& wB) const
+{
+    if (type == 0 || !std::isfinite(drive) || crossfader_.passesA(drive, kCurve) || crossfader_.ignoresB(drive))
+        return false;
+    if (!crossfader_.heldWeights(drive, kCurve, wA, wB) || wA == 0.0f || wB == 0.0f)
+        return false;
+    gain = driveGain(drive, type);
+    return true;
+}
+
 void Saturator::process(float* out, const float* in, unsigned n, float drive, unsigned type)
 {
     if (n == 0)
@@ -53,13 +72,11 @@ void Saturator::process(float* out, const float* in, unsigned n, float drive, un
         return;
     }
     float* work = grow(work_, n);
-    const float dd = drive * std::fabs(drive);
+    Platform::Vdsp::scale(in, driveGain(drive, type), work, n);
     if (type == 0) {
-        Platform::Vdsp::scale(in, 2.0f * dd + 0.7f, work, n);
         // In place on purpose: the square is then taken of the doubled sample, 2x / (1 + 4x^2).
         saturator_.process(work, work, n);
     } else {
-        Platform::Vdsp::scale(in, 3.0f * dd + 0.7f, work, n);
         asymSaturator_.process(work, work, n);
     }
     crossfader_.process(out, in, work, n, drive, kCurve);

@@ -24,6 +24,12 @@ public:
     // Whether process() in place at this drive would return at once, leaving the signal and the
     // state as they are; it does so until a call at another drive or a reset.
     bool passes(float drive) const;
+    // Whether process() in place at this drive and type would scale the block, shape it through the
+    // asymmetric curve and mix the two with weights that hold (the usual block of a drive that
+    // stands), moving no state: gives the scale and the weights, so that a loop elsewhere can make
+    // each sample y * wA + curve(y * gain) * wB (asymmetricCurve()) as process() makes it.
+    bool standsAsProducts(float drive, unsigned type, float& gain, float& wA, float& wB) const;
+    const DSP::WaveShaper& asymmetricCurve() const { return asymSaturator_; }
     void reset();
     // Room for blocks of maxFrames: memory of its own, or places in the layout's arena.
     void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);

@@ -1,5 +1,6 @@
 // The filter module: cutoff tracking measured on the magnitude response, stages, drive, low end,
 // envelope, reset.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -286,71 +287,76 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
         Lumora::Parameter& parameter;
         float values[4];
     };
-    // Mostly the usual stages (two, low boost, no drive), now and then another kind.
-    const Move moves[] = {
-        {t.params.filter.type, {1.0f / 127.0f, 1.0f / 127.0f, 1.0f / 127.0f, 0.0f}},
-        {t.params.filter.low, {0.6f, 1.0f, 0.25f, 0.1f}},
-        {t.params.filter.drive, {0.0f, 0.0f, 0.0f, 0.5f}},
-        {t.params.filter.freq, {0.2f, 0.5f, 0.8f, 1.0f}},
-        {t.params.filter.reso, {0.0f, 0.3f, 0.7f, 1.0f}},
-        {t.params.filter.envDepth, {0.1f, 0.5f, 0.8f, 1.0f}},
-    };
-    std::vector<float> in(48000);
-    Lumora::DSP::XorAddGenerator g;
-    for (auto& v : in)
-        v = g.next();
-    for (unsigned at : {5000u, 17001u, 30333u})
-        in[at] = std::numeric_limits<float>::quiet_NaN();
-    in[9999] = std::numeric_limits<float>::infinity();
-    in[24002] = -std::numeric_limits<float>::infinity();
-    const auto info = noteInfo(57);
-    auto render = [&](bool steady) {
-        Filter::allowSteadyStages(steady);
-        for (const Move& m : moves)
-            set(m.parameter, m.values[0]);
-        std::mt19937 walk(35);
-        Filter filter;
-        filter.reserve(300);
-        filter.gateOn(VoicingType::NewNote);
-        std::vector<float> out;
-        unsigned offset = 0;
-        auto block = [&](unsigned n, Span span) {
-            if (walk() % 5 == 0) {
-                const Move& m = moves[walk() % std::size(moves)];
-                set(m.parameter, m.values[walk() % 4]);
-            }
-            const float* y = filter.process(in.data() + offset, n, kRate, clock, info, t.params.filter, lfo, 2,
-                                            AudioQuality::Normal, span);
-            out.insert(out.end(), y, y + n);
-            offset += n;
+    const std::array<float, 4> driveTables[] = {{0.0f, 0.0f, 0.0f, 0.5f}, {0.5f, 0.8f, 0.5f, 0.0f}};
+    for (const std::array<float, 4>& drives : driveTables) {
+        SCOPED_TRACE(drives[0]);
+        // Mostly the usual stages (two, low boost), now and then another kind; with a drive mostly off,
+        // then mostly on.
+        const Move moves[] = {
+            {t.params.filter.type, {1.0f / 127.0f, 1.0f / 127.0f, 1.0f / 127.0f, 0.0f}},
+            {t.params.filter.low, {0.6f, 1.0f, 0.25f, 0.1f}},
+            {t.params.filter.drive, {drives[0], drives[1], drives[2], drives[3]}},
+            {t.params.filter.freq, {0.2f, 0.5f, 0.8f, 1.0f}},
+            {t.params.filter.reso, {0.0f, 0.3f, 0.7f, 1.0f}},
+            {t.params.filter.envDepth, {0.1f, 0.5f, 0.8f, 1.0f}},
         };
-        while (offset + 300 <= in.size()) {
-            if (offset > in.size() * 2 / 3 && offset < in.size() * 2 / 3 + 300)
-                filter.gateOff();
-            if (walk() % 8 == 0) {
-                block(kSpan + walk() % (301 - kSpan), Span::Whole);
-                continue;
+        std::vector<float> in(48000);
+        Lumora::DSP::XorAddGenerator g;
+        for (auto& v : in)
+            v = g.next();
+        for (unsigned at : {5000u, 17001u, 30333u})
+            in[at] = std::numeric_limits<float>::quiet_NaN();
+        in[9999] = std::numeric_limits<float>::infinity();
+        in[24002] = -std::numeric_limits<float>::infinity();
+        const auto info = noteInfo(57);
+        auto render = [&](bool steady) {
+            Filter::allowSteadyStages(steady);
+            for (const Move& m : moves)
+                set(m.parameter, m.values[0]);
+            std::mt19937 walk(35);
+            Filter filter;
+            filter.reserve(300);
+            filter.gateOn(VoicingType::NewNote);
+            std::vector<float> out;
+            unsigned offset = 0;
+            auto block = [&](unsigned n, Span span) {
+                if (walk() % 5 == 0) {
+                    const Move& m = moves[walk() % std::size(moves)];
+                    set(m.parameter, m.values[walk() % 4]);
+                }
+                const float* y = filter.process(in.data() + offset, n, kRate, clock, info, t.params.filter, lfo, 2,
+                                                AudioQuality::Normal, span);
+                out.insert(out.end(), y, y + n);
+                offset += n;
+            };
+            while (offset + 300 <= in.size()) {
+                if (offset > in.size() * 2 / 3 && offset < in.size() * 2 / 3 + 300)
+                    filter.gateOff();
+                if (walk() % 8 == 0) {
+                    block(kSpan + walk() % (301 - kSpan), Span::Whole);
+                    continue;
+                }
+                // Every other span in whole groups of eight samples, which the usual stages run in one
+                // loop with what follows them.
+                const bool groups = walk() % 2 == 0;
+                for (unsigned done = 0; done < kSpan;) {
+                    const unsigned left = kSpan - done;
+                    const unsigned n = groups && left >= 8 ? 8 * (1 + walk() % (left / 8)) : 1 + walk() % left;
+                    block(n, done == 0 ? Span::Opens : Span::Continues);
+                    done += n;
+                }
             }
-            // Every other span in whole groups of eight samples, which the usual stages run in one
-            // loop with what follows them.
-            const bool groups = walk() % 2 == 0;
-            for (unsigned done = 0; done < kSpan;) {
-                const unsigned left = kSpan - done;
-                const unsigned n = groups && left >= 8 ? 8 * (1 + walk() % (left / 8)) : 1 + walk() % left;
-                block(n, done == 0 ? Span::Opens : Span::Continues);
-                done += n;
-            }
-        }
-        Filter::allowSteadyStages(true);
-        return out;
-    };
-    const std::vector<float> asking = render(false);
-    const std::vector<float> steady = render(true);
-    ASSERT_GT(asking.size(), 40000u);
-    ASSERT_TRUE(DspTest::allClean(asking.data(), asking.size()));
-    ASSERT_GT(DspTest::rms(asking.data(), asking.size()), 0.01);
-    ASSERT_EQ(steady.size(), asking.size());
-    EXPECT_EQ(0, std::memcmp(steady.data(), asking.data(), asking.size() * sizeof(float)));
+            Filter::allowSteadyStages(true);
+            return out;
+        };
+        const std::vector<float> asking = render(false);
+        const std::vector<float> steady = render(true);
+        ASSERT_GT(asking.size(), 40000u);
+        ASSERT_TRUE(DspTest::allClean(asking.data(), asking.size()));
+        ASSERT_GT(DspTest::rms(asking.data(), asking.size()), 0.01);
+        ASSERT_EQ(steady.size(), asking.size());
+        EXPECT_EQ(0, std::memcmp(steady.data(), asking.data(), asking.size() * sizeof(float)));
+    }
 }
 
 } // namespace
