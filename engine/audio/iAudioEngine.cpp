@@ -355,7 +355,8 @@ bool iAudioEngine::mayGather(unsigned frames, const Messages& midi, const SyncIn
     if (gatheredFrames_ != 0 && !restRecheck_.load(std::memory_order_relaxed)) {
         return (sync.tempo == gatheredSync_.tempo || keepsTempo(sync.tempo)) && stillRestsUntilMidi();
     }
-    return keepsTempo(sync.tempo) && restsUntilMidi();
+    // The rest first: while anything sounds, it ends the question at once.
+    return restsUntilMidi() && keepsTempo(sync.tempo);
 }
 
 // A tempo that is not a number keeps the clock's (syncClockPre).
