@@ -1,6 +1,8 @@
 #include "synthesis/voice/modules/OSC.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
@@ -258,30 +260,43 @@ void OSC::growBuffers(unsigned frames)
     grownFrames_ = frames;
 }
 
+// Each parameter is read once, and the settings and the glides' targets are worked out again only
+// when one of them, the engine version, the quality or the rate moved: aimed again at the targets
+// they hold, the glides would not move.
 void OSC::readSettings(const Parameters::Osc& params, unsigned engineVersion, AudioQuality quality, float sampleRate)
 {
+    const auto q = static_cast<int>(quality);
+    const std::array<float, 15> x{params.waveEnv.normalizedValue(),     params.waveLfo.normalizedValue(),
+                                  params.modEnvDepth.normalizedValue(), params.modLfoDepth.normalizedValue(),
+                                  params.modFreq.normalizedValue(),     params.modTarget.normalizedValue(),
+                                  params.modType.normalizedValue(),     params.detune.normalizedValue(),
+                                  params.waveMix.normalizedValue(),     params.modDepth.normalizedValue(),
+                                  params.subLevel.normalizedValue(),    params.level.normalizedValue(),
+                                  std::bit_cast<float>(engineVersion),  std::bit_cast<float>(q),
+                                  sampleRate};
+    if (!settingsKey_.changed(x))
+        return;
     Settings& k = settings_;
-    k.waveEnv = bipolar(params.waveEnv);
-    k.waveLfo = unit(params.waveLfo);
-    k.modEnv = bipolar(params.modEnvDepth);
-    k.modLfo = unit(params.modLfoDepth);
+    k.waveEnv = bipolar(x[0]);
+    k.waveLfo = clamp01(x[1]);
+    k.modEnv = bipolar(x[2]);
+    k.modLfo = clamp01(x[3]);
     if (!isFirstEngineVersion(engineVersion))
         k.modLfo *= k.modLfo;
-    const float modFreq = unit(params.modFreq);
+    const float modFreq = clamp01(x[4]);
     k.ratio = 4.0f * modFreq * modFreq;
     if (isFirstEngineVersion(engineVersion))
         k.ratio = snapModRatio(k.ratio).first;
-    k.target = choice(params.modTarget);
-    k.index = choice(params.modType) == 0 ? 0.548f : 1.0f;
-    k.detune = unit(params.detune);
-    const auto q = static_cast<int>(quality);
+    k.target = choice(x[5]);
+    k.index = choice(x[6]) == 0 ? 0.548f : 1.0f;
+    k.detune = clamp01(x[7]);
     k.oversampling = q <= 0 ? OVERSAMPLE_NONE : q == 1 ? OVERSAMPLE_2X : OVERSAMPLE_4X;
 
     const unsigned glide = glideFrames(sampleRate);
-    waveMix_.setTarget(bipolar(params.waveMix), glide);
-    modDepth_.setTarget(unit(params.modDepth), glide);
-    subShare_.setTarget(unit(params.subLevel), glide);
-    level_.setTarget(unit(params.level), glide);
+    waveMix_.setTarget(bipolar(x[8]), glide);
+    modDepth_.setTarget(clamp01(x[9]), glide);
+    subShare_.setTarget(clamp01(x[10]), glide);
+    level_.setTarget(clamp01(x[11]), glide);
 }
 
 bool OSC::isGliding() const
@@ -450,11 +465,13 @@ void OSC::restartAll()
     crossfader_.reset();
     amplifier_.reset();
     subLevel_.reset();
-    // A new note starts at the settings as they are.
+    // A new note starts at the settings as they are: the next targets are taken at once, even where
+    // they stand as they are.
     waveMix_.snapNext();
     modDepth_.snapNext();
     subShare_.snapNext();
     level_.snapNext();
+    settingsKey_.forget();
 }
 
 void OSC::gateOn(VoicingType type)

@@ -7,6 +7,7 @@
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/SettingsKey.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/osc/SawOsc.h"
 #include "synthesis/dsp/osc/SineOsc.h"
@@ -156,6 +157,8 @@ private:
     DSP::LinearGlide subShare_;
     DSP::LinearGlide level_;
     Settings settings_;
+    // The inputs settings_ and the glides' targets were last worked out from (see readSettings).
+    DSP::SettingsKey<15> settingsKey_;
     // The level's gain when the waves take it in their own pass over this block, else 0.
     float levelGain_ = 0.0f;
     Held held_;

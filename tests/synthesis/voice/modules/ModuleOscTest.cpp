@@ -162,6 +162,24 @@ TEST_F(ModuleOscTest, SubSwitchedOffFadesOutOver10ms)
     EXPECT_EQ(render(withSub, 256), render(plain, 256));
 }
 
+// A new note starts at the settings as they are, even where a glide towards them was under way and
+// none has moved since it began: its first block sounds at the level its later blocks hold.
+TEST_F(ModuleOscTest, ANewNoteTakesTheLevelAtOnceWhereItGlidedThereWithoutMoving)
+{
+    OSC osc;
+    set(t.params.osc.level, 0.2f);
+    osc.gateOn(VoicingType::NewNote);
+    render(osc, 512);
+    set(t.params.osc.level, 0.9f);
+    render(osc, 128); // 128 of the glide's 480 frames
+    osc.gateOn(VoicingType::NewNote);
+    const auto x = render(osc, 1024, 128);
+    const double first = DspTest::rms(std::vector<float>(x.begin(), x.begin() + 128));
+    const double later = DspTest::rms(std::vector<float>(x.begin() + 512, x.end()));
+    EXPECT_GT(later, 0.2);
+    EXPECT_NEAR(first, later, 0.05 * later);
+}
+
 TEST_F(ModuleOscTest, LevelIsSquared)
 {
     double reference = 0.0;
