@@ -288,7 +288,7 @@ void BiquadFilter::processDecimated(float* out, const float* in, unsigned n, uns
         process(out, in, n);
         return;
     }
-    if (mode_ == Mode::Direct || 4 % factor != 0) {
+    if (!decimatesInSteps(factor)) {
         processDecimatedInChunks(out, in, n, factor);
         return;
     }
@@ -330,8 +330,9 @@ struct BiquadFilter::DecimatingChain {
             *o++ = state[3];
     }
 
-    // The samples from `from` on one by one, then the state back into the filter.
-    void finish(unsigned from, unsigned n, unsigned factor)
+    // The samples from `from` on one by one, then the state back into the filter. Inline where the
+    // chains end, so that each chain's state is handed back from its register.
+    [[gnu::always_inline]] void finish(unsigned from, unsigned n, unsigned factor)
     {
         float s1 = state[0], s2 = state[1];
         for (unsigned j = from; j < n; ++j) {

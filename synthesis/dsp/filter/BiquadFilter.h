@@ -192,8 +192,9 @@ private:
             updateDecimatingStep();
         return decimating_;
     }
-    // Whether processDecimated at this factor runs the interleavable four-sample step.
-    bool decimatesInSteps(unsigned factor) const { return factor > 1 && mode_ != Mode::Direct && 4 % factor == 0; }
+    // Whether processDecimated at this factor runs the interleavable four-sample step: a factor
+    // that divides 4 (asked by comparison; a division costs a short block more than the compares).
+    bool decimatesInSteps(unsigned factor) const { return (factor == 2 || factor == 4) && mode_ != Mode::Direct; }
     // One job's filter as it steps: its step, state and place in its buffers (defined with the loop).
     struct DecimatingChain;
     // processStateVariableDecimated for each chain at once, all with the job's n and factor.
