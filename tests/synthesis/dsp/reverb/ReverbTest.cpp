@@ -231,22 +231,47 @@ TEST(Reverb, SameInputGivesTheSameOutputAfterReset)
     EXPECT_EQ(first.r, second.r);
 }
 
+struct FitCase {
+    float rate;
+    float room; // the largest, in metres
+    float preDelay; // the longest, in seconds
+    float width;
+    unsigned block;
+};
+
+// The usual rates and the reverb effect's own fit (100 m, 0.2 s), then a seeded table over the
+// space: rates from 8 to 192 kHz (so that each line's longest read lands anywhere between two
+// lengths of its part), rooms and pre-delays up to the effect's, widths, and block lengths from
+// one sample up.
+std::vector<FitCase> fitCases()
+{
+    std::vector<FitCase> cases{{48000.0f, 100.0f, 0.2f, 1.0f, 256}, {44100.0f, 100.0f, 0.2f, 1.0f, 37},
+                               {96000.0f, 100.0f, 0.2f, 1.0f, 128}, {48000.0f, 30.0f, 0.05f, 1.5f, 64},
+                               {192000.0f, 100.0f, 0.2f, 1.0f, 512}, {22050.0f, 100.0f, 0.2f, 0.0f, 1}};
+    std::uint32_t seed = 35;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 12; ++i) {
+        const float rate = std::round(8000.0f + 184000.0f * next());
+        const float room = 1.0f + 99.0f * next();
+        const float preDelay = 0.2f * next();
+        const float width = 2.0f * next();
+        const auto block = 1u + static_cast<unsigned>(600.0f * next() * next());
+        cases.push_back({rate, room, preDelay, width, block});
+    }
+    return cases;
+}
+
 // A reverb fitted to its largest room and pre-delay renders what one with whole lines renders, bit
 // for bit, for settings up to those (the room and pre-delay moved mid-way, so that times glide, the
-// room up to the largest), over more samples than the fitted lines hold, at several rates, widths
-// and block lengths; each line then keeps to a part of its memory. Both are made ready as the
-// reverb effect does: a silent block of the longest length, then a reset.
+// room up to the largest), over more samples than most fitted lines hold, over the cases above; each
+// line then keeps to a part of its memory. Both are made ready as the reverb effect does: a silent
+// block of the longest length at settings within the fit, then a reset.
 TEST(Reverb, FittedLinesRenderWhatWholeLinesRender)
 {
-    struct Case {
-        float rate;
-        float room; // the largest, in metres
-        float preDelay; // the longest, in seconds
-        float width;
-        unsigned block;
-    };
-    for (const Case c : {Case{48000.0f, 100.0f, 0.2f, 1.0f, 256}, Case{44100.0f, 100.0f, 0.2f, 1.0f, 37},
-                         Case{96000.0f, 100.0f, 0.2f, 1.0f, 128}, Case{48000.0f, 30.0f, 0.05f, 1.5f, 64}}) {
+    for (const FitCase c : fitCases()) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, room " << c.room << ", pre-delay " << c.preDelay
                                         << ", width " << c.width << ", blocks of " << c.block);
         Reverb whole(0x1337);
@@ -256,6 +281,8 @@ TEST(Reverb, FittedLinesRenderWhatWholeLinesRender)
             r->param.earlyLevel = 0.5f;
             r->param.lateLevel = 0.5f;
             r->param.dryLevel = 0.25f;
+            // Within the fit from the first block on, as the effect's settings always are.
+            r->param.roomSize = c.room;
         }
         fitted.fitLines(c.room, c.preDelay, c.rate);
         for (Reverb* r : {&whole, &fitted}) {
@@ -283,8 +310,11 @@ TEST(Reverb, FittedLinesRenderWhatWholeLinesRender)
             ASSERT_EQ(std::memcmp(a.r.data(), b.r.data(), n * sizeof(float)), 0) << "at frame " << done;
         }
         const auto& parts = fitted.implementation();
-        EXPECT_LT(parts.late().line(0).buffer.used(), Lumora::DSPv2::ReverbLate::kLineSize);
-        EXPECT_LT(parts.early().tapDelay().implementation().used(), parts.early().tapDelay().implementation().size());
+        if (c.rate <= 96000.0f) {
+            EXPECT_LT(parts.late().line(0).buffer.used(), Lumora::DSPv2::ReverbLate::kLineSize);
+            EXPECT_LT(parts.early().tapDelay().implementation().used(),
+                      parts.early().tapDelay().implementation().size());
+        }
     }
 }
 
