@@ -13,8 +13,7 @@ WaveShaper::WaveShaper(unsigned N) : table_(N < 2 ? 2 : N)
 
 void WaveShaper::process(float* out, const float* in, unsigned n)
 {
-    // position = (N/2) x + N/2, limited to the table by the lookup (NaN reads the first entry).
-    const float half = float(length()) * 0.5f;
+    const float half = halfLength();
     Platform::Vdsp::tableLookup(in, half, half, table_.data(), table_.size(), out, n);
 }
 

@@ -20,11 +20,14 @@ public:
     // filter calls it every block, and the call cost a short block more than the scale it works out.
     void processAdding(float* out, const float* in, unsigned n)
     {
-        const float half = float(length()) * 0.5f;
+        const float half = halfLength();
         Platform::Vdsp::tableLookupAdd(in, half, half, table_.data(), table_.size(), out, out, n);
     }
 
     unsigned length() const { return static_cast<unsigned>(table_.size()); }
+    // Sample x reads the table at position (N/2) x + N/2 (limited to the table by the lookup; NaN
+    // reads the first entry): this N/2 is the lookup's scale and offset.
+    float halfLength() const { return float(length()) * 0.5f; }
     const float* table() const { return table_.data(); }
 
 protected:

@@ -134,8 +134,7 @@ struct BoostThenBlockDc {
 // A shaper's table read as WaveShaper reads it (a shaper's table has two entries at least).
 [[gnu::target("avx2"), gnu::always_inline]] inline Platform::Vdsp::WideLookup<true> lookupOf(const DSP::WaveShaper& s)
 {
-    const float half = float(s.length()) * 0.5f;
-    return {s.table(), s.length() - 1u, half, half};
+    return {s.table(), s.length() - 1u, s.halfLength(), s.halfLength()};
 }
 } // namespace
 
