@@ -71,8 +71,10 @@ void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
         note_.frequency = f;
         note_.pitch = pitchOf(f, static_cast<float>(incoming.note));
         note_.frequencyProvider = &pitch_;
-        throughFilter_ = Module::choice(params.resonator.outputRoute) == kRouteThroughFilter;
-        routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
+        if (routeReads_.due(&params, sampleRate)) {
+            throughFilter_ = Module::choice(params.resonator.outputRoute) == kRouteThroughFilter;
+            routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
+        }
     } else {
         pitch_.continueSpan(frames);
     }
@@ -133,6 +135,7 @@ bool Voice::isActive() const { return amp_.isActive(); }
 
 void Voice::onKill() {
     spans_.breakSpan();
+    routeReads_.forget();
     routeFade_.snapNext();
     pitch_.kill();
     osc_.kill();
@@ -144,6 +147,7 @@ void Voice::onKill() {
 
 void Voice::onNoteOn(iInstrument*, VoicingType voicing, int, int, int, int) {
     spans_.breakSpan();
+    routeReads_.forget();
     // A new note starts on the route as it is.
     if (voicing == VoicingType::NewNote)
         routeFade_.snapNext();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/parameter/ParameterReads.h"
 #include "engine/voice/iVoice.h"
 #include "synthesis/dsp/common/PathCrossfade.h"
 #include "synthesis/voice/modules/AMP.h"
@@ -59,6 +60,9 @@ private:
     // to through it (B) or back.
     bool throughFilter_ = true;
     DSP::PathCrossfade routeFade_;
+    // When the route was last read: it is aimed again only where a parameter value or the rate
+    // moved, or where a note or a kill set the crossfade to snap.
+    ParameterReads routeReads_;
     VoiceSpans spans_;
     Module::Pitch pitch_;
     Module::OSC osc_;

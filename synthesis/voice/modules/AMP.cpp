@@ -36,8 +36,12 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
 {
     if (frames == 0)
         return out;
-    // The envelope renders every sample; only its times and the settings follow the spans.
+    // The envelope renders every sample; only its times and the settings follow the spans, and
+    // they are worked out again only when a value they come from moved.
     followSpan(span, [&] {
+        if (!reads_.due(&params, sampleRate) && note.velocity == readVelocity_)
+            return;
+        readVelocity_ = note.velocity;
         envelope_.setADSR(envelopeSeconds(unit(params.env.attack)), envelopeSeconds(unit(params.env.decay)),
                           unit(params.env.sustain) * unit(params.env.sustain),
                           envelopeSeconds(unit(params.env.release)) + kMinimumRelease);
@@ -91,6 +95,7 @@ void AMP::holdGain()
 
 void AMP::gateOn(VoicingType type)
 {
+    reads_.forget();
     if (type == VoicingType::NewNote) {
         amplifier_.reset();
         level_.snapNext();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/instrument/AudioQuality.h"
+#include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/SmoothGlide.h"
@@ -44,6 +45,11 @@ private:
     DSP::Amplifier amplifier_;
     // The level glides to a new setting along a curve without corners, sample by sample.
     DSP::SmoothGlide level_;
+    // When the settings were last read, and the note velocity they were read for: the envelope's
+    // times, the velocity's gain and the level's target stand until a parameter value, the rate or
+    // the velocity moves. A note that starts reads them again, as its level may snap.
+    ParameterReads reads_;
+    int readVelocity_ = 0;
     // The velocity's gain, read where a span starts.
     float velocityGain_ = 1.0f;
     // Whether the level stands still at heldGain_ (its square) and the amplifier already ended

@@ -24,31 +24,40 @@ float Pitch::process(unsigned frames, float sampleRate, const Clock&, const Note
 {
     if (span == Span::Continues)
         return continueSpan(frames);
-    readSettings(note, params, lfo, engineVersion);
+    engineVersion_ = engineVersion;
+    lfo_ = &lfo;
+    base_ = note.frequency;
+    // The depths and the envelope's times are worked out again only when a parameter value moved.
+    const bool settingsDue = reads_.due(&params, 0.0f);
+    if (settingsDue)
+        readSettings(params);
     if (span == Span::Opens) {
         // The envelope catches up with the times of the span gone by before it takes new ones.
         const float env = envelope_.openSpan(sampleRate);
-        const float d = envelopeSeconds(unit(params.env.decay));
-        envelope_.adsr().setADSR(envelopeSeconds(unit(params.env.attack)), d, 0.0f, d);
+        if (settingsDue)
+            takeTimes(params);
         envelope_.owe(frames);
         held_ = frequencyAt(env, lfo.level());
         return held_;
     }
-    const float d = envelopeSeconds(unit(params.env.decay));
-    envelope_.adsr().setADSR(envelopeSeconds(unit(params.env.attack)), d, 0.0f, d);
+    if (settingsDue)
+        takeTimes(params);
     envelope_.runBlock(frames, sampleRate);
     return frequency(0);
 }
 
-void Pitch::readSettings(const NoteInformation& note, const Parameters::Pitch& params, const DSP::LFO& lfo,
-                         unsigned engineVersion)
+void Pitch::readSettings(const Parameters::Pitch& params)
 {
-    engineVersion_ = engineVersion;
-    lfo_ = &lfo;
-    base_ = note.frequency;
     drift_ = unit(params.drift);
     envDepth_ = bipolar(params.envDepth);
     lfoDepth_ = unit(params.lfoDepth);
+}
+
+// An attack, then a fall to the note over the decay time, released over the decay time too.
+void Pitch::takeTimes(const Parameters::Pitch& params)
+{
+    const float d = envelopeSeconds(unit(params.env.decay));
+    envelope_.adsr().setADSR(envelopeSeconds(unit(params.env.attack)), d, 0.0f, d);
 }
 
 float Pitch::frequency(unsigned sample) const

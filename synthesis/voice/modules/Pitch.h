@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/instrument/AudioQuality.h"
+#include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/envelope/ADSR.h"
@@ -56,11 +57,14 @@ public:
     const DSP::ENV::ADSR& envelope() const { return envelope_.adsr(); }
 
 private:
-    void readSettings(const NoteInformation& note, const Parameters::Pitch& params, const DSP::LFO& lfo,
-                      unsigned engineVersion);
+    void readSettings(const Parameters::Pitch& params);
+    void takeTimes(const Parameters::Pitch& params);
     float frequencyAt(float env, float lfo) const;
 
     uint32_t engineVersion_ = 0;
+    // When the depths and the envelope's times were last read from the parameters (they hold no
+    // rate).
+    ParameterReads reads_;
     ControlEnvelope envelope_{true};
     const DSP::LFO* lfo_ = nullptr;
     float noteOffset_ = 0.0f;

@@ -1,0 +1,113 @@
+// Settings are worked out again only when a parameter value they come from moved: every value stored
+// moves the process's parameter generation, and a block that finds it where it was keeps what it
+// worked out before. A render whose every block finds the generation moved (a parameter of no
+// engine stored before each block) so works everything out every block; the same input without
+// those stores must render the same samples, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "EngineFixture.h"
+#include "SoundIds.h"
+#include "synthesis/dsp/noise/NoiseOsc.h"
+#include "synthesis/voice/parameters/Parameters.h"
+
+using namespace EngineTest;
+
+namespace {
+
+struct Step {
+    unsigned frames;
+    std::vector<Event> events; // times relative to the block's start (0)
+    std::vector<std::pair<int, float>> stores;
+};
+
+// The voice settings a span reads where it opens: the pitch's depths and envelope, the resonator's
+// route, the amplifier's envelope, velocity and level, and a few the other modules read.
+constexpr int kWalked[] = {PitchDrift, 10102, 10103, 10104, 10107, ResonatorRoute, AmpLevel, 10601,
+                           AmpAttack,  10603, 10604, AmpRelease, FilterFreq, NoiseLevel, OscLevel};
+
+// Block lengths 1..300 (odd ones among them), notes with their velocities, releases, and stores of
+// walked settings between blocks, a few of them not a number.
+std::vector<Step> walk(unsigned seed, unsigned steps) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<unsigned> length(1, 300);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<int> held;
+    std::vector<Step> script;
+    for (unsigned s = 0; s < steps; ++s) {
+        Step step{length(rng), {}, {}};
+        if (unit(rng) < 0.12f || held.empty()) {
+            const int note = 40 + static_cast<int>(rng() % 40);
+            step.events.push_back(noteOn(0, note, 1 + static_cast<int>(rng() % 127)));
+            held.push_back(note);
+        } else if (unit(rng) < 0.1f) {
+            const size_t k = rng() % held.size();
+            step.events.push_back(noteOff(0, held[k]));
+            held.erase(held.begin() + static_cast<long>(k));
+        }
+        while (unit(rng) < 0.25f) {
+            const int id = kWalked[rng() % std::size(kWalked)];
+            float value = unit(rng) < 0.05f ? std::numeric_limits<float>::quiet_NaN() : unit(rng);
+            if (id == ResonatorRoute)
+                value = value < 0.5f ? 0.0f : 1.0f / 127.0f; // around the filter or through it
+
+            step.stores.emplace_back(id, value);
+        }
+        script.push_back(std::move(step));
+    }
+    return script;
+}
+
+// Renders the script; with touch, a parameter outside the engine is stored before every block.
+Stereo render(const std::vector<Step>& script, bool touch) {
+    Lumora::ParameterManager elsewhere{"Elsewhere", 2, nullptr};
+    Lumora::Corvane::Parameters unrelated{&elsewhere};
+    EngineRig rig(512);
+    // The white noise draws from a generator of its own, which the rig leaves where it stands.
+    Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
+    rig.set(AmpAttack, 0.05f);
+    rig.set(AmpRelease, 0.2f);
+    rig.set(ResonatorOsc, 0.6f); // the route moves something heard
+    Stereo all;
+    for (size_t b = 0; b < script.size(); ++b) {
+        const Step& step = script[b];
+        for (const auto& [id, value] : step.stores)
+            rig.set(id, value);
+        if (touch)
+            unrelated.amp.level.setNormalizedValue(b % 2 == 0 ? 0.25f : 0.75f, Lumora::ParameterObserver::Token::Mixed,
+                                                   Lumora::AutomationEventType::None);
+        std::vector<Event> events = step.events;
+        for (Event& e : events)
+            e.time = rig.now();
+        const Stereo out = rig.render(step.frames, step.frames, events);
+        all.left.insert(all.left.end(), out.left.begin(), out.left.end());
+        all.right.insert(all.right.end(), out.right.begin(), out.right.end());
+    }
+    return all;
+}
+
+// The first sample whose bits differ, or -1.
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return static_cast<long>(i);
+    }
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+} // namespace
+
+TEST(EngineSettingsReads, KeptSettingsRenderWhatSettingsReadEveryBlockRender) {
+    for (unsigned seed : {3u, 17u, 29u}) {
+        const std::vector<Step> script = walk(seed, 420);
+        const Stereo kept = render(script, false);
+        const Stereo read = render(script, true);
+        ASSERT_GT(rms(read.left), 1e-3) << "seed " << seed;
+        EXPECT_EQ(firstDifference(kept.left, read.left), -1) << "seed " << seed;
+        EXPECT_EQ(firstDifference(kept.right, read.right), -1) << "seed " << seed;
+    }
+}
