@@ -30,9 +30,9 @@ void iVoice::noteOn(iInstrument* instrument, bool retrigger, bool overlap, int f
                     int velocity, int pressure) {
     keyDown_ = true;
     setState(StateNoteOn);
-    note_ = note;
-    velocity_ = velocity;
-    pressure_ = pressure;
+    note_.note = note;
+    note_.velocity = velocity;
+    note_.pressure = pressure;
 
     // In legato glide mode only a note that overlaps a sounding one glides.
     if (instrument->portamentoMode() == iInstrument::PORTAMENTO_LEGATO && !overlap) {
@@ -80,15 +80,15 @@ void iVoice::holdPedal(iInstrument* instrument, bool down) {
     }
     releasePending_ = false;
     if (!keyDown_) {
-        release(instrument, note_, 0, pressure_);
+        release(instrument, note_.note, 0, note_.pressure);
     }
 }
 
 void iVoice::kill() {
-    note_ = -1;
-    velocity_ = 0;
-    frequency_ = 0.0f;
-    pressure_ = 0;
+    note_.note = -1;
+    note_.velocity = 0;
+    note_.frequency = 0.0f;
+    note_.pressure = 0;
     keyDown_ = false;
     pedal_ = false;
     releasePending_ = false;
@@ -99,8 +99,8 @@ void iVoice::kill() {
 }
 
 void iVoice::trackPitch() {
-    pitchFrequency_ = frequency_;
-    pitch_ = 69.0f + 12.0f * std::log2(frequency_ / 440.0f);
+    pitchFrequency_ = note_.frequency;
+    note_.pitch = 69.0f + 12.0f * std::log2(note_.frequency / 440.0f);
 }
 
 void iVoice::renderSilence(unsigned frames) {

@@ -99,12 +99,12 @@ public:
     // The samples of channel i that the last block rendered.
     const float* output(unsigned i) const { return channelPointers_[i]; }
 
-    int note() const { return note_; }
-    int velocity() const { return velocity_; }
-    float frequency() const { return frequency_; }
-    int pressure() const { return pressure_; }
-    int state() const { return state_; }
-    int previousState() const { return previousState_; }
+    int note() const { return note_.note; }
+    int velocity() const { return note_.velocity; }
+    float frequency() const { return note_.frequency; }
+    int pressure() const { return note_.pressure; }
+    int state() const { return note_.state; }
+    int previousState() const { return note_.previousState; }
     bool isKeyDown() const { return keyDown_; }
     bool isPedalDown() const { return pedal_; }
     bool isReleasePending() const { return releasePending_; }
@@ -112,10 +112,10 @@ public:
 
 private:
     void setState(int32_t state) {
-        previousState_ = state_;
-        state_ = state;
+        note_.previousState = note_.state;
+        note_.state = state;
     }
-    // The note number of frequency_, worked out again for a new frequency.
+    // The note number of the frequency, worked out again for a new frequency.
     void trackPitch();
     // An idle voice's block: its channels hold silence.
     void renderSilence(unsigned frames);
@@ -137,15 +137,12 @@ private:
     size_t channelFrames_ = 0;
     unsigned numInputs_;
     unsigned numOutputs_;
-    int32_t note_ = -1;
-    int32_t velocity_ = 0;
-    float frequency_ = 0.0f;
-    // The note number of frequency_, kept for the frequency it was worked out for (NaN: none yet).
+    // The note, its velocity, glided frequency and note number of that frequency, its pressure and
+    // its gate states: kept as the record the subclass is handed, so that a block hands it as it
+    // stands (its frequencyProvider stays null).
+    NoteInformation note_;
+    // The frequency note_.pitch was worked out for (NaN: none yet).
     float pitchFrequency_ = std::numeric_limits<float>::quiet_NaN();
-    float pitch_ = 0.0f;
-    int32_t pressure_ = 0;
-    int32_t previousState_ = StateOff;
-    int32_t state_ = StateOff;
     bool keyDown_ = false;
     bool pedal_ = false;
     bool releasePending_ = false;
@@ -158,36 +155,26 @@ private:
 
 inline void iVoice::process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
                             float sampleRate, const Clock& clock, const MidiBlock& midi) {
-    if (note_ >= 0) {
+    if (note_.note >= 0) {
         // The glide steps once per block, by as much as the time the block covers: a host's block
         // length, or its splitting of blocks at events, does not change how long a glide takes.
-        frequency_ = glide_->advance(instrument->noteNumberToHz(note_), frames, sampleRate);
-        if (!(frequency_ == pitchFrequency_)) {
+        note_.frequency = glide_->advance(instrument->noteNumberToHz(note_.note), frames, sampleRate);
+        if (!(note_.frequency == pitchFrequency_)) {
             trackPitch();
         }
-
-        NoteInformation info;
-        info.note = note_;
-        info.velocity = velocity_;
-        info.frequency = frequency_;
-        info.pitch = pitch_;
-        info.previousState = previousState_;
-        info.state = state_;
-        info.pressure = pressure_;
-
         fitChannels(frames);
-        process(instrument, info, inputs, channelPointers_, frames, sampleRate, clock, midi);
+        process(instrument, note_, inputs, channelPointers_, frames, sampleRate, clock, midi);
     } else {
         renderSilence(frames);
     }
 
     // The gate moves on: a note-on block becomes "on", a note-off block becomes "off".
-    if (state_ == StateNoteOn) {
+    if (note_.state == StateNoteOn) {
         setState(StateOn);
-    } else if (state_ == StateNoteOff) {
+    } else if (note_.state == StateNoteOff) {
         setState(StateOff);
     } else {
-        previousState_ = state_;
+        note_.previousState = note_.state;
     }
 }
 
