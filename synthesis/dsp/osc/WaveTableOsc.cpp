@@ -228,52 +228,103 @@ template <bool kModulated>
     }
 }
 
+// One read of readPairsInRegisters: count samples of a guarded table at positions start +
+// increment * i (+ pm[i]), scaled by gains (see applyGains), into out.
+struct PairRead {
+    float* out;
+    const float* table;
+    const float* pm;
+    float start;
+    float increment;
+    const float* gains;
+};
+
+// K reads of the same length in one pass, each with its own arithmetic as it would run alone; a
+// read's output is no other read's table or modulation. One outside +-1e9 sends all of them to
+// readTableAvx2, whose samples are the same.
+template <bool kModulated, int kGains, unsigned K>
+[[gnu::target("avx2"), gnu::always_inline]] inline void readPairsBody(const PairRead (&reads)[K], unsigned count)
+{
+    // Taken out of the reads before the first store, which could otherwise be taken to change them.
+    float* out[K];
+    const float* table[K];
+    const float* pm[K];
+    __m256 first[K];
+    __m256 step[K];
+    __m256 gains[K][3];
+    bool inside = true;
+    for (unsigned k = 0; k < K; ++k) {
+        const PairRead& r = reads[k];
+        out[k] = r.out;
+        table[k] = r.table;
+        pm[k] = r.pm;
+        first[k] = _mm256_set1_ps(r.start);
+        step[k] = _mm256_set1_ps(r.increment);
+        gains[k][0] = _mm256_set1_ps(kGains > 0 ? r.gains[0] : 1.0f);
+        gains[k][1] = _mm256_set1_ps(kGains > 0 ? r.gains[1] : 1.0f);
+        gains[k][2] = _mm256_set1_ps(kGains > 2 ? r.gains[2] : 1.0f);
+        inside = inside && positionsInside<kModulated>(r.pm, count, r.start, r.increment);
+    }
+    if (!inside) {
+        for (const PairRead& r : reads)
+            readTableAvx2<kModulated, true, kGains>(r.out, r.table, true, r.pm, count, r.start, r.increment, r.gains);
+        return;
+    }
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 unit = _mm256_set1_ps(1.0f);
+    const __m256 length = _mm256_set1_ps(float(WaveTableOsc::kTableLength));
+    __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (unsigned i = 0; i < count; i += 8) {
+        const __m256 offset = _mm256_cvtepi32_ps(lane);
+        lane = _mm256_add_epi32(lane, _mm256_set1_epi32(8));
+        for (unsigned k = 0; k < K; ++k) {
+            __m256 q = _mm256_add_ps(first[k], _mm256_mul_ps(step[k], offset));
+            if constexpr (kModulated)
+                q = _mm256_add_ps(q, _mm256_loadu_ps(pm[k] + i));
+            // wrapPosition's masks from float comparisons, which here raise nothing as every value
+            // is finite: the floor lies one under the truncation where d is below 0 (not -0); w must
+            // lie in [0, 1), -0 included (it equals 0), as d + 1 may round up to 1.
+            const __m256 d = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
+            const __m256 w = _mm256_blendv_ps(d, _mm256_add_ps(d, unit), _mm256_cmp_ps(d, zero, _CMP_LT_OQ));
+            const __m256 valid =
+                _mm256_and_ps(_mm256_cmp_ps(w, zero, _CMP_GE_OQ), _mm256_cmp_ps(w, unit, _CMP_LT_OQ));
+            const __m256 x = _mm256_mul_ps(_mm256_and_ps(w, valid), length);
+            const __m256i j = _mm256_cvttps_epi32(x);
+            const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(j));
+            std::int32_t at[8];
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), j);
+            const auto pairs = [&](int m) {
+                return Platform::Vdsp::loadFloatPairs(table[k] + at[m], table[k] + at[m + 1]);
+            };
+            const __m256 q01 = _mm256_castpd_ps(_mm256_set_m128d(pairs(4), pairs(0)));
+            const __m256 q23 = _mm256_castpd_ps(_mm256_set_m128d(pairs(6), pairs(2)));
+            const __m256 a = _mm256_shuffle_ps(q01, q23, 0x88);
+            const __m256 b = _mm256_shuffle_ps(q01, q23, 0xdd);
+            __m256 y = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(unit, f), a), _mm256_mul_ps(f, b));
+            if constexpr (kGains > 0) {
+                y = _mm256_mul_ps(y, gains[k][0]);
+                y = _mm256_mul_ps(y, gains[k][1]);
+                if constexpr (kGains > 2)
+                    y = _mm256_mul_ps(y, gains[k][2]);
+            }
+            _mm256_storeu_ps(out[k] + i, y);
+        }
+    }
+}
+
+template <bool kModulated, int kGains, unsigned K>
+[[gnu::target("avx2")]] void readPairsInRegisters(const PairRead (&reads)[K], unsigned count)
+{
+    readPairsBody<kModulated, kGains, K>(reads, count);
+}
+
+// One read alone, its arguments in registers.
 template <bool kModulated, int kGains>
 [[gnu::target("avx2")]] void readPairsInRegisters(float* out, const float* table, const float* pm, unsigned count,
                                                   float start, float increment, const float* gains)
 {
-    // Read before the first store, which could otherwise be taken to change them.
-    const __m256 gain0 = _mm256_set1_ps(kGains > 0 ? gains[0] : 1.0f);
-    const __m256 gain1 = _mm256_set1_ps(kGains > 0 ? gains[1] : 1.0f);
-    const __m256 gain2 = _mm256_set1_ps(kGains > 2 ? gains[2] : 1.0f);
-    if (!positionsInside<kModulated>(pm, count, start, increment))
-        return readTableAvx2<kModulated, true, kGains>(out, table, true, pm, count, start, increment, gains);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 unit = _mm256_set1_ps(1.0f);
-    const __m256 length = _mm256_set1_ps(float(WaveTableOsc::kTableLength));
-    const __m256 first = _mm256_set1_ps(start);
-    const __m256 step = _mm256_set1_ps(increment);
-    __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (unsigned i = 0; i < count; i += 8) {
-        __m256 q = _mm256_add_ps(first, _mm256_mul_ps(step, _mm256_cvtepi32_ps(lane)));
-        if constexpr (kModulated)
-            q = _mm256_add_ps(q, _mm256_loadu_ps(pm + i));
-        lane = _mm256_add_epi32(lane, _mm256_set1_epi32(8));
-        // wrapPosition's masks from float comparisons, which here raise nothing as every value is
-        // finite: the floor lies one under the truncation where d is below 0 (not -0); w must lie
-        // in [0, 1), -0 included (it equals 0), as d + 1 may round up to 1.
-        const __m256 d = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
-        const __m256 w = _mm256_blendv_ps(d, _mm256_add_ps(d, unit), _mm256_cmp_ps(d, zero, _CMP_LT_OQ));
-        const __m256 valid = _mm256_and_ps(_mm256_cmp_ps(w, zero, _CMP_GE_OQ), _mm256_cmp_ps(w, unit, _CMP_LT_OQ));
-        const __m256 x = _mm256_mul_ps(_mm256_and_ps(w, valid), length);
-        const __m256i j = _mm256_cvttps_epi32(x);
-        const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(j));
-        std::int32_t at[8];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), j);
-        const auto pairs = [&](int k) { return Platform::Vdsp::loadFloatPairs(table + at[k], table + at[k + 1]); };
-        const __m256 q01 = _mm256_castpd_ps(_mm256_set_m128d(pairs(4), pairs(0)));
-        const __m256 q23 = _mm256_castpd_ps(_mm256_set_m128d(pairs(6), pairs(2)));
-        const __m256 a = _mm256_shuffle_ps(q01, q23, 0x88);
-        const __m256 b = _mm256_shuffle_ps(q01, q23, 0xdd);
-        __m256 y = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(unit, f), a), _mm256_mul_ps(f, b));
-        if constexpr (kGains > 0) {
-            y = _mm256_mul_ps(y, gain0);
-            y = _mm256_mul_ps(y, gain1);
-            if constexpr (kGains > 2)
-                y = _mm256_mul_ps(y, gain2);
-        }
-        _mm256_storeu_ps(out + i, y);
-    }
+    const PairRead read[1] = {{out, table, pm, start, increment, gains}};
+    readPairsBody<kModulated, kGains, 1>(read, count);
 }
 #endif
 
@@ -416,22 +467,30 @@ void WaveTableOsc::process(float* out, unsigned n, float sampleRate)
     process(out, nullptr, n, sampleRate);
 }
 
-// A block at plain_'s pitch: one segment, the sync phase running alongside; kGains > 0 scales it
-// (unmodulated and interpolated only, see processScaled). Inline in process(), whose usual block it
-// is. The phases move before the reads, which depend on none of it: the reads are then the call the
-// block ends with, which takes no frame of the caller's (and no registers kept across it).
+// Moves the phases over a block of n at plain_'s pitch, the sync phase running alongside, and
+// answers the phase the block's reads start from.
+[[gnu::always_inline]] inline float WaveTableOsc::advancePlain(unsigned n)
+{
+    if (!std::isfinite(syncPhase_))
+        syncPhase_ = 0.0f;
+    const float start = phase_ + readShift_;
+    phase_ = wrapAdvancedPhase(phase_ + plain_.increment * float(n));
+    syncPhase_ += float(n) * plain_.increment;
+    if (!std::isfinite(syncPhase_))
+        syncPhase_ = 0.0f;
+    return start;
+}
+
+// A block at plain_'s pitch: one segment; kGains > 0 scales it (unmodulated and interpolated only,
+// see processScaled). Inline in process(), whose usual block it is. The phases move before the
+// reads, which depend on none of it: the reads are then the call the block ends with, which takes
+// no frame of the caller's (and no registers kept across it).
 template <int kGains>
 [[gnu::always_inline]] inline void WaveTableOsc::renderPlain(float* out, const float* pm, unsigned n,
                                                              const float* gains)
 {
-    if (!std::isfinite(syncPhase_))
-        syncPhase_ = 0.0f;
+    const float start = advancePlain(n);
     const float increment = plain_.increment;
-    const float start = phase_ + readShift_;
-    phase_ = wrapAdvancedPhase(phase_ + increment * float(n));
-    syncPhase_ += float(n) * increment;
-    if (!std::isfinite(syncPhase_))
-        syncPhase_ = 0.0f;
     const float* table = plain_.table;
     if constexpr (kGains > 0)
         return readTable<false, true, kGains>(out, table, guarded_, nullptr, n, start, increment, gains);
@@ -440,6 +499,69 @@ template <int kGains>
                             : readTable<true, false>(out, table, guarded_, pm, n, start, increment);
     return interpolate_ ? readTable<false, true>(out, table, guarded_, pm, n, start, increment)
                         : readTable<false, false>(out, table, guarded_, pm, n, start, increment);
+}
+
+// Where every oscillator reads its guarded table at its known plain pitch, by whole vectors of wide
+// reads (the usual block of each, see readTable), the K reads go in one pass: the same samples,
+// with one read's set-up for all. Answers whether they did; else nothing has moved.
+template <bool kModulated, int kGains, unsigned K>
+bool WaveTableOsc::readTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
+                                const float* const (&pms)[K], unsigned n, float sampleRate,
+                                const float (&gains)[K][3])
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!wideReads || n == 0 || n % 8 != 0)
+        return false;
+    for (WaveTableOsc* osc : oscs)
+        if (!(osc->interpolate_ && osc->guarded_ && (osc->isPlainPitch(sampleRate) || osc->learnPlainPitch(sampleRate))))
+            return false;
+    PairRead reads[K];
+    for (unsigned k = 0; k < K; ++k) {
+        WaveTableOsc& osc = *oscs[k];
+        reads[k] = {outs[k], osc.plain_.table, pms[k], osc.advancePlain(n), osc.plain_.increment, gains[k]};
+    }
+    readPairsInRegisters<kModulated, kGains, K>(reads, n);
+    return true;
+#else
+    return false;
+#endif
+}
+
+template <unsigned K>
+void WaveTableOsc::processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
+                                   const float* const (&pms)[K], unsigned n, float sampleRate)
+{
+    const float none[K][3] = {};
+    if (!readTogether<true, 0, K>(oscs, outs, pms, n, sampleRate, none))
+        for (unsigned k = 0; k < K; ++k)
+            oscs[k]->process(outs[k], pms[k], n, sampleRate);
+}
+
+template <unsigned K>
+void WaveTableOsc::processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
+                                   float sampleRate)
+{
+    const float* const pms[K] = {};
+    const float none[K][3] = {};
+    if (!readTogether<false, 0, K>(oscs, outs, pms, n, sampleRate, none))
+        for (unsigned k = 0; k < K; ++k)
+            oscs[k]->process(outs[k], n, sampleRate);
+}
+
+template <unsigned K>
+void WaveTableOsc::processScaledTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
+                                         float sampleRate, const float (&first)[K], float second)
+{
+    const float* const pms[K] = {};
+    float gains[K][3];
+    for (unsigned k = 0; k < K; ++k) {
+        gains[k][0] = first[k];
+        gains[k][1] = second;
+        gains[k][2] = 1.0f;
+    }
+    if (!readTogether<false, 2, K>(oscs, outs, pms, n, sampleRate, gains))
+        for (unsigned k = 0; k < K; ++k)
+            oscs[k]->processScaled(outs[k], n, sampleRate, first[k], second);
 }
 
 void WaveTableOsc::process(float* out, const float* pm, unsigned n, float sampleRate)
@@ -571,5 +693,12 @@ void WaveTableOsc::renderSegment(float* out, const float* pm, unsigned count, fl
                      : readTable<false, false>(out, table, guarded_, pm, count, start, increment);
     phase_ = wrapPhase(phase_ + increment * float(count));
 }
+
+// The detuned copies of one oscillator render three at a time.
+template void WaveTableOsc::processTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3],
+                                              const float* const (&)[3], unsigned, float);
+template void WaveTableOsc::processTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3], unsigned, float);
+template void WaveTableOsc::processScaledTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3], unsigned,
+                                                    float, const float (&)[3], float);
 
 } // namespace Lumora::DSP::OSC

@@ -32,6 +32,19 @@ public:
     void processScaled(float* out, unsigned n, float sampleRate, float first, float second);
     void processScaled(float* out, unsigned n, float sampleRate, float first, float second, float third);
 
+    // K oscillators each rendering a block as its own process(outs[k], pms[k], n, sampleRate),
+    // process(outs[k], n, sampleRate) or processScaled(outs[k], n, sampleRate, first[k], second)
+    // would: where all of them read at the pitch of their last block, their reads go in one pass.
+    // An output is no other oscillator's modulation. K = 3.
+    template <unsigned K>
+    static void processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
+                                unsigned n, float sampleRate);
+    template <unsigned K>
+    static void processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n, float sampleRate);
+    template <unsigned K>
+    static void processScaledTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
+                                      float sampleRate, const float (&first)[K], float second);
+
     float frequency() const override { return frequency_; }
     void setFrequency(float frequency) override { frequency_ = frequency; }
     float syncFrequency() const override { return syncFrequency_; }
@@ -81,6 +94,10 @@ private:
                std::bit_cast<std::uint32_t>(syncFrequency_) == plain_.sync;
     }
     bool learnPlainPitch(float sampleRate);
+    float advancePlain(unsigned n);
+    template <bool kModulated, int kGains, unsigned K>
+    static bool readTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
+                             unsigned n, float sampleRate, const float (&gains)[K][3]);
     template <int kGains>
     void renderPlain(float* out, const float* pm, unsigned n, const float* gains);
     template <int kGains>

@@ -134,13 +134,12 @@ private:
                           osc.fm.pendingDecimation();
                       }) {
             bool pending[3];
+            renderStages(b, n, sampleRate, pending);
             Filter::BiquadFilter::DecimationJob jobs[3];
             unsigned count = 0;
-            for (int v = 0; v < 3; ++v) {
-                pending[v] = voices[v].render(b[v], n, sampleRate);
+            for (int v = 0; v < 3; ++v)
                 if (pending[v])
                     jobs[count++] = voices[v].fm.pendingDecimation();
-            }
             Filter::BiquadFilter::decimateTogether(jobs, count);
             for (int v = 0; v < 3; ++v)
                 if (pending[v])
@@ -148,6 +147,21 @@ private:
         } else {
             for (int v = 0; v < 3; ++v)
                 voices[v].process(b[v], n, sampleRate);
+        }
+    }
+
+    // The voices' render() stages, three at a time where T renders copies together.
+    void renderStages(float* const b[3], unsigned n, float sampleRate, bool (&pending)[3])
+    {
+        if constexpr (requires(T* const (&copies)[3], float* const (&outs)[3]) {
+                          T::renderTogether(copies, outs, n, sampleRate, pending);
+                      }) {
+            T* const copies[3] = {&voices[0], &voices[1], &voices[2]};
+            float* const outs[3] = {b[0], b[1], b[2]};
+            T::renderTogether(copies, outs, n, sampleRate, pending);
+        } else {
+            for (int v = 0; v < 3; ++v)
+                pending[v] = voices[v].render(b[v], n, sampleRate);
         }
     }
 

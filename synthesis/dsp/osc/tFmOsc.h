@@ -2,7 +2,10 @@
 
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/osc/Oversample.h"
+#include "synthesis/dsp/osc/WaveTableOsc.h"
 #include "synthesis/dsp/osc/iOsc.h"
+
+#include <concepts>
 
 
 namespace Lumora::DSP::OSC {
@@ -32,18 +35,48 @@ public:
             return;
         }
         float* mod = modulation.grow(n);
-        const float from = float(N) * previousIndex * previousIndex;
-        const float to = float(N) * index * index;
-        const float step = n > 1 ? (to - from) / float(n) : 0.0f;
-        if (!modulateAtHeldDepth(mod, n, sampleRate, n > 1 ? from : to, step)) {
+        const DepthRamp d = depthRamp(n);
+        if (!modulateAtHeldDepth(mod, n, sampleRate, n > 1 ? d.from : d.to, d.step)) {
             modulator.process(mod, n, sampleRate);
             if (n == 1)
-                mod[0] *= to;
+                mod[0] *= d.to;
             else if (n > 1)
-                Platform::Vdsp::rampMultiply(mod, from, step, mod, n);
+                Platform::Vdsp::rampMultiply(mod, d.from, d.step, mod, n);
         }
         carrier.process(out, mod, n, sampleRate);
         previousIndex = index;
+    }
+
+    // process() for K copies. Where every one modulates at a depth that holds over the block, the
+    // modulators' reads go in one pass and then the carriers' (see WaveTableOsc::processTogether);
+    // else each copy renders alone.
+    template <unsigned K>
+    static void processTogether(tFmOsc* const (&fms)[K], float* const (&outs)[K], unsigned n, float sampleRate)
+        requires std::derived_from<Carrier, WaveTableOsc> && std::derived_from<Modulator, WaveTableOsc>
+    {
+        float depths[K];
+        for (unsigned k = 0; k < K; ++k) {
+            if (!fms[k]->heldDepth(n, depths[k])) {
+                for (unsigned c = 0; c < K; ++c)
+                    fms[c]->process(outs[c], n, sampleRate);
+                return;
+            }
+        }
+        WaveTableOsc* modulators[K];
+        WaveTableOsc* carriers[K];
+        float* mods[K];
+        for (unsigned k = 0; k < K; ++k) {
+            modulators[k] = &fms[k]->modulator;
+            carriers[k] = &fms[k]->carrier;
+            mods[k] = fms[k]->modulation.grow(n);
+        }
+        WaveTableOsc::processScaledTogether(modulators, mods, n, sampleRate, depths, 1.0f);
+        const float* pms[K];
+        for (unsigned k = 0; k < K; ++k)
+            pms[k] = mods[k];
+        WaveTableOsc::processTogether(carriers, outs, pms, n, sampleRate);
+        for (tFmOsc* fm : fms)
+            fm->previousIndex = fm->index;
     }
 
     void restart(float phase) override
@@ -79,6 +112,29 @@ public:
     Modulator modulator;
 
 private:
+    struct DepthRamp {
+        float from;
+        float to;
+        float step;
+    };
+    // The depth N * index^2 across a block of n, from the last block's index to this one's.
+    DepthRamp depthRamp(unsigned n) const
+    {
+        const float from = float(N) * previousIndex * previousIndex;
+        const float to = float(N) * index * index;
+        return {from, to, n > 1 ? (to - from) / float(n) : 0.0f};
+    }
+
+    // Whether process() would render this block through modulateAtHeldDepth, and at which depth.
+    bool heldDepth(unsigned n, float& depth) const
+    {
+        if (n == 0 || (index == 0.0f && previousIndex == 0.0f))
+            return false;
+        const DepthRamp d = depthRamp(n);
+        depth = n > 1 ? d.from : d.to;
+        return d.step == 0.0f;
+    }
+
     // A depth that holds over the block (step 0, where every sample's depth from + i * step is
     // depth), or one sample (at the new depth), goes into the modulator's reads where it can scale
     // them: depth * 1 is depth, so the products are those of the ramp. Answers whether it did.

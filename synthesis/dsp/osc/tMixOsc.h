@@ -1,8 +1,11 @@
 #pragma once
 
 #include "synthesis/dsp/osc/Oversample.h"
+#include "synthesis/dsp/osc/WaveTableOsc.h"
 #include "synthesis/dsp/osc/iOsc.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
+
+#include <concepts>
 
 
 namespace Lumora::DSP::OSC {
@@ -29,15 +32,17 @@ public:
 
     void process(float* out, unsigned n, float sampleRate) override
     {
-        if (!(mix > 0.0f) && !(crossfader.lastWeightB() > 0.0f)) { // also NaN
+        switch (path()) {
+        case Path::PlainAlone:
             settleAt(0.0f);
             plain.process(out, n, sampleRate);
             return;
-        }
-        if (mix >= 1.0f && !(crossfader.lastWeightA() > 0.0f)) {
+        case Path::FmAlone:
             settleAt(1.0f);
             fm.process(out, n, sampleRate);
             return;
+        case Path::Both:
+            break;
         }
         float* p = plainBuffer.grow(n);
         float* f = fmBuffer.grow(n);
@@ -71,15 +76,17 @@ public:
     bool render(float* out, unsigned n, float sampleRate)
         requires requires(Fm& osc, float* buffer) { osc.render(buffer, 1u, 1.0f); }
     {
-        if (!(mix > 0.0f) && !(crossfader.lastWeightB() > 0.0f)) { // also NaN
+        switch (path()) {
+        case Path::PlainAlone:
             settleAt(0.0f);
             plain.process(out, n, sampleRate);
             return false;
-        }
-        if (mix >= 1.0f && !(crossfader.lastWeightA() > 0.0f)) {
+        case Path::FmAlone:
             settleAt(1.0f);
             fmOnly_ = true;
             return fm.render(out, n, sampleRate);
+        case Path::Both:
+            break;
         }
         fmOnly_ = false;
         float* p = plainBuffer.grow(n);
@@ -89,6 +96,43 @@ public:
             return true;
         crossfader.process(out, p, f, n, mix, kCurve);
         return false;
+    }
+
+    // render() for K copies, pending[k] answering for copy k. Where every one crossfades both
+    // paths, the plain waves render together (WaveTableOsc::processTogether), and so do the FM
+    // paths (Fm::renderTogether); else each copy renders alone.
+    template <unsigned K>
+    static void renderTogether(tMixOsc* const (&copies)[K], float* const (&outs)[K], unsigned n, float sampleRate,
+                               bool (&pending)[K])
+        requires std::derived_from<Plain, WaveTableOsc> &&
+                 requires(Fm* const (&fms)[K], float* const (&buffers)[K], bool (&flags)[K]) {
+                     Fm::renderTogether(fms, buffers, 1u, 1.0f, flags);
+                 }
+    {
+        for (const tMixOsc* copy : copies) {
+            if (copy->path() != Path::Both) {
+                for (unsigned k = 0; k < K; ++k)
+                    pending[k] = copies[k]->render(outs[k], n, sampleRate);
+                return;
+            }
+        }
+        WaveTableOsc* plains[K];
+        Fm* fms[K];
+        float* p[K];
+        float* f[K];
+        for (unsigned k = 0; k < K; ++k) {
+            tMixOsc& copy = *copies[k];
+            copy.fmOnly_ = false;
+            plains[k] = &copy.plain;
+            fms[k] = &copy.fm;
+            p[k] = copy.plainBuffer.grow(n);
+            f[k] = copy.fmBuffer.grow(n);
+        }
+        WaveTableOsc::processTogether(plains, p, n, sampleRate);
+        Fm::renderTogether(fms, f, n, sampleRate, pending);
+        for (unsigned k = 0; k < K; ++k)
+            if (!pending[k])
+                copies[k]->crossfader.process(outs[k], p[k], f[k], n, copies[k]->mix, kCurve);
     }
     void finish(float* out, unsigned n)
     {
@@ -129,6 +173,18 @@ public:
     Crossfader crossfader;
 
 private:
+    enum class Path { PlainAlone, FmAlone, Both };
+
+    // The paths a block renders: an end of the mix that the crossfade has glided to plays alone.
+    Path path() const
+    {
+        if (!(mix > 0.0f) && !(crossfader.lastWeightB() > 0.0f)) // also NaN
+            return Path::PlainAlone;
+        if (mix >= 1.0f && !(crossfader.lastWeightA() > 0.0f))
+            return Path::FmAlone;
+        return Path::Both;
+    }
+
     // Whether the block render() began plays the FM path alone.
     bool fmOnly_ = false;
 

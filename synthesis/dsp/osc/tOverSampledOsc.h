@@ -40,12 +40,38 @@ public:
             return false;
         }
         const unsigned F = factor(mode);
-        const unsigned total = n * F;
-        float* buffer = oversampled.grow(total);
-        inner.process(buffer, total, sampleRate * float(F));
-        designDecimator(F);
-        pending_ = {&decimator, out, buffer, total, F};
+        inner.process(awaitDecimation(out, n, F), n * F, sampleRate * float(F));
         return true;
+    }
+
+    // render() for K copies, pending[k] answering for copy k. Where all oversample alike, their
+    // inner oscillators render together (T::processTogether); else each copy renders alone.
+    template <unsigned K>
+    static void renderTogether(tOverSampledOsc* const (&copies)[K], float* const (&outs)[K], unsigned n,
+                               float sampleRate, bool (&pending)[K])
+    {
+        if constexpr (requires(T* const (&inners)[K], float* const (&buffers)[K]) {
+                          T::processTogether(inners, buffers, n, sampleRate);
+                      }) {
+            const std::uint32_t mode = copies[0]->mode;
+            bool alike = mode != OVERSAMPLE_NONE;
+            for (const tOverSampledOsc* copy : copies)
+                alike = alike && copy->mode == mode;
+            if (alike) {
+                const unsigned F = factor(mode);
+                T* inners[K];
+                float* buffers[K];
+                for (unsigned k = 0; k < K; ++k) {
+                    inners[k] = &copies[k]->inner;
+                    buffers[k] = copies[k]->awaitDecimation(outs[k], n, F);
+                    pending[k] = true;
+                }
+                T::processTogether(inners, buffers, n * F, sampleRate * float(F));
+                return;
+            }
+        }
+        for (unsigned k = 0; k < K; ++k)
+            pending[k] = copies[k]->render(outs[k], n, sampleRate);
     }
     const Filter::BiquadFilter::DecimationJob& pendingDecimation() const { return pending_; }
 
@@ -63,6 +89,17 @@ public:
     Filter::BiquadFilter decimator;
 
 private:
+    // The buffer the inner oscillator renders a block of n into at factor F, its decimation into
+    // out left to do (pendingDecimation()).
+    float* awaitDecimation(float* out, unsigned n, unsigned F)
+    {
+        const unsigned total = n * F;
+        float* buffer = oversampled.grow(total);
+        designDecimator(F);
+        pending_ = {&decimator, out, buffer, total, F};
+        return buffer;
+    }
+
     // The decimator's low pass at the output's Nyquist frequency. Only the factor moves it, and a
     // design it already holds would change nothing: a block at the factor of the last one skips it.
     void designDecimator(unsigned F)

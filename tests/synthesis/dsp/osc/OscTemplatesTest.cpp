@@ -419,6 +419,91 @@ TEST(DetunedOsc, VoicesDecimatedTogetherSoundAsEachAlone)
     }
 }
 
+TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
+{
+    // The group renders its copies together where all three can (their table reads in one pass);
+    // copies rendering alone, each through its own process(), give the samples it must match.
+    // Most blocks move nothing, as within a span; the others move a setting of every copy or of one.
+    using Voice = tMixOsc<SawOsc, tOverSampledOsc<tFmOsc<SawOsc, SineOsc, 4>>>;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (bool wide : {true, false}) {
+        if (WaveTableOsc::allowWideReads(wide) != wide)
+            continue;
+        std::mt19937 rng(35);
+        const auto pick = [&](std::initializer_list<float> values) { return values.begin()[rng() % values.size()]; };
+        VoiceOsc<SawOsc> group;
+        Voice alone[3];
+        group.reserve(300);
+        group.shapingValues[0] = 0.4f;
+        for (int v = 0; v < 3; ++v) {
+            alone[v].reserve(300);
+            group.voices[v].mix = alone[v].mix = 0.5f;
+        }
+        float frequency = 330.0f;
+        std::vector<float> out(300), want(300);
+        for (int b = 0; b < 600; ++b) {
+            const int only = int(rng() % 4); // 3: every copy
+            const auto each = [&](auto&& set) {
+                for (int v = 0; v < 3; ++v)
+                    if (only == 3 || only == v) {
+                        set(group.voices[v]);
+                        set(alone[v]);
+                    }
+            };
+            switch (rng() % 12) {
+            case 0:
+                frequency = pick({110.0f, 330.0f, 331.5f, 4000.0f, 30000.0f, 0.0f, -50.0f, nan});
+                break;
+            case 1: {
+                const float mix = pick({0.0f, 0.3f, 0.5f, 1.0f, -1.0f, nan});
+                each([&](Voice& osc) { osc.mix = mix; });
+                break;
+            }
+            case 2: {
+                const float index = pick({0.0f, 0.2f, 0.548f, 1.0f, nan, inf});
+                each([&](Voice& osc) { osc.fm.inner.index = index; });
+                break;
+            }
+            case 3: {
+                const std::uint32_t mode = rng() % 3;
+                each([&](Voice& osc) { osc.fm.mode = mode; });
+                break;
+            }
+            case 4: {
+                const float shift = pick({0.0f, 0.25f, -0.7f, 3.0e9f, inf, nan});
+                each([&](Voice& osc) { osc.setShiftPhase(shift); });
+                break;
+            }
+            case 5: {
+                const float sync = pick({0.0f, 100.0f, 330.0f});
+                each([&](Voice& osc) { osc.setSyncFrequency(sync); });
+                break;
+            }
+            case 6: {
+                const float phase = pick({0.0f, 0.5f, 7.25f, nan});
+                each([&](Voice& osc) { osc.restart(phase); });
+                break;
+            }
+            default:
+                break;
+            }
+            group.setFrequency(frequency);
+            for (int v = 0; v < 3; ++v)
+                alone[v].setFrequency(group.voices[v].frequency());
+            // Whole vectors of eight half the time, as the reads taken together need.
+            const unsigned n = rng() % 2 ? 8 * (1 + rng() % 37) : 1 + rng() % 300;
+            group.process(out.data(), n, 48000.0f);
+            for (int v = 0; v < 3; ++v) {
+                alone[v].process(want.data(), n, 48000.0f);
+                ASSERT_EQ(0, std::memcmp(group.buffers[v].data(), want.data(), n * sizeof(float)))
+                    << "wide " << wide << " block " << b << " of " << n << " voice " << v;
+            }
+        }
+    }
+    WaveTableOsc::allowWideReads(true);
+}
+
 TEST(VoiceOscillators, EveryQualityPlaysTheNoteAndNoSettingGivesNaN)
 {
     Lumora::DSP::ScopedFlushDenormals guard;
