@@ -243,14 +243,50 @@ float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::ui
     levels_.clear();
     total_ = n;
     span_ = n;
+    left_.length = 0;
     pendingStart_ = {s, cycle_, step.phase, end, true};
     pendingEnd_.workedOut = true;
     return end;
 }
 
+inline void LFO::leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart)
+{
+    if (n == 0 || !pure_) {
+        if (keepStart)
+            processLeavingLevels(n, sampleRate, 0.0f, sampleTime);
+        else
+            advanceLeavingEnd(0, n, sampleRate, 0.0f, sampleTime);
+        return;
+    }
+    movePhase(sampleRate, sampleTime);
+    levels_.clear();
+    left_ = {n, keepStart};
+}
+
+void LFO::leaveBlocks(LFO* const* lfos, std::size_t count, unsigned n, float sampleRate, std::uint64_t sampleTime,
+                      bool keepStart)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        lfos[i]->leaveBlock(n, sampleRate, sampleTime, keepStart);
+}
+
+// The phase, cycle and increment still stand where the left block's step put them, at shape 0.
+void LFO::writeLeftRecord() const
+{
+    const std::uint32_t n = left_.length;
+    const float phase = shiftedPhase();
+    left_.length = 0;
+    total_ = n;
+    span_ = n;
+    pendingStart_ = {0.0f, cycle_, phase, 0.0f, left_.keepStart};
+    pendingEnd_ = {false, 0.0f, n, 0.0f, cycle_, phase, static_cast<float>(increment_)};
+}
+
 // The record has room for a span from construction on, so this allocates nothing.
 void LFO::workOutStart() const
 {
+    if (left_.length != 0)
+        writeLeftRecord();
     if (!pendingStart_.pending) {
         const float end = levelAt(pendingEnd_);
         clearPending();

@@ -40,9 +40,18 @@ public:
     WaveGenelator* waveGenelator() const { return current_; }
 
     void setWavelength(float secondsPerCycle) { wavelength_ = secondsPerCycle; }
-    void setPhaseShift(float cycles) { phaseShift_ = cycles; }
+    // A block that leaveBlocks left is recorded first, at the phase it ended on.
+    void setPhaseShift(float cycles)
+    {
+        leftEnd();
+        phaseShift_ = cycles;
+    }
     // Phase back to 0; the cycle number and the last sample time stay.
-    void restart() { phase_ = 0.0f; }
+    void restart()
+    {
+        leftEnd();
+        phase_ = 0.0f;
+    }
 
     // One span of n samples; out may be null. sampleTime: the engine clock's sample count at the
     // span's first sample.
@@ -130,8 +139,25 @@ public:
         levels_.clear();
         total_ = n;
         span_ = n;
+        left_.length = 0;
         pendingStart_ = {s, cycle_, phase, 0.0f, true};
         pendingEnd_ = {false, 0.0f, n, s, cycle_, phase, static_cast<float>(increment_)};
+        return pendingEnd_;
+    }
+    // As processLeavingLevels (keepStart) or advanceLeavingEnd, for each LFO of a group, over the
+    // same block of one span (n at most the span length), at shape 0 and without the answer: only
+    // the phases move. The records they would leave are written when first read (leftEnd, level(),
+    // level(i), slope()), which mostly never happens: the instrument's shared LFOs take this every
+    // short block, and their levels are read only where a voice's span opens, their ends only by
+    // the read-back. One call for the group, each step inline in it.
+    static void leaveBlocks(LFO* const* lfos, std::size_t count, unsigned n, float sampleRate,
+                            std::uint64_t sampleTime, bool keepStart);
+    // The end point of the last block, its record written if leaveBlocks left it: the end point
+    // processLeavingLevels or advanceLeavingEnd would have answered.
+    const EndPoint& leftEnd() const
+    {
+        if (left_.length != 0)
+            writeLeftRecord();
         return pendingEnd_;
     }
 
@@ -191,6 +217,7 @@ private:
     // starting at the generators' phase `phase`, once the phase has moved.
     const EndPoint& leaveEnd(unsigned n, unsigned length, float shape, float phase)
     {
+        left_.length = 0;
         pendingStart_.pending = false;
         pendingEnd_ = {false, 0.0f, length, clampedShape(shape), cycle_, phase, static_cast<float>(increment_)};
         levels_.clear();
@@ -198,6 +225,10 @@ private:
         span_ = n;
         return pendingEnd_;
     }
+    // leaveBlocks for this LFO.
+    void leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart);
+    // The record of the block leaveBlock left, as processLeavingLevels or advanceLeavingEnd writes it.
+    void writeLeftRecord() const;
     // advanceToStart's answer for a pure generator once the phase has moved.
     float startAt(const Step& step, unsigned n, float shape);
     // The generators' phase for the phase in force, the shift added.
@@ -208,13 +239,15 @@ private:
     // Works out a level left for its first reader: a start (processStartOnRead), an end
     // (advanceLeavingEnd) or both (processLeavingLevels).
     void workOutStart() const;
-    bool isPending() const { return pendingStart_.pending || !pendingEnd_.workedOut; }
+    bool isPending() const { return pendingStart_.pending || !pendingEnd_.workedOut || left_.length != 0; }
     void clearPending() const
     {
+        left_.length = 0;
         pendingStart_.pending = false;
         pendingEnd_.workedOut = true;
     }
-    float emptyLevel(unsigned i) const;
+    // Out of line, so that the voices' reads of a written record stay as short as they were.
+    [[gnu::noinline]] float emptyLevel(unsigned i) const;
     // The record of a block whose end was worked out: level in it, marked worked out.
     const EndPoint& workedOutEnd(float level);
 
@@ -248,8 +281,15 @@ private:
     // A block's end left by advanceLeavingEnd (pendingStart_ is then not pending) or by
     // processLeavingLevels.
     mutable EndPoint pendingEnd_{};
-    std::uint32_t total_ = 0;
-    std::uint32_t span_ = 0;
+    // A block of `length` samples (0: none) that leaveBlock left, its record not written yet: the
+    // phase, cycle and increment it ends on are this LFO's own until its next call.
+    struct LeftBlock {
+        std::uint32_t length = 0;
+        bool keepStart = false;
+    };
+    mutable LeftBlock left_;
+    mutable std::uint32_t total_ = 0;
+    mutable std::uint32_t span_ = 0;
 };
 
 } // namespace Lumora::DSP

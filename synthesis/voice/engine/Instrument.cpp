@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "engine/clock/Clock.h"
 #include "engine/synth/iSynthAudioEngine.h"
@@ -91,6 +92,10 @@ void Instrument::runSharedLFOs(unsigned frames, float sampleRate, const Clock& c
         Module::followLFORate(filterLFO_, parameters_.filter.lfo);
     }
     const std::uint64_t time = clock.sampleTime();
+    if (frames <= Module::kControlBlock) {
+        leaveSharedLFOBlock(frames, sampleRate, time, levelsRead);
+        return;
+    }
     if (!levelsRead) {
         Module::advanceLFO(frames, sampleRate, time, pitchLFO_, pitchLFOLevel_);
         Module::advanceLFO(frames, sampleRate, time, oscLFO_, oscLFOLevel_);
@@ -102,6 +107,21 @@ void Instrument::runSharedLFOs(unsigned frames, float sampleRate, const Clock& c
     Module::runLFO(frames, sampleRate, time, oscLFO_, oscLFOLevel_);
     Module::runLFO(frames, sampleRate, time, resonatorLFO_, resonatorLFOLevel_);
     Module::runLFO(frames, sampleRate, time, filterLFO_, filterLFOLevel_);
+}
+
+// A block of one span moves the phases alone: the voices read the levels only where a span of theirs
+// opens, and the read-back, which only a screen reads, is left at the end of each control span of the
+// clock (and of every block of a span or longer), a level the LFO really had at most a span ago.
+void Instrument::leaveSharedLFOBlock(unsigned frames, float sampleRate, std::uint64_t time, bool levelsRead) {
+    DSP::LFO* const lfos[] = {&pitchLFO_, &oscLFO_, &resonatorLFO_, &filterLFO_};
+    DSP::LFO::leaveBlocks(lfos, std::size(lfos), frames, sampleRate, time, levelsRead);
+    if (time % Module::kControlBlock + frames < Module::kControlBlock) {
+        return;
+    }
+    pitchLFOLevel_.store(pitchLFO_.leftEnd());
+    oscLFOLevel_.store(oscLFO_.leftEnd());
+    resonatorLFOLevel_.store(resonatorLFO_.leftEnd());
+    filterLFOLevel_.store(filterLFO_.leftEnd());
 }
 
 // Nothing sounds, nothing is sent and the chain's output is silence (see processEffectChain):

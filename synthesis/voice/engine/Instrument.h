@@ -115,6 +115,8 @@ private:
     unsigned currentEngineVersion() const;
     // The four shared LFOs over the block; levelsRead false where no voice reads their levels.
     void runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead);
+    // runSharedLFOs of a block of at most a span, at the clock's sample count time.
+    void leaveSharedLFOBlock(unsigned frames, float sampleRate, std::uint64_t time, bool levelsRead);
 
     void processEffectChain(float* left, float* right, const float* mono, unsigned frames, float sampleRate,
                             const Clock& clock, unsigned version);

@@ -323,6 +323,100 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
     }
 }
 
+// A group's blocks left by leaveBlocks read, bit for bit, as the same blocks run one LFO at a time
+// (processLeavingLevels where the start is kept, advanceLeavingEnd where not): over a seeded walk of
+// block lengths with longer blocks taken the other ways between, wavelengths (NaN, infinite, zero among them),
+// shifts and restarts moved between blocks, a clock that goes back, and reads in any order or none.
+// Every shape; the stateful ones render as before.
+TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
+{
+    struct Run {
+        std::vector<std::uint32_t> bits;
+        void add(float v) { bits.push_back(std::bit_cast<std::uint32_t>(v)); }
+    };
+    constexpr float kOddValues[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                    0.0f, -0.5f};
+    const auto run = [&](bool grouped) {
+        std::array<std::unique_ptr<LFO>, LFO::WaveformCount> lfos;
+        std::array<LFO*, LFO::WaveformCount> group{};
+        for (unsigned t = 0; t < LFO::WaveformCount; ++t) {
+            lfos[t] = std::make_unique<LFO>(static_cast<LFO::WAVEFORM_TYPE>(t));
+            lfos[t]->setWavelength(0.003f * float(t + 1)); // cycles of 144 samples and up end inside blocks
+            group[t] = lfos[t].get();
+        }
+        std::srand(7); // the random shapes draw from the shared generator
+        std::uint32_t seed = 12345;
+        const auto next = [&seed](std::uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % range;
+        };
+        Run r;
+        std::uint64_t time = 500;
+        for (int b = 0; b < 3000; ++b) {
+            const unsigned n = next(8) == 0 ? 129 + next(172) : 1 + next(128);
+            const bool keepStart = next(2) == 0;
+            std::vector<LFO::EndPoint> answered(lfos.size());
+            if (n > 128) {
+                const unsigned how = next(3);
+                for (auto& lfo : lfos) {
+                    if (how == 0)
+                        lfo->blockProcess(nullptr, 128, n, kRate, 0.0f, time);
+                    else if (how == 1)
+                        lfo->advanceLeavingEnd(128, n, kRate, 0.0f, time);
+                    else
+                        lfo->processStartOnRead(n, kRate, 0.0f, time);
+                }
+            } else if (grouped) {
+                LFO::leaveBlocks(group.data(), group.size(), n, kRate, time, keepStart);
+            } else {
+                for (std::size_t i = 0; i < lfos.size(); ++i)
+                    answered[i] = keepStart ? lfos[i]->processLeavingLevels(n, kRate, 0.0f, time)
+                                            : lfos[i]->advanceLeavingEnd(128, n, kRate, 0.0f, time);
+            }
+            for (std::size_t i = 0; i < lfos.size(); ++i) {
+                LFO& lfo = *lfos[i];
+                if (n <= 128 && next(2) == 0)
+                    r.add(lfo.levelAt(grouped ? lfo.leftEnd() : answered[i]));
+                switch (next(6)) {
+                case 0:
+                    r.add(lfo.level());
+                    break;
+                case 1:
+                    r.add(lfo.level(next(n)));
+                    break;
+                case 2:
+                    r.add(lfo.slope().first);
+                    r.add(lfo.slope().second);
+                    break;
+                case 3: // moved before any read: the block reads as it was left
+                    lfo.setPhaseShift(next(4) == 0 ? kOddValues[next(4)] : float(next(1000)) / 500.0f - 1.0f);
+                    r.add(lfo.level(next(n)));
+                    break;
+                case 4:
+                    lfo.restart();
+                    r.add(lfo.slope().second);
+                    break;
+                default:
+                    break; // never read
+                }
+                if (next(16) == 0)
+                    lfo.setWavelength(next(3) == 0 ? kOddValues[next(4)] : 0.001f + float(next(1000)) / 1000.0f);
+                r.add(lfo.phase());
+                r.add(lfo.cycleNumber());
+            }
+            time = next(200) == 0 ? time / 2 : time + n;
+        }
+        return r;
+    };
+    const Run expected = run(false);
+    const Run actual = run(true);
+    ASSERT_EQ(actual.bits.size(), expected.bits.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.bits.size(); ++i)
+        differing += actual.bits[i] != expected.bits[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "of " << expected.bits.size();
+}
+
 TEST(Lfo, RestartAndClockReset)
 {
     LFO lfo(LFO::TriangleSaw);
