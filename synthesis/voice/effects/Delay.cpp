@@ -99,12 +99,12 @@ void Delay::send(unsigned frames, const float* inL, const float* inR, const Para
 // Both the inputs and the tempo are compared every block (the key takes its inputs even when the
 // tempo alone moved). A tempo that is NaN never matches and is worked out every block. Without a
 // value stored since the last read the key would find its inputs as they were.
-bool Delay::followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& p)
+Delay::Change Delay::followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& p)
 {
     const double bpm = clock.bpm();
     const bool tempoMoved = !(bpm == bpm_);
     if (!reads_.due(&p, sampleRate) && !tempoMoved)
-        return false;
+        return Change::None;
     const float timeModRate = p.timeModLfo.rate.normalizedValue();
     const float filterRate = p.filter.lfo.rate.normalizedValue();
     const float feedbackSetting = p.feedback.normalizedValue();
@@ -115,7 +115,7 @@ bool Delay::followSettings(float sampleRate, const Clock& clock, const Parameter
         settingsKey_.changed({timeModRate, filterRate, p.timeL.normalizedValue(), p.timeR.normalizedValue(),
                               feedbackSetting, crossSetting, hiDampSetting, hpf, sampleRate});
     if (!settingsMoved && !tempoMoved)
-        return false;
+        return Change::Read;
     bpm_ = bpm;
     timeLfo_.setWavelength(rateWavelength(clamp01(timeModRate), kShortestWavelength));
     timeLfo_.setPhaseShift(0.0f);
@@ -137,7 +137,7 @@ bool Delay::followSettings(float sampleRate, const Clock& clock, const Parameter
     }
     highPassCutoff_ = cutoffCurve(clamp01(hpf) * 0.8f);
     glideFrames_ = glideFrames(sampleRate);
-    return true;
+    return Change::Moved;
 }
 
 void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p)
@@ -193,16 +193,21 @@ float Delay::runFilterLfo(unsigned frames, float sampleRate, const Clock& clock,
 {
     wet_.setTarget(unit(f.wet), glideFrames_);
     const float wet = wet_.target();
+    moveFilterLfo(frames, sampleRate, clock, onEchoes && filterSectionRuns(f, wet));
+    return wet;
+}
+
+void Delay::moveFilterLfo(unsigned frames, float sampleRate, const Clock& clock, bool startRead)
+{
     const std::uint64_t time = clock.sampleTime();
     if (frames > kControlBlock) {
         filterLfo_.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, time);
         filterRateOutput_.store(filterLfo_.level());
-    } else if (onEchoes && filterSectionRuns(f, wet)) {
+    } else if (startRead) {
         filterRateOutput_.store(filterLfo_.advanceToStart(frames, sampleRate, 0.0f, time));
     } else {
         filterRateOutput_.store(filterLfo_.advanceLeavingStart(frames, sampleRate, 0.0f, time));
     }
-    return wet;
 }
 
 // Crossfades the echoes with their filtered copies along the wet amount's glide.
@@ -341,8 +346,7 @@ void Delay::rest(unsigned frames, float sampleRate, const Clock& clock, const Pa
                  bool settingsMoved)
 {
     if (restsAsBefore(p, settingsMoved)) {
-        runTimeLfo(frames, sampleRate, clock, 0.0f);
-        runFilterLfo(frames, sampleRate, clock, p.filter, false);
+        holdRest(frames, sampleRate, clock);
         return;
     }
     if (!rest_.cleared)
@@ -369,6 +373,29 @@ bool Delay::restSettled(const Parameters::Delay& p) const
     const auto settled = [](float settledFor, float target) { return !std::isnan(settledFor) && settledFor == target; };
     return unit(p.timeModDepth) == 0.0f && !sendGain_.gliding() && sendGain_.value() == 0.0f && sendStandsAt(0.0f) &&
            settled(settledTimeL_, targetTimeL_) && settled(settledTimeR_, targetTimeR_) && !wet_.gliding();
+}
+
+// A settled rest moves only the LFOs. The wet amount's glide stands on its setting's value, and is
+// aimed at it again as a block reading it would aim it (which, after an idle block, takes it at once).
+void Delay::holdRest(unsigned frames, float sampleRate, const Clock& clock)
+{
+    runTimeLfo(frames, sampleRate, clock, 0.0f);
+    wet_.setTarget(wet_.target(), glideFrames_);
+    moveFilterLfo(frames, sampleRate, clock, false);
+}
+
+// A block with no value stored since the last read, the tempo and sample rate as they were, after a
+// settled rest: the send, the time modulation's depth and the filter's wet amount are those the
+// last block rested on (restsAsBefore held for them), so it rests as before without reading them
+// again. A rest no longer allowed does not, nor one whose filter section was switched (a switch,
+// not a parameter, moves no generation).
+bool Delay::restHeld(Change change, unsigned frames, float sampleRate, const Clock& clock,
+                     const Parameters::Delay& p)
+{
+    if (change != Change::None || !settledRest_ || !rest_.allowed || p.filter.enabled != settledFilterEnabled_)
+        return false;
+    holdRest(frames, sampleRate, clock);
+    return true;
 }
 
 // Settings that moved (times, tempo, sample rate), a time modulation, a new wet amount or a filter
@@ -416,8 +443,9 @@ void Delay::idle(unsigned frames, float sampleRate, const Clock& clock, Paramete
 {
     if (!p.enabled || !isUsableSampleRate(sampleRate))
         return;
-    const bool settingsMoved = followSettings(sampleRate, clock, p);
-    idleBlock(frames, sampleRate, clock, p, engineVersion, settingsMoved);
+    const Change change = followSettings(sampleRate, clock, p);
+    if (!restHeld(change, frames, sampleRate, clock, p))
+        idleBlock(frames, sampleRate, clock, p, engineVersion, change == Change::Moved);
     // Nothing has been heard, so there is nothing to glide from: the next setting is taken at
     // once (the gain stages still ramp over the block from their last gains).
     sendGain_.snapNext();
@@ -452,11 +480,16 @@ void Delay::process(float* outL, float* outR, const float* inL, const float* inR
         passThrough(outL, outR, inL, inR, frames);
         return;
     }
-    const bool settingsMoved = followSettings(sampleRate, clock, p);
+    const Change change = followSettings(sampleRate, clock, p);
+    if (restHeld(change, frames, sampleRate, clock, p)) {
+        addSilence(outL, inL, frames);
+        addSilence(outR, inR, frames);
+        return;
+    }
     const float s = unit(p.send);
     rest_.resting = canRest(s * s);
     if (rest_.resting) {
-        rest(frames, sampleRate, clock, p, settingsMoved);
+        rest(frames, sampleRate, clock, p, change == Change::Moved);
         addSilence(outL, inL, frames);
         addSilence(outR, inR, frames);
         return;

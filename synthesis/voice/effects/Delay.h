@@ -85,10 +85,12 @@ public:
     void allowRest(bool allowed) { rest_.allowed = allowed; }
 
 private:
+    // What a block found of its settings: no value stored since the last read and the tempo as it
+    // was (None), read again but coming to what they came to (Read), or moved (Moved).
+    enum class Change { None, Read, Moved };
     // Works out what the settings and the tempo come to when one of them or the sample rate has
     // changed, and sets the echo's feedback, cross feedback and damping and the LFOs' wavelengths.
-    // Answers whether any of them moved.
-    bool followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
+    Change followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
     void send(unsigned frames, const float* inL, const float* inR, const Parameters::Delay& parameters);
     void moveSend(float gain, unsigned frames);
     bool sendStandsAt(float gain) const;
@@ -103,6 +105,8 @@ private:
     // filter section running on the echoes would read the LFO.
     float runFilterLfo(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
                        bool onEchoes);
+    // Moves the filter LFO; startRead: a filter section reads its level at the block's start.
+    void moveFilterLfo(unsigned frames, float sampleRate, const Clock& clock, bool startRead);
     void crossfadeEchoes(unsigned frames);
     void moveCrossfades(unsigned frames);
     bool filterSectionRuns(const Parameters::DelayFilter& filter, float wet) const;
@@ -110,6 +114,11 @@ private:
     void rest(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters,
               bool settingsMoved);
     bool restSettled(const Parameters::Delay& parameters) const;
+    void holdRest(unsigned frames, float sampleRate, const Clock& clock);
+    // Answers whether the block rested as the last one did, without reading its parameters, and
+    // if so has moved what such a rest moves.
+    bool restHeld(Change change, unsigned frames, float sampleRate, const Clock& clock,
+                  const Parameters::Delay& parameters);
     bool restsAsBefore(const Parameters::Delay& parameters, bool settingsMoved) const;
     void idleBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters,
                    unsigned engineVersion, bool settingsMoved);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -273,6 +275,83 @@ TEST(EffectRest, DelaySettledInRestFollowsEachSettingMovedThen)
         EXPECT_TRUE(identical(out.left, running.left));
         EXPECT_TRUE(identical(out.right, running.right));
         EXPECT_TRUE(levels[0] == levels[1]);
+    }
+}
+
+// A settled rest over blocks in which no value was stored moves its LFOs without reading its
+// settings. A delay that reads them every block (its table alternates between two alike, so every
+// block finds a table it did not read last) is compared with one that reads them only after a
+// store, in blocks of a seeded walk of 1 to 300 frames, idle ones before the first sound: once the
+// rest has settled, each setting its rest follows is moved (with a store, or the filter switched
+// without one), or the rest forbidden, and later the send opens. Every block must give the same
+// samples, rest flag, LFO levels and delay times.
+TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
+{
+    constexpr unsigned kChange = 900;
+    constexpr unsigned kWake = 1000;
+    using Change = std::function<void(Parameters::Delay&, TestClock&)>;
+    const std::pair<const char*, Change> cases[] = {
+        {"nothing", [](Parameters::Delay&, TestClock&) {}},
+        {"time", [](Parameters::Delay& p, TestClock&) { setChoice(p.timeL, 3); }},
+        {"tempo", [](Parameters::Delay&, TestClock& clock) { clock.setTempo(90.0); }},
+        {"filter wet", [](Parameters::Delay& p, TestClock&) { set(p.filter.wet, 0.6f); }},
+        {"filter switched off", [](Parameters::Delay& p, TestClock&) { p.filter.enabled = false; }},
+        {"filter switched on", [](Parameters::Delay& p, TestClock&) { p.filter.enabled = true; }},
+        {"time modulation", [](Parameters::Delay& p, TestClock&) { set(p.timeModDepth, 0.3f); }},
+        {"rest forbidden", [](Parameters::Delay&, TestClock&) {}},
+    };
+    const std::vector<float> in = sine(300, 0.3f, 330.0f);
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        Table tables[3];
+        TestClock clocks[2];
+        Delay delays[2];
+        for (Delay& d : delays)
+            d.reserve(300, kRate);
+        for (Table& t : tables) {
+            set(t.params.delay.feedback, 0.3f);
+            set(t.params.delay.filter.modDepth, 0.5f);
+            set(t.params.delay.filter.wet, 0.3f);
+            set(t.params.delay.send, 0.0f);
+            t.params.delay.filter.enabled = std::string(name) != "filter switched on";
+        }
+        std::mt19937 random(35);
+        std::uniform_int_distribution<unsigned> length(1, 300);
+        for (unsigned block = 0; block < kWake + 50; ++block) {
+            if (block == kChange) {
+                for (int k = 0; k < 3; ++k)
+                    change(tables[k].params.delay, clocks[k < 2 ? k : 1]);
+                if (std::string(name) == "rest forbidden")
+                    for (Delay& d : delays)
+                        d.allowRest(false);
+            }
+            if (block == kWake)
+                for (Table& t : tables)
+                    set(t.params.delay.send, 0.7f);
+            const unsigned n = length(random);
+            std::vector<float> out[2][2];
+            for (int k = 0; k < 2; ++k) {
+                Parameters::Delay& p = tables[k == 0 ? 0 : 1 + block % 2].params.delay;
+                std::vector<float> l(in.begin(), in.begin() + n);
+                std::vector<float> r = l;
+                if (block >= 100)
+                    delays[k].process(l.data(), r.data(), l.data(), r.data(), n, kRate, clocks[k], p, 2,
+                                      AudioQuality::Normal);
+                else
+                    delays[k].idle(n, kRate, clocks[k], p, 2);
+                clocks[k].advance(n);
+                out[k][0] = l;
+                out[k][1] = r;
+                out[k][0].push_back(delays[k].resting() ? 1.0f : 0.0f);
+                out[k][1].push_back(delays[k].timeModRateOutput().value());
+                out[k][1].push_back(delays[k].filterRateOutput().value());
+                for (int channel : {0, 1}) {
+                    out[k][0].push_back(delays[k].smoothedTime(channel));
+                    out[k][1].push_back(delays[k].echo().delayTime(channel));
+                }
+            }
+            ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1])) << "block " << block;
+        }
     }
 }
 
