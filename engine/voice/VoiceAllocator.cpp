@@ -5,10 +5,10 @@
 
 #include "engine/instrument/iInstrument.h"
 #include "engine/voice/ReserveExactly.h"
+#include "engine/voice/VoiceSum.h"
 #include "engine/voice/ZeroFill.h"
 #include "engine/voice/iVoice.h"
 #include "engine/voice/iVoiceFactory.h"
-#include "platform/vdsp/Vdsp.h"
 
 namespace Lumora {
 
@@ -18,34 +18,6 @@ constexpr int32_t kNoteOff = 0x80;
 constexpr int32_t kNoteOn = 0x90;
 constexpr int32_t kControlChange = 0xB0;
 constexpr int32_t kHoldPedal = 64;
-
-// The sum is a buffer of the allocator's own, never one of the voices' channels.
-[[gnu::always_inline]] inline void addPairToBody(float* __restrict sum, const float* a, const float* b, unsigned n) {
-    for (unsigned i = 0; i < n; ++i) {
-        sum[i] = (sum[i] + a[i]) + b[i];
-    }
-}
-
-// The three-way sum is also compiled for processors with AVX2, eight lanes wide: the same
-// single-precision additions per sample, so the same bits. Two voices alone are Vdsp::add.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define LUMORA_WIDE_VOICE_SUM 1
-[[gnu::target("avx2")]] void addPairToWide(float* __restrict sum, const float* a, const float* b, unsigned n) {
-    addPairToBody(sum, a, b, n);
-}
-
-const bool wideSums = Platform::Vdsp::processorHasAvx2();
-#endif
-
-void addPairTo(float* sum, const float* a, const float* b, unsigned n) {
-#if defined(LUMORA_WIDE_VOICE_SUM)
-    if (wideSums) {
-        addPairToWide(sum, a, b, n);
-        return;
-    }
-#endif
-    addPairToBody(sum, a, b, n);
-}
 
 } // namespace
 
@@ -59,6 +31,7 @@ VoiceAllocator::VoiceAllocator(const iSynthAudioEngine* engine, const iVoiceFact
         pool->reserve(voiceCount_);
     }
     rendered_.reserve(voiceCount_);
+    summed_.reserve(voiceCount_);
 }
 
 VoiceAllocator::~VoiceAllocator() = default;
@@ -193,38 +166,16 @@ void VoiceAllocator::sumRenderedVoices(unsigned frames) {
     }
 }
 
-// The voices are added one after another in the order they rendered, ((v0 + v1) + v2) + ...,
-// two of them per pass over the block: each sample is added in the same order either way.
+// The voices are added one after another in the order they rendered, ((v0 + v1) + v2) + ...
 void VoiceAllocator::sumChannel(unsigned c, float* sum, unsigned frames) {
-    const float* waiting = nullptr;
-    bool first = true;
+    summed_.clear();
     for (iVoice* voice : rendered_) {
-        if (c >= voice->numOfOutputs()) {
-            continue;
-        }
         // Every rendered voice's channels hold the block: its process or fade made room.
-        const float* channel = voice->output(c);
-        if (waiting == nullptr) {
-            waiting = channel;
-            continue;
+        if (c < voice->numOfOutputs()) {
+            summed_.push_back(voice->output(c));
         }
-        if (first) {
-            Platform::Vdsp::add(waiting, channel, sum, frames);
-            first = false;
-        } else {
-            addPairTo(sum, waiting, channel, frames);
-        }
-        waiting = nullptr;
     }
-    if (waiting != nullptr) {
-        if (first) {
-            Platform::Vdsp::copy(waiting, sum, frames);
-        } else {
-            Platform::Vdsp::add(sum, waiting, sum, frames);
-        }
-    } else if (first) {
-        Platform::Vdsp::clear(sum, frames);
-    }
+    sumInOrder(summed_.data(), summed_.size(), sum, frames);
 }
 
 void VoiceAllocator::freeVoice(iVoice* voice) {

@@ -127,6 +127,8 @@ private:
     VoicePool fading_;
     VoicePool free_;
     std::vector<iVoice*> rendered_;
+    // The channels of one sum, in the order the voices rendered (room for every voice).
+    std::vector<const float*> summed_;
     int32_t lastNote_ = 64;
     int32_t lastVelocity_ = 64;
     HeldKeys heldKeys_;
