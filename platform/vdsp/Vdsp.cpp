@@ -319,6 +319,75 @@ void addThreeScaled(const float* a, const float* b, const float* c, float scalar
         dst[i] = ((a[i] + b[i]) + c[i]) * scalar;
 }
 
+namespace {
+// scaleAddScaledThenSum's samples from `from` on, one at a time.
+inline void scaleAddScaledThenSumFrom(size_t from, const float* const a[3], const float scaleA[3],
+                                      const float* const b[3], const float scaleB[3], float scalar,
+                                      float* const parts[3], float* dst, size_t n)
+{
+    for (size_t i = from; i < n; ++i) {
+        for (int k = 0; k < 3; ++k)
+            parts[k][i] = a[k][i] * scaleA[k] + b[k][i] * scaleB[k];
+        dst[i] = ((parts[0][i] + parts[1][i]) + parts[2][i]) * scalar;
+    }
+}
+} // namespace
+
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+namespace {
+// Eight samples of x * sx + y * sy, stored and handed back.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 part(const float* x, __m256 sx, const float* y, __m256 sy,
+                                                               float* to)
+{
+    const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(x), sx), _mm256_mul_ps(_mm256_loadu_ps(y), sy));
+    _mm256_storeu_ps(to, v);
+    return v;
+}
+
+[[gnu::target("avx2")]] void scaleAddScaledThenSumWide(const float* const a[3], const float scaleA[3],
+                                                       const float* const b[3], const float scaleB[3], float scalar,
+                                                       float* const parts[3], float* dst, size_t n)
+{
+    const float* const a0 = a[0];
+    const float* const a1 = a[1];
+    const float* const a2 = a[2];
+    const float* const b0 = b[0];
+    const float* const b1 = b[1];
+    const float* const b2 = b[2];
+    float* const p0 = parts[0];
+    float* const p1 = parts[1];
+    float* const p2 = parts[2];
+    const __m256 sa0 = _mm256_set1_ps(scaleA[0]);
+    const __m256 sa1 = _mm256_set1_ps(scaleA[1]);
+    const __m256 sa2 = _mm256_set1_ps(scaleA[2]);
+    const __m256 sb0 = _mm256_set1_ps(scaleB[0]);
+    const __m256 sb1 = _mm256_set1_ps(scaleB[1]);
+    const __m256 sb2 = _mm256_set1_ps(scaleB[2]);
+    const __m256 k = _mm256_set1_ps(scalar);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 c0 = part(a0 + i, sa0, b0 + i, sb0, p0 + i);
+        const __m256 c1 = part(a1 + i, sa1, b1 + i, sb1, p1 + i);
+        const __m256 c2 = part(a2 + i, sa2, b2 + i, sb2, p2 + i);
+        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), c2), k));
+    }
+    scaleAddScaledThenSumFrom(i, a, scaleA, b, scaleB, scalar, parts, dst, n);
+}
+} // namespace
+#endif
+
+void scaleAddScaledThenSum(const float* const a[3], const float scaleA[3], const float* const b[3],
+                           const float scaleB[3], float scalar, float* const parts[3], float* dst, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic) {
+        scaleAddScaledThenSumWide(a, scaleA, b, scaleB, scalar, parts, dst, n);
+        return;
+    }
+#endif
+    scaleAddScaledThenSumFrom(0, a, scaleA, b, scaleB, scalar, parts, dst, n);
+}
+
 void square(const float* a, float* dst, size_t n)
 {
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)

@@ -52,6 +52,11 @@ void multiplyAdd(const float* a, const float* b, const float* c, float* dst, siz
 // dst[i] = ((a[i] + b[i]) + c[i]) * scalar: two add passes and a scale pass in one, the same sums and
 // product
 void addThreeScaled(const float* a, const float* b, const float* c, float scalar, float* dst, size_t n);
+// parts[k][i] = a[k][i] * scaleA[k] + b[k][i] * scaleB[k] for k < 3, as scaleAddScaled makes them,
+// and dst[i] = ((parts[0][i] + parts[1][i]) + parts[2][i]) * scalar, as addThreeScaled sums them:
+// four passes in one. No output is an input.
+void scaleAddScaledThenSum(const float* const a[3], const float scaleA[3], const float* const b[3],
+                           const float scaleB[3], float scalar, float* const parts[3], float* dst, size_t n);
 // dst[i] = a[i] * a[i]
 void square(const float* a, float* dst, size_t n);
 

@@ -116,7 +116,8 @@ private:
         float* b[3];
         for (int v = 0; v < 3; ++v)
             b[v] = buffers[v].grow(n);
-        renderVoices(b, n, sampleRate);
+        if (renderVoices(b, n, sampleRate, sides_.gliding() ? nullptr : out))
+            return;
         if (!sides_.gliding()) {
             Platform::Vdsp::addThreeScaled(b[0], b[1], b[2], 0.5f, out, n);
             return;
@@ -125,8 +126,10 @@ private:
     }
 
     // Renders the three voices, each into its buffer. Voices that render in two stages (tMixOsc over
-    // tOverSampledOsc) have their decimators run together, which gives the same samples in less time.
-    void renderVoices(float* const b[3], unsigned n, float sampleRate)
+    // tOverSampledOsc) have their decimators run together, which gives the same samples in less time;
+    // given a sum, where all three then finish on held weights (finishSummed), their sum goes there
+    // too, the answer telling whether it did.
+    bool renderVoices(float* const b[3], unsigned n, float sampleRate, float* sum)
     {
         if constexpr (requires(T& osc) {
                           { osc.render(b[0], n, sampleRate) } -> std::same_as<bool>;
@@ -141,6 +144,8 @@ private:
                 if (pending[v])
                     jobs[count++] = voices[v].fm.pendingDecimation();
             Filter::BiquadFilter::decimateTogether(jobs, count);
+            if (sum && count == 3 && finishSummed(b, n, sum))
+                return true;
             for (int v = 0; v < 3; ++v)
                 if (pending[v])
                     voices[v].finish(b[v], n);
@@ -148,6 +153,25 @@ private:
             for (int v = 0; v < 3; ++v)
                 voices[v].process(b[v], n, sampleRate);
         }
+        return false;
+    }
+
+    // The three voices' finish() and the sum renderAtTarget makes of them, in one pass, where every
+    // voice finishes on held weights.
+    bool finishSummed(float* const b[3], unsigned n, float* sum)
+    {
+        if constexpr (requires(float w, const float* path) { voices[0].heldFinish(w, w, path, path); }) {
+            float wA[3];
+            float wB[3];
+            const float* plain[3];
+            const float* fm[3];
+            for (int v = 0; v < 3; ++v)
+                if (!voices[v].heldFinish(wA[v], wB[v], plain[v], fm[v]))
+                    return false;
+            Platform::Vdsp::scaleAddScaledThenSum(plain, wA, fm, wB, 0.5f, b, sum, n);
+            return true;
+        }
+        return false;
     }
 
     // The voices' render() stages, three at a time where T renders copies together.

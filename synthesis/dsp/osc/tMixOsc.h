@@ -139,6 +139,16 @@ public:
         if (!fmOnly_)
             crossfader.process(out, plainBuffer.data(), fmBuffer.data(), n, mix, kCurve);
     }
+    // Where finish() would add both paths at weights that hold, neither 0, gives the weights and the
+    // paths: finish() is then out[i] = plain[i] * wA + fm[i] * wB (Vdsp::scaleAddScaled).
+    bool heldFinish(float& wA, float& wB, const float*& plainPath, const float*& fmPath) const
+    {
+        if (fmOnly_ || !crossfader.heldWeights(mix, kCurve, wA, wB) || wA == 0.0f || wB == 0.0f)
+            return false;
+        plainPath = plainBuffer.data();
+        fmPath = fmBuffer.data();
+        return true;
+    }
 
     void restart(float phase) override
     {

@@ -309,6 +309,33 @@ TEST(VdspArithmetic, ThreeInputOperationsMatchReferenceInPlaceOnEveryInput)
     }
 }
 
+TEST(VdspArithmetic, ThreeScaleAddsThenTheirSumAreTheSeparatePasses)
+{
+    for (size_t n : kSizes) {
+        std::vector<float> in[6];
+        for (uint32_t k = 0; k < 6; ++k)
+            in[k] = signal(n, 10 + k);
+        const float* const a[3] = {in[0].data(), in[1].data(), in[2].data()};
+        const float* const b[3] = {in[3].data(), in[4].data(), in[5].data()};
+        const float scaleA[3] = {0.7f, -1.3f, 0.25f};
+        const float scaleB[3] = {0.3f, 2.1f, -0.6f};
+        std::vector<float> want[3], got[3];
+        for (int k = 0; k < 3; ++k) {
+            want[k].assign(n, 0.0f);
+            got[k].assign(n, 99.0f);
+            Vdsp::scaleAddScaled(a[k], scaleA[k], b[k], scaleB[k], want[k].data(), n);
+        }
+        std::vector<float> wantSum(n), gotSum(n, 99.0f);
+        Vdsp::addThreeScaled(want[0].data(), want[1].data(), want[2].data(), 0.5f, wantSum.data(), n);
+        float* const parts[3] = {got[0].data(), got[1].data(), got[2].data()};
+        Vdsp::scaleAddScaledThenSum(a, scaleA, b, scaleB, 0.5f, parts, gotSum.data(), n);
+        const std::string what = "n=" + std::to_string(n);
+        for (int k = 0; k < 3; ++k)
+            expectSame(want[k], got[k], what + " part " + std::to_string(k));
+        expectSame(wantSum, gotSum, what + " sum");
+    }
+}
+
 TEST(VdspArithmetic, ZeroLengthCallsTouchNothing)
 {
     // Null pointers prove that nothing is dereferenced (the sanitizers also reject a memmove from null).

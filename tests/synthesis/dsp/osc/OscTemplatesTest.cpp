@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -441,7 +442,9 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
             group.voices[v].mix = alone[v].mix = 0.5f;
         }
         float frequency = 330.0f;
-        std::vector<float> out(300), want(300);
+        std::vector<float> out(300);
+        std::vector<float> want[3] = {std::vector<float>(300), std::vector<float>(300), std::vector<float>(300)};
+        unsigned rendered = 0;
         for (int b = 0; b < 600; ++b) {
             const int only = int(rng() % 4); // 3: every copy
             const auto each = [&](auto&& set) {
@@ -495,10 +498,18 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
             const unsigned n = rng() % 2 ? 8 * (1 + rng() % 37) : 1 + rng() % 300;
             group.process(out.data(), n, 48000.0f);
             for (int v = 0; v < 3; ++v) {
-                alone[v].process(want.data(), n, 48000.0f);
-                ASSERT_EQ(0, std::memcmp(group.buffers[v].data(), want.data(), n * sizeof(float)))
+                alone[v].process(want[v].data(), n, 48000.0f);
+                ASSERT_EQ(0, std::memcmp(group.buffers[v].data(), want[v].data(), n * sizeof(float)))
                     << "wide " << wide << " block " << b << " of " << n << " voice " << v;
             }
+            // Once the outer voices have faded in (10 ms), the group sounds their sum at 0.5 each.
+            if (rendered >= 480) {
+                for (unsigned i = 0; i < n; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]),
+                              std::bit_cast<std::uint32_t>(((want[0][i] + want[1][i]) + want[2][i]) * 0.5f))
+                        << "wide " << wide << " block " << b << " sample " << i;
+            }
+            rendered += n;
         }
     }
     WaveTableOsc::allowWideReads(true);
