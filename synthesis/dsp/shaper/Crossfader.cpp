@@ -9,6 +9,19 @@ namespace Lumora::DSP {
 void Crossfader::reset()
 {
     lastA_ = lastB_ = -1.0f;
+    trackHeld();
+}
+
+void Crossfader::trackHeld()
+{
+    if (!sameBits(lastA_, cachedWeightA_) || !sameBits(lastB_, cachedWeightB_))
+        held_ = Held::None;
+    else if (cachedWeightB_ == 0.0f)
+        held_ = Held::A;
+    else if (cachedWeightA_ == 0.0f)
+        held_ = Held::B;
+    else
+        held_ = Held::Both;
 }
 
 bool Crossfader::ignoresB(float position) const
@@ -40,6 +53,7 @@ void Crossfader::moveWeights(float* out, const float* a, const float* b, unsigne
     weights(position, gainA, gainB, curve, wA, wB);
     const Ramp::Glide rampA = Ramp::inclusiveGlide(lastA_, wA, n);
     const Ramp::Glide rampB = Ramp::inclusiveGlide(lastB_, wB, n);
+    trackHeld();
     if (n == 0)
         return;
     // An input held at weight 0 is not read at all.

@@ -65,12 +65,16 @@ private:
         std::memcpy(&y, &b, sizeof y);
         return x == y;
     }
+    // What a block whose weights stand still where the last one ended makes: nothing (the last
+    // block did not end on the weights worked out last), a only, b only or both, weighed.
+    enum class Held : std::uint8_t { None, A, B, Both };
+
     // Whether the last block ended on the weights of these inputs: this block's ramps then stand
     // still on them. After a reset the last weights are unset, and only the full path sets them.
     bool holds(float position, float gainA, float gainB, float curve) const
     {
-        return sameBits(position, cachedPosition_) && sameBits(gainA, cachedGainA_) && sameBits(gainB, cachedGainB_) &&
-               sameBits(curve, cachedCurve_) && sameBits(lastA_, cachedWeightA_) && sameBits(lastB_, cachedWeightB_);
+        return held_ != Held::None && sameBits(position, cachedPosition_) && sameBits(gainA, cachedGainA_) &&
+               sameBits(gainB, cachedGainB_) && sameBits(curve, cachedCurve_);
     }
     // A block whose weights stand still where the last one ended (holds()): the products and sums
     // moveWeights() makes for ramps of no step from those weights.
@@ -78,15 +82,22 @@ private:
     {
         const float wA = cachedWeightA_;
         const float wB = cachedWeightB_;
-        if (wB == 0.0f) {
+        switch (held_) {
+        case Held::A:
             if (out != a || wA != 1.0f)
                 Platform::Vdsp::scale(a, wA, out, n);
-        } else if (wA == 0.0f) {
+            return;
+        case Held::B:
             Platform::Vdsp::scale(b, wB, out, n);
-        } else {
+            return;
+        default:
             Platform::Vdsp::scaleAddScaled(a, wA, b, wB, out, n);
+            return;
         }
     }
+    // After the last weights or the weights worked out moved: whether and how the next block at
+    // the same inputs holds them.
+    void trackHeld();
     // Every other block: the weights are worked out and ramp from the last block's. Apart, so that
     // the held block's path stays short enough to go inline.
     [[gnu::noinline]] void moveWeights(float* out, const float* a, const float* b, unsigned n, float position,
@@ -105,6 +116,8 @@ private:
     float cachedCurve_ = 0.0f;
     float cachedWeightA_ = 0.0f;
     float cachedWeightB_ = 0.0f;
+    // The last weights, bit for bit, are the weights worked out last (see trackHeld).
+    Held held_ = Held::None;
 };
 
 } // namespace Lumora::DSP
