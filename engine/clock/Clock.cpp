@@ -102,15 +102,54 @@ void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition
 
     bool const silent = isSilentJump(rewound_, beatPosition);
     updateCounter(beatCounter_, beatPosition, silent);
-    countedAt_ = updateGrids(grids_, q, silent) ? q : std::numeric_limits<double>::quiet_NaN();
+    countGrids(q, silent);
     countedSilent_ = silent;
 }
 
+// The grids' positions are q times 1, 1.5, 2, 3, 4 and 8. Scaling by a power of two is exact, so
+// fl(4q) = fl(8q) / 2 and fl(1.5q) = fl(3q) / 2, and floor(x / 2) = floor(floor(x) / 2): the counts
+// of the grids of 8 and 3 points per quarter note fix every other count. Where both stand, so do
+// all six, whatever the silence (a count that stands never triggers).
+void Clock::countGrids(double q, bool silent) {
+    const auto standsAt = [this, q](int grid) {
+        const double position = q * kGridScale[grid];
+        const auto count = static_cast<double>(grids_[grid].count);
+        return position >= count && position < count + 1.0;
+    };
+    // A NaN countedAt_: the last count was not taken in full (a position beyond counting).
+    gridsStood_ = !std::isnan(countedAt_) && standsAt(G32) && standsAt(G12);
+    if (gridsStood_) {
+        for (Counter& counter : grids_) {
+            counter.triggered = false;
+        }
+        fractionsLeftAt_ = q;
+        countedAt_ = q;
+        return;
+    }
+    fractionsLeftAt_ = std::numeric_limits<double>::quiet_NaN();
+    countedAt_ = updateGrids(grids_, q, silent) ? q : std::numeric_limits<double>::quiet_NaN();
+}
+
+// As updateGrids works them out, the counts being those it finds.
+void Clock::workOutFractions() const {
+    const double q = fractionsLeftAt_;
+    fractionsLeftAt_ = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < kGridCount; ++i) {
+        grids_[i].fraction = (q * kGridScale[i] - static_cast<double>(grids_[i].count)) + 0.0;
+    }
+}
+
 void Clock::takeCountedGrids(Counter (&grids)[kGridCount], bool silent) const {
+    takeCountedFractions(grids);
     for (int i = 0; i < kGridCount; ++i) {
         grids[i].triggered = !silent && grids_[i].count != grids[i].count;
         grids[i].count = grids_[i].count;
-        grids[i].fraction = grids_[i].fraction;
+    }
+}
+
+void Clock::takeCountedFractions(Counter (&grids)[kGridCount]) const {
+    for (int i = 0; i < kGridCount; ++i) {
+        grids[i].fraction = grid(i).fraction;
     }
 }
 
@@ -235,12 +274,13 @@ double Clock::beatPerQuaterNote() const { return quartersPerBeat_; }
 double Clock::secPerQuaterNote() const { return beatPerQuaterNote() * secPerBeat(); }
 
 bool Clock::isTriggered_beat() const { return beatCounter().triggered; }
-bool Clock::isTriggered_4() const { return beat4Counter().triggered; }
-bool Clock::isTriggered_6() const { return beat6Counter().triggered; }
-bool Clock::isTriggered_8() const { return beat8Counter().triggered; }
-bool Clock::isTriggered_12() const { return beat12Counter().triggered; }
-bool Clock::isTriggered_16() const { return beat16Counter().triggered; }
-bool Clock::isTriggered_32() const { return beat32Counter().triggered; }
+// Triggers and counts stand as counted; only the fractions may be left for their reader.
+bool Clock::isTriggered_4() const { return grids_[G4].triggered; }
+bool Clock::isTriggered_6() const { return grids_[G6].triggered; }
+bool Clock::isTriggered_8() const { return grids_[G8].triggered; }
+bool Clock::isTriggered_12() const { return grids_[G12].triggered; }
+bool Clock::isTriggered_16() const { return grids_[G16].triggered; }
+bool Clock::isTriggered_32() const { return grids_[G32].triggered; }
 
 double Clock::distanceToTrigger_beat() const { return distanceToTrigger(beatCounter()); }
 double Clock::distanceToTrigger_4() const { return distanceToTrigger(beat4Counter()); }
@@ -266,19 +306,19 @@ int32_t Clock::beat() const {
     int32_t const b = beatCounter().count % denominator;
     return b < 0 ? b + denominator : b;
 }
-int32_t Clock::beat4() const { return beat4Counter().count; }
-int32_t Clock::beat6() const { return beat6Counter().count; }
-int32_t Clock::beat8() const { return beat8Counter().count; }
-int32_t Clock::beat12() const { return beat12Counter().count; }
-int32_t Clock::beat16() const { return beat16Counter().count; }
-int32_t Clock::beat32() const { return beat32Counter().count; }
+int32_t Clock::beat4() const { return grids_[G4].count; }
+int32_t Clock::beat6() const { return grids_[G6].count; }
+int32_t Clock::beat8() const { return grids_[G8].count; }
+int32_t Clock::beat12() const { return grids_[G12].count; }
+int32_t Clock::beat16() const { return grids_[G16].count; }
+int32_t Clock::beat32() const { return grids_[G32].count; }
 
 Clock::Counter const& Clock::beatCounter() const { return beatCounter_; }
-Clock::Counter const& Clock::beat4Counter() const { return grids_[G4]; }
-Clock::Counter const& Clock::beat6Counter() const { return grids_[G6]; }
-Clock::Counter const& Clock::beat8Counter() const { return grids_[G8]; }
-Clock::Counter const& Clock::beat12Counter() const { return grids_[G12]; }
-Clock::Counter const& Clock::beat16Counter() const { return grids_[G16]; }
-Clock::Counter const& Clock::beat32Counter() const { return grids_[G32]; }
+Clock::Counter const& Clock::beat4Counter() const { return grid(G4); }
+Clock::Counter const& Clock::beat6Counter() const { return grid(G6); }
+Clock::Counter const& Clock::beat8Counter() const { return grid(G8); }
+Clock::Counter const& Clock::beat12Counter() const { return grid(G12); }
+Clock::Counter const& Clock::beat16Counter() const { return grid(G16); }
+Clock::Counter const& Clock::beat32Counter() const { return grid(G32); }
 
 } // namespace Lumora

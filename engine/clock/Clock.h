@@ -146,6 +146,11 @@ public:
     // updateGrids for a position countedGridsAt answered true for: takes the counts and fractions
     // of this clock's grids, each trigger set against the counter's own last count.
     void takeCountedGrids(Counter (&grids)[kGridCount], bool silent) const;
+    // Whether the last pre step found every grid's count where the step before left it: no grid
+    // point was reached, none triggered.
+    bool gridsStood() const { return gridsStood_; }
+    // The fractions of this clock's grids, for grids that hold its counts already.
+    void takeCountedFractions(Counter (&grids)[kGridCount]) const;
 
 protected:
     // A view of another clock (ClockAdapter) is never synchronised itself: it keeps no MIDI clock
@@ -158,6 +163,18 @@ protected:
 
 private:
     void advance(unsigned frames, float sampleRate);
+    // Counts the grids at q, or, where no count moves (the usual step: the finest grids' points lie an
+    // eighth and a third of a quarter note apart), leaves the counts and works the fractions out only
+    // when they are read.
+    void countGrids(double q, bool silent);
+    // A grid whose fraction is read: worked out first if a step left it (fractionsLeftAt_ not NaN).
+    Counter const& grid(int i) const
+    {
+        if (!std::isnan(fractionsLeftAt_))
+            workOutFractions();
+        return grids_[i];
+    }
+    void workOutFractions() const;
 
     uint32_t syncMode_ = SyncInternal;
     TimeSignature timeSignature_{};
@@ -180,7 +197,10 @@ private:
     double anchorTempo_ = 0.0;
     float anchorRate_ = 0.0f;
     Counter beatCounter_{};
-    Counter grids_[kGridCount]{};
+    mutable Counter grids_[kGridCount]{};
+    // The position (in quarter notes) whose grid fractions are not worked out yet; NaN when none is.
+    mutable double fractionsLeftAt_ = std::numeric_limits<double>::quiet_NaN();
+    bool gridsStood_ = false;
     // Where the last pre step counted the grids (NaN where any held still) and its silence.
     double countedAt_ = std::numeric_limits<double>::quiet_NaN();
     bool countedSilent_ = false;

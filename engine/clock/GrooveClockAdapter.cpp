@@ -29,11 +29,21 @@ void GrooveClockAdapter::process(Clock const* clock, double swing, double shift)
     warpedBarPosition_ = swingWarp(2.0 * (clock->beatPosition_bar() - shift), swing) / 2.0;
     double const q = quaterNotePosition();
     bool const silent = isSilentJump(clock->isRewinded(), warpedBeatPosition_);
-    // Without swing or shift the position is the clock's, whose grids are counted already.
-    if (clock->countedGridsAt(q, silent)) {
-        clock->takeCountedGrids(grids_, silent);
-    } else {
+    // Without swing or shift the position is the clock's, whose grids are counted already; where
+    // they stood and this clock took them the step before, its own stand as well.
+    if (!clock->countedGridsAt(q, silent)) {
+        fractionsLeft_ = false;
+        tookGridsOf_ = nullptr;
         updateGrids(grids_, q, silent);
+    } else if (tookGridsOf_ == clock && clock->gridsStood()) {
+        for (Counter& counter : grids_) {
+            counter.triggered = false;
+        }
+        fractionsLeft_ = true;
+    } else {
+        fractionsLeft_ = false;
+        tookGridsOf_ = clock;
+        clock->takeCountedGrids(grids_, silent);
     }
 }
 

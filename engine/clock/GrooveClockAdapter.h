@@ -30,19 +30,19 @@ public:
     bool isTriggered_16() const override { return grids_[4].triggered; }
     bool isTriggered_32() const override { return grids_[5].triggered; }
 
-    double distanceToTrigger_4() const override { return distanceToTrigger(grids_[0]); }
-    double distanceToTrigger_6() const override { return distanceToTrigger(grids_[1]); }
-    double distanceToTrigger_8() const override { return distanceToTrigger(grids_[2]); }
-    double distanceToTrigger_12() const override { return distanceToTrigger(grids_[3]); }
-    double distanceToTrigger_16() const override { return distanceToTrigger(grids_[4]); }
-    double distanceToTrigger_32() const override { return distanceToTrigger(grids_[5]); }
+    double distanceToTrigger_4() const override { return distanceToTrigger(grid(0)); }
+    double distanceToTrigger_6() const override { return distanceToTrigger(grid(1)); }
+    double distanceToTrigger_8() const override { return distanceToTrigger(grid(2)); }
+    double distanceToTrigger_12() const override { return distanceToTrigger(grid(3)); }
+    double distanceToTrigger_16() const override { return distanceToTrigger(grid(4)); }
+    double distanceToTrigger_32() const override { return distanceToTrigger(grid(5)); }
 
-    double distanceToNextTrigger_4() const override { return distanceToNextTrigger(grids_[0]); }
-    double distanceToNextTrigger_6() const override { return distanceToNextTrigger(grids_[1]); }
-    double distanceToNextTrigger_8() const override { return distanceToNextTrigger(grids_[2]); }
-    double distanceToNextTrigger_12() const override { return distanceToNextTrigger(grids_[3]); }
-    double distanceToNextTrigger_16() const override { return distanceToNextTrigger(grids_[4]); }
-    double distanceToNextTrigger_32() const override { return distanceToNextTrigger(grids_[5]); }
+    double distanceToNextTrigger_4() const override { return distanceToNextTrigger(grid(0)); }
+    double distanceToNextTrigger_6() const override { return distanceToNextTrigger(grid(1)); }
+    double distanceToNextTrigger_8() const override { return distanceToNextTrigger(grid(2)); }
+    double distanceToNextTrigger_12() const override { return distanceToNextTrigger(grid(3)); }
+    double distanceToNextTrigger_16() const override { return distanceToNextTrigger(grid(4)); }
+    double distanceToNextTrigger_32() const override { return distanceToNextTrigger(grid(5)); }
 
     int32_t beat4() const override { return grids_[0].count; }
     int32_t beat6() const override { return grids_[1].count; }
@@ -51,17 +51,31 @@ public:
     int32_t beat16() const override { return grids_[4].count; }
     int32_t beat32() const override { return grids_[5].count; }
 
-    Counter const& beat4Counter() const override { return grids_[0]; }
-    Counter const& beat6Counter() const override { return grids_[1]; }
-    Counter const& beat8Counter() const override { return grids_[2]; }
-    Counter const& beat12Counter() const override { return grids_[3]; }
-    Counter const& beat16Counter() const override { return grids_[4]; }
-    Counter const& beat32Counter() const override { return grids_[5]; }
+    Counter const& beat4Counter() const override { return grid(0); }
+    Counter const& beat6Counter() const override { return grid(1); }
+    Counter const& beat8Counter() const override { return grid(2); }
+    Counter const& beat12Counter() const override { return grid(3); }
+    Counter const& beat16Counter() const override { return grid(4); }
+    Counter const& beat32Counter() const override { return grid(5); }
 
 private:
+    // A grid whose fraction is read: the clock's, when the last step left it there.
+    Counter const& grid(int i) const
+    {
+        if (fractionsLeft_) {
+            fractionsLeft_ = false;
+            adaptedClock()->takeCountedFractions(grids_);
+        }
+        return grids_[i];
+    }
+
     double warpedBeatPosition_ = 0.0;
     double warpedBarPosition_ = 0.0;
-    Counter grids_[kGridCount]{};
+    mutable Counter grids_[kGridCount]{};
+    // The clock whose counts the last step took (null: it counted its own), and whether the fractions
+    // are that clock's, not taken yet.
+    Clock const* tookGridsOf_ = nullptr;
+    mutable bool fractionsLeft_ = false;
 };
 
 } // namespace Lumora

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/clock/Clock.h"
 #include "engine/clock/GrooveClockAdapter.h"
@@ -73,6 +74,86 @@ TEST(GrooveClock, GridsTakenFromTheClockReadAsCountedAnew) {
                 << "step " << k << " grid " << i;
         }
     }
+}
+
+// Most steps reach no grid point, and the clock and the groove then keep their counts and work the
+// fractions out when read: every counter must read as counted anew at each step, whether read at
+// that step or steps later. A seeded walk of short and long internal blocks (tempo changes and
+// restarts among them) and host positions (forward in small steps, back, across zero, not a number),
+// swing and shift switched on and off; reads at random steps.
+TEST(GrooveClock, GridsThatStandReadAsCountedAnew) {
+    Clock clock;
+    GrooveClockAdapter groove;
+    Clock::Counter clockCounted[Clock::kGridCount]{};
+    Clock::Counter grooveCounted[Clock::kGridCount]{};
+    unsigned seed = 11;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    const auto same = [](const Clock::Counter& a, const Clock::Counter& b) {
+        return a.count == b.count && a.triggered == b.triggered &&
+               std::memcmp(&a.fraction, &b.fraction, sizeof(double)) == 0;
+    };
+    double position = 0.5;
+    double tempo = 120.0;
+    int stood = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const bool host = (k / 1000) % 2 == 1;
+        if (host) {
+            const unsigned r = next(100);
+            position = r == 0   ? -position
+                       : r == 1 ? std::numeric_limits<double>::quiet_NaN()
+                       : r == 2 ? static_cast<double>(next(64)) / 8.0 - 2.0 // on a grid point
+                                : position + static_cast<double>(next(1000)) / 40000.0;
+            if (!std::isfinite(position)) {
+                clock.hostSync_pre(k44, tempo, position, 0.0);
+                position = 1.0;
+            } else {
+                clock.hostSync_pre(k % 3000 < 1500 ? k44 : TimeSignature{6, 8}, tempo, position, 0.0);
+            }
+        } else {
+            if (next(300) == 0) {
+                tempo = 40.0 + static_cast<double>(next(260));
+            }
+            clock.internalSync_pre(k44, tempo, next(500) == 0);
+        }
+        const bool plain = (k / 70) % 3 != 0;
+        groove.process(&clock, plain ? 0.0 : 0.6, plain ? 0.0 : 0.1);
+        stood += clock.gridsStood() ? 1 : 0;
+
+        const double q = clock.beatPerQuaterNote() * clock.beatPosition();
+        Clock::updateGrids(clockCounted, q, Clock::isSilentJump(clock.isRewinded(), clock.beatPosition()));
+        Clock::updateGrids(grooveCounted, groove.quaterNotePosition(),
+                           Clock::isSilentJump(clock.isRewinded(), groove.beatPosition()));
+        // Triggers and counts, which the engine asks every step, read without working out a fraction.
+        ASSERT_EQ(clock.isTriggered_16(), clockCounted[4].triggered) << "step " << k;
+        ASSERT_EQ(clock.beat12(), clockCounted[3].count) << "step " << k;
+        ASSERT_EQ(groove.isTriggered_16(), grooveCounted[4].triggered) << "step " << k;
+        ASSERT_EQ(groove.beat32(), grooveCounted[5].count) << "step " << k;
+        if (next(4) == 0) {
+            const Clock::Counter* clocks[] = {&clock.beat4Counter(),  &clock.beat6Counter(),  &clock.beat8Counter(),
+                                              &clock.beat12Counter(), &clock.beat16Counter(), &clock.beat32Counter()};
+            for (int i = 0; i < Clock::kGridCount; ++i) {
+                ASSERT_TRUE(same(*clocks[i], clockCounted[i])) << "step " << k << " grid " << i;
+            }
+        }
+        if (next(4) == 0) {
+            ASSERT_EQ(groove.distanceToTrigger_16(), Clock::distanceToTrigger(grooveCounted[4])) << "step " << k;
+            const Clock::Counter* grooves[] = {&groove.beat4Counter(),  &groove.beat6Counter(),
+                                               &groove.beat8Counter(),  &groove.beat12Counter(),
+                                               &groove.beat16Counter(), &groove.beat32Counter()};
+            for (int i = 0; i < Clock::kGridCount; ++i) {
+                ASSERT_TRUE(same(*grooves[i], grooveCounted[i])) << "step " << k << " grid " << i;
+            }
+        }
+        if (!host) {
+            clock.internalSync_post(next(8) == 0 ? 1 + next(4096) : 1 + next(300), 48000.0f);
+        } else {
+            clock.hostSync_post(256, 48000.0f);
+        }
+    }
+    EXPECT_GT(stood, 10000); // the walk mostly takes the standing step it is about
 }
 
 TEST(GrooveClock, FullSwingDelaysOffbeatSixteenthToAThirdOfABeat) {
