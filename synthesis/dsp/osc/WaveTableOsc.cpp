@@ -503,18 +503,21 @@ template <int kGains>
 
 // Where every oscillator reads its guarded table at its known plain pitch, by whole vectors of wide
 // reads (the usual block of each, see readTable), the K reads go in one pass: the same samples,
-// with one read's set-up for all. Answers whether they did; else nothing has moved.
+// with one read's set-up for all. Answers whether they did; else no phase has moved. known: see
+// processTogether.
 template <bool kModulated, int kGains, unsigned K>
 bool WaveTableOsc::readTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
                                 const float* const (&pms)[K], unsigned n, float sampleRate,
-                                const float (&gains)[K][3])
+                                const float (&gains)[K][3], bool known)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (!wideReads || n == 0 || n % 8 != 0)
         return false;
-    for (WaveTableOsc* osc : oscs)
-        if (!(osc->interpolate_ && osc->guarded_ && (osc->isPlainPitch(sampleRate) || osc->learnPlainPitch(sampleRate))))
-            return false;
+    if (!known)
+        for (WaveTableOsc* osc : oscs)
+            if (!(osc->interpolate_ && osc->guarded_ &&
+                  (osc->isPlainPitch(sampleRate) || osc->learnPlainPitch(sampleRate))))
+                return false;
     PairRead reads[K];
     for (unsigned k = 0; k < K; ++k) {
         WaveTableOsc& osc = *oscs[k];
@@ -528,29 +531,33 @@ bool WaveTableOsc::readTogether(WaveTableOsc* const (&oscs)[K], float* const (&o
 }
 
 template <unsigned K>
-void WaveTableOsc::processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
-                                   const float* const (&pms)[K], unsigned n, float sampleRate)
+bool WaveTableOsc::processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
+                                   const float* const (&pms)[K], unsigned n, float sampleRate, bool known)
 {
     const float none[K][3] = {};
-    if (!readTogether<true, 0, K>(oscs, outs, pms, n, sampleRate, none))
-        for (unsigned k = 0; k < K; ++k)
-            oscs[k]->process(outs[k], pms[k], n, sampleRate);
+    if (readTogether<true, 0, K>(oscs, outs, pms, n, sampleRate, none, known))
+        return true;
+    for (unsigned k = 0; k < K; ++k)
+        oscs[k]->process(outs[k], pms[k], n, sampleRate);
+    return false;
 }
 
 template <unsigned K>
-void WaveTableOsc::processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
-                                   float sampleRate)
+bool WaveTableOsc::processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
+                                   float sampleRate, bool known)
 {
     const float* const pms[K] = {};
     const float none[K][3] = {};
-    if (!readTogether<false, 0, K>(oscs, outs, pms, n, sampleRate, none))
-        for (unsigned k = 0; k < K; ++k)
-            oscs[k]->process(outs[k], n, sampleRate);
+    if (readTogether<false, 0, K>(oscs, outs, pms, n, sampleRate, none, known))
+        return true;
+    for (unsigned k = 0; k < K; ++k)
+        oscs[k]->process(outs[k], n, sampleRate);
+    return false;
 }
 
 template <unsigned K>
-void WaveTableOsc::processScaledTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
-                                         float sampleRate, const float (&first)[K], float second)
+bool WaveTableOsc::processScaledTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
+                                         float sampleRate, const float (&first)[K], float second, bool known)
 {
     const float* const pms[K] = {};
     float gains[K][3];
@@ -559,9 +566,11 @@ void WaveTableOsc::processScaledTogether(WaveTableOsc* const (&oscs)[K], float* 
         gains[k][1] = second;
         gains[k][2] = 1.0f;
     }
-    if (!readTogether<false, 2, K>(oscs, outs, pms, n, sampleRate, gains))
-        for (unsigned k = 0; k < K; ++k)
-            oscs[k]->processScaled(outs[k], n, sampleRate, first[k], second);
+    if (readTogether<false, 2, K>(oscs, outs, pms, n, sampleRate, gains, known))
+        return true;
+    for (unsigned k = 0; k < K; ++k)
+        oscs[k]->processScaled(outs[k], n, sampleRate, first[k], second);
+    return false;
 }
 
 void WaveTableOsc::process(float* out, const float* pm, unsigned n, float sampleRate)
@@ -695,10 +704,11 @@ void WaveTableOsc::renderSegment(float* out, const float* pm, unsigned count, fl
 }
 
 // The detuned copies of one oscillator render three at a time.
-template void WaveTableOsc::processTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3],
-                                              const float* const (&)[3], unsigned, float);
-template void WaveTableOsc::processTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3], unsigned, float);
-template void WaveTableOsc::processScaledTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3], unsigned,
-                                                    float, const float (&)[3], float);
+template bool WaveTableOsc::processTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3],
+                                              const float* const (&)[3], unsigned, float, bool);
+template bool WaveTableOsc::processTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3], unsigned, float,
+                                              bool);
+template bool WaveTableOsc::processScaledTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3], unsigned,
+                                                    float, const float (&)[3], float, bool);
 
 } // namespace Lumora::DSP::OSC

@@ -35,15 +35,18 @@ public:
     // K oscillators each rendering a block as its own process(outs[k], pms[k], n, sampleRate),
     // process(outs[k], n, sampleRate) or processScaled(outs[k], n, sampleRate, first[k], second)
     // would: where all of them read at the pitch of their last block, their reads go in one pass.
-    // An output is no other oscillator's modulation. K = 3.
+    // Answers whether they did. known: they did in their last block, and nothing that decides it
+    // has changed since (no setter called, the same rate), so it is not looked at again. An output
+    // is no other oscillator's modulation. K = 3.
     template <unsigned K>
-    static void processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
-                                unsigned n, float sampleRate);
+    static bool processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
+                                unsigned n, float sampleRate, bool known = false);
     template <unsigned K>
-    static void processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n, float sampleRate);
+    static bool processTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n, float sampleRate,
+                                bool known = false);
     template <unsigned K>
-    static void processScaledTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
-                                      float sampleRate, const float (&first)[K], float second);
+    static bool processScaledTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
+                                      float sampleRate, const float (&first)[K], float second, bool known = false);
 
     float frequency() const override { return frequency_; }
     void setFrequency(float frequency) override { frequency_ = frequency; }
@@ -97,7 +100,7 @@ private:
     float advancePlain(unsigned n);
     template <bool kModulated, int kGains, unsigned K>
     static bool readTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
-                             unsigned n, float sampleRate, const float (&gains)[K][3]);
+                             unsigned n, float sampleRate, const float (&gains)[K][3], bool known);
     template <int kGains>
     void renderPlain(float* out, const float* pm, unsigned n, const float* gains);
     template <int kGains>

@@ -35,12 +35,14 @@ public:
         if (n == 0)
             return;
         sides_.setTarget(shapingValue(0) != 0.0f ? 1.0f : 0.0f, fadeFrames(sampleRate));
-        renderAtTarget(out, n, sampleRate);
+        renderAtTarget(out, n, sampleRate, false);
     }
 
     // process() for a block that follows one rendered by process() (or by this) with no shaping value
-    // changed and no restart since: the fade's target is the one that block set, and setting it
-    // again would move nothing (the fade's length is never 0), so the block renders at it as it is.
+    // or voice's setting changed and no restart since: the fade's target is the one that block set,
+    // and setting it again would move nothing (the fade's length is never 0), so the block renders at
+    // it as it is; where that block rendered its voices together to the end (steadyRate_), so does
+    // this one, without looking at what decided it again.
     void processUnchanged(float* out, unsigned n, float sampleRate)
     {
         if (n == 0)
@@ -51,7 +53,7 @@ public:
                 return;
             }
         }
-        renderAtTarget(out, n, sampleRate);
+        renderAtTarget(out, n, sampleRate, sampleRate == steadyRate_);
     }
 
     // The voice processUnchanged() would hand the block to alone, its fade ended at 0; else null.
@@ -63,6 +65,7 @@ public:
         for (auto& v : voices)
             v.restart(phase);
         sides_.snapNext();
+        steadyRate_ = NAN;
     }
     float frequency() const override { return voices[0].frequency(); }
     void setFrequency(float f) override
@@ -77,18 +80,21 @@ public:
         voices[0].setFrequency(f);
         voices[1].setFrequency(upFactor_ * f);
         voices[2].setFrequency(downFactor_ * f);
+        steadyRate_ = NAN;
     }
     float syncFrequency() const override { return voices[0].syncFrequency(); }
     void setSyncFrequency(float s) override
     {
         for (auto& v : voices)
             v.setSyncFrequency(s);
+        steadyRate_ = NAN;
     }
     float shiftPhase() const override { return voices[0].shiftPhase(); }
     void setShiftPhase(float p) override
     {
         for (auto& v : voices)
             v.setShiftPhase(p);
+        steadyRate_ = NAN;
     }
 
     T voices[3];
@@ -106,17 +112,18 @@ private:
         return frames < 1.0e6f ? static_cast<unsigned>(frames + 0.5f) : 1000000u;
     }
 
-    // A block at the fade's target as set.
-    void renderAtTarget(float* out, unsigned n, float sampleRate)
+    // A block at the fade's target as set; known: see processUnchanged.
+    void renderAtTarget(float* out, unsigned n, float sampleRate, bool known)
     {
         if (T* sole = unchangedSole()) {
+            steadyRate_ = NAN;
             sole->process(out, n, sampleRate);
             return;
         }
         float* b[3];
         for (int v = 0; v < 3; ++v)
             b[v] = buffers[v].grow(n);
-        if (renderVoices(b, n, sampleRate, sides_.gliding() ? nullptr : out))
+        if (renderVoices(b, n, sampleRate, sides_.gliding() ? nullptr : out, known))
             return;
         if (!sides_.gliding()) {
             Platform::Vdsp::addThreeScaled(b[0], b[1], b[2], 0.5f, out, n);
@@ -128,8 +135,8 @@ private:
     // Renders the three voices, each into its buffer. Voices that render in two stages (tMixOsc over
     // tOverSampledOsc) have their decimators run together, which gives the same samples in less time;
     // given a sum, where all three then finish on held weights (finishSummed), their sum goes there
-    // too, the answer telling whether it did.
-    bool renderVoices(float* const b[3], unsigned n, float sampleRate, float* sum)
+    // too, the answer telling whether it did. known: see processUnchanged.
+    bool renderVoices(float* const b[3], unsigned n, float sampleRate, float* sum, bool known)
     {
         if constexpr (requires(T& osc) {
                           { osc.render(b[0], n, sampleRate) } -> std::same_as<bool>;
@@ -137,15 +144,19 @@ private:
                           osc.fm.pendingDecimation();
                       }) {
             bool pending[3];
-            renderStages(b, n, sampleRate, pending);
+            known = known && sum != nullptr;
+            const bool together = renderStages(b, n, sampleRate, pending, known);
             Filter::BiquadFilter::DecimationJob jobs[3];
             unsigned count = 0;
             for (int v = 0; v < 3; ++v)
                 if (pending[v])
                     jobs[count++] = voices[v].fm.pendingDecimation();
             Filter::BiquadFilter::decimateTogether(jobs, count);
-            if (sum && count == 3 && finishSummed(b, n, sum))
+            if (sum && count == 3 && finishSummed(b, n, sum, known)) {
+                steadyRate_ = together ? sampleRate : NAN;
                 return true;
+            }
+            steadyRate_ = NAN;
             for (int v = 0; v < 3; ++v)
                 if (pending[v])
                     voices[v].finish(b[v], n);
@@ -157,35 +168,40 @@ private:
     }
 
     // The three voices' finish() and the sum renderAtTarget makes of them, in one pass, where every
-    // voice finishes on held weights.
-    bool finishSummed(float* const b[3], unsigned n, float* sum)
+    // voice finishes on held weights (kept in steadyWeights_; known: those of the last block).
+    bool finishSummed(float* const b[3], unsigned n, float* sum, bool known)
     {
-        if constexpr (requires(float w, const float* path) { voices[0].heldFinish(w, w, path, path); }) {
-            float wA[3];
-            float wB[3];
-            const float* plain[3];
-            const float* fm[3];
-            for (int v = 0; v < 3; ++v)
-                if (!voices[v].heldFinish(wA[v], wB[v], plain[v], fm[v]))
-                    return false;
-            Platform::Vdsp::scaleAddScaledThenSum(plain, wA, fm, wB, 0.5f, b, sum, n);
+        if constexpr (requires(T& osc, float w) {
+                          osc.heldFinish(w, w);
+                          osc.plainPath();
+                          osc.fmPath();
+                      }) {
+            if (!known)
+                for (int v = 0; v < 3; ++v)
+                    if (!voices[v].heldFinish(steadyWeights_[0][v], steadyWeights_[1][v]))
+                        return false;
+            const float* const plain[3] = {voices[0].plainPath(), voices[1].plainPath(), voices[2].plainPath()};
+            const float* const fm[3] = {voices[0].fmPath(), voices[1].fmPath(), voices[2].fmPath()};
+            Platform::Vdsp::scaleAddScaledThenSum(plain, steadyWeights_[0], fm, steadyWeights_[1], 0.5f, b, sum, n);
             return true;
         }
         return false;
     }
 
-    // The voices' render() stages, three at a time where T renders copies together.
-    void renderStages(float* const b[3], unsigned n, float sampleRate, bool (&pending)[3])
+    // The voices' render() stages, three at a time where T renders copies together; answers whether
+    // every read went together.
+    bool renderStages(float* const b[3], unsigned n, float sampleRate, bool (&pending)[3], bool known)
     {
         if constexpr (requires(T* const (&copies)[3], float* const (&outs)[3]) {
-                          T::renderTogether(copies, outs, n, sampleRate, pending);
+                          { T::renderTogether(copies, outs, n, sampleRate, pending, known) } -> std::same_as<bool>;
                       }) {
             T* const copies[3] = {&voices[0], &voices[1], &voices[2]};
             float* const outs[3] = {b[0], b[1], b[2]};
-            T::renderTogether(copies, outs, n, sampleRate, pending);
+            return T::renderTogether(copies, outs, n, sampleRate, pending, known);
         } else {
             for (int v = 0; v < 3; ++v)
                 pending[v] = voices[v].render(b[v], n, sampleRate);
+            return false;
         }
     }
 
@@ -213,6 +229,11 @@ private:
     LinearGlide sides_;
     // The half detune the factors 2^(d / 12) and 2^(-d / 12) were worked out for (none yet).
     float factorsDetune_ = NAN;
+    // The rate of the last block where it rendered its voices together to the end: every read in
+    // one pass, then their crossfades, on the weights steadyWeights_ holds (wA, then wB, by voice),
+    // and the sum in one; NaN (no rate equals it) where it did not or a setting moved since.
+    float steadyRate_ = NAN;
+    float steadyWeights_[2][3] = {};
     float upFactor_ = 1.0f;
     float downFactor_ = 1.0f;
 };

@@ -48,10 +48,11 @@ public:
     }
 
     // process() for K copies. Where every one modulates at a depth that holds over the block, the
-    // modulators' reads go in one pass and then the carriers' (see WaveTableOsc::processTogether);
-    // else each copy renders alone.
+    // modulators' reads go in one pass and then the carriers' (see WaveTableOsc::processTogether,
+    // also for known); else each copy renders alone. Answers whether all reads went together.
     template <unsigned K>
-    static void processTogether(tFmOsc* const (&fms)[K], float* const (&outs)[K], unsigned n, float sampleRate)
+    static bool processTogether(tFmOsc* const (&fms)[K], float* const (&outs)[K], unsigned n, float sampleRate,
+                                bool known = false)
         requires std::derived_from<Carrier, WaveTableOsc> && std::derived_from<Modulator, WaveTableOsc>
     {
         float depths[K];
@@ -59,7 +60,7 @@ public:
             if (!fms[k]->heldDepth(n, depths[k])) {
                 for (unsigned c = 0; c < K; ++c)
                     fms[c]->process(outs[c], n, sampleRate);
-                return;
+                return false;
             }
         }
         WaveTableOsc* modulators[K];
@@ -70,13 +71,15 @@ public:
             carriers[k] = &fms[k]->carrier;
             mods[k] = fms[k]->modulation.grow(n);
         }
-        WaveTableOsc::processScaledTogether(modulators, mods, n, sampleRate, depths, 1.0f);
+        const bool modulatorsTogether =
+            WaveTableOsc::processScaledTogether(modulators, mods, n, sampleRate, depths, 1.0f, known);
         const float* pms[K];
         for (unsigned k = 0; k < K; ++k)
             pms[k] = mods[k];
-        WaveTableOsc::processTogether(carriers, outs, pms, n, sampleRate);
+        const bool carriersTogether = WaveTableOsc::processTogether(carriers, outs, pms, n, sampleRate, known);
         for (tFmOsc* fm : fms)
             fm->previousIndex = fm->index;
+        return modulatorsTogether && carriersTogether;
     }
 
     void restart(float phase) override

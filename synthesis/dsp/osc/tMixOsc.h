@@ -100,20 +100,24 @@ public:
 
     // render() for K copies, pending[k] answering for copy k. Where every one crossfades both
     // paths, the plain waves render together (WaveTableOsc::processTogether), and so do the FM
-    // paths (Fm::renderTogether); else each copy renders alone.
+    // paths (Fm::renderTogether); else each copy renders alone. Answers whether every read went
+    // together. known: they did in the copies' last block, and nothing has changed since (the same
+    // mix, no restart, no setter called, the same rate), so that the paths are not looked at again.
     template <unsigned K>
-    static void renderTogether(tMixOsc* const (&copies)[K], float* const (&outs)[K], unsigned n, float sampleRate,
-                               bool (&pending)[K])
+    static bool renderTogether(tMixOsc* const (&copies)[K], float* const (&outs)[K], unsigned n, float sampleRate,
+                               bool (&pending)[K], bool known = false)
         requires std::derived_from<Plain, WaveTableOsc> &&
                  requires(Fm* const (&fms)[K], float* const (&buffers)[K], bool (&flags)[K]) {
-                     Fm::renderTogether(fms, buffers, 1u, 1.0f, flags);
+                     { Fm::renderTogether(fms, buffers, 1u, 1.0f, flags, true) } -> std::same_as<bool>;
                  }
     {
-        for (const tMixOsc* copy : copies) {
-            if (copy->path() != Path::Both) {
-                for (unsigned k = 0; k < K; ++k)
-                    pending[k] = copies[k]->render(outs[k], n, sampleRate);
-                return;
+        if (!known) {
+            for (const tMixOsc* copy : copies) {
+                if (copy->path() != Path::Both) {
+                    for (unsigned k = 0; k < K; ++k)
+                        pending[k] = copies[k]->render(outs[k], n, sampleRate);
+                    return false;
+                }
             }
         }
         WaveTableOsc* plains[K];
@@ -128,27 +132,27 @@ public:
             p[k] = copy.plainBuffer.grow(n);
             f[k] = copy.fmBuffer.grow(n);
         }
-        WaveTableOsc::processTogether(plains, p, n, sampleRate);
-        Fm::renderTogether(fms, f, n, sampleRate, pending);
+        const bool plainsTogether = WaveTableOsc::processTogether(plains, p, n, sampleRate, known);
+        const bool fmTogether = Fm::renderTogether(fms, f, n, sampleRate, pending, known);
         for (unsigned k = 0; k < K; ++k)
             if (!pending[k])
                 copies[k]->crossfader.process(outs[k], p[k], f[k], n, copies[k]->mix, kCurve);
+        return plainsTogether && fmTogether;
     }
+
     void finish(float* out, unsigned n)
     {
         if (!fmOnly_)
             crossfader.process(out, plainBuffer.data(), fmBuffer.data(), n, mix, kCurve);
     }
-    // Where finish() would add both paths at weights that hold, neither 0, gives the weights and the
-    // paths: finish() is then out[i] = plain[i] * wA + fm[i] * wB (Vdsp::scaleAddScaled).
-    bool heldFinish(float& wA, float& wB, const float*& plainPath, const float*& fmPath) const
+    // Where finish() would add both paths at weights that hold, neither 0, gives the weights: finish()
+    // is then out[i] = plainPath()[i] * wA + fmPath()[i] * wB (Vdsp::scaleAddScaled).
+    bool heldFinish(float& wA, float& wB) const
     {
-        if (fmOnly_ || !crossfader.heldWeights(mix, kCurve, wA, wB) || wA == 0.0f || wB == 0.0f)
-            return false;
-        plainPath = plainBuffer.data();
-        fmPath = fmBuffer.data();
-        return true;
+        return !fmOnly_ && crossfader.heldWeights(mix, kCurve, wA, wB) && wA != 0.0f && wB != 0.0f;
     }
+    const float* plainPath() { return plainBuffer.data(); }
+    const float* fmPath() { return fmBuffer.data(); }
 
     void restart(float phase) override
     {

@@ -4,6 +4,7 @@
 #include "synthesis/dsp/osc/Oversample.h"
 #include "synthesis/dsp/osc/iOsc.h"
 
+#include <concepts>
 #include <cstdint>
 
 namespace Lumora::DSP::OSC {
@@ -45,13 +46,14 @@ public:
     }
 
     // render() for K copies, pending[k] answering for copy k. Where all oversample alike, their
-    // inner oscillators render together (T::processTogether); else each copy renders alone.
+    // inner oscillators render together (T::processTogether, also for known); else each copy renders
+    // alone. Answers whether the inner oscillators went together.
     template <unsigned K>
-    static void renderTogether(tOverSampledOsc* const (&copies)[K], float* const (&outs)[K], unsigned n,
-                               float sampleRate, bool (&pending)[K])
+    static bool renderTogether(tOverSampledOsc* const (&copies)[K], float* const (&outs)[K], unsigned n,
+                               float sampleRate, bool (&pending)[K], bool known = false)
     {
         if constexpr (requires(T* const (&inners)[K], float* const (&buffers)[K]) {
-                          T::processTogether(inners, buffers, n, sampleRate);
+                          { T::processTogether(inners, buffers, n, sampleRate, known) } -> std::same_as<bool>;
                       }) {
             const std::uint32_t mode = copies[0]->mode;
             bool alike = mode != OVERSAMPLE_NONE;
@@ -66,12 +68,12 @@ public:
                     buffers[k] = copies[k]->awaitDecimation(outs[k], n, F);
                     pending[k] = true;
                 }
-                T::processTogether(inners, buffers, n * F, sampleRate * float(F));
-                return;
+                return T::processTogether(inners, buffers, n * F, sampleRate * float(F), known);
             }
         }
         for (unsigned k = 0; k < K; ++k)
             pending[k] = copies[k]->render(outs[k], n, sampleRate);
+        return false;
     }
     const Filter::BiquadFilter::DecimationJob& pendingDecimation() const { return pending_; }
 

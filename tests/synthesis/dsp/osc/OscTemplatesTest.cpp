@@ -424,7 +424,8 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
 {
     // The group renders its copies together where all three can (their table reads in one pass);
     // copies rendering alone, each through its own process(), give the samples it must match.
-    // Most blocks move nothing, as within a span; the others move a setting of every copy or of one.
+    // Most blocks move nothing, as within a span, and mostly come through processUnchanged, as the
+    // oscillator module's continuing blocks do; the others move a setting of every copy or of one.
     using Voice = tMixOsc<SawOsc, tOverSampledOsc<tFmOsc<SawOsc, SineOsc, 4>>>;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -442,10 +443,16 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
             group.voices[v].mix = alone[v].mix = 0.5f;
         }
         float frequency = 330.0f;
+        const auto setFrequency = [&] {
+            group.setFrequency(frequency);
+            for (int v = 0; v < 3; ++v)
+                alone[v].setFrequency(group.voices[v].frequency());
+        };
+        setFrequency();
         std::vector<float> out(300);
         std::vector<float> want[3] = {std::vector<float>(300), std::vector<float>(300), std::vector<float>(300)};
         unsigned rendered = 0;
-        for (int b = 0; b < 600; ++b) {
+        for (int b = 0; b < 2000; ++b) {
             const int only = int(rng() % 4); // 3: every copy
             const auto each = [&](auto&& set) {
                 for (int v = 0; v < 3; ++v)
@@ -454,9 +461,11 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
                         set(alone[v]);
                     }
             };
-            switch (rng() % 12) {
+            const unsigned change = rng() % 32;
+            switch (change) {
             case 0:
                 frequency = pick({110.0f, 330.0f, 331.5f, 4000.0f, 30000.0f, 0.0f, -50.0f, nan});
+                setFrequency();
                 break;
             case 1: {
                 const float mix = pick({0.0f, 0.3f, 0.5f, 1.0f, -1.0f, nan});
@@ -488,15 +497,26 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
                 each([&](Voice& osc) { osc.restart(phase); });
                 break;
             }
+            case 7: // back to the heavy sound's usual settings, which render the copies together
+                frequency = 330.0f;
+                setFrequency();
+                each([&](Voice& osc) {
+                    osc.mix = 0.5f;
+                    osc.fm.inner.index = 0.548f;
+                    osc.fm.mode = Lumora::OVERSAMPLE_4X;
+                    osc.setShiftPhase(0.0f);
+                    osc.setSyncFrequency(0.0f);
+                });
+                break;
             default:
                 break;
             }
-            group.setFrequency(frequency);
-            for (int v = 0; v < 3; ++v)
-                alone[v].setFrequency(group.voices[v].frequency());
-            // Whole vectors of eight half the time, as the reads taken together need.
-            const unsigned n = rng() % 2 ? 8 * (1 + rng() % 37) : 1 + rng() % 300;
-            group.process(out.data(), n, 48000.0f);
+            // Mostly whole vectors of eight, as the reads taken together need.
+            const unsigned n = rng() % 4 != 0 ? 8 * (1 + rng() % 37) : 1 + rng() % 300;
+            if (b > 0 && change > 7 && rng() % 4 != 0)
+                group.processUnchanged(out.data(), n, 48000.0f);
+            else
+                group.process(out.data(), n, 48000.0f);
             for (int v = 0; v < 3; ++v) {
                 alone[v].process(want[v].data(), n, 48000.0f);
                 ASSERT_EQ(0, std::memcmp(group.buffers[v].data(), want[v].data(), n * sizeof(float)))
