@@ -68,14 +68,21 @@ public:
         process(out, in, n);
         Platform::Vdsp::scale(out, gain, out, n);
     }
+    // Whether processThenBesideWith() on these filters takes its AVX2 steps (at a length it takes):
+    // all three run a state-variable design and the wide steps are in use. Holds until a design of
+    // another kind is set.
+    bool stepsWideThenBeside(const BiquadFilter& next, const BiquadFilter& beside) const
+    {
+        return wideSteps_ && mode_ != Mode::Direct && next.mode_ != Mode::Direct && beside.mode_ != Mode::Direct;
+    }
 #if defined(__x86_64__) && defined(__GNUC__)
-    // processThenBeside() through AVX2 where n is a positive multiple of eight, with then(out + i,
-    // besideOut + i) run on each group of eight samples once the three filters have put it out, and
-    // then.keep() once after the last: passes that follow the filters ride in the same loop. Answers
-    // false where it cannot run so (n not such a multiple, a design not state-variable, the wide
-    // steps not in use), where a filter's state came out not finite, or where then.keep() answers
-    // false: no filter's state has moved then, and the caller takes the usual passes, which clear
-    // what they must. Defined in BiquadFilterWide.h.
+    // processThenBeside() through AVX2, with then(out + i, besideOut + i) run on each group of eight
+    // samples once the three filters have put it out, and then.keep() once after the last: passes
+    // that follow the filters ride in the same loop. Only where stepsWideThenBeside(next, beside)
+    // and n is a positive multiple of eight: the caller asks, once for as long as its designs stand.
+    // Answers false where a filter's state came out not finite or then.keep() answers false: no
+    // filter's state has moved then, and the caller takes the usual passes, which clear what they
+    // must. Defined in BiquadFilterWide.h.
     template <class Then>
     [[gnu::target("avx2")]] bool processThenBesideWith(BiquadFilter& next, float* out, const float* in, unsigned n,
                                                        BiquadFilter& beside, float* besideOut, float gain, Then& then);

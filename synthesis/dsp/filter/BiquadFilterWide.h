@@ -92,9 +92,6 @@ template <class Then>
                                                                  unsigned n, BiquadFilter& beside, float* besideOut,
                                                                  float gain, Then& then)
 {
-    if (n == 0 || n % 8 != 0 || !wideSteps_ || mode_ == Mode::Direct || next.mode_ == Mode::Direct ||
-        beside.mode_ == Mode::Direct)
-        return false;
     WideThenLoop<true> loop(*this, next, &beside, gain);
     for (std::size_t i = 0; i < n; i += 8) {
         loop.step(out, in, besideOut, i);

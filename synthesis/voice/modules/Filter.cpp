@@ -138,33 +138,47 @@ struct BoostThenBlockDc {
 }
 } // namespace
 
-// One call and one loop where there were three to six, each with its set-up and its pass over the
-// block. Only where each part runs its AVX2 steps, and with a drive that passes or stands.
-[[gnu::target("avx2")]] bool Filter::runSteadyAtOnce(float* out, const float* in, unsigned n, float sampleRate)
+bool Filter::decideAtOnce(float sampleRate)
 {
-    if (!DSP::DCBlockingFilter::wideSteps() || !Platform::Vdsp::wideTableLookup())
+    AtOnce& a = stages_.atOnce;
+    a.decided = false;
+    if (!steadyStagesAllowed_ || !standSteady() || !ridesAtOnce() || !DSP::DCBlockingFilter::wideSteps() ||
+        !Platform::Vdsp::wideTableLookup() || !stage1_.stepsWideThenBeside(stage2_, lowBoostFilter_))
         return false;
-    float gain = 0.0f;
-    float wA = 0.0f;
-    float wB = 0.0f;
-    const bool driven = !stages_.driveIdle;
-    if (driven && !driveStage_.standsAsProducts(stages_.drive, stages_.saturatorType, gain, wA, wB))
+    a.driven = !stages_.driveIdle;
+    if (a.driven &&
+        !driveStage_.standsAsProducts(stages_.drive, stages_.saturatorType, a.gain, a.weightA, a.weightB))
         return false;
     dcBlocker_.follow(sampleRate, kDcCutoffHz);
+    a.sampleRate = sampleRate;
+    a.decided = true;
+    return true;
+}
+
+// One call and one loop where there were three to six, each with its set-up and its pass over the
+// block.
+[[gnu::target("avx2")]] bool Filter::runAtOnce(float* out, const float* in, unsigned n)
+{
+    const AtOnce& a = stages_.atOnce;
     float* work = grow(lowBoost_, n);
-    if (driven) {
-        BoostThenBlockDc<StandingDrive> then{
-            {lookupOf(driveStage_.asymmetricCurve()), _mm256_set1_ps(gain), _mm256_set1_ps(wA), _mm256_set1_ps(wB)},
-            lookupOf(lowBoostShaper_),
-            dcBlocker_,
-            dcBlocker_.lanes()};
+    if (a.driven) {
+        BoostThenBlockDc<StandingDrive> then{{lookupOf(driveStage_.asymmetricCurve()), _mm256_set1_ps(a.gain),
+                                              _mm256_set1_ps(a.weightA), _mm256_set1_ps(a.weightB)},
+                                             lookupOf(lowBoostShaper_),
+                                             dcBlocker_,
+                                             dcBlocker_.lanes()};
         return stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost, then);
     }
     BoostThenBlockDc<Undriven> then{{}, lookupOf(lowBoostShaper_), dcBlocker_, dcBlocker_.lanes()};
     return stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost, then);
 }
 #else
-bool Filter::runSteadyAtOnce(float*, const float*, unsigned, float)
+bool Filter::decideAtOnce(float)
+{
+    return false;
+}
+
+bool Filter::runAtOnce(float*, const float*, unsigned)
 {
     return false;
 }
@@ -176,13 +190,14 @@ const float* Filter::continueSpan(const float* in, unsigned frames, float sample
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
     envelope_.owe(frames);
-    if (steadyStagesAllowed_ && standSteady()) {
-        if (ridesAtOnce() && runSteadyAtOnce(out, in, frames, sampleRate))
-            return out;
+    if (goesAtOnce(frames, sampleRate) && runAtOnce(out, in, frames))
+        return out;
+    // The other ways may move what was decided (the drive stage's state, the DC blocker's rate).
+    stages_.atOnce.decided = false;
+    if (steadyStagesAllowed_ && standSteady())
         runSteadyStages(out, in, frames);
-    } else {
+    else
         runStages(out, in, frames);
-    }
     dcBlocker_.process(out, out, frames, sampleRate, kDcCutoffHz);
     return out;
 }
@@ -277,7 +292,7 @@ void Filter::_process(float* out, const float* in, unsigned n, unsigned filterTy
     // it tells -0 from 0).
     const bool driveIdle = stages_.driveIdle && std::bit_cast<std::uint32_t>(drive) ==
                                                     std::bit_cast<std::uint32_t>(stages_.drive);
-    stages_ = {cutoff, resonance, drive, low, lowBoost(low), filterType, saturatorType, driveIdle, true};
+    stages_ = {cutoff, resonance, drive, low, lowBoost(low), filterType, saturatorType, driveIdle, true, {}};
     runStages(out, in, n);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
@@ -72,6 +75,20 @@ private:
         unsigned saturatorType = 0;
     };
 
+    // How a block that continues its span runs the stages where they stand as usual and ride in one
+    // loop with the drive, the low boost and the DC blocker (runAtOnce): decided by the span's first
+    // such block, for its sample rate, and kept while the stages stand (set again with them, dropped
+    // where a block takes another way). The span's other blocks then only run the loop.
+    struct AtOnce {
+        bool decided = false;
+        // Whether the drive stands driven, as the products of gain and weights (else it passes).
+        bool driven = false;
+        float gain = 0.0f;
+        float weightA = 0.0f;
+        float weightB = 0.0f;
+        float sampleRate = 0.0f;
+    };
+
     // The stages' settings of the last segment rendered. A block that continues its span without a
     // glide would work out the same ones again: it runs the stages as they stand.
     struct Stages {
@@ -88,9 +105,10 @@ private:
         // it is then not called.
         bool driveIdle = false;
         bool valid = false;
+        AtOnce atOnce;
     };
 
-    // process() for the usual short block, one that continues its span without a glide.
+    // process() for the usual short block (frames > 0), one that continues its span without a glide.
     const float* continueSpan(const float* in, unsigned frames, float sampleRate);
     // process() for every other block: the envelope and the settings follow the span. Apart, so
     // that the usual block pays nothing for its set-up.
@@ -115,12 +133,26 @@ private:
     static bool cutsLow(float low) { return low < 0.25f; }
     // runStages() where standSteady().
     void runSteadyStages(float* out, const float* in, unsigned n);
-    // Whether runSteadyStages() may run in one loop with the DC blocker (runSteadyAtOnce): with a
-    // low boost that adds, as most sounds have it.
+    // Whether runSteadyStages() may run in one loop with the DC blocker (runAtOnce): with a low
+    // boost that adds, as most sounds have it.
     bool ridesAtOnce() const { return stages_.boost > 0.0f; }
-    // runSteadyStages() and the DC blocker in one loop, where they can run so: answers false,
-    // having kept nothing, where they cannot (see BiquadFilter::processThenBesideWith).
-    bool runSteadyAtOnce(float* out, const float* in, unsigned n, float sampleRate);
+    // Whether a block of n samples (n > 0) at this rate may take runAtOnce(): stages_.atOnce as
+    // decided, or decided now.
+    bool goesAtOnce(unsigned n, float sampleRate)
+    {
+        const AtOnce& a = stages_.atOnce;
+        if (n % 8 != 0)
+            return false;
+        return (a.decided && std::bit_cast<std::uint32_t>(a.sampleRate) == std::bit_cast<std::uint32_t>(sampleRate)) ||
+               decideAtOnce(sampleRate);
+    }
+    // Works stages_.atOnce out for the stages as they stand: whether they stand as usual with a low
+    // boost that adds, each part runs its AVX2 steps, and the drive passes or stands as products.
+    bool decideAtOnce(float sampleRate);
+    // runSteadyStages() and the DC blocker in one loop, as stages_.atOnce decided, where goesAtOnce(n):
+    // answers false, having kept nothing, where a state came out not finite (see
+    // BiquadFilter::processThenBesideWith).
+    bool runAtOnce(float* out, const float* in, unsigned n);
     // The drive stage in place at the drive of stages_, where it does not glide.
     void driveStanding(float* out, unsigned n);
     // The low boost's shaped low end, filtered into work, added to out.
