@@ -283,6 +283,67 @@ void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, 
         dst[i] = a[i] * scaleA + b[i] * scaleB;
 }
 
+namespace {
+// maxMagnitude's step: a NaN never becomes the largest.
+inline float largerMagnitude(float x, float largest)
+{
+    const float m = std::fabs(x);
+    return m > largest ? m : largest;
+}
+
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+// Eight samples of each sum at a time; the largest magnitude per lane (max_ps takes its second
+// operand where the first is NaN, as largerMagnitude does), then across the lanes.
+[[gnu::target("avx2")]] float scaleAddScaledTwiceWide(const float* a, const float* b, float firstA, float firstB,
+                                                      float* first, float secondA, float secondB, float* second,
+                                                      size_t n)
+{
+    const __m256 fa = _mm256_set1_ps(firstA);
+    const __m256 fb = _mm256_set1_ps(firstB);
+    const __m256 sa = _mm256_set1_ps(secondA);
+    const __m256 sb = _mm256_set1_ps(secondB);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    __m256 largest = _mm256_setzero_ps();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 x = _mm256_loadu_ps(a + i);
+        const __m256 y = _mm256_loadu_ps(b + i);
+        const __m256 sum = _mm256_add_ps(_mm256_mul_ps(x, fa), _mm256_mul_ps(y, fb));
+        _mm256_storeu_ps(first + i, sum);
+        _mm256_storeu_ps(second + i, _mm256_add_ps(_mm256_mul_ps(x, sa), _mm256_mul_ps(y, sb)));
+        largest = _mm256_max_ps(_mm256_and_ps(sum, magnitude), largest);
+    }
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, largest);
+    float result = 0.0f;
+    for (float lane : lanes)
+        result = lane > result ? lane : result;
+    for (; i < n; ++i) {
+        first[i] = a[i] * firstA + b[i] * firstB;
+        second[i] = a[i] * secondA + b[i] * secondB;
+        result = largerMagnitude(first[i], result);
+    }
+    return result;
+}
+#endif
+} // namespace
+
+float scaleAddScaledTwice(const float* a, const float* b, float firstA, float firstB, float* first, float secondA,
+                          float secondB, float* second, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic)
+        return scaleAddScaledTwiceWide(a, b, firstA, firstB, first, secondA, secondB, second, n);
+#endif
+    float largest = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        first[i] = a[i] * firstA + b[i] * firstB;
+        second[i] = a[i] * secondA + b[i] * secondB;
+        largest = largerMagnitude(first[i], largest);
+    }
+    return largest;
+}
+
 void multiplyAdd(const float* a, const float* b, const float* c, float* dst, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -838,10 +899,8 @@ float sum(const float* a, size_t n)
 float maxMagnitude(const float* a, size_t n)
 {
     float largest = 0.0f;
-    for (size_t i = 0; i < n; ++i) {
-        const float m = std::fabs(a[i]);
-        largest = m > largest ? m : largest;
-    }
+    for (size_t i = 0; i < n; ++i)
+        largest = largerMagnitude(a[i], largest);
     return largest;
 }
 

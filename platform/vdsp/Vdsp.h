@@ -47,6 +47,11 @@ void scaleAdd(const float* a, float scalar, const float* b, float* dst, size_t n
 // dst[i] = a[i] * scaleA + b[i] * scaleB: a scale pass and a scaleAdd pass in one, the same
 // products and sum
 void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, float* dst, size_t n);
+// scaleAddScaled(a, firstA, b, firstB, first, n) and scaleAddScaled(a, secondA, b, secondB, second, n),
+// the same products and sums, in one pass that also answers maxMagnitude(first, n). first and second
+// lie apart from a, b and each other.
+float scaleAddScaledTwice(const float* a, const float* b, float firstA, float firstB, float* first, float secondA,
+                          float secondB, float* second, size_t n);
 // dst[i] = a[i] * b[i] + c[i]
 void multiplyAdd(const float* a, const float* b, const float* c, float* dst, size_t n);
 // dst[i] = ((a[i] + b[i]) + c[i]) * scalar: two add passes and a scale pass in one, the same sums and

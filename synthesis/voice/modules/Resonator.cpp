@@ -3,6 +3,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/lfo/LFO.h"
@@ -14,8 +18,6 @@ namespace Lumora::Corvane::Module {
 namespace {
 
 constexpr float kSplitCurve = 1.5f;
-// atan(5x - 3) meets the line y = x at x = 1 with slope 1 once this is subtracted.
-constexpr float kLimiterOffset = 0.10714877f;
 // A tail below this level (-180 dB) is over.
 constexpr float kSilence = 1.0e-9f;
 
@@ -76,33 +78,29 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     }
     float* input = grow(input_, frames);
     float* out = grow(output_, frames);
-    splitInputs(input, dry, oscInput, noiseInput, frames);
-    const bool silentInput = Platform::Vdsp::maxMagnitude(input, frames) == 0.0f;
+    const bool silentInput = splitInputs(input, dry, oscInput, noiseInput, frames) == 0.0f;
     followControl(span, frames, sampleRate, note, params, lfo);
 
-    const float* heard = silence;
     if (silentInput && resting_) {
         if (span == Span::Whole)
             followSegmentPitches(note, frames, engineVersion);
-    } else {
-        heard = resonated;
-        if (resonatedOut != nullptr)
-            *resonatedOut = resonated;
-        if (span == Span::Whole) {
-            forEachHeldSegment(frames, engineVersion, envelope_, lfo, note,
-                               [&](unsigned offset, unsigned n, float env, float lfoLevel, auto&& frequency) {
-                                   hold(env, lfoLevel, frequency());
-                                   _process(resonated + offset, input + offset, n, sampleRate, settings_.lowPass,
-                                            held_.feedback, held_.tuned);
-                               });
-        } else {
-            holdOpened();
-            _process(resonated, input, frames, sampleRate, settings_.lowPass, held_.feedback, held_.tuned);
-        }
-        saturate(resonated, resonated, frames);
-        followTail(resonated, frames, silentInput);
+        Platform::Vdsp::add(silence, dry, out, frames);
+        return out;
     }
-    Platform::Vdsp::add(heard, dry, out, frames);
+    if (resonatedOut != nullptr)
+        *resonatedOut = resonated;
+    if (span == Span::Whole) {
+        forEachHeldSegment(frames, engineVersion, envelope_, lfo, note,
+                           [&](unsigned offset, unsigned n, float env, float lfoLevel, auto&& frequency) {
+                               hold(env, lfoLevel, frequency());
+                               _process(resonated + offset, input + offset, n, sampleRate, settings_.lowPass,
+                                        held_.feedback, held_.tuned);
+                           });
+    } else {
+        holdOpened();
+        _process(resonated, input, frames, sampleRate, settings_.lowPass, held_.feedback, held_.tuned);
+    }
+    followTail(saturateAdding(resonated, dry, out, frames), frames, silentInput);
     return out;
 }
 
@@ -173,21 +171,17 @@ void Resonator::split(DSP::Panner& panner, DSP::LinearGlide& share, float* dry, 
     });
 }
 
-// Where both shares stand and both splits hold their gains (the usual block), each sum is made
+// Where both shares stand and both splits hold their gains (the usual block), both sums are made
 // from the inputs in one pass: the same products and sums as the splits and adds below.
-void Resonator::splitInputs(float* input, float* dry, const float* oscInput, const float* noiseInput,
-                            unsigned frames)
+float Resonator::splitInputs(float* input, float* dry, const float* oscInput, const float* noiseInput,
+                             unsigned frames)
 {
     const auto holds = [](const DSP::LinearGlide& share, const DSP::Panner& panner) {
         return !share.gliding() && panner.holds(1.0f - share.value(), kSplitCurve);
     };
-    if (holds(wetOsc_, oscSplit_) && holds(wetNoise_, noiseSplit_)) {
-        Platform::Vdsp::scaleAddScaled(oscInput, oscSplit_.lastGain2(), noiseInput, noiseSplit_.lastGain2(), input,
-                                       frames);
-        Platform::Vdsp::scaleAddScaled(oscInput, oscSplit_.lastGain1(), noiseInput, noiseSplit_.lastGain1(), dry,
-                                       frames);
-        return;
-    }
+    if (holds(wetOsc_, oscSplit_) && holds(wetNoise_, noiseSplit_))
+        return Platform::Vdsp::scaleAddScaledTwice(oscInput, noiseInput, oscSplit_.lastGain2(), noiseSplit_.lastGain2(),
+                                                   input, oscSplit_.lastGain1(), noiseSplit_.lastGain1(), dry, frames);
     float* oscDry = grow(oscDry_, frames);
     float* oscWet = grow(oscWet_, frames);
     float* noiseDry = grow(noiseDry_, frames);
@@ -197,43 +191,98 @@ void Resonator::splitInputs(float* input, float* dry, const float* oscInput, con
     settleSplits();
     Platform::Vdsp::add(oscWet, noiseWet, input, frames);
     Platform::Vdsp::add(oscDry, noiseDry, dry, frames);
+    return Platform::Vdsp::maxMagnitude(input, frames);
 }
 
+// Only the line and its input low-pass (the only ones to set them) keep what they were set to: a
+// block of a span after the first, or a segment at the same modulation, leaves them as they are.
 void Resonator::_process(float* out, const float* in, unsigned n, float sampleRate, float lowPass, float feedback,
                          float frequency)
 {
-    lowPass_.setFrequency(cutoffCurve(lowPass));
+    if (tuning_.changed({lowPass, feedback, frequency, sampleRate})) {
+        lowPass_.setFrequency(cutoffCurve(lowPass));
+        delay_.setFeedback(feedback);
+        // A frequency that is not a positive number leaves the longest period the line can hold.
+        const float seconds = frequency > 0.0f && std::isfinite(frequency) ? 1.0f / frequency
+                                                                           : static_cast<float>(delay_.bufferSize());
+        delay_.setDelayTimeBySecond(seconds, sampleRate);
+    }
     lowPass_.process(out, in, n);
-    delay_.setFeedback(feedback);
-    // A frequency that is not a positive number leaves the longest period the line can hold.
-    const float seconds = frequency > 0.0f && std::isfinite(frequency) ? 1.0f / frequency
-                                                                       : static_cast<float>(delay_.bufferSize());
-    delay_.setDelayTimeBySecond(seconds, sampleRate);
     delay_.process(out, out, n);
 }
 
 void Resonator::saturate(float* out, const float* in, unsigned n)
 {
-    for (unsigned i = 0; i < n; ++i) {
-        const float x = in[i];
-        if (x > 1.0f)
-            out[i] = std::atan(5.0f * x - 3.0f) - kLimiterOffset;
-        else if (x < -1.0f)
-            out[i] = -(std::atan(-5.0f * x - 3.0f) - kLimiterOffset);
-        else if (x == x)
-            out[i] = x;
-        else
-            out[i] = 0.0f; // NaN never reaches the voice
+    for (unsigned i = 0; i < n; ++i)
+        out[i] = saturated(in[i]);
+}
+
+namespace {
+// saturateAdding's step for sample i, from `largest` on.
+inline float saturateAddingOne(float* resonated, const float* dry, float* out, unsigned i, float largest)
+{
+    const float y = Resonator::saturated(resonated[i]);
+    resonated[i] = y;
+    out[i] = y + dry[i];
+    const float m = std::fabs(y);
+    return m > largest ? m : largest;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool wideSaturation = Platform::Vdsp::processorHasAvx2();
+
+// Eight samples at a time where all lie within [-1, 1], which pass the limiter as they are (so
+// does no NaN): the sums and magnitudes of the plain loop, the largest kept per lane, then across
+// the lanes.
+[[gnu::target("avx2")]] float saturateAddingWide(float* resonated, const float* dry, float* out, unsigned n)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    __m256 largest = _mm256_setzero_ps();
+    unsigned i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 y = _mm256_loadu_ps(resonated + i);
+        if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(y, magnitude), one, _CMP_LE_OQ)) != 0xff) {
+            for (unsigned j = i; j < i + 8; ++j)
+                resonated[j] = Resonator::saturated(resonated[j]);
+            y = _mm256_loadu_ps(resonated + i);
+        }
+        _mm256_storeu_ps(out + i, _mm256_add_ps(y, _mm256_loadu_ps(dry + i)));
+        largest = _mm256_max_ps(_mm256_and_ps(y, magnitude), largest);
     }
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, largest);
+    float result = 0.0f;
+    for (float lane : lanes)
+        result = lane > result ? lane : result;
+    for (; i < n; ++i)
+        result = saturateAddingOne(resonated, dry, out, i, result);
+    return result;
+}
+#endif
+} // namespace
+
+// saturate() in place, out = resonated + dry as Vdsp::add makes it, and the resonated signal's
+// largest magnitude (a saturated sample is never NaN), in one pass.
+float Resonator::saturateAdding(float* resonated, const float* dry, float* out, unsigned n)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wideSaturation)
+        return saturateAddingWide(resonated, dry, out, n);
+#endif
+    float largest = 0.0f;
+    for (unsigned i = 0; i < n; ++i)
+        largest = saturateAddingOne(resonated, dry, out, i, largest);
+    return largest;
 }
 
 // Most sounds send nothing into the resonator. It rests from a note's start until something is
 // sent, and again once nothing is sent and its ring has stayed below hearing for longer than its
 // line: everything it still held is then far below hearing too, and it is cleared. A resting
 // resonator wakes from a cleared line, as at a note's start.
-void Resonator::followTail(const float* resonated, unsigned frames, bool silentInput)
+void Resonator::followTail(float largest, unsigned frames, bool silentInput)
 {
-    if (!silentInput || !(Platform::Vdsp::maxMagnitude(resonated, frames) < kSilence)) {
+    if (!silentInput || !(largest < kSilence)) {
         quietFrames_ = 0;
         resting_ = false;
         return;

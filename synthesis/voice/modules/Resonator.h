@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
@@ -44,6 +46,15 @@ public:
                   float frequency);
     // Soft limiter: [-1, 1] passes, beyond it the curve bends towards +-1.4637. out may be in.
     static void saturate(float* out, const float* in, unsigned n);
+    // One sample through it (NaN gives 0). Inline: every sample of a sounding resonator takes it.
+    static float saturated(float x)
+    {
+        if (x > 1.0f)
+            return std::atan(5.0f * x - 3.0f) - kLimiterOffset;
+        if (x < -1.0f)
+            return -(std::atan(-5.0f * x - 3.0f) - kLimiterOffset);
+        return x == x ? x : 0.0f; // NaN never reaches the voice
+    }
 
     void gateOn(VoicingType type);
     void gateOff();
@@ -99,9 +110,14 @@ private:
     void resetSignal();
     static void split(DSP::Panner& panner, DSP::LinearGlide& share, float* dry, float* wet, const float* in,
                       unsigned frames);
-    // Both splits: input receives the shares sent into the resonator, dry the rest.
-    void splitInputs(float* input, float* dry, const float* oscInput, const float* noiseInput, unsigned frames);
-    void followTail(const float* resonated, unsigned frames, bool silentInput);
+    // Both splits: input receives the shares sent into the resonator, dry the rest. Answers the
+    // largest magnitude sent in.
+    float splitInputs(float* input, float* dry, const float* oscInput, const float* noiseInput, unsigned frames);
+    // atan(5x - 3) meets the line y = x at x = 1 with slope 1 once this is subtracted.
+    static constexpr float kLimiterOffset = 0.10714877f;
+    static float saturateAdding(float* resonated, const float* dry, float* out, unsigned n);
+    // largest: the resonated block's largest magnitude.
+    void followTail(float largest, unsigned frames, bool silentInput);
 
     DSP::ScratchBuffer input_;
     DSP::ScratchBuffer resonated_;
@@ -124,6 +140,9 @@ private:
     Settings settings_;
     // The parameter values settings_ was worked out from.
     DSP::SettingsKey<7> settingsKey_;
+    // What _process last set the low-pass and the line to: its low-pass setting, feedback and
+    // frequency, and the sample rate.
+    DSP::SettingsKey<4> tuning_;
     Held held_;
     // The levels a span opened with, not yet held.
     struct Opened {

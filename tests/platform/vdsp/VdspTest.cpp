@@ -440,6 +440,44 @@ TEST(VdspReduction, SumAndMaxMagnitude)
     EXPECT_EQ(3.0f, Vdsp::maxMagnitude(negativePeak.data(), negativePeak.size()));
 }
 
+// The two sums and the peak of one pass are those of two scaleAddScaled passes and maxMagnitude,
+// bit for bit, at every length around the vector width, with a NaN and infinities among the inputs
+// (a NaN sum is never the peak, nor hides an earlier one; an infinite one is the peak).
+TEST(VdspReduction, ScaleAddScaledTwiceIsTwoPassesAndThePeakOfTheFirst)
+{
+    for (size_t n : {0, 1, 7, 8, 9, 31, 32, 33, 300}) {
+        for (int special = 0; special < 3; ++special) {
+            auto a = signal(n, 3), b = signal(n, 4);
+            // The peak, then a NaN in the same lane of the next group of eight, and one in the tail.
+            if (n > 24 && special == 1) {
+                a[0] = 1000.0f;
+                a[8] = std::numeric_limits<float>::quiet_NaN();
+                a[n - 1] = std::numeric_limits<float>::quiet_NaN();
+            }
+            if (n > 5 && special == 2) {
+                b[n / 2] = std::numeric_limits<float>::infinity();
+                a[1] = -std::numeric_limits<float>::infinity();
+            }
+            const std::string what = "n=" + std::to_string(n) + " special=" + std::to_string(special);
+            std::vector<float> first(n, 99.0f), second(n, 99.0f), expectedFirst(n), expectedSecond(n);
+            Vdsp::scaleAddScaled(a.data(), 0.7f, b.data(), -1.3f, expectedFirst.data(), n);
+            Vdsp::scaleAddScaled(a.data(), 0.3f, b.data(), 2.1f, expectedSecond.data(), n);
+            const float peak = Vdsp::scaleAddScaledTwice(a.data(), b.data(), 0.7f, -1.3f, first.data(), 0.3f, 2.1f,
+                                                         second.data(), n);
+            const auto sameBits = [](const std::vector<float>& x, const std::vector<float>& y) {
+                return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](float p, float q) {
+                    return std::bit_cast<std::uint32_t>(p) == std::bit_cast<std::uint32_t>(q);
+                });
+            };
+            EXPECT_TRUE(sameBits(first, expectedFirst)) << what;
+            EXPECT_TRUE(sameBits(second, expectedSecond)) << what;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(Vdsp::maxMagnitude(expectedFirst.data(), n)),
+                      std::bit_cast<std::uint32_t>(peak))
+                << what;
+        }
+    }
+}
+
 TEST(VdspRamp, EverySampleIsStartPlusIndexTimesStepOverLongBlocks)
 {
     // Accumulating the step would drift by many ulps over this length; indexing must not.

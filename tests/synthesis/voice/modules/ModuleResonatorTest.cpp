@@ -19,6 +19,7 @@ namespace {
 
 using namespace ModuleTest;
 using Lumora::Corvane::Module::Resonator;
+using Lumora::Corvane::Module::Span;
 using Lumora::DSP::LFO;
 
 class ModuleResonatorTest : public ::testing::Test {
@@ -67,21 +68,27 @@ TEST_F(ModuleResonatorTest, RingsAtTheNotesPitch)
 
 TEST_F(ModuleResonatorTest, FollowsANewPitchWithoutANewNote)
 {
-    // A glide or a legato note retunes the ringing line: its delay glides to the new period.
+    // A glide or a legato note retunes the ringing line: its delay glides to the new period, in
+    // whole blocks and in spans of short blocks, while nothing else about the line moves. A fifth
+    // up (A4 to E5), which is no harmonic of the old ring.
     set(t.params.resonator.feedback, 1.0f);
-    Resonator r;
-    ring(r, 69, 12000);
-    std::vector<float> zeros(256, 0.0f), later;
-    const auto info = noteInfo(81);
-    for (int b = 0; b < 150; ++b) {
-        const float* resonated = nullptr;
-        r.process(nullptr, &resonated, zeros.data(), zeros.data(), 256, kRate, clock, info, t.params.resonator, lfo,
-                  2, AudioQuality::Normal);
-        if (b >= 50)
-            later.insert(later.end(), resonated, resonated + 256);
+    const double f = NoteNumberToHz(76);
+    for (unsigned block : {256u, 32u}) {
+        Resonator r;
+        ring(r, 69, 12000);
+        std::vector<float> zeros(block, 0.0f), later;
+        const auto info = noteInfo(76);
+        for (unsigned done = 0; done < 150 * 256; done += block) {
+            const float* resonated = nullptr;
+            const auto span = block == 256 ? Span::Whole : (done % 128 == 0 ? Span::Opens : Span::Continues);
+            r.process(nullptr, &resonated, zeros.data(), zeros.data(), block, kRate, clock, info, t.params.resonator,
+                      lfo, 2, AudioQuality::Normal, span);
+            if (done >= 50 * 256)
+                later.insert(later.end(), resonated, resonated + block);
+        }
+        EXPECT_LT(std::fabs(cents(peakFrequency(later, f, f * 0.04, kRate), f)), 3.0) << "blocks of " << block;
+        EXPECT_TRUE(DspTest::allClean(later));
     }
-    EXPECT_LT(std::fabs(cents(peakFrequency(later, 880.0, 880.0 * 0.04, kRate), 880.0)), 3.0);
-    EXPECT_TRUE(DspTest::allClean(later));
 }
 
 TEST_F(ModuleResonatorTest, TuningKnobMovesTheRingByAnOctave)
