@@ -61,6 +61,12 @@ void ReverbDiffuser::process(float* outL, float* outR, const float* early, const
         sum_.resize(frames);
     }
     setLengths(d, stereoWidth);
+    run(outL, outR, early, late, dryL, dryR, frames, dryLevel);
+}
+
+void ReverbDiffuser::run(float* outL, float* outR, const float* early, const float* late, const float* dryL,
+                         const float* dryR, unsigned frames, float dryLevel)
+{
     Platform::Vdsp::add(early, late, sum_.data(), frames);
     const float* inL = sum_.data();
     const float* inR = sum_.data();

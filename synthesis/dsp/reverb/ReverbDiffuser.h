@@ -20,6 +20,9 @@ public:
     // pre-filtered input, used with the dry-mix ability only.
     void process(float* outL, float* outR, const float* early, const float* late, const float* dryL,
                  const float* dryR, unsigned frames, float d, float stereoWidth, float dryLevel);
+    // process at the lengths the all-passes were last set for.
+    void run(float* outL, float* outR, const float* early, const float* late, const float* dryL, const float* dryR,
+             unsigned frames, float dryLevel);
     void reset();
     // A block of silence while every all-pass holds zeros: the settings move exactly as process
     // would move them, and nothing is written.

@@ -66,12 +66,23 @@ void ReverbEarly::process(const float* feed, unsigned frames, float d, float g, 
             t.resize(frames);
     }
     setDelays(d, g);
+    runLines(feed, frames, output_.producerLevel(level));
+    output_.process(out_.data(), frames, level, highPassFrequency, lowPassFrequency);
+}
+
+void ReverbEarly::runHeld(const float* feed, unsigned frames, float level, float highPassFrequency,
+                          float lowPassFrequency)
+{
+    runLines(feed, frames, level);
+    output_.processHeld(out_.data(), frames, highPassFrequency, lowPassFrequency);
+}
+
+void ReverbEarly::runLines(const float* feed, unsigned frames, float producerLevel)
+{
     allPass_.process(diffused_.data(), feed, frames);
     float* taps[4] = {taps_[0].data(), taps_[1].data(), taps_[2].data(), taps_[3].data()};
     tapDelay_.process(taps, diffused_.data(), frames);
-
-    mixTaps(out_.data(), taps[0], taps[1], taps[2], taps[3], output_.producerLevel(level), frames);
-    output_.process(out_.data(), frames, level, highPassFrequency, lowPassFrequency);
+    mixTaps(out_.data(), taps[0], taps[1], taps[2], taps[3], producerLevel, frames);
 }
 
 void ReverbEarly::idle(unsigned frames, float d, float g, float level, float highPassFrequency, float lowPassFrequency)

@@ -22,6 +22,11 @@ public:
     // d: samples the sound needs to cross the room; g: per-sample factor of the 60 dB decay.
     void process(const float* feed, unsigned frames, float d, float g, float level, float highPassFrequency,
                  float lowPassFrequency);
+    // Whether a block of these settings after this one would find its delays and its output level
+    // as they stand (runHeld).
+    bool holds(float level) const { return !handEveryBlock_ && output_.holds(level); }
+    // process where holds(level) held after the last block of the same d, g and length.
+    void runHeld(const float* feed, unsigned frames, float level, float highPassFrequency, float lowPassFrequency);
     void reset();
     // A block of silent feed while every line and filter holds zeros: the settings move exactly as
     // process would move them, and nothing is written.
@@ -49,6 +54,8 @@ private:
     // The lengths and levels setDelays hands over, for a new d or g.
     void workOutDelays(float d, float g);
     void handOverDelays();
+    // The taps of the all-pass's output, mixed at the producer's level.
+    void runLines(const float* feed, unsigned frames, float producerLevel);
 
     std::vector<float> out_;
     std::vector<float> diffused_;

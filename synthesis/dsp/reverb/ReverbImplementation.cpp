@@ -82,21 +82,27 @@ void Reverb::Implementation::monoFeed(unsigned frames, float sampleRate, float p
         sum_.resize(frames);
         feed_.resize(frames);
     }
-    monoSum(sum_.data(), pre_->left(), pre_->right(), frames);
-    if (has(PreDelay)) {
+    if (has(PreDelay))
         setPreDelay(preDelaySeconds, sampleRate);
-        preDelay_.process(feed_.data(), sum_.data(), frames);
-    } else {
-        Platform::Vdsp::copy(sum_.data(), feed_.data(), frames);
-    }
+    feedMono(frames);
 }
 
-const Reverb::Parameters& Reverb::Implementation::safe(const Parameters& parameters)
+void Reverb::Implementation::feedMono(unsigned frames)
+{
+    monoSum(sum_.data(), pre_->left(), pre_->right(), frames);
+    if (has(PreDelay))
+        preDelay_.process(feed_.data(), sum_.data(), frames);
+    else
+        Platform::Vdsp::copy(sum_.data(), feed_.data(), frames);
+}
+
+bool Reverb::Implementation::takeSafe(const Parameters& parameters)
 {
     static_assert(sizeof(Parameters) == kParameterCount * sizeof(float), "the reverb's parameters are all floats");
-    if (safeKey_.changed(std::bit_cast<std::array<float, kParameterCount>>(parameters)))
-        safe_ = sanitized(parameters);
-    return safe_;
+    if (!safeKey_.changed(std::bit_cast<std::array<float, kParameterCount>>(parameters)))
+        return false;
+    safe_ = sanitized(parameters);
+    return true;
 }
 
 bool Reverb::Implementation::startBlock(float sampleRate, const Parameters& p)
@@ -118,7 +124,13 @@ void Reverb::Implementation::process(float* outL, float* outR, const float* inL,
 {
     if (frames == 0)
         return;
-    const Parameters& p = safe(parameters);
+    const bool moved = takeSafe(parameters);
+    const Parameters& p = safe_;
+    if (held_ && !moved && frames == heldFrames_ && sampleRate == heldRate_) {
+        runHeld(outL, outR, inL, inR, frames, p);
+        return;
+    }
+    held_ = false;
     if (!startBlock(sampleRate, p)) {
         // Silent, and the state is kept.
         Platform::Vdsp::clear(outL, frames);
@@ -132,6 +144,22 @@ void Reverb::Implementation::process(float* outL, float* outR, const float* inL,
     late_.process(taps, frames, d_, g_, p.lateBrightness, p.lateLevel, p.lateHighPass, p.lateLowPass);
     diffuser_.process(outL, outR, early_.output(), late_.output(), pre_->left(), pre_->right(), frames, d_,
                       p.stereoWidth, p.dryLevel);
+    // The room, decay, filters, pre-delay and lengths were set from these parameters and this rate;
+    // what is left to stand is the two stages' output levels and the tail's glides.
+    held_ = early_.holds(p.earlyLevel) && late_.holds(frames, p.lateLevel);
+    heldFrames_ = frames;
+    heldRate_ = sampleRate;
+}
+
+void Reverb::Implementation::runHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                                     const Parameters& p)
+{
+    pre_->run(inL, inR, frames);
+    feedMono(frames);
+    early_.runHeld(feed_.data(), frames, p.earlyLevel, p.earlyHighPass, p.earlyLowPass);
+    const float* taps[4] = {early_.tap(0), early_.tap(1), early_.tap(2), early_.tap(3)};
+    held_ = late_.runHeld(taps, frames, p.lateLevel, p.lateHighPass, p.lateLowPass);
+    diffuser_.run(outL, outR, early_.output(), late_.output(), pre_->left(), pre_->right(), frames, p.dryLevel);
 }
 
 // The stages in the order process runs them, each moving only its settings.
@@ -139,7 +167,9 @@ void Reverb::Implementation::idle(unsigned frames, float sampleRate, const Param
 {
     if (frames == 0)
         return;
-    const Parameters& p = safe(parameters);
+    held_ = false;
+    takeSafe(parameters);
+    const Parameters& p = safe_;
     if (!startBlock(sampleRate, p))
         return;
     pre_->idle(p.preHighPass, p.preLowPass);
@@ -172,6 +202,7 @@ void Reverb::Implementation::fitLines(float largestRoom, float longestPreDelay, 
 
 void Reverb::Implementation::reset()
 {
+    held_ = false;
     pre_->reset();
     preDelay_.reset();
     early_.reset();

@@ -39,15 +39,23 @@ public:
 private:
     bool has(unsigned ability) const { return (abilities_ & ability) != 0; }
     void monoFeed(unsigned frames, float sampleRate, float preDelaySeconds);
+    // The mono sum of the pre-filtered input through the pre-delay, at the time it holds.
+    void feedMono(unsigned frames);
+    // A block whose parameters, sample rate and length are those of the last one, after which every
+    // stage held its settings (held_): each stage runs at the settings it holds, none of them
+    // worked out or compared again.
+    void runHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                 const Parameters& p);
     // Hands the pre-delay its time when the time or the sample rate moves: nothing else sets it.
     void setPreDelay(float seconds, float sampleRate)
     {
         if (preDelayKey_.changed({seconds, sampleRate}))
             preDelay_.setDelayTimeBySecond(seconds, sampleRate);
     }
-    // The parameters with every value that would poison the signal replaced, worked out again only
-    // when the owner's block changes (compared bit for bit): mostly it stays as it was.
-    const Parameters& safe(const Parameters& parameters);
+    // Takes the parameters with every value that would poison the signal replaced (safe_), worked
+    // out again only when the owner's block changes (compared bit for bit): mostly it stays as it
+    // was. Answers whether it changed.
+    bool takeSafe(const Parameters& parameters);
     // Works out the room's d_ and g_ for a block; false without a usable sample rate, when the
     // block keeps the state.
     bool startBlock(float sampleRate, const Parameters& p);
@@ -73,6 +81,11 @@ private:
     static constexpr std::size_t kParameterCount = sizeof(Parameters) / sizeof(float);
     DSP::SettingsKey<kParameterCount> safeKey_;
     Parameters safe_;
+    // Whether the last block left every stage holding its settings for another block of its
+    // parameters, sample rate and length (see runHeld); until an idle block or a reset.
+    bool held_ = false;
+    unsigned heldFrames_ = 0;
+    float heldRate_ = 0.0f;
 };
 
 } // namespace Lumora::DSPv2

@@ -139,13 +139,30 @@ void ReverbLate::process(const float* const* taps, unsigned frames, float d, flo
         }
         noteGlidesHeld(before);
     }
-    // A sum that overflowed would circulate in the lines for good; it shows in the feedback as
-    // soon as it is read: start again from silence and mute the block.
-    if (!settleFeedback()) {
-        reset();
-        std::fill(out_.begin(), out_.begin() + frames, 0.0f);
-    }
+    finishBlock(frames);
     output_.process(out_.data(), frames, level, highPassFrequency, lowPassFrequency);
+}
+
+bool ReverbLate::runHeld(const float* const* taps, unsigned frames, float level, float highPassFrequency,
+                         float lowPassFrequency)
+{
+    level_ = level;
+    runSteady(taps, frames);
+    glidesHeld_ = true;
+    const bool held = finishBlock(frames);
+    output_.processHeld(out_.data(), frames, highPassFrequency, lowPassFrequency);
+    return held;
+}
+
+// A sum that overflowed would circulate in the lines for good; it shows in the feedback as soon as
+// it is read: start again from silence and mute the block.
+bool ReverbLate::finishBlock(unsigned frames)
+{
+    if (settleFeedback())
+        return true;
+    reset();
+    std::fill(out_.begin(), out_.begin() + frames, 0.0f);
+    return false;
 }
 
 // The four lines side by side: a denormal (not a zero of either sign) is flushed to +0, as

@@ -51,6 +51,14 @@ public:
     // taps: the four early tap signals, tap i feeding line i.
     void process(const float* const* taps, unsigned frames, float d, float g, float brightness, float level,
                  float highPassFrequency, float lowPassFrequency);
+    // Whether a block of this length and these settings after this one would find every glide
+    // standing still on its targets and the output level standing (runHeld).
+    bool holds(unsigned frames, float level) const { return settled_ && frames == settledFrames_ && output_.holds(level); }
+    // process where holds(frames, level) held after the last block of the same d, g and brightness.
+    // Answers false where the block started the lines again from silence (see process), after
+    // which they no longer hold.
+    bool runHeld(const float* const* taps, unsigned frames, float level, float highPassFrequency,
+                 float lowPassFrequency);
     void reset();
     // Rooms of at most d samples from now on: each line keeps only as much of its past as such a
     // room reads, the shortest power of two that holds it, and writes round that part alone (the
@@ -87,6 +95,9 @@ private:
     void applyDamping(float brightness);
     // Flushes denormals in the feedback to zero; answers whether it is all finite.
     bool settleFeedback();
+    // The end of a block: an overflow in the feedback restarts the lines and mutes the block.
+    // Answers whether the block ended without one.
+    bool finishBlock(unsigned frames);
     // Whether every line's time and gain stands still over the block (see DelayMath::steady).
     bool standing() const;
     // Whether every glide's target is the one worked out last (a glide's start may have put 0 in

@@ -22,9 +22,16 @@ public:
     {
         if (!amp_.holds(level))
             amp_.process(out, out, frames, level);
+        processHeld(out, frames, highPassFrequency, lowPassFrequency);
+    }
+    // process where the level holds (holds).
+    void processHeld(float* out, unsigned frames, float highPassFrequency, float lowPassFrequency)
+    {
         if (highPass_ || lowPass_)
             filter(out, frames, highPassFrequency, lowPassFrequency);
     }
+    // Whether the gain stands on this level: its producer then applies it (producerLevel).
+    bool holds(float level) const { return amp_.holds(level); }
     void reset();
 
 private:

@@ -49,6 +49,11 @@ void Reverb::Implementation::PreFilter::process(const float* inL, const float* i
                                                float highPassFrequency, float lowPassFrequency)
 {
     setFrequencies(highPassFrequency, lowPassFrequency);
+    run(inL, inR, frames);
+}
+
+void Reverb::Implementation::PreFilter::run(const float* inL, const float* inR, unsigned frames)
+{
     channel(hpL_, lpL_, outL_, inL, frames);
     channel(hpR_, lpR_, outR_, inR, frames);
 }

@@ -16,6 +16,8 @@ public:
     virtual ~PreFilter();
 
     void process(const float* inL, const float* inR, unsigned frames, float highPassFrequency, float lowPassFrequency);
+    // process at the frequencies the filters hold.
+    void run(const float* inL, const float* inR, unsigned frames);
     void reset();
     // A block of silence while the filters hold zeros: they take these settings and stay at zero.
     void idle(float highPassFrequency, float lowPassFrequency);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 using Lumora::DSPv2::Reverb;
@@ -316,6 +317,87 @@ TEST(Reverb, FittedLinesRenderWhatWholeLinesRender)
                       parts.early().tapDelay().implementation().size());
         }
     }
+}
+
+// A block of the parameters, rate and length of the last one, after which every stage held its
+// settings, runs each stage at what it holds. A reverb whose parameter block is touched every block,
+// in a value its stages do not use (so that every block takes the general path), is compared with
+// one left alone, over a seeded walk: runs of 1 to 40 blocks of one length from 1 to 300 frames,
+// parameters moved now and then within a run (room, decay, brightness, levels, pre-delay, filters),
+// the sample rate changed once, NaN, infinity and overflowing input, and resets. Both abilities sets with
+// an unused value; every block must give the same samples and leave the same settings.
+TEST(Reverb, HeldBlocksRenderWhatTheGeneralPathRenders)
+{
+    struct Kind {
+        unsigned abilities;
+        float Reverb::Parameters::*unused;
+    };
+    const Kind kinds[] = {{Reverb::PreHighPass | Reverb::PreLowPass | Reverb::PreDelay, &Reverb::Parameters::earlyHighPass},
+                          {0x333, &Reverb::Parameters::dryLevel}};
+    forEachLoopWidth([&] {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(testing::Message() << "abilities " << kind.abilities);
+            Reverb held(kind.abilities);
+            Reverb general(kind.abilities);
+            std::mt19937 random(35);
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            auto move = [&](Reverb::Parameters& p, unsigned what, float v) {
+                switch (what) {
+                case 0: p.roomSize = 10.0f + 90.0f * v; break;
+                case 1: p.decayTime = 0.1f + 10.0f * v; break;
+                case 2: p.lateBrightness = v; break;
+                case 3: p.earlyLevel = v; break;
+                case 4: p.lateLevel = 0.5f * v; break;
+                case 5: p.preDelay = 0.2f * v; break;
+                case 6: p.preHighPass = 0.1f * v; break;
+                default: p.lateLowPass = v; break;
+                }
+            };
+            for (Reverb* r : {&held, &general}) {
+                r->param.earlyLevel = 0.5f;
+                r->param.lateLevel = 0.5f;
+            }
+            float rate = 48000.0f;
+            SignalChecks::Noise noise;
+            std::vector<float> inL(300), inR(300), a(600), b(600);
+            unsigned block = 0;
+            for (unsigned run = 0; run < 300; ++run) {
+                const unsigned n = 1 + random() % 300;
+                const unsigned blocks = 1 + random() % 40;
+                if (run == 150)
+                    rate = 44100.0f;
+                for (unsigned k = 0; k < blocks; ++k, ++block) {
+                    // Now and then, mid-run, a parameter moves or both reverbs are reset.
+                    const unsigned event = random() % 40;
+                    if (event < 2) {
+                        const unsigned what = random() % 8;
+                        const float v = unit(random);
+                        move(held.param, what, v);
+                        move(general.param, what, v);
+                    } else if (event == 2) {
+                        held.reset();
+                        general.reset();
+                    }
+                    for (unsigned i = 0; i < n; ++i) {
+                        inL[i] = noise.next();
+                        inR[i] = noise.next();
+                    }
+                    if (block % 97 == 5)
+                        inL[n / 2] = std::numeric_limits<float>::quiet_NaN();
+                    if (block % 131 == 7)
+                        inR[0] = std::numeric_limits<float>::infinity();
+                    if (block % 151 == 9)
+                        std::fill(inL.begin(), inL.begin() + n, 3.0e38f);
+                    general.param.*kind.unused = block % 2 == 0 ? 0.25f : 0.5f;
+                    held.process(a.data(), a.data() + 300, inL.data(), inR.data(), n, rate);
+                    general.process(b.data(), b.data() + 300, inL.data(), inR.data(), n, rate);
+                    ASSERT_EQ(std::memcmp(a.data(), b.data(), n * sizeof(float)), 0) << "block " << block;
+                    ASSERT_EQ(std::memcmp(a.data() + 300, b.data() + 300, n * sizeof(float)), 0) << "block " << block;
+                }
+                expectSameSettings(held, general);
+            }
+        }
+    });
 }
 
 // A reverb that has held nothing but zeros only moves its settings over silence: idle() leaves
