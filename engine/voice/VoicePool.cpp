@@ -2,7 +2,7 @@
 
 namespace Lumora {
 
-VoicePool::VoicePool(size_t capacity) : ring_(capacity, nullptr) {}
+VoicePool::VoicePool(size_t capacity) : ring_(capacity, nullptr), capacity_(capacity) {}
 
 void VoicePool::reserve(size_t capacity) {
     if (capacity <= ring_.size()) {
@@ -13,11 +13,12 @@ void VoicePool::reserve(size_t capacity) {
         ring[i] = at(i);
     }
     ring_.swap(ring);
+    capacity_ = capacity;
     head_ = 0;
 }
 
 bool VoicePool::pushBack(iVoice* voice) {
-    if (size_ == ring_.size()) {
+    if (size_ == capacity_) {
         return false;
     }
     ring_[slot(size_)] = voice;

@@ -19,7 +19,7 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    size_t capacity() const { return ring_.size(); }
+    size_t capacity() const { return capacity_; }
 
     iVoice* front() const { return size_ == 0 ? nullptr : ring_[head_]; }
     // The i-th voice from the front.
@@ -41,10 +41,12 @@ private:
     size_t slot(size_t i) const
     {
         const size_t k = head_ + i;
-        return k < ring_.size() ? k : k - ring_.size();
+        return k < capacity_ ? k : k - capacity_;
     }
 
     std::vector<iVoice*> ring_;
+    // ring_.size(), kept apart so that finding a voice's place loads one value.
+    size_t capacity_ = 0;
     size_t head_ = 0;
     size_t size_ = 0;
 };
