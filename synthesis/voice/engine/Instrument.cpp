@@ -64,15 +64,20 @@ void Instrument::onReset() {
     heardSignal_ = false;
 }
 
-unsigned Instrument::currentEngineVersion() const {
+// Every value stored moves the parameters' generation, and a parameter block made anew does too: a
+// block that finds it where it was has the version it had.
+void Instrument::followEngineVersion() {
+    if (!engineVersionReads_.due(engine(), 0.0f)) {
+        return;
+    }
     const iSynthAudioEngine* owner = engine();
     const unsigned version = owner == nullptr ? 0u : owner->engineVersion();
-    return version == 0 ? 2u : version;
+    blockEngineVersion_ = version == 0 ? 2u : version;
 }
 
 void Instrument::preVoiceProcess(const Inputs&, unsigned frames, float sampleRate, const Clock& clock,
                                  const MidiBlock& midi) {
-    blockEngineVersion_ = currentEngineVersion();
+    followEngineVersion();
     voiceFade_.beginBlock();
     // The LFOs run once per block, before the voices, so every voice reads the same values. With
     // no voice sounding and no message that could start one, only their read-backs are needed.
@@ -133,7 +138,7 @@ bool Instrument::restBlock(const Outputs& outputs, unsigned frames, float sample
     }
     runSharedLFOs(frames, sampleRate, clock, false);
     if (quietFrames_ < kQuietFramesBeforeSkip) {
-        blockEngineVersion_ = currentEngineVersion();
+        followEngineVersion();
         // rested() has cleared the outputs; the left side is the silent mono mix the chorus would be fed.
         idleEffectChain(outputs[0], outputs[1], outputs[0], frames, sampleRate, clock, blockEngineVersion_, true);
         quietFrames_ += frames;

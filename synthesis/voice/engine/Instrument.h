@@ -112,7 +112,8 @@ protected:
     bool sleeps() const override;
 
 private:
-    unsigned currentEngineVersion() const;
+    // Sets blockEngineVersion_ from parameter 1180 (0 taken as 2).
+    void followEngineVersion();
     // The four shared LFOs over the block; levelsRead false where no voice reads their levels.
     void runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead);
     // runSharedLFOs of a block of at most a span, at the clock's sample count time.
@@ -151,8 +152,9 @@ private:
     Module::LFOReadbackSlot oscLFOLevel_;
     Module::LFOReadbackSlot resonatorLFOLevel_;
     Module::LFOReadbackSlot filterLFOLevel_;
-    // When the four LFOs' rates were last read.
+    // When the four LFOs' rates, and the engine version, were last read.
     ParameterReads lfoRateReads_;
+    ParameterReads engineVersionReads_;
 };
 
 } // namespace Lumora::Corvane

@@ -249,6 +249,24 @@ TEST(CorvaneEngine, EngineVersionZeroRendersAsVersionTwo) {
     EXPECT_GT(maxDifference(v0, renderAt(1.0f)), 1e-4);
 }
 
+// The version is read again only when a parameter value was stored since the last block: a change
+// between any two blocks, sounding or resting, short or long, holds from the next block on.
+TEST(CorvaneEngine, EngineVersionFollowsEveryChangeAtTheNextBlock) {
+    EngineRig rig;
+    const float versions[] = {1.0f, 0.0f, 2.0f, 1.0f, 1.0f, 2.0f, 0.0f, 1.0f};
+    const unsigned blocks[] = {32, 1, 17, 256, 64, 5, 300, 128};
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < std::size(versions); ++i) {
+            rig.setConcrete(EngineVersion, versions[i]);
+            const std::vector<Event> note = round == 1 && i == 2 ? std::vector<Event>{noteOn(rig.now(), 60)}
+                                                                : std::vector<Event>{};
+            rig.render(blocks[i] * 3, blocks[i], note);
+            EXPECT_EQ(rig.engine().instrument().engineVersion(), versions[i] == 0.0f ? 2u : unsigned(versions[i]))
+                << "round " << round << " change " << i;
+        }
+    }
+}
+
 // The resonator's route: through the filter (1, the default) a closed filter silences it too;
 // around the filter (0) its resonance still sounds.
 TEST(CorvaneEngine, ResonatorRouteAroundAClosedFilter) {
