@@ -92,6 +92,7 @@ void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition
     tempo_ = bpm;
     beatPosition_ = beatPosition;
     barPosition_ = barPosition;
+    barLeft_ = false;
 
     // Compared in quarter notes: a change of note value (4/4 to 6/8) counts the same time in
     // other beats, and only a move back in time is a rewind.
@@ -165,8 +166,16 @@ void Clock::internalSync_pre(TimeSignature const& ts, double bpm, bool restart) 
     if (restart) {
         pre_process(ts, bpm, 0.0, 0.0);
     } else {
-        pre_process(ts, bpm, nextBeatPosition_, nextBarPosition_);
+        preFromNext(ts, bpm);
     }
+}
+
+// The position the last post step left; its place in the bar is worked out when read (nobody asks
+// for it in most blocks), in the numerator of the block that left it.
+void Clock::preFromNext(TimeSignature const& ts, double bpm) {
+    pre_process(ts, bpm, nextBeatPosition_, 0.0);
+    barLeft_ = true;
+    barNumerator_ = nextBarNumerator_;
 }
 
 // The position is worked out from the frames since the anchor rather than added up block by
@@ -189,7 +198,7 @@ void Clock::internalSync_post(unsigned frames, float sampleRate) {
         anchorFrames_ = 0;
         nextBeatPosition_ = beatPosition_;
     }
-    nextBarPosition_ = barPositionOf(nextBeatPosition_, timeSignature_.numerator);
+    nextBarNumerator_ = timeSignature_.numerator;
     advance(frames, sampleRate);
 }
 
@@ -200,7 +209,7 @@ void Clock::hostSync_pre(TimeSignature const& ts, double bpm, double beatPositio
     constexpr double kLargestPosition = 1.0e7;
     if (!(std::fabs(beatPosition) <= kLargestPosition) || !(std::fabs(barPosition) <= kLargestPosition)) {
         beatPosition = beatPosition_;
-        barPosition = barPosition_;
+        barPosition = beatPosition_bar();
     }
     if (barPosition == 0.0) {
         // Without a bar start from the host, the position within the bar, counted in the
@@ -231,7 +240,7 @@ void Clock::midiSync_pre(TimeSignature const& ts, double bpm, bool restart, unsi
             -1.0 / double(MidiClockTracker::kTicksPerQuarterNote) / quarterNotesPerBeat(ts);
         pre_process(ts, tempo, oneTickBefore, barPositionOf(oneTickBefore, ts.numerator));
     } else if (tracker_->isLocked()) {
-        pre_process(ts, tempo, nextBeatPosition_, nextBarPosition_);
+        preFromNext(ts, tempo);
     } else {
         internalSync_pre(ts, bpm, false);
     }
@@ -251,7 +260,7 @@ void Clock::midiSync_post(unsigned frames, float sampleRate) {
     double const ticks = double(int64_t(tracker_->tickCount()) - 1);
     double const beatsPerQuarterNote = 1.0 / quarterNotesPerBeat(timeSignature_);
     nextBeatPosition_ = ticks / double(MidiClockTracker::kTicksPerQuarterNote) * beatsPerQuarterNote;
-    nextBarPosition_ = barPositionOf(nextBeatPosition_, timeSignature_.numerator);
+    nextBarNumerator_ = timeSignature_.numerator;
     advance(frames, sampleRate);
 }
 
@@ -265,7 +274,13 @@ bool Clock::isTempoChanged() const { return tempo_ != previousTempo_; }
 uint64_t Clock::sampleTime() const { return sampleTime_; }
 double Clock::absoluteTime() const { return absoluteTime_; }
 double Clock::beatPosition() const { return beatPosition_; }
-double Clock::beatPosition_bar() const { return barPosition_; }
+double Clock::beatPosition_bar() const {
+    if (barLeft_) {
+        barLeft_ = false;
+        barPosition_ = barPositionOf(beatPosition_, barNumerator_);
+    }
+    return barPosition_;
+}
 double Clock::quaterNotePosition() const { return beatPosition() * beatPerQuaterNote(); }
 bool Clock::isRewinded() const { return rewound_; }
 double Clock::secPerBeat() const { return 60.0 / bpm(); }

@@ -163,6 +163,8 @@ protected:
 
 private:
     void advance(unsigned frames, float sampleRate);
+    // pre_process at the position the last post step left.
+    void preFromNext(TimeSignature const& ts, double bpm);
     // Counts the grids at q, or, where no count moves (the usual step: the finest grids' points lie an
     // eighth and a third of a quarter note apart), leaves the counts and works the fractions out only
     // when they are read.
@@ -185,9 +187,13 @@ private:
     uint64_t sampleTime_ = 0;
     double absoluteTime_ = 0.0;
     double beatPosition_ = 0.0;
-    double barPosition_ = 0.0;
+    // Worked out from beatPosition_ in barNumerator_ when first read, where barLeft_.
+    mutable double barPosition_ = 0.0;
+    mutable bool barLeft_ = false;
+    uint32_t barNumerator_ = 0;
     double nextBeatPosition_ = 0.0;
-    double nextBarPosition_ = 0.0;
+    // The numerator the next block's place in the bar is counted in (see preFromNext).
+    uint32_t nextBarNumerator_ = TimeSignature{}.numerator;
     bool rewound_ = false;
     double lastQuarterPosition_ = -1.0;
     // Free-running time is counted from the block where the tempo, the sample rate or the

@@ -26,7 +26,8 @@ double GrooveClockAdapter::swingWarp(double x, double swing) {
 void GrooveClockAdapter::process(Clock const* clock, double swing, double shift) {
     setAdaptedClock(clock);
     warpedBeatPosition_ = swingWarp(2.0 * (clock->beatPosition() - shift), swing) / 2.0;
-    warpedBarPosition_ = swingWarp(2.0 * (clock->beatPosition_bar() - shift), swing) / 2.0;
+    swing_ = swing;
+    shift_ = shift;
     double const q = quaterNotePosition();
     bool const silent = isSilentJump(clock->isRewinded(), warpedBeatPosition_);
     // Without swing or shift the position is the clock's, whose grids are counted already; where
@@ -45,6 +46,11 @@ void GrooveClockAdapter::process(Clock const* clock, double swing, double shift)
         tookGridsOf_ = clock;
         clock->takeCountedGrids(grids_, silent);
     }
+}
+
+double GrooveClockAdapter::beatPosition_bar() const {
+    Clock const* clock = adaptedClock();
+    return clock == nullptr ? 0.0 : swingWarp(2.0 * (clock->beatPosition_bar() - shift_), swing_) / 2.0;
 }
 
 } // namespace Lumora

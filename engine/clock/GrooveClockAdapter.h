@@ -20,7 +20,8 @@ public:
     static double swingWarp(double x, double swing);
 
     double beatPosition() const override { return warpedBeatPosition_; }
-    double beatPosition_bar() const override { return warpedBarPosition_; }
+    // Worked out when read: most blocks never ask.
+    double beatPosition_bar() const override;
     double quaterNotePosition() const override { return warpedBeatPosition_ * beatPerQuaterNote(); }
 
     bool isTriggered_4() const override { return grids_[0].triggered; }
@@ -70,7 +71,9 @@ private:
     }
 
     double warpedBeatPosition_ = 0.0;
-    double warpedBarPosition_ = 0.0;
+    // The swing and shift of the last step, which the position in the bar is warped with.
+    double swing_ = 0.0;
+    double shift_ = 0.0;
     mutable Counter grids_[kGridCount]{};
     // The clock whose counts the last step took (null: it counted its own), and whether the fractions
     // are that clock's, not taken yet.

@@ -5,8 +5,10 @@
 #include <tuple>
 
 #include "engine/clock/Clock.h"
+#include "engine/clock/GrooveClockAdapter.h"
 
 using Lumora::Clock;
+using Lumora::GrooveClockAdapter;
 using Lumora::TimeSignature;
 
 namespace {
@@ -216,6 +218,60 @@ TEST(Clock, GridsCountedTogetherMatchEachCountedAlone) {
             ASSERT_EQ(std::signbit(together[i].fraction), std::signbit(alone[i].fraction)) << q << " grid " << i;
             ASSERT_EQ(together[i].fraction, alone[i].fraction) << q << " grid " << i;
         }
+    }
+}
+
+// The place in the bar is worked out when read, in the numerator of the block that left the position:
+// read at any step, or steps later, it holds the bits barPositionOf gives. A seeded walk of internal
+// blocks with numerators changing between them (0 among them) and restarts, MIDI clock steps
+// locked and not, and host positions that cannot be counted (which keep the place the clock has);
+// the groove clock's place is the clock's, warped.
+TEST(Clock, PlaceInTheBarReadsAsWorkedOutAtEveryStep) {
+    Clock clock;
+    GrooveClockAdapter groove;
+    const uint32_t numerators[] = {4, 3, 7, 0, 5};
+    uint32_t seed = 5;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    uint32_t numerator = 4;
+    uint32_t posted = 4; // the numerator of the last internal or MIDI block, which left the position
+    double expected = 0.0;
+    for (int step = 0; step < 6000; ++step) {
+        const uint32_t previous = numerator;
+        numerator = next(4) == 0 ? numerators[next(5)] : numerator;
+        const TimeSignature ts{numerator, 4};
+        const unsigned kind = (step / 40) % 3;
+        const bool restart = next(100) == 0;
+        if (kind == 0) {
+            clock.internalSync_pre(ts, 133.0, restart);
+            expected = restart ? 0.0 : Clock::barPositionOf(clock.beatPosition(), posted);
+        } else if (kind == 1) {
+            clock.midiSync_pre(ts, 120.0, restart, next(4)); // locks after a few ticks, and drops out
+            expected = Clock::barPositionOf(clock.beatPosition(), restart ? numerator : posted);
+        } else {
+            const double held = expected; // the place the clock had, not read from it here
+            clock.hostSync_pre(ts, 120.0, std::numeric_limits<double>::quiet_NaN(), 0.0);
+            expected = held != 0.0 ? held : Clock::barPositionOf(clock.beatPosition(), previous);
+        }
+        const double swing = next(2) == 0 ? 0.0 : 0.5;
+        groove.process(&clock, swing, 0.0);
+        if (next(3) == 0) {
+            const double bar = clock.beatPosition_bar();
+            ASSERT_EQ(std::signbit(bar), std::signbit(expected)) << "step " << step;
+            ASSERT_EQ(bar, expected) << "step " << step;
+            ASSERT_EQ(groove.beatPosition_bar(), GrooveClockAdapter::swingWarp(2.0 * bar, swing) / 2.0)
+                << "step " << step;
+        }
+        if (kind == 1) {
+            clock.midiSync_post(1 + next(300), 48000.0f);
+        } else if (kind == 2) {
+            clock.hostSync_post(1 + next(300), 48000.0f);
+        } else {
+            clock.internalSync_post(1 + next(300), 48000.0f);
+        }
+        posted = kind == 2 ? posted : numerator;
     }
 }
 
