@@ -52,8 +52,11 @@ struct Stereo {
 
 // An engine with an audio I/O attached and render resources allocated for maxFrames at rate (44.1
 // kHz unless told). Unless told otherwise, the process-wide random generator (pitch drift and
-// jitter, noise) restarts from its seed when the rig is built, so that two rigs of one process,
-// each built and rendered in turn, render the same input identically.
+// jitter, the noise's sample-and-hold and Geiger sources) restarts from its seed when the rig is
+// built, so that two rigs of one process, each built and rendered in turn, render the same input
+// identically where no white noise is heard. The white noise's own generator
+// (NoiseOsc::generator) runs on from rig to rig, as the stored references were rendered; a test
+// comparing two rigs with white noise in them reseeds it itself.
 class EngineRig {
 public:
     static constexpr float kRate = 44100.0f;
