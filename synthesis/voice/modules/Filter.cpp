@@ -66,9 +66,19 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
         return out;
     glideFrames_ = glideFrames(sampleRate);
 
+    // Whether a parameter value or the rate may have moved since the last read (asked with the
+    // times, which a span takes first).
+    bool due = true;
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note, [&] { setTimes(params); },
+        envelope_, span, frames, sampleRate, lfo, note,
         [&] {
+            due = reads_.due(&params, sampleRate);
+            if (due)
+                setTimes(params);
+        },
+        [&] {
+            if (!due && readFor_.holds(note, params))
+                return;
             readSettings(note, params, sampleRate);
             gliding_ = isGliding();
         },
@@ -221,6 +231,7 @@ void Filter::readSettings(const NoteInformation& note, const Parameters::Filter&
                                   params.key.normalizedValue(),      std::bit_cast<float>(params.saturatorType),
                                   std::bit_cast<float>(note.velocity), std::bit_cast<float>(note.note),
                                   sampleRate};
+    readFor_ = {note.velocity, note.note, params.saturatorType};
     if (!settingsKey_.changed(x))
         return;
     held_.type = choice(x[0]);
@@ -355,6 +366,7 @@ void Filter::resetSignal()
     drive_.snapNext();
     // The next targets are taken at once, even where they stand as they are.
     settingsKey_.forget();
+    reads_.forget();
     gliding_ = isGliding();
     stagesFade_.snapNext();
     stage1_.reset();

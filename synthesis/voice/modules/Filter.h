@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/instrument/AudioQuality.h"
+#include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/LinearGlide.h"
@@ -184,6 +185,19 @@ private:
     Held held_;
     // What readSettings last aimed the glides from: the parameters' values, the note and the rate.
     DSP::SettingsKey<13> settingsKey_;
+    // When the times and settings were last read: where no parameter value nor the rate moved
+    // since, and the note's inputs (readFor_) stand, a span keeps what they gave.
+    ParameterReads reads_;
+    struct ReadFor {
+        int velocity = 0;
+        int note = 0;
+        std::uint32_t saturatorType = 0;
+        bool holds(const NoteInformation& n, const Parameters::Filter& params) const
+        {
+            return n.velocity == velocity && n.note == note && params.saturatorType == saturatorType;
+        }
+    };
+    ReadFor readFor_;
     Stages stages_;
     // isGliding() as the glides were last left: they move only where this is set again, and a
     // block that continues its span without a glide need not ask each of them.

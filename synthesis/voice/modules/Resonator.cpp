@@ -62,7 +62,10 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     if (frames == 0)
         return grow(output_, frames);
 
-    if (span != Span::Continues) {
+    // Whether a parameter value or the rate may have moved since the settings were last read: if
+    // not, the shares' glides, the envelope's times and the settings stand as they were read.
+    const bool due = span != Span::Continues && reads_.due(&params, sampleRate);
+    if (due) {
         const unsigned glide = glideFrames(sampleRate);
         wetOsc_.setTarget(unit(params.wetOsc), glide);
         wetNoise_.setTarget(unit(params.wetNoise), glide);
@@ -71,7 +74,7 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     if (sendsNothing()) {
         // Everything stays dry: the splits would pass their inputs whole and send exact zeros.
         Platform::Vdsp::add(oscInput, noiseInput, dry, frames);
-        followControl(span, frames, sampleRate, note, params, lfo);
+        followControl(span, due, frames, sampleRate, note, params, lfo);
         if (span == Span::Whole)
             followSegmentPitches(note, frames, engineVersion);
         return dry;
@@ -79,7 +82,7 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     float* input = grow(input_, frames);
     float* out = grow(output_, frames);
     const bool silentInput = splitInputs(input, dry, oscInput, noiseInput, frames) == 0.0f;
-    followControl(span, frames, sampleRate, note, params, lfo);
+    followControl(span, due, frames, sampleRate, note, params, lfo);
 
     if (silentInput && resting_) {
         if (span == Span::Whole)
@@ -104,12 +107,19 @@ const float* Resonator::process(const float** dryOut, const float** resonatedOut
     return out;
 }
 
-void Resonator::followSpanStart(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
+void Resonator::followSpanStart(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
                                 const Parameters::Resonator& params, const DSP::LFO& lfo)
 {
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note, [&] { setAttackDecay(envelope_.adsr(), params.env); },
-        [&] { readSettings(params); },
+        envelope_, span, frames, sampleRate, lfo, note,
+        [&] {
+            if (due)
+                setAttackDecay(envelope_.adsr(), params.env);
+        },
+        [&] {
+            if (due)
+                readSettings(params);
+        },
         [&](float env, float lfoLevel, float frequency) { opened_ = {env, lfoLevel, frequency, true}; });
 }
 
@@ -304,6 +314,8 @@ void Resonator::resetSignal()
     noiseSplit_.reset();
     wetOsc_.snapNext();
     wetNoise_.snapNext();
+    // The next span takes the shares' targets at once, even where they stand as they are.
+    reads_.forget();
     settleSplits();
     resting_ = true;
     quietFrames_ = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/instrument/AudioQuality.h"
+#include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/delay/FeedbackFxDelay.h"
@@ -93,16 +94,17 @@ private:
     // A span's modulation is held only once the span is heard (holdOpened): a resonator that rests
     // through it needs none of it. Inline: a block that continues its span only owes the envelope
     // its frames, which costs less than the call.
-    void followControl(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
+    // due: whether the times and settings are read again (see reads_).
+    void followControl(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
                        const Parameters::Resonator& params, const DSP::LFO& lfo)
     {
         if (span == Span::Continues)
             envelope_.owe(frames);
         else
-            followSpanStart(span, frames, sampleRate, note, params, lfo);
+            followSpanStart(span, due, frames, sampleRate, note, params, lfo);
     }
     // followControl for a block that opens a span or stands whole.
-    void followSpanStart(Span span, unsigned frames, float sampleRate, const NoteInformation& note,
+    void followSpanStart(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
                          const Parameters::Resonator& params, const DSP::LFO& lfo);
     void readSettings(const Parameters::Resonator& params);
     void hold(float env, float lfo, float frequency);
@@ -140,6 +142,9 @@ private:
     Settings settings_;
     // The parameter values settings_ was worked out from.
     DSP::SettingsKey<7> settingsKey_;
+    // When the shares, the envelope's times and the settings were last read: a span that finds no
+    // parameter value nor the rate moved since keeps them.
+    ParameterReads reads_;
     // What _process last set the low-pass and the line to: its low-pass setting, feedback and
     // frequency, and the sample rate.
     DSP::SettingsKey<4> tuning_;

@@ -359,4 +359,72 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
     }
 }
 
+// A span keeps the times and settings it read while no parameter value moved: the same samples as
+// a render whose every block finds a value stored (elsewhere), over a seeded walk of spans of short
+// blocks and whole blocks (1..300 frames), stores of the filter's settings, notes that start, glide on
+// or take the voice over at other velocities, and the drive stage's saturator switched.
+TEST_F(ModuleFilterTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
+{
+    using Lumora::Corvane::Module::Span;
+    auto& f = t.params.filter;
+    Lumora::Parameter* const walked[] = {&f.freq, &f.velo,  &f.key,   &f.envDepth,   &f.lfoDepth,   &f.reso,
+                                         &f.drive, &f.low,  &f.type,  &f.env.attack, &f.env.decay,
+                                         &f.env.sustain,    &f.env.release};
+    Table elsewhere;
+    std::vector<float> in(120000);
+    Lumora::DSP::XorAddGenerator g;
+    for (auto& v : in)
+        v = g.next();
+    auto render = [&](bool touch) {
+        std::mt19937 walk(11);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (Lumora::Parameter* p : walked)
+            set(*p, 0.5f);
+        f.saturatorType = 1;
+        Filter filter;
+        filter.reserve(300);
+        filter.gateOn(VoicingType::NewNote);
+        auto info = noteInfo(60, 100);
+        std::vector<float> out;
+        unsigned offset = 0;
+        auto block = [&](unsigned n, Span span) {
+            if (touch)
+                set(elsewhere.params.amp.level, offset % 2 == 0 ? 0.25f : 0.75f);
+            const float* y =
+                filter.process(in.data() + offset, n, kRate, clock, info, f, lfo, 2, AudioQuality::Normal, span);
+            out.insert(out.end(), y, y + n);
+            offset += n;
+        };
+        while (offset + 300 <= in.size()) {
+            if (walk() % 3 == 0)
+                set(*walked[walk() % std::size(walked)], unit(walk));
+            if (walk() % 8 == 0) {
+                // Often the same note, or the same velocity, again (while a setting may glide).
+                const int note = walk() % 2 == 0 ? info.note : 40 + static_cast<int>(walk() % 40);
+                const int velocity = walk() % 2 == 0 ? info.velocity : 1 + static_cast<int>(walk() % 127);
+                info = noteInfo(note, velocity);
+                filter.gateOn(static_cast<VoicingType>(walk() % 3));
+            }
+            if (walk() % 16 == 0)
+                f.saturatorType ^= 1u;
+            if (walk() % 6 == 0) {
+                block(128 + walk() % 173, Span::Whole);
+                continue;
+            }
+            for (unsigned done = 0; done < 128;) {
+                const unsigned n = 1 + walk() % (128 - done);
+                block(n, done == 0 ? Span::Opens : Span::Continues);
+                done += n;
+            }
+        }
+        return out;
+    };
+    const std::vector<float> kept = render(false);
+    const std::vector<float> read = render(true);
+    ASSERT_TRUE(DspTest::allClean(read.data(), read.size()));
+    ASSERT_GT(DspTest::rms(read.data(), read.size()), 0.01);
+    ASSERT_EQ(kept.size(), read.size());
+    EXPECT_EQ(0, std::memcmp(kept.data(), read.data(), read.size() * sizeof(float)));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -294,6 +295,74 @@ TEST(ModuleResonatorLimiter, PassesUnitRangeAndBendsBeyond)
     EXPECT_NEAR(out[5], -1.3218f, 1e-4f);
     EXPECT_NEAR(out[6], 1.4637f, 1e-3f);
     EXPECT_EQ(out[7], 0.0f);
+}
+
+// A span keeps the shares, times and settings it read while no parameter value moved: the same
+// samples as a render whose every block finds a value stored (elsewhere), over a seeded walk of spans
+// of short blocks and whole blocks (1..300 frames), stores of the resonator's settings, notes that
+// start, glide on or take the voice over, and kills.
+TEST_F(ModuleResonatorTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
+{
+    auto& p = t.params.resonator;
+    Lumora::Parameter* const walked[] = {&p.wetOsc,   &p.wetNoise, &p.pitch, &p.pitchEnv,   &p.pitchLfo,
+                                         &p.feedback, &p.envDepth, &p.lfoDepth, &p.lpf, &p.env.attack,
+                                         &p.env.decay};
+    Table elsewhere;
+    std::vector<float> osc(60000), noise(60000);
+    std::mt19937 source(5);
+    std::uniform_real_distribution<float> signal(-0.5f, 0.5f);
+    for (unsigned i = 0; i < osc.size(); ++i) {
+        osc[i] = 0.8f * float(std::sin(2.0 * DspTest::kPi * 220.0 * i / kRate));
+        noise[i] = signal(source);
+    }
+    auto render = [&](bool touch) {
+        std::mt19937 walk(13);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (Lumora::Parameter* q : walked)
+            set(*q, 0.5f);
+        Resonator r;
+        r.reserve(300);
+        r.gateOn(VoicingType::NewNote);
+        auto info = noteInfo(57);
+        std::vector<float> out;
+        unsigned offset = 0;
+        auto block = [&](unsigned n, Span span) {
+            if (touch)
+                set(elsewhere.params.amp.level, offset % 2 == 0 ? 0.25f : 0.75f);
+            const float* y = r.process(nullptr, nullptr, osc.data() + offset, noise.data() + offset, n, kRate, clock,
+                                       info, p, lfo, 2, AudioQuality::Normal, span);
+            out.insert(out.end(), y, y + n);
+            offset += n;
+        };
+        while (offset + 300 <= osc.size()) {
+            const unsigned event = walk() % 16;
+            if (event == 0) {
+                info = noteInfo(40 + static_cast<int>(walk() % 40));
+                r.gateOn(static_cast<VoicingType>(walk() % 3));
+            } else if (event == 1) {
+                r.kill();
+            } else if (event < 8) {
+                // Now and then a share back at 0, where the resonator may come to rest.
+                set(*walked[walk() % std::size(walked)], walk() % 4 == 0 ? 0.0f : unit(walk));
+            }
+            if (walk() % 6 == 0) {
+                block(128 + walk() % 173, Span::Whole);
+                continue;
+            }
+            for (unsigned done = 0; done < 128;) {
+                const unsigned n = 1 + walk() % (128 - done);
+                block(n, done == 0 ? Span::Opens : Span::Continues);
+                done += n;
+            }
+        }
+        return out;
+    };
+    const std::vector<float> kept = render(false);
+    const std::vector<float> read = render(true);
+    ASSERT_TRUE(DspTest::allClean(read));
+    ASSERT_GT(DspTest::rms(read), 0.01);
+    ASSERT_EQ(kept.size(), read.size());
+    EXPECT_EQ(0, std::memcmp(kept.data(), read.data(), read.size() * sizeof(float)));
 }
 
 } // namespace
