@@ -122,6 +122,16 @@ void CompactReverb::rest(float* outL, float* outR, const float* inL, const float
     addSilence(outR, inR, frames);
 }
 
+// The glide aimed at 0 again, as moveSend(0) aims it, moves nothing more, nor the gain stage.
+bool CompactReverb::holdRest()
+{
+    if (!(sendGain_.target() == 0.0f) || sendGain_.gliding() || !(!send_.unset() && standsAt(send_.lastGain(), sendGain_.value())))
+        return false;
+    sendGain_.setTarget(0.0f, glideFrames_);
+    settled_ = false;
+    return true;
+}
+
 bool CompactReverb::wetQuiet(unsigned frames) const
 {
     return quiet(allPasses_[1].out.data(), frames);

@@ -35,6 +35,9 @@ public:
     // ramp moves. The output is the input, as process would give.
     void idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
               const Parameters::Reverb& parameters);
+    // A rest block with the settings the last block read: where the send's glide has ended on 0 with its
+    // gain stage standing there, moves what rest would and answers true; otherwise does nothing.
+    bool holdRest();
     // Whether the send ended the last block at 0, or starts the next one from nothing (after reset).
     bool sendClosed() const { return send_.unset() || send_.lastGain() == 0.0f; }
     // After a block in which nothing was heard: there is nothing to glide from, so the next send

@@ -26,6 +26,8 @@ struct Reverb::Implementation {
     // path it stands on moves nothing. A reset forgets it, as the fade's next aim is then taken at
     // once.
     SettingsKey<1> typeKey;
+    // When a block after a rest last looked for a value stored.
+    ParameterReads reads;
     // The output of the engine left, and the fade's weights, while the fade runs.
     std::vector<float> leavingL;
     std::vector<float> leavingR;
@@ -39,6 +41,9 @@ struct Reverb::Implementation {
     // The engine in use for this block's settings. On a change of type the engine taken starts
     // from silence; over silent input (silentAndEmpty) the change is taken at once, both cleared.
     void selectType(const Parameters::Reverb& parameters, float sampleRate, bool silentAndEmpty);
+    // A block with no value stored since the last read, after one that rested: rests as that one
+    // did, if the engine in use holds its rest. Answers whether it did.
+    bool restHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames);
     // A block while the type's fade runs: both engines on the input, their outputs crossfaded.
     void processBoth(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                      float sampleRate, const Parameters::Reverb& parameters);
@@ -152,6 +157,20 @@ void Reverb::Implementation::selectType(const Parameters::Reverb& p, float sampl
     }
 }
 
+// The send (read as the last block read it) closed, the type not fading and the rest still allowed:
+// the block finds the rest as the last one left it (cleared once when it began), and only the
+// engine's rest is left to move.
+bool Reverb::Implementation::restHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames)
+{
+    if (!rest.allowed || typeFade.fading())
+        return false;
+    if (!(lastType == 0 ? compact.holdRest() : stereo.holdRest()))
+        return false;
+    addSilence(outL, inL, frames);
+    addSilence(outR, inR, frames);
+    return true;
+}
+
 void Reverb::Implementation::processBoth(float* outL, float* outR, const float* inL, const float* inR,
                                          unsigned frames, float sampleRate, const Parameters::Reverb& p)
 {
@@ -205,16 +224,21 @@ void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, u
         return;
     }
     Implementation& m = *impl_;
-    if (m.typeKey.changed({p.type.normalizedValue()}) || m.typeFade.fading())
-        m.selectType(p, sampleRate, silentAndEmpty);
-    if (m.typeFade.fading()) {
-        m.processBoth(outL, outR, inL, inR, frames, sampleRate, p);
-        return;
+    // Only a block after one that rested looks for a store (no store since the last look means none
+    // since the values that block read).
+    const bool held = m.rest.resting && !m.reads.due(&p, sampleRate) && m.restHeld(outL, outR, inL, inR, frames);
+    if (!held) {
+        if (m.typeKey.changed({p.type.normalizedValue()}) || m.typeFade.fading())
+            m.selectType(p, sampleRate, silentAndEmpty);
+        if (m.typeFade.fading()) {
+            m.processBoth(outL, outR, inL, inR, frames, sampleRate, p);
+            return;
+        }
+        if (m.lastType == 0)
+            m.process(m.compact, outL, outR, inL, inR, frames, sampleRate, p, silentAndEmpty);
+        else
+            m.process(m.stereo, outL, outR, inL, inR, frames, sampleRate, p, silentAndEmpty);
     }
-    if (m.lastType == 0)
-        m.process(m.compact, outL, outR, inL, inR, frames, sampleRate, p, silentAndEmpty);
-    else
-        m.process(m.stereo, outL, outR, inL, inR, frames, sampleRate, p, silentAndEmpty);
     if (silentAndEmpty) {
         m.compact.takeNextSendAtOnce();
         m.stereo.takeNextSendAtOnce();

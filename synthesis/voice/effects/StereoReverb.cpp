@@ -105,6 +105,16 @@ void StereoReverb::rest(float* outL, float* outR, const float* inL, const float*
     addSilence(outR, inR, frames);
 }
 
+// The glide aimed at 0 again, as moveSend(0) aims it, moves nothing more, nor the gain stage.
+bool StereoReverb::holdRest()
+{
+    if (!(sendGain_.target() == 0.0f) || sendGain_.gliding() || !(standsAt(send_.lastGain(), sendGain_.value())))
+        return false;
+    sendGain_.setTarget(0.0f, glideFrames_);
+    settled_ = false;
+    return true;
+}
+
 namespace {
 
 bool sameParameters(const DSPv2::Reverb::Parameters& a, const DSPv2::Reverb::Parameters& b)

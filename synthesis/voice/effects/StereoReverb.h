@@ -34,6 +34,9 @@ public:
     // only the send's ramp moves. The output is the input plus silence, as process would give.
     void idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
               const Parameters::Reverb& parameters);
+    // A rest block with the settings the last block read: where the send's glide has ended on 0 with its
+    // gain stage standing there, moves what rest would and answers true; otherwise does nothing.
+    bool holdRest();
     // Whether the send ended the last block at 0 or has not run yet (it then starts at its gain).
     bool sendClosed() const { return !(send_.lastGain() > 0.0f); }
     // After a block in which nothing was heard: there is nothing to glide from, so the next send

@@ -355,6 +355,65 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
     }
 }
 
+// The reverb's rest, as the delay's: a reverb that reads its parameters every block (alternating
+// between two tables alike) against one that reads them only after a store, for both types, over
+// blocks of a seeded walk of 1 to 300 frames (idle ones first), with a change once the rest has
+// gone on a while: none, the type switched, the reverb time moved, the rest forbidden, or the send
+// opened. Every block must give the same samples and rest flag.
+TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
+{
+    constexpr unsigned kChange = 300;
+    using Change = std::function<void(Parameters::Reverb&)>;
+    const std::pair<const char*, Change> cases[] = {
+        {"nothing", [](Parameters::Reverb&) {}},
+        {"type", [](Parameters::Reverb& p) { setChoice(p.type, p.type.normalizedValue() > 0.0f ? 0 : 1); }},
+        {"time", [](Parameters::Reverb& p) { set(p.time, 0.8f); }},
+        {"rest forbidden", [](Parameters::Reverb&) {}},
+        {"send", [](Parameters::Reverb& p) { set(p.send, 0.6f); }},
+    };
+    const std::vector<float> in = sine(300, 0.3f, 330.0f);
+    for (int type : {0, 1}) {
+        for (const auto& [name, change] : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << name);
+            Table tables[3];
+            Reverb reverbs[2];
+            TestClock clock;
+            for (Reverb& r : reverbs)
+                r.reserve(300, kRate);
+            for (Table& t : tables) {
+                set(t.params.reverb.send, 0.0f);
+                setChoice(t.params.reverb.type, type);
+            }
+            std::mt19937 random(36);
+            std::uniform_int_distribution<unsigned> length(1, 300);
+            for (unsigned block = 0; block < kChange + 100; ++block) {
+                if (block == kChange) {
+                    for (Table& t : tables)
+                        change(t.params.reverb);
+                    if (std::string(name) == "rest forbidden")
+                        for (Reverb& r : reverbs)
+                            r.allowRest(false);
+                }
+                const unsigned n = length(random);
+                std::vector<float> out[2][2];
+                for (int k = 0; k < 2; ++k) {
+                    Parameters::Reverb& p = tables[k == 0 ? 0 : 1 + block % 2].params.reverb;
+                    out[k][0].assign(in.begin(), in.begin() + n);
+                    out[k][1] = out[k][0];
+                    float* l = out[k][0].data();
+                    float* r = out[k][1].data();
+                    if (block >= 100)
+                        reverbs[k].process(l, r, l, r, n, kRate, clock, p, 2, AudioQuality::Normal);
+                    else
+                        reverbs[k].idle(l, r, l, r, n, kRate, p);
+                    out[k][0].push_back(reverbs[k].resting() ? 1.0f : 0.0f);
+                }
+                ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1])) << "block " << block;
+            }
+        }
+    }
+}
+
 // A reverb woken from rest sounds exactly as one that ran over the silence; its tail plays out
 // after the send closes and only then does it rest.
 TEST(EffectRest, ReverbWakesAsARunningReverbAndNeverCutsATail)
