@@ -1,6 +1,7 @@
 #include "platform/vdsp/Vdsp.h"
 #include "platform/vdsp/FloatPairs.h"
 #include "platform/vdsp/WideLookup.h"
+#include "platform/vdsp/WideLanes.h"
 
 #include <bit>
 #include <cmath>
@@ -313,11 +314,7 @@ inline float largerMagnitude(float x, float largest)
         _mm256_storeu_ps(second + i, _mm256_add_ps(_mm256_mul_ps(x, sa), _mm256_mul_ps(y, sb)));
         largest = _mm256_max_ps(_mm256_and_ps(sum, magnitude), largest);
     }
-    alignas(32) float lanes[8];
-    _mm256_store_ps(lanes, largest);
-    float result = 0.0f;
-    for (float lane : lanes)
-        result = lane > result ? lane : result;
+    float result = largestLane(largest);
     for (; i < n; ++i) {
         first[i] = a[i] * firstA + b[i] * firstB;
         second[i] = a[i] * secondA + b[i] * secondB;

@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/vdsp/Vdsp.h"
+#include "platform/vdsp/WideLanes.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -260,11 +261,7 @@ const bool wideSaturation = Platform::Vdsp::processorHasAvx2();
         _mm256_storeu_ps(out + i, _mm256_add_ps(y, _mm256_loadu_ps(dry + i)));
         largest = _mm256_max_ps(_mm256_and_ps(y, magnitude), largest);
     }
-    alignas(32) float lanes[8];
-    _mm256_store_ps(lanes, largest);
-    float result = 0.0f;
-    for (float lane : lanes)
-        result = lane > result ? lane : result;
+    float result = Platform::Vdsp::largestLane(largest);
     for (; i < n; ++i)
         result = saturateAddingOne(resonated, dry, out, i, result);
     return result;

@@ -407,15 +407,7 @@ TEST_F(ModuleFilterTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
             }
             if (walk() % 16 == 0)
                 f.saturatorType ^= 1u;
-            if (walk() % 6 == 0) {
-                block(128 + walk() % 173, Span::Whole);
-                continue;
-            }
-            for (unsigned done = 0; done < 128;) {
-                const unsigned n = 1 + walk() % (128 - done);
-                block(n, done == 0 ? Span::Opens : Span::Continues);
-                done += n;
-            }
+            walkOneSpan(walk, block);
         }
         return out;
     };

@@ -3,12 +3,14 @@
 // What the module tests share: a parameter table to read from, notes, and a few measurements on
 // top of the DSP tests' signal analysis.
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "engine/midi/MidiMessage.h"
 #include "engine/parameter/ParameterManager.h"
 #include "engine/voice/NoteInformation.h"
 #include "synthesis/dsp/common/SignalAnalysis.h"
+#include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
 namespace ModuleTest {
@@ -49,6 +51,23 @@ inline NoteInformation noteInfo(int note, int velocity = 127)
     n.pitch = static_cast<float>(note);
     n.state = 2;
     return n;
+}
+
+// One step of a seeded walk through a module's spans: now and then a whole block of 128..300 frames,
+// else a span of 128 frames in blocks of 1..128. block(frames, span) renders one block.
+template <class Block>
+void walkOneSpan(std::mt19937& walk, Block&& block)
+{
+    using Corvane::Module::Span;
+    if (walk() % 6 == 0) {
+        block(128 + walk() % 173, Span::Whole);
+        return;
+    }
+    for (unsigned done = 0; done < 128;) {
+        const unsigned n = 1 + walk() % (128 - done);
+        block(n, done == 0 ? Span::Opens : Span::Continues);
+        done += n;
+    }
 }
 
 inline double cents(double f, double reference)

@@ -345,15 +345,7 @@ TEST_F(ModuleResonatorTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
                 // Now and then a share back at 0, where the resonator may come to rest.
                 set(*walked[walk() % std::size(walked)], walk() % 4 == 0 ? 0.0f : unit(walk));
             }
-            if (walk() % 6 == 0) {
-                block(128 + walk() % 173, Span::Whole);
-                continue;
-            }
-            for (unsigned done = 0; done < 128;) {
-                const unsigned n = 1 + walk() % (128 - done);
-                block(n, done == 0 ? Span::Opens : Span::Continues);
-                done += n;
-            }
+            walkOneSpan(walk, block);
         }
         return out;
     };
