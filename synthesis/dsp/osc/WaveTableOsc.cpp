@@ -481,6 +481,45 @@ void WaveTableOsc::process(float* out, unsigned n, float sampleRate)
     return start;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// advancePlain's arithmetic lane by lane: the same single-precision operations on the same values,
+// so the same phases to the bit. A phase that ends outside [0, 2) before its wrap (rare: a huge
+// increment or a phase shift set far out) is wrapped by wrapPhase, as advancePlain would.
+template <unsigned K>
+[[gnu::always_inline]] inline void WaveTableOsc::advancePlainTogether(WaveTableOsc* const (&oscs)[K], unsigned n,
+                                                                      float (&starts)[K])
+{
+    static_assert(K <= 4);
+    alignas(16) float phase[4] = {}, shift[4] = {}, increment[4] = {}, sync[4] = {};
+    for (unsigned k = 0; k < K; ++k) {
+        phase[k] = oscs[k]->phase_;
+        shift[k] = oscs[k]->readShift_;
+        increment[k] = oscs[k]->plain_.increment;
+        sync[k] = oscs[k]->syncPhase_;
+    }
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 infinity = _mm_set1_ps(INFINITY);
+    // x where finite, else 0 (NaN fails the ordered compare too).
+    const auto finite = [&](__m128 x) { return _mm_and_ps(x, _mm_cmplt_ps(_mm_and_ps(x, magnitude), infinity)); };
+    const __m128 p = _mm_load_ps(phase);
+    const __m128 step = _mm_mul_ps(_mm_load_ps(increment), _mm_set1_ps(float(n)));
+    const __m128 q = _mm_add_ps(p, step);
+    const __m128 below = _mm_cmplt_ps(q, _mm_set1_ps(1.0f));
+    const __m128 wrapped = _mm_or_ps(_mm_and_ps(below, q), _mm_andnot_ps(below, _mm_sub_ps(q, _mm_set1_ps(1.0f))));
+    const int plain = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(q, _mm_setzero_ps()), _mm_cmplt_ps(q, _mm_set1_ps(2.0f))));
+    alignas(16) float start[4], next[4], unwrapped[4];
+    _mm_store_ps(start, _mm_add_ps(p, _mm_load_ps(shift)));
+    _mm_store_ps(next, wrapped);
+    _mm_store_ps(unwrapped, q);
+    _mm_store_ps(sync, finite(_mm_add_ps(finite(_mm_load_ps(sync)), step)));
+    for (unsigned k = 0; k < K; ++k) {
+        starts[k] = start[k];
+        oscs[k]->phase_ = (plain >> k) & 1 ? next[k] : wrapPhase(unwrapped[k]);
+        oscs[k]->syncPhase_ = sync[k];
+    }
+}
+#endif
+
 // A block at plain_'s pitch: one segment; kGains > 0 scales it (unmodulated and interpolated only,
 // see processScaled). Inline in process(), whose usual block it is. The phases move before the
 // reads, which depend on none of it: the reads are then the call the block ends with, which takes
@@ -518,11 +557,11 @@ bool WaveTableOsc::readTogether(WaveTableOsc* const (&oscs)[K], float* const (&o
             if (!(osc->interpolate_ && osc->guarded_ &&
                   (osc->isPlainPitch(sampleRate) || osc->learnPlainPitch(sampleRate))))
                 return false;
+    float starts[K];
+    advancePlainTogether(oscs, n, starts);
     PairRead reads[K];
-    for (unsigned k = 0; k < K; ++k) {
-        WaveTableOsc& osc = *oscs[k];
-        reads[k] = {outs[k], osc.plain_.table, pms[k], osc.advancePlain(n), osc.plain_.increment, gains[k]};
-    }
+    for (unsigned k = 0; k < K; ++k)
+        reads[k] = {outs[k], oscs[k]->plain_.table, pms[k], starts[k], oscs[k]->plain_.increment, gains[k]};
     readPairsInRegisters<kModulated, kGains, K>(reads, n);
     return true;
 #else

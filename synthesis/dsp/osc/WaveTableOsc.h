@@ -98,6 +98,9 @@ private:
     }
     bool learnPlainPitch(float sampleRate);
     float advancePlain(unsigned n);
+    // advancePlain(n) for K oscillators at once (K <= 4), one lane each; starts[k] gets oscs[k]'s.
+    template <unsigned K>
+    static void advancePlainTogether(WaveTableOsc* const (&oscs)[K], unsigned n, float (&starts)[K]);
     template <bool kModulated, int kGains, unsigned K>
     static bool readTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
                              unsigned n, float sampleRate, const float (&gains)[K][3], bool known);
