@@ -241,8 +241,9 @@ struct PairRead {
 
 // K reads of the same length in one pass, each with its own arithmetic as it would run alone; a
 // read's output is no other read's table or modulation. One outside +-1e9 sends all of them to
-// readTableAvx2, whose samples are the same.
-template <bool kModulated, int kGains, unsigned K>
+// readTableAvx2, whose samples are the same. kAdding: each sample is added to what out holds, out[i] +
+// y (the caller has found every position inside, as readTableAvx2 does not add).
+template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
 [[gnu::target("avx2"), gnu::always_inline]] inline void readPairsBody(const PairRead (&reads)[K], unsigned count)
 {
     // Taken out of the reads before the first store, which could otherwise be taken to change them.
@@ -265,7 +266,7 @@ template <bool kModulated, int kGains, unsigned K>
         gains[k][2] = _mm256_set1_ps(kGains > 2 ? r.gains[2] : 1.0f);
         inside = inside && positionsInside<kModulated>(r.pm, count, r.start, r.increment);
     }
-    if (!inside) {
+    if (!kAdding && !inside) {
         for (const PairRead& r : reads)
             readTableAvx2<kModulated, true, kGains>(r.out, r.table, true, r.pm, count, r.start, r.increment, r.gains);
         return;
@@ -307,6 +308,8 @@ template <bool kModulated, int kGains, unsigned K>
                 if constexpr (kGains > 2)
                     y = _mm256_mul_ps(y, gains[k][2]);
             }
+            if constexpr (kAdding)
+                y = _mm256_add_ps(_mm256_loadu_ps(out[k] + i), y);
             _mm256_storeu_ps(out[k] + i, y);
         }
     }
@@ -325,6 +328,21 @@ template <bool kModulated, int kGains>
 {
     const PairRead read[1] = {{out, table, pm, start, increment, gains}};
     readPairsBody<kModulated, kGains, 1>(read, count);
+}
+
+// One unmodulated read added to out (see readPairsBody); with a position outside +-1e9 the read goes
+// to scratch through readTableAvx2 and is added after.
+template <int kGains>
+[[gnu::target("avx2")]] void addPairsInRegisters(float* out, float* scratch, const float* table, unsigned count,
+                                                 float start, float increment, const float* gains)
+{
+    if (!positionsInside<false>(nullptr, count, start, increment)) {
+        readTableAvx2<false, true, kGains>(scratch, table, true, nullptr, count, start, increment, gains);
+        Platform::Vdsp::add(out, scratch, out, count);
+        return;
+    }
+    const PairRead read[1] = {{out, table, nullptr, start, increment, gains}};
+    readPairsBody<false, kGains, 1, true>(read, count);
 }
 #endif
 
@@ -638,6 +656,20 @@ void WaveTableOsc::processScaled(float* out, unsigned n, float sampleRate, float
 {
     const float gains[3] = {first, second, third};
     processScaledBy<3>(out, n, sampleRate, gains);
+}
+
+void WaveTableOsc::processScaledAdding(float* out, float* scratch, unsigned n, float sampleRate, float first,
+                                       float second)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wideReads && n != 0 && n % 8 == 0 && interpolate_ && guarded_ && isPlainPitch(sampleRate)) {
+        const float gains[3] = {first, second, 1.0f};
+        const float start = advancePlain(n);
+        return addPairsInRegisters<2>(out, scratch, plain_.table, n, start, plain_.increment, gains);
+    }
+#endif
+    processScaled(scratch, n, sampleRate, first, second);
+    Platform::Vdsp::add(out, scratch, out, n);
 }
 
 // The scale goes into the reads of a plain, interpolated block; any other block is scaled after.

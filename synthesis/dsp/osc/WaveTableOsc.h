@@ -31,6 +31,9 @@ public:
     // samples, the products taken in the reads where the block allows.
     void processScaled(float* out, unsigned n, float sampleRate, float first, float second);
     void processScaled(float* out, unsigned n, float sampleRate, float first, float second, float third);
+    // processScaled(scratch, n, sampleRate, first, second) followed by out[i] += scratch[i]: the same
+    // sums, taken in the reads where the block allows (scratch then untouched). out is not the table.
+    void processScaledAdding(float* out, float* scratch, unsigned n, float sampleRate, float first, float second);
 
     // K oscillators each rendering a block as its own process(outs[k], pms[k], n, sampleRate),
     // process(outs[k], n, sampleRate) or processScaled(outs[k], n, sampleRate, first[k], second)

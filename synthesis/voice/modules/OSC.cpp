@@ -433,12 +433,12 @@ void OSC::renderSub(unsigned offset, unsigned n, float sampleRate, float frequen
         const float gain = level * level;
         if (subLevel_.holds(gain)) {
             // The amplifier would only scale by the gain it holds: the reads take it (gain * 1 is
-            // gain), and its pass is skipped.
-            sub_.processScaled(sub, length, sampleRate, subLevel_.lastGain(), 1.0f);
-        } else {
-            sub_.process(sub, length, sampleRate);
-            subLevel_.process(sub, sub, length, gain);
+            // gain), and its pass is skipped; so is the sum's, where the reads can add it.
+            sub_.processScaledAdding(out, sub, length, sampleRate, subLevel_.lastGain(), 1.0f);
+            return;
         }
+        sub_.process(sub, length, sampleRate);
+        subLevel_.process(sub, sub, length, gain);
         Platform::Vdsp::add(out, sub, out, length);
     });
 }

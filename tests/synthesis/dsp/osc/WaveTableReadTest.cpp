@@ -357,6 +357,7 @@ TEST(WaveTableRead, PitchesThatChangeBetweenBlocksMatchThePerSampleReader)
 // A scaled block is the block followed by the scale pass, to the bit: where the products go into the
 // reads (plain and interpolated) and where they follow them (no interpolation, hard sync, a
 // sample rate or frequency that is not usable), for two factors and three, ordinary and extreme.
+// With two factors, a block added to what its output holds is that sum (-0 in the output included).
 TEST(WaveTableRead, ScaledReadsMatchAReadThenTheScalePass)
 {
     struct Factors {
@@ -371,14 +372,18 @@ TEST(WaveTableRead, ScaledReadsMatchAReadThenTheScalePass)
                 for (bool interpolate : {true, false})
                     for (const Factors& f : factors)
                         for (bool three : {false, true}) {
-                            TestTableOsc plain(interpolate, guarded), scaled(interpolate, guarded);
-                            for (WaveTableOsc* o : {&plain, &scaled}) {
+                            TestTableOsc plain(interpolate, guarded), scaled(interpolate, guarded),
+                                added(interpolate, guarded);
+                            for (WaveTableOsc* o : {&plain, &scaled, &added}) {
                                 o->restart(c.startPhase);
                                 o->setFrequency(c.frequency);
                                 o->setShiftPhase(c.shift);
                                 o->setSyncFrequency(c.sync);
                             }
-                            std::vector<float> want(c.total), got(c.total);
+                            std::vector<float> want(c.total), got(c.total), sum(c.total), scratch(c.total);
+                            for (unsigned i = 0; i < c.total; ++i)
+                                sum[i] = i % 11 == 0 ? -0.0f : float(i % 7) * 0.3f - 0.9f;
+                            const std::vector<float> base = sum;
                             unsigned done = 0;
                             for (unsigned b = 0; done < c.total; ++b) {
                                 const unsigned n = std::min(c.blocks[b % c.blocks.size()], c.total - done);
@@ -391,6 +396,9 @@ TEST(WaveTableRead, ScaledReadsMatchAReadThenTheScalePass)
                                 } else {
                                     Platform::Vdsp::scaleTwice(w, f.first, f.second, w, n);
                                     scaled.processScaled(got.data() + done, n, c.sampleRate, f.first, f.second);
+                                    added.processScaledAdding(sum.data() + done, scratch.data(), n, c.sampleRate,
+                                                              f.first, f.second);
+                                    ASSERT_EQ(bits(added.phase()), bits(plain.phase())) << c.name << " block " << b;
                                 }
                                 ASSERT_EQ(bits(scaled.phase()), bits(plain.phase())) << c.name << " block " << b;
                                 ASSERT_EQ(bits(scaled.syncPhase()), bits(plain.syncPhase())) << c.name;
@@ -401,6 +409,11 @@ TEST(WaveTableRead, ScaledReadsMatchAReadThenTheScalePass)
                                     << c.name << (interpolate ? "" : " (no interpolation)")
                                     << (guarded ? " (guarded table)" : "") << (three ? ", three" : ", two")
                                     << " factors from " << f.first << " sample " << i;
+                            for (unsigned i = 0; i < c.total && !three; ++i)
+                                ASSERT_EQ(bits(sum[i]), bits(base[i] + want[i]))
+                                    << c.name << (interpolate ? "" : " (no interpolation)")
+                                    << (guarded ? " (guarded table)" : "") << " added, from " << f.first
+                                    << " sample " << i;
                         }
         }
     });
