@@ -246,6 +246,7 @@ float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::ui
     left_.length = 0;
     pendingStart_ = {s, cycle_, step.phase, end, true};
     pendingEnd_.workedOut = true;
+    pendingEnd_.level = end;
     return end;
 }
 
@@ -287,13 +288,16 @@ void LFO::workOutStart() const
 {
     if (left_.length != 0)
         writeLeftRecord();
+    // The end point keeps the level worked out, for leftEnd() and levelAt() after this read.
     if (!pendingStart_.pending) {
         const float end = levelAt(pendingEnd_);
+        pendingEnd_.level = end;
         clearPending();
         levels_.push_back({end, end});
         return;
     }
     const float end = pendingEnd_.workedOut ? pendingStart_.end : levelAt(pendingEnd_);
+    pendingEnd_.level = end;
     clearPending();
     const float start = current_->startLevel(pendingStart_.shape, pendingStart_.cycle, pendingStart_.phase);
     levels_.push_back({start, end});

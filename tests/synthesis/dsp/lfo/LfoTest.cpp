@@ -417,6 +417,40 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
     EXPECT_EQ(differing, 0u) << "of " << expected.bits.size();
 }
 
+// The end point a block left reads as the level worked out for it, whether or not a level of the
+// block was read first (the first read works the end out and keeps it), for every way a block
+// leaves its levels unworked.
+TEST(Lfo, TheEndPointReadsTheSameAfterALevelWasRead)
+{
+    for (unsigned t = 0; t < LFO::WaveformCount; ++t)
+        for (int way = 0; way < 4; ++way)
+            for (int read = 0; read < 3; ++read) {
+                LFO untouched(static_cast<LFO::WAVEFORM_TYPE>(t)), touched(static_cast<LFO::WAVEFORM_TYPE>(t));
+                float ends[2];
+                int k = 0;
+                for (LFO* lfo : {&untouched, &touched}) {
+                    std::srand(3); // the random shapes draw from the shared generator
+                    lfo->setWavelength(0.0031f);
+                    LFO* group[] = {lfo};
+                    for (int b = 0; b < 5; ++b) {
+                        if (way == 0)
+                            LFO::leaveBlocks(group, 1, 100, kRate, 200 + 100 * b, true);
+                        else if (way == 1)
+                            LFO::leaveBlocks(group, 1, 100, kRate, 200 + 100 * b, false);
+                        else if (way == 2)
+                            lfo->processLeavingLevels(100, kRate, 0.0f, 200 + 100 * b);
+                        else
+                            lfo->advanceLeavingEnd(128, 100, kRate, 0.0f, 200 + 100 * b);
+                    }
+                    if (lfo == &touched)
+                        (void)(read == 0 ? lfo->level() : read == 1 ? lfo->level(37) : lfo->slope().first);
+                    ends[k++] = lfo->levelAt(lfo->leftEnd());
+                }
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(ends[1]), std::bit_cast<std::uint32_t>(ends[0]))
+                    << "waveform " << t << ", way " << way << ", read " << read;
+            }
+}
+
 TEST(Lfo, RestartAndClockReset)
 {
     LFO lfo(LFO::TriangleSaw);
