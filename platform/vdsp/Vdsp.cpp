@@ -15,7 +15,8 @@
 
 // Every loop reads its inputs for sample i before it writes sample i, so an output that is
 // also an input stays correct. The pointers are not declared __restrict for that reason; the
-// compiler vectorises behind a run-time overlap check instead.
+// compiler vectorises behind a run-time overlap check instead. scaleAddScaledTwice and
+// scaleAddScaledThenSum are the exceptions: their outputs lie apart from their inputs (see Vdsp.h).
 namespace Platform::Vdsp {
 
 void fill(float value, float* dst, size_t n)

@@ -47,8 +47,7 @@ public:
                            float* besideOut, float gain)
     {
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (n != 0 && mode_ != Mode::Direct && next.mode_ != Mode::Direct && beside.mode_ != Mode::Direct &&
-            wideSteps_) {
+        if (n != 0 && stepsWideThenBeside(next, beside)) {
             processStateVariableWideThen<true>(next, out, in, n, &beside, besideOut, gain);
             return;
         }

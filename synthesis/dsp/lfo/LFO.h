@@ -81,8 +81,8 @@ public:
     // as the rest of the block): a pure generator's end level is left for levelAt, or for
     // level(), level(i) and slope(), which work it out when first read. Any other generator works
     // it out as advance does.
-    // Inline: the shared LFOs take it every short block that no voice reads them, and a block of one
-    // span is only the phase's step and the record.
+    // Inline: the delay's time LFO takes it every short block, and a block of one span is only the
+    // phase's step and the record.
     const EndPoint& advanceLeavingEnd(unsigned blockSize, unsigned n, float sampleRate, float shape,
                                       std::uint64_t sampleTime)
     {

@@ -264,7 +264,8 @@ template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
         gains[k][0] = _mm256_set1_ps(kGains > 0 ? r.gains[0] : 1.0f);
         gains[k][1] = _mm256_set1_ps(kGains > 0 ? r.gains[1] : 1.0f);
         gains[k][2] = _mm256_set1_ps(kGains > 2 ? r.gains[2] : 1.0f);
-        inside = inside && positionsInside<kModulated>(r.pm, count, r.start, r.increment);
+        if constexpr (!kAdding)
+            inside = inside && positionsInside<kModulated>(r.pm, count, r.start, r.increment);
     }
     if (!kAdding && !inside) {
         for (const PairRead& r : reads)
@@ -558,8 +559,8 @@ template <int kGains>
                         : readTable<false, false>(out, table, guarded_, pm, n, start, increment);
 }
 
-// Where every oscillator reads its guarded table at its known plain pitch, by whole vectors of wide
-// reads (the usual block of each, see readTable), the K reads go in one pass: the same samples,
+// Where every oscillator reads its guarded table interpolated at a plain pitch (kept, or learnt now),
+// by whole vectors of wide reads (the usual block of each, see readTable), the K reads go in one pass: the same samples,
 // with one read's set-up for all. Answers whether they did; else no phase has moved. known: see
 // processTogether.
 template <bool kModulated, int kGains, unsigned K>
@@ -572,8 +573,7 @@ bool WaveTableOsc::readTogether(WaveTableOsc* const (&oscs)[K], float* const (&o
         return false;
     if (!known)
         for (WaveTableOsc* osc : oscs)
-            if (!(osc->interpolate_ && osc->guarded_ &&
-                  (osc->isPlainPitch(sampleRate) || osc->learnPlainPitch(sampleRate))))
+            if (!osc->readsPlainInRegisters(sampleRate))
                 return false;
     float starts[K];
     advancePlainTogether(oscs, n, starts);
@@ -662,7 +662,7 @@ void WaveTableOsc::processScaledAdding(float* out, float* scratch, unsigned n, f
                                        float second)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (wideReads && n != 0 && n % 8 == 0 && interpolate_ && guarded_ && isPlainPitch(sampleRate)) {
+    if (wideReads && n != 0 && n % 8 == 0 && readsPlainInRegisters(sampleRate)) {
         const float gains[3] = {first, second, 1.0f};
         const float start = advancePlain(n);
         return addPairsInRegisters<2>(out, scratch, plain_.table, n, start, plain_.increment, gains);

@@ -37,7 +37,8 @@ public:
 
     // K oscillators each rendering a block as its own process(outs[k], pms[k], n, sampleRate),
     // process(outs[k], n, sampleRate) or processScaled(outs[k], n, sampleRate, first[k], second)
-    // would: where all of them read at the pitch of their last block, their reads go in one pass.
+    // would: where each reads its guarded table interpolated, without hard sync, by whole vectors of
+    // wide reads, their reads go in one pass.
     // Answers whether they did. known: they did in their last block, and nothing that decides it
     // has changed since (no setter called, the same rate), so it is not looked at again. An output
     // is no other oscillator's modulation. K = 3.
@@ -100,6 +101,12 @@ private:
                std::bit_cast<std::uint32_t>(syncFrequency_) == plain_.sync;
     }
     bool learnPlainPitch(float sampleRate);
+    // Whether a block reads its guarded table interpolated at a plain pitch, the pitch learnt now
+    // where it is new: by whole vectors of wide reads, the reads that run in registers.
+    bool readsPlainInRegisters(float sampleRate)
+    {
+        return interpolate_ && guarded_ && (isPlainPitch(sampleRate) || learnPlainPitch(sampleRate));
+    }
     float advancePlain(unsigned n);
     // advancePlain(n) for K oscillators at once (K <= 4), one lane each; starts[k] gets oscs[k]'s.
     template <unsigned K>

@@ -65,7 +65,7 @@ public:
     // The plain wave, where processUnchanged() would play it alone; else null.
     Plain* unchangedPlain()
     {
-        const bool alone = !(mix > 0.0f) && !(crossfader.lastWeightB() > 0.0f) && !(crossfader.lastWeightA() < 0.0f);
+        const bool alone = path() == Path::PlainAlone && !(crossfader.lastWeightA() < 0.0f);
         return alone ? &plain : nullptr;
     }
 

@@ -28,14 +28,6 @@ void advanceLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP
     output.store(lfo.advanceLeavingEnd(kControlBlock, frames, sampleRate, 0.0f, sampleTime));
 }
 
-void advanceLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
-                const Parameters::LFO& params, LFOReadbackSlot& output)
-{
-    if (frames != 0)
-        followLFORate(lfo, params);
-    advanceLFO(frames, sampleRate, sampleTime, lfo, output);
-}
-
 bool publishLFOReadback(LFOReadbackSlot& output, Parameters::LFO& params, const DSP::LFO& lfo)
 {
     return output.publish(params.output, lfo);

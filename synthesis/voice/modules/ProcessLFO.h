@@ -44,8 +44,8 @@ void runLFOSpans(unsigned frames, float sampleRate, std::uint64_t sampleTime, DS
 // processLFO without the answer and at the wavelength the LFO has (see followLFORate), sampleTime
 // being the clock's sample count: the level a block of at most a span ends on is left in the slot
 // for its reader to work out (the sine costs as much as the rest of the LFO's block), as is the
-// start for the voices that read it. Inline: the four shared LFOs run every block, and a short
-// block is no more than the phase's step and its record.
+// start for the voices that read it. Inline: a short block is no more than the phase's step and its
+// record. (The instrument's shared LFOs step a block of at most a span together, LFO::leaveBlocks.)
 inline void runLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
                    LFOReadbackSlot& output)
 {
@@ -63,9 +63,6 @@ inline void runLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, 
 // out (the same level runLFO would store).
 void advanceLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
                 LFOReadbackSlot& output);
-// advanceLFO at the group's rate.
-void advanceLFO(unsigned frames, float sampleRate, std::uint64_t sampleTime, DSP::LFO& lfo,
-                const Parameters::LFO& params, LFOReadbackSlot& output);
 
 // Main thread: moves a level stored since the last call into the group's read-back parameter as
 // the engine's read-back; lfo is the LFO that stored it. Answers whether there was one.

@@ -22,6 +22,7 @@ using Lumora::Corvane::Module::Pitch;
 using Lumora::Corvane::Module::processLFO;
 using Lumora::Corvane::Module::publishLFOReadback;
 using Lumora::Corvane::Module::advanceLFO;
+using Lumora::Corvane::Module::followLFORate;
 using Lumora::Corvane::Module::LFOReadbackSlot;
 using Lumora::DSP::LFO;
 
@@ -245,7 +246,9 @@ TEST(ModuleProcessLFO, StoresTheEndLevelAndPublishesItOnRequest)
         EXPECT_FLOAT_EQ(readback.normalizedValue(), end);
         EXPECT_FALSE(publishLFOReadback(output, t.params.osc.lfo, lfo)); // nothing new since
 
-        advanceLFO(frames, kRate, clock.sampleTime(), unread, t.params.osc.lfo, unreadOutput);
+        if (frames != 0)
+            followLFORate(unread, t.params.osc.lfo);
+        advanceLFO(frames, kRate, clock.sampleTime(), unread, unreadOutput);
         EXPECT_EQ(unreadOutput.value(unread), end) << "block " << b;
         EXPECT_EQ(unread.phase(), lfo.phase()) << "block " << b;
         EXPECT_EQ(unread.cycleNumber(), lfo.cycleNumber()) << "block " << b;
@@ -301,7 +304,8 @@ TEST(ModuleProcessLFO, ReadBackWhileRenderingReadsWholeRecords)
                     std::this_thread::yield();
             }
             clock.internalSync_pre(Lumora::TimeSignature{4, 4}, 120.0, false);
-            advanceLFO(32, kRate, clock.sampleTime(), lfo, t.params.osc.lfo, output);
+            followLFORate(lfo, t.params.osc.lfo);
+            advanceLFO(32, kRate, clock.sampleTime(), lfo, output);
             clock.internalSync_post(32, kRate);
         }
         done = true;
