@@ -152,8 +152,8 @@ bool Filter::decideAtOnce(float sampleRate)
 {
     AtOnce& a = stages_.atOnce;
     a.decided = false;
-    if (!ridesAtOnce() || !DSP::DCBlockingFilter::wideSteps() || !Platform::Vdsp::wideTableLookup() ||
-        !stage1_.stepsWideThenBeside(stage2_, lowBoostFilter_))
+    if (!steadyStagesAllowed_ || !standSteady() || !ridesAtOnce() || !DSP::DCBlockingFilter::wideSteps() ||
+        !Platform::Vdsp::wideTableLookup() || !stage1_.stepsWideThenBeside(stage2_, lowBoostFilter_))
         return false;
     a.driven = !stages_.driveIdle;
     if (a.driven &&
@@ -200,12 +200,11 @@ const float* Filter::continueSpan(const float* in, unsigned frames, float sample
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
     envelope_.owe(frames);
-    const bool steady = steadyStagesAllowed_ && standSteady();
-    if (steady && goesAtOnce(frames, sampleRate) && runAtOnce(out, in, frames))
+    if (goesAtOnce(frames, sampleRate) && runAtOnce(out, in, frames))
         return out;
     // The other ways may move what was decided (the drive stage's state, the DC blocker's rate).
     stages_.atOnce.decided = false;
-    if (steady)
+    if (steadyStagesAllowed_ && standSteady())
         runSteadyStages(out, in, frames);
     else
         runStages(out, in, frames);

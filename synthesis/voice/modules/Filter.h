@@ -137,8 +137,8 @@ private:
     // Whether runSteadyStages() may run in one loop with the DC blocker (runAtOnce): with a low
     // boost that adds, as most sounds have it.
     bool ridesAtOnce() const { return stages_.boost > 0.0f; }
-    // Whether a block of n samples (n > 0) at this rate, its stages standing as usual
-    // (standSteady()), may take runAtOnce(): stages_.atOnce as decided, or decided now.
+    // Whether a block of n samples (n > 0) at this rate may take runAtOnce(): stages_.atOnce as
+    // decided, or decided now.
     bool goesAtOnce(unsigned n, float sampleRate)
     {
         const AtOnce& a = stages_.atOnce;
@@ -147,8 +147,8 @@ private:
         return (a.decided && std::bit_cast<std::uint32_t>(a.sampleRate) == std::bit_cast<std::uint32_t>(sampleRate)) ||
                decideAtOnce(sampleRate);
     }
-    // Works stages_.atOnce out for stages that stand as usual: whether they have a low boost that
-    // adds, each part runs its AVX2 steps, and the drive passes or stands as products.
+    // Works stages_.atOnce out for the stages as they stand: whether they stand as usual with a low
+    // boost that adds, each part runs its AVX2 steps, and the drive passes or stands as products.
     bool decideAtOnce(float sampleRate);
     // runSteadyStages() and the DC blocker in one loop, as stages_.atOnce decided, where goesAtOnce(n):
     // answers false, having kept nothing, where a state came out not finite (see
