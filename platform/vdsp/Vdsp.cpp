@@ -79,6 +79,25 @@ bool trailsWithinEight(const float* src, const float* dst)
         dst[i] = a[i] + b[i];
 }
 
+// Both pairs' sums eight samples at a time: a short block pays one loop and one call for the two.
+[[gnu::target("avx2")]] void addPairsWide(const float* a1, const float* b1, float* dst1, const float* a2,
+                                          const float* b2, float* dst2, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 first = _mm256_add_ps(_mm256_loadu_ps(a1 + i), _mm256_loadu_ps(b1 + i));
+        const __m256 second = _mm256_add_ps(_mm256_loadu_ps(a2 + i), _mm256_loadu_ps(b2 + i));
+        _mm256_storeu_ps(dst1 + i, first);
+        _mm256_storeu_ps(dst2 + i, second);
+    }
+    for (; i < n; ++i) {
+        const float first = a1[i] + b1[i];
+        const float second = a2[i] + b2[i];
+        dst1[i] = first;
+        dst2[i] = second;
+    }
+}
+
 // Eight products at a time, as addWide its sums: each sample the same single multiplication.
 [[gnu::target("avx2")]] void multiplyWide(const float* a, const float* b, float* dst, size_t n)
 {
@@ -178,6 +197,22 @@ void add(const float* a, const float* b, float* dst, size_t n)
     }
 #endif
     addNarrow(a, b, dst, n);
+}
+
+void addPairs(const float* a1, const float* b1, float* dst1, const float* a2, const float* b2, float* dst2, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic) {
+        addPairsWide(a1, b1, dst1, a2, b2, dst2, n);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i) {
+        const float first = a1[i] + b1[i];
+        const float second = a2[i] + b2[i];
+        dst1[i] = first;
+        dst2[i] = second;
+    }
 }
 
 void subtract(const float* a, const float* b, float* dst, size_t n)

@@ -18,6 +18,9 @@ void copyStrided(const float* src, ptrdiff_t srcStride, float* dst, ptrdiff_t ds
 
 // dst[i] = a[i] + b[i]
 void add(const float* a, const float* b, float* dst, size_t n);
+// add(a1, b1, dst1, n) and add(a2, b2, dst2, n), the same sums, in one pass. Each output may be one
+// of its own inputs; otherwise no output overlaps an input or the other output.
+void addPairs(const float* a1, const float* b1, float* dst1, const float* a2, const float* b2, float* dst2, size_t n);
 // dst[i] = a[i] - b[i]
 void subtract(const float* a, const float* b, float* dst, size_t n);
 // dst[i] = a[i] * b[i]

@@ -78,10 +78,13 @@ void Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
     glideFrames_ = glideFrames(sampleRate);
 }
 
-// The sweep reads the LFO at the block's start only, the taps at the same phase shifted.
+// The sweep reads the LFO at the block's start only, the taps at the same phase shifted. Nothing
+// reads the LFO's record of the block: the main level is read as a shift by nothing, which is the
+// start level advanceToStart would answer, without writing that record.
 void Chorus::runLfo(unsigned frames, float sampleRate, const Clock& clock)
 {
-    const float main = lfo_.advanceToStart(frames, sampleRate, 0.0f, clock.sampleTime());
+    lfo_.advanceLeavingStart(frames, sampleRate, 0.0f, clock.sampleTime());
+    const float main = lfo_.startLevelShiftedBy(0.0f, 0.0f);
     rateOutput_.store(main);
     auto point = [&](float level) { return base_ * (undepth_ + depth_ * level); };
     delay_.setDelayTime(point(main));
@@ -154,8 +157,7 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
             delay_.primeFeedbackFx(kDampingMemory);
         float* taps[2] = {tap0, tap1};
         delay_.process(main, taps, in, frames);
-        Platform::Vdsp::add(main, tap0, tap0, frames);
-        Platform::Vdsp::add(main, tap1, tap1, frames);
+        Platform::Vdsp::addPairs(main, tap0, tap0, main, tap1, tap1, frames);
     }
     resting_ = rest;
 

@@ -166,6 +166,11 @@ void StereoReverb::process(float* outL, float* outR, const float* inL, const flo
         send_.process(left + at, right + at, inL + at, inR + at, length, gain, 0.0f, 0.0f);
     });
     reverb_.process(left, right, left, right, frames, sampleRate);
+    // Both sides in one pass, unless one side's output is the other's input.
+    if (outL != inR && outR != inL) {
+        Platform::Vdsp::addPairs(inL, left, outL, inR, right, outR, frames);
+        return;
+    }
     Platform::Vdsp::add(inL, left, outL, frames);
     Platform::Vdsp::add(inR, right, outR, frames);
 }

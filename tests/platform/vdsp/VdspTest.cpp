@@ -251,6 +251,33 @@ TEST(VdspArithmetic, ScaleApartIsTwoScalesInAndOutOfPlace)
     Vdsp::scaleApart(nullptr, 1.0f, 2.0f, nullptr, nullptr, 0);
 }
 
+// Two sums in one pass, each output the sum add() gives, out of place, on either of its own inputs,
+// and with one input shared by both pairs.
+TEST(VdspArithmetic, AddPairsIsTwoAddsInAndOutOfPlace)
+{
+    for (size_t n : kSizes) {
+        const std::string what = "addPairs n=" + std::to_string(n);
+        const auto a1 = signal(n, 4), b1 = signal(n, 5), a2 = signal(n, 6), b2 = signal(n, 8);
+        std::vector<float> first(n), second(n), shared(n);
+        Vdsp::add(a1.data(), b1.data(), first.data(), n);
+        Vdsp::add(a2.data(), b2.data(), second.data(), n);
+        Vdsp::add(a1.data(), b2.data(), shared.data(), n);
+        std::vector<float> out1(n, 99.0f), out2(n, 99.0f);
+        Vdsp::addPairs(a1.data(), b1.data(), out1.data(), a2.data(), b2.data(), out2.data(), n);
+        expectSame(first, out1, what + " out of place, first");
+        expectSame(second, out2, what + " out of place, second");
+        auto onA = a1, onB = b2;
+        Vdsp::addPairs(onA.data(), b1.data(), onA.data(), a2.data(), onB.data(), onB.data(), n);
+        expectSame(first, onA, what + " on a, first");
+        expectSame(second, onB, what + " on b, second");
+        auto sharedOut = b2;
+        Vdsp::addPairs(a1.data(), b1.data(), out1.data(), a1.data(), sharedOut.data(), sharedOut.data(), n);
+        expectSame(first, out1, what + " shared input, first");
+        expectSame(shared, sharedOut, what + " shared input, second");
+    }
+    Vdsp::addPairs(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
 // The chained scales stand for separate scale passes: each product rounds (and overflows or
 // underflows) on its own, where a single product by the folded factor would not.
 TEST(VdspArithmetic, ChainedScalesEqualSeparatePassesAtTheEdges)
