@@ -228,23 +228,42 @@ template <bool kModulated>
     }
 }
 
-// One read of readPairsInRegisters: count samples of a guarded table at positions start +
-// increment * i (+ pm[i]), scaled by gains (see applyGains), into out.
-struct PairRead {
-    float* out;
-    const float* table;
-    const float* pm;
-    float start;
-    float increment;
-    const float* gains;
+// K reads of readPairsBody, read k: count samples of table[k] at positions start[k] + increment[k] * i
+// (+ pm[k][i]), scaled by gains[k] (see applyGains), into out[k]. The starts and increments lie in
+// vectors of four, so that their checks go lane by lane (lanes from K on are 0).
+template <unsigned K>
+struct PairReads {
+    static_assert(K <= 4);
+    float* out[K];
+    const float* table[K];
+    const float* pm[K];
+    const float* gains[K];
+    alignas(16) float start[4];
+    alignas(16) float increment[4];
 };
+
+// positionsInside<false> for every read at once, the same comparisons lane by lane.
+template <unsigned K>
+[[gnu::target("avx2"), gnu::always_inline]] inline bool plainPositionsInside(const PairReads<K>& r, unsigned count)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 limit = _mm_set1_ps(1.0e9f);
+    const __m128 start = _mm_load_ps(r.start);
+    const __m128 increment = _mm_load_ps(r.increment);
+    const auto inside = [&](float i) {
+        const __m128 q = _mm_add_ps(start, _mm_mul_ps(increment, _mm_set1_ps(i)));
+        return _mm_cmplt_ps(_mm_and_ps(q, magnitude), limit);
+    };
+    constexpr int kAll = (1 << K) - 1;
+    return (_mm_movemask_ps(_mm_and_ps(inside(0.0f), inside(float(count - 1)))) & kAll) == kAll;
+}
 
 // K reads of the same length in one pass, each with its own arithmetic as it would run alone; a
 // read's output is no other read's table or modulation. One outside +-1e9 sends all of them to
 // readTableAvx2, whose samples are the same. kAdding: each sample is added to what out holds, out[i] +
 // y (the caller has found every position inside, as readTableAvx2 does not add).
 template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
-[[gnu::target("avx2"), gnu::always_inline]] inline void readPairsBody(const PairRead (&reads)[K], unsigned count)
+[[gnu::target("avx2"), gnu::always_inline]] inline void readPairsBody(const PairReads<K>& r, unsigned count)
 {
     // Taken out of the reads before the first store, which could otherwise be taken to change them.
     float* out[K];
@@ -254,22 +273,24 @@ template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
     __m256 step[K];
     __m256 gains[K][3];
     bool inside = true;
+    if constexpr (!kAdding && !kModulated)
+        inside = plainPositionsInside(r, count);
     for (unsigned k = 0; k < K; ++k) {
-        const PairRead& r = reads[k];
-        out[k] = r.out;
-        table[k] = r.table;
-        pm[k] = r.pm;
-        first[k] = _mm256_set1_ps(r.start);
-        step[k] = _mm256_set1_ps(r.increment);
-        gains[k][0] = _mm256_set1_ps(kGains > 0 ? r.gains[0] : 1.0f);
-        gains[k][1] = _mm256_set1_ps(kGains > 0 ? r.gains[1] : 1.0f);
-        gains[k][2] = _mm256_set1_ps(kGains > 2 ? r.gains[2] : 1.0f);
-        if constexpr (!kAdding)
-            inside = inside && positionsInside<kModulated>(r.pm, count, r.start, r.increment);
+        out[k] = r.out[k];
+        table[k] = r.table[k];
+        pm[k] = r.pm[k];
+        first[k] = _mm256_set1_ps(r.start[k]);
+        step[k] = _mm256_set1_ps(r.increment[k]);
+        gains[k][0] = _mm256_set1_ps(kGains > 0 ? r.gains[k][0] : 1.0f);
+        gains[k][1] = _mm256_set1_ps(kGains > 0 ? r.gains[k][1] : 1.0f);
+        gains[k][2] = _mm256_set1_ps(kGains > 2 ? r.gains[k][2] : 1.0f);
+        if constexpr (!kAdding && kModulated)
+            inside = inside && positionsInside<true>(r.pm[k], count, r.start[k], r.increment[k]);
     }
     if (!kAdding && !inside) {
-        for (const PairRead& r : reads)
-            readTableAvx2<kModulated, true, kGains>(r.out, r.table, true, r.pm, count, r.start, r.increment, r.gains);
+        for (unsigned k = 0; k < K; ++k)
+            readTableAvx2<kModulated, true, kGains>(r.out[k], r.table[k], true, r.pm[k], count, r.start[k],
+                                                    r.increment[k], r.gains[k]);
         return;
     }
     const __m256 zero = _mm256_setzero_ps();
@@ -316,18 +337,12 @@ template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
     }
 }
 
-template <bool kModulated, int kGains, unsigned K>
-[[gnu::target("avx2")]] void readPairsInRegisters(const PairRead (&reads)[K], unsigned count)
-{
-    readPairsBody<kModulated, kGains, K>(reads, count);
-}
-
 // One read alone, its arguments in registers.
 template <bool kModulated, int kGains>
 [[gnu::target("avx2")]] void readPairsInRegisters(float* out, const float* table, const float* pm, unsigned count,
                                                   float start, float increment, const float* gains)
 {
-    const PairRead read[1] = {{out, table, pm, start, increment, gains}};
+    const PairReads<1> read = {{out}, {table}, {pm}, {gains}, {start}, {increment}};
     readPairsBody<kModulated, kGains, 1>(read, count);
 }
 
@@ -342,7 +357,7 @@ template <int kGains>
         Platform::Vdsp::add(out, scratch, out, count);
         return;
     }
-    const PairRead read[1] = {{out, table, nullptr, start, increment, gains}};
+    const PairReads<1> read = {{out}, {table}, {nullptr}, {gains}, {start}, {increment}};
     readPairsBody<false, kGains, 1, true>(read, count);
 }
 #endif
@@ -506,35 +521,35 @@ void WaveTableOsc::process(float* out, unsigned n, float sampleRate)
 // increment or a phase shift set far out) is wrapped by wrapPhase, as advancePlain would.
 template <unsigned K>
 [[gnu::always_inline]] inline void WaveTableOsc::advancePlainTogether(WaveTableOsc* const (&oscs)[K], unsigned n,
-                                                                      float (&starts)[K])
+                                                                      float (&starts)[4], float (&increments)[4])
 {
     static_assert(K <= 4);
-    alignas(16) float phase[4] = {}, shift[4] = {}, increment[4] = {}, sync[4] = {};
-    for (unsigned k = 0; k < K; ++k) {
-        phase[k] = oscs[k]->phase_;
-        shift[k] = oscs[k]->readShift_;
-        increment[k] = oscs[k]->plain_.increment;
-        sync[k] = oscs[k]->syncPhase_;
-    }
+    // A lane from K on repeats oscillator 0, whose results are not kept.
+    const auto lanes = [&](auto field) {
+        const auto at = [&](unsigned k) { return field(*oscs[k < K ? k : 0]); };
+        return _mm_setr_ps(at(0), at(1), at(2), at(3));
+    };
+    const __m128 p = lanes([](const WaveTableOsc& o) { return o.phase_; });
+    const __m128 increment = lanes([](const WaveTableOsc& o) { return o.plain_.increment; });
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 infinity = _mm_set1_ps(INFINITY);
     // x where finite, else 0 (NaN fails the ordered compare too).
     const auto finite = [&](__m128 x) { return _mm_and_ps(x, _mm_cmplt_ps(_mm_and_ps(x, magnitude), infinity)); };
-    const __m128 p = _mm_load_ps(phase);
-    const __m128 step = _mm_mul_ps(_mm_load_ps(increment), _mm_set1_ps(float(n)));
+    const __m128 step = _mm_mul_ps(increment, _mm_set1_ps(float(n)));
     const __m128 q = _mm_add_ps(p, step);
     const __m128 below = _mm_cmplt_ps(q, _mm_set1_ps(1.0f));
     const __m128 wrapped = _mm_or_ps(_mm_and_ps(below, q), _mm_andnot_ps(below, _mm_sub_ps(q, _mm_set1_ps(1.0f))));
     const int plain = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(q, _mm_setzero_ps()), _mm_cmplt_ps(q, _mm_set1_ps(2.0f))));
-    alignas(16) float start[4], next[4], unwrapped[4];
-    _mm_store_ps(start, _mm_add_ps(p, _mm_load_ps(shift)));
+    const __m128 sync = lanes([](const WaveTableOsc& o) { return o.syncPhase_; });
+    alignas(16) float next[4], unwrapped[4], synced[4];
+    _mm_store_ps(starts, _mm_add_ps(p, lanes([](const WaveTableOsc& o) { return o.readShift_; })));
+    _mm_store_ps(increments, increment);
     _mm_store_ps(next, wrapped);
     _mm_store_ps(unwrapped, q);
-    _mm_store_ps(sync, finite(_mm_add_ps(finite(_mm_load_ps(sync)), step)));
+    _mm_store_ps(synced, finite(_mm_add_ps(finite(sync), step)));
     for (unsigned k = 0; k < K; ++k) {
-        starts[k] = start[k];
         oscs[k]->phase_ = (plain >> k) & 1 ? next[k] : wrapPhase(unwrapped[k]);
-        oscs[k]->syncPhase_ = sync[k];
+        oscs[k]->syncPhase_ = synced[k];
     }
 }
 #endif
@@ -559,6 +574,23 @@ template <int kGains>
                         : readTable<false, false>(out, table, guarded_, pm, n, start, increment);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+template <bool kModulated, int kGains, unsigned K>
+void WaveTableOsc::advanceAndReadTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
+                                          const float* const (&pms)[K], const float (&gains)[K][3], unsigned n)
+{
+    PairReads<K> reads;
+    for (unsigned k = 0; k < K; ++k) {
+        reads.out[k] = outs[k];
+        reads.table[k] = oscs[k]->plain_.table;
+        reads.pm[k] = pms[k];
+        reads.gains[k] = gains[k];
+    }
+    advancePlainTogether(oscs, n, reads.start, reads.increment);
+    readPairsBody<kModulated, kGains, K>(reads, n);
+}
+#endif
+
 // Where every oscillator reads its guarded table interpolated at a plain pitch (kept, or learnt now),
 // by whole vectors of wide reads (the usual block of each, see readTable), the K reads go in one pass: the same samples,
 // with one read's set-up for all. Answers whether they did; else no phase has moved. known: see
@@ -575,12 +607,7 @@ bool WaveTableOsc::readTogether(WaveTableOsc* const (&oscs)[K], float* const (&o
         for (WaveTableOsc* osc : oscs)
             if (!osc->readsPlainInRegisters(sampleRate))
                 return false;
-    float starts[K];
-    advancePlainTogether(oscs, n, starts);
-    PairRead reads[K];
-    for (unsigned k = 0; k < K; ++k)
-        reads[k] = {outs[k], oscs[k]->plain_.table, pms[k], starts[k], oscs[k]->plain_.increment, gains[k]};
-    readPairsInRegisters<kModulated, kGains, K>(reads, n);
+    advanceAndReadTogether<kModulated, kGains, K>(oscs, outs, pms, gains, n);
     return true;
 #else
     return false;

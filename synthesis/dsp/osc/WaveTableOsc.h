@@ -108,9 +108,21 @@ private:
         return interpolate_ && guarded_ && (isPlainPitch(sampleRate) || learnPlainPitch(sampleRate));
     }
     float advancePlain(unsigned n);
-    // advancePlain(n) for K oscillators at once (K <= 4), one lane each; starts[k] gets oscs[k]'s.
+    // advancePlain(n) for K oscillators at once (K <= 4), one lane each; starts[k] gets oscs[k]'s
+    // start, increments[k] its increment (lanes from K on: placeholders).
     template <unsigned K>
-    static void advancePlainTogether(WaveTableOsc* const (&oscs)[K], unsigned n, float (&starts)[K]);
+    static void advancePlainTogether(WaveTableOsc* const (&oscs)[K], unsigned n, float (&starts)[4],
+                                     float (&increments)[4]);
+#if defined(__x86_64__) && defined(__GNUC__)
+    // advancePlainTogether(oscs, n, ...) and then the K reads from the starts it gives, in one
+    // call: the reads' set-up takes the phases and pitches from the oscillators, with none of it
+    // laid out in memory for a call between the two.
+    template <bool kModulated, int kGains, unsigned K>
+    [[gnu::target("avx2")]] static void advanceAndReadTogether(WaveTableOsc* const (&oscs)[K],
+                                                               float* const (&outs)[K],
+                                                               const float* const (&pms)[K],
+                                                               const float (&gains)[K][3], unsigned n);
+#endif
     template <bool kModulated, int kGains, unsigned K>
     static bool readTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
                              unsigned n, float sampleRate, const float (&gains)[K][3], bool known);
