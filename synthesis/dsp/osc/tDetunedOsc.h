@@ -4,6 +4,7 @@
 #include "synthesis/dsp/filter/BiquadFilter.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/osc/Oversample.h"
+#include "synthesis/dsp/osc/StagedReads.h"
 #include "synthesis/dsp/osc/iWaveShapingOsc.h"
 #include "synthesis/dsp/shaper/Ramp.h"
 
@@ -145,6 +146,11 @@ private:
                       }) {
             bool pending[3];
             known = known && sum != nullptr;
+            if (known && n <= stagedFrames_) {
+                steadyRate_ = staged_.render(n, sampleRate) ? sampleRate : NAN;
+                finishSummed(b, n, sum, true);
+                return true;
+            }
             const bool together = renderStages(b, n, sampleRate, pending, known);
             Filter::BiquadFilter::DecimationJob jobs[3];
             unsigned count = 0;
@@ -154,6 +160,7 @@ private:
             Filter::BiquadFilter::decimateTogether(jobs, count);
             if (sum && count == 3 && finishSummed(b, n, sum, known)) {
                 steadyRate_ = together ? sampleRate : NAN;
+                stage(together, n);
                 return true;
             }
             steadyRate_ = NAN;
@@ -165,6 +172,20 @@ private:
                 voices[v].process(b[v], n, sampleRate);
         }
         return false;
+    }
+
+    // Where the voices rendered a block of n together to the end, the reads and decimations they
+    // made, for the unchanged blocks that follow (no longer than n, whose buffers are grown).
+    void stage(bool together, unsigned n)
+    {
+        stagedFrames_ = 0;
+        if constexpr (requires(T* const (&copies)[3]) { T::stageReads(copies, staged_); }) {
+            if (!together)
+                return;
+            T* const copies[3] = {&voices[0], &voices[1], &voices[2]};
+            T::stageReads(copies, staged_);
+            stagedFrames_ = n;
+        }
     }
 
     // The three voices' finish() and the sum renderAtTarget makes of them, in one pass, where every
@@ -234,6 +255,10 @@ private:
     // and the sum in one; NaN (no rate equals it) where it did not or a setting moved since.
     float steadyRate_ = NAN;
     float steadyWeights_[2][3] = {};
+    // What the voices' last block read, where it went together to the end (see stage): valid while
+    // steadyRate_ holds, for blocks of up to stagedFrames_.
+    StagedReads<3> staged_{};
+    unsigned stagedFrames_ = 0;
     float upFactor_ = 1.0f;
     float downFactor_ = 1.0f;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/osc/Oversample.h"
+#include "synthesis/dsp/osc/StagedReads.h"
 #include "synthesis/dsp/osc/WaveTableOsc.h"
 #include "synthesis/dsp/osc/iOsc.h"
 
@@ -80,6 +81,21 @@ public:
         for (tFmOsc* fm : fms)
             fm->previousIndex = fm->index;
         return modulatorsTogether && carriersTogether;
+    }
+
+    // Enters into plan the reads of the block processTogether() just rendered with every read
+    // together: the modulators' at the depth the next block holds (previousIndex is now index), the
+    // carriers' into the buffers the plan has for them.
+    template <unsigned K>
+    static void stageReads(tFmOsc* const (&fms)[K], StagedReads<K>& plan)
+        requires std::derived_from<Carrier, WaveTableOsc> && std::derived_from<Modulator, WaveTableOsc>
+    {
+        for (unsigned k = 0; k < K; ++k) {
+            plan.modulators[k] = &fms[k]->modulator;
+            plan.modulations[k] = fms[k]->modulation.data();
+            fms[k]->heldDepth(2, plan.depths[k]);
+            plan.carriers[k] = &fms[k]->carrier;
+        }
     }
 
     void restart(float phase) override

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synthesis/dsp/osc/Oversample.h"
+#include "synthesis/dsp/osc/StagedReads.h"
 #include "synthesis/dsp/osc/WaveTableOsc.h"
 #include "synthesis/dsp/osc/iOsc.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
@@ -138,6 +139,23 @@ public:
             if (!pending[k])
                 copies[k]->crossfader.process(outs[k], p[k], f[k], n, copies[k]->mix, kCurve);
         return plainsTogether && fmTogether;
+    }
+
+    // Enters into plan the reads and decimations of the block renderTogether() just rendered with
+    // every read together: the plain waves here, the FM paths through Fm::stageReads.
+    template <unsigned K>
+    static void stageReads(tMixOsc* const (&copies)[K], StagedReads<K>& plan)
+        requires requires(Fm* const (&fms)[K], float* const (&outs)[K]) { Fm::stageReads(fms, outs, plan); }
+    {
+        Fm* fms[K];
+        float* f[K];
+        for (unsigned k = 0; k < K; ++k) {
+            plan.plains[k] = &copies[k]->plain;
+            plan.plainOuts[k] = copies[k]->plainBuffer.data();
+            fms[k] = &copies[k]->fm;
+            f[k] = copies[k]->fmBuffer.data();
+        }
+        Fm::stageReads(fms, f, plan);
     }
 
     void finish(float* out, unsigned n)

@@ -2,6 +2,7 @@
 
 #include "synthesis/dsp/filter/BiquadFilter.h"
 #include "synthesis/dsp/osc/Oversample.h"
+#include "synthesis/dsp/osc/StagedReads.h"
 #include "synthesis/dsp/osc/iOsc.h"
 
 #include <concepts>
@@ -76,6 +77,22 @@ public:
         return false;
     }
     const Filter::BiquadFilter::DecimationJob& pendingDecimation() const { return pending_; }
+    // Enters into plan what renderTogether() just did with its inner oscillators together: their
+    // reads through T::stageReads, then each copy's decimation into outs[k].
+    template <unsigned K>
+    static void stageReads(tOverSampledOsc* const (&copies)[K], float* const (&outs)[K], StagedReads<K>& plan)
+        requires requires(T* const (&inners)[K]) { T::stageReads(inners, plan); }
+    {
+        T* inners[K];
+        plan.factor = factor(copies[0]->mode);
+        for (unsigned k = 0; k < K; ++k) {
+            inners[k] = &copies[k]->inner;
+            plan.oversampled[k] = copies[k]->oversampled.data();
+            plan.decimators[k] = &copies[k]->decimator;
+            plan.fmOuts[k] = outs[k];
+        }
+        T::stageReads(inners, plan);
+    }
 
     void restart(float phase) override { inner.restart(phase); }
     float frequency() const override { return inner.frequency(); }
