@@ -140,6 +140,32 @@ template <bool kBothScaled>
         dst[i] = a[i] * scaleA + (kBothScaled ? b[i] * scaleB : b[i]);
 }
 
+// Both pairs' sums eight samples at a time, as scaleAddWide makes each.
+[[gnu::target("avx2")]] void scaleAddScaledPairsWide(const float* a1, float scaleA1, const float* b1, float scaleB1,
+                                                     float* dst1, const float* a2, float scaleA2, const float* b2,
+                                                     float scaleB2, float* dst2, size_t n)
+{
+    const __m256 sa1 = _mm256_set1_ps(scaleA1);
+    const __m256 sb1 = _mm256_set1_ps(scaleB1);
+    const __m256 sa2 = _mm256_set1_ps(scaleA2);
+    const __m256 sb2 = _mm256_set1_ps(scaleB2);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 first = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a1 + i), sa1),
+                                           _mm256_mul_ps(_mm256_loadu_ps(b1 + i), sb1));
+        const __m256 second = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a2 + i), sa2),
+                                            _mm256_mul_ps(_mm256_loadu_ps(b2 + i), sb2));
+        _mm256_storeu_ps(dst1 + i, first);
+        _mm256_storeu_ps(dst2 + i, second);
+    }
+    for (; i < n; ++i) {
+        const float first = a1[i] * scaleA1 + b1[i] * scaleB1;
+        const float second = a2[i] * scaleA2 + b2[i] * scaleB2;
+        dst1[i] = first;
+        dst2[i] = second;
+    }
+}
+
 [[gnu::target("avx2")]] void scaleWide(const float* a, float scalar, float* dst, size_t n)
 {
     const __m256 s = _mm256_set1_ps(scalar);
@@ -318,6 +344,23 @@ void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, 
 #endif
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * scaleA + b[i] * scaleB;
+}
+
+void scaleAddScaledPairs(const float* a1, float scaleA1, const float* b1, float scaleB1, float* dst1, const float* a2,
+                         float scaleA2, const float* b2, float scaleB2, float* dst2, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic) {
+        scaleAddScaledPairsWide(a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i) {
+        const float first = a1[i] * scaleA1 + b1[i] * scaleB1;
+        const float second = a2[i] * scaleA2 + b2[i] * scaleB2;
+        dst1[i] = first;
+        dst2[i] = second;
+    }
 }
 
 namespace {

@@ -50,6 +50,11 @@ void scaleAdd(const float* a, float scalar, const float* b, float* dst, size_t n
 // dst[i] = a[i] * scaleA + b[i] * scaleB: a scale pass and a scaleAdd pass in one, the same
 // products and sum
 void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, float* dst, size_t n);
+// scaleAddScaled(a1, scaleA1, b1, scaleB1, dst1, n) and scaleAddScaled(a2, scaleA2, b2, scaleB2, dst2, n),
+// the same products and sums, in one pass. Each output may be one of its own inputs; otherwise no
+// output overlaps an input or the other output.
+void scaleAddScaledPairs(const float* a1, float scaleA1, const float* b1, float scaleB1, float* dst1, const float* a2,
+                         float scaleA2, const float* b2, float scaleB2, float* dst2, size_t n);
 // scaleAddScaled(a, firstA, b, firstB, first, n) and scaleAddScaled(a, secondA, b, secondB, second, n),
 // the same products and sums, in one pass that also answers maxMagnitude(first, n). first and second
 // lie apart from a, b and each other.

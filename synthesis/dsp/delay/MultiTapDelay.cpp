@@ -146,6 +146,9 @@ namespace {
 using Lanes = float __attribute__((vector_size(16)));
 using Words = std::int32_t __attribute__((vector_size(16)));
 
+// A read's places along a stretch, and where its glide stands after the stretch's last sample.
+constexpr unsigned kGlideRow = MultiTapDelay::kStretch + 1;
+
 Lanes select(Words mask, Lanes yes, Lanes no)
 {
     return reinterpret_cast<Lanes>((reinterpret_cast<Words>(yes) & mask) | (reinterpret_cast<Words>(no) & ~mask));
@@ -173,7 +176,7 @@ unsigned stretchFor(const float* fractions, unsigned n, std::uint32_t mask)
 // stretchFor of every read: how many of the next limit samples one stretch can take. A read that
 // stands at least limit + 2 samples back at both ends of its glide reaches no cell of the stretch
 // (its nearer cell lies more than limit samples behind), so only nearer reads are worked out.
-unsigned stretchForAll(unsigned reads, const float (*fractions)[MultiTapDelay::kStretch], unsigned limit,
+unsigned stretchForAll(unsigned reads, const float (*fractions)[kGlideRow], unsigned limit,
                        std::uint32_t mask)
 {
     const float size = static_cast<float>(mask) + 1.0f;
@@ -225,10 +228,10 @@ void placeReads(const float* fractions, unsigned n, std::uint32_t w, std::uint32
 }
 
 // The glides of R reads over n samples, side by side (each is a chain of additions, which would
-// otherwise wait on itself): fractions[r][k] is where read r stands at sample k, ends[r] where it
-// stands after the last.
+// otherwise wait on itself): fractions[r][k] is where read r stands at sample k, and k = n where
+// it stands after the last.
 template <unsigned R>
-void moveGlidesOf(const float* currents, const float* steps, float (*fractions)[MultiTapDelay::kStretch], float* ends, unsigned n)
+void moveGlidesOf(const float* currents, const float* steps, float (*fractions)[kGlideRow], unsigned n)
 {
     float at[R];
     for (unsigned r = 0; r < R; ++r)
@@ -239,18 +242,17 @@ void moveGlidesOf(const float* currents, const float* steps, float (*fractions)[
             at[r] += steps[r];
         }
     for (unsigned r = 0; r < R; ++r)
-        ends[r] = at[r];
+        fractions[r][n] = at[r];
 }
 
-void moveGlides(unsigned reads, const float* currents, const float* steps, float (*fractions)[MultiTapDelay::kStretch],
-                float* ends, unsigned n)
+void moveGlides(unsigned reads, const float* currents, const float* steps, float (*fractions)[kGlideRow], unsigned n)
 {
     switch (reads) {
-    case 1: moveGlidesOf<1>(currents, steps, fractions, ends, n); return;
-    case 2: moveGlidesOf<2>(currents, steps, fractions, ends, n); return;
-    case 3: moveGlidesOf<3>(currents, steps, fractions, ends, n); return;
-    case 4: moveGlidesOf<4>(currents, steps, fractions, ends, n); return;
-    default: moveGlidesOf<5>(currents, steps, fractions, ends, n); return;
+    case 1: moveGlidesOf<1>(currents, steps, fractions, n); return;
+    case 2: moveGlidesOf<2>(currents, steps, fractions, n); return;
+    case 3: moveGlidesOf<3>(currents, steps, fractions, n); return;
+    case 4: moveGlidesOf<4>(currents, steps, fractions, n); return;
+    default: moveGlidesOf<5>(currents, steps, fractions, n); return;
     }
 }
 
@@ -287,15 +289,14 @@ bool MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
         if (outputs[r] != nullptr)
             written[writtenCount++] = outputs[r];
     }
-    float ends[kMaxStretchTaps + 1];
-    float fractions[kMaxStretchTaps + 1][kStretch];
+    float fractions[kMaxStretchTaps + 1][kGlideRow];
     std::uint32_t firsts[kMaxStretchTaps + 1][kStretch];
     float earliers[kMaxStretchTaps + 1][kStretch];
     float laters[kMaxStretchTaps + 1][kStretch];
     std::uint32_t w = write_;
     for (unsigned done = 0; done < frames;) {
         const unsigned limit = std::min(frames - done, kStretch);
-        moveGlides(reads, currents, steps, fractions, ends, limit);
+        moveGlides(reads, currents, steps, fractions, limit);
         const unsigned n = stretchForAll(reads, fractions, limit, mask);
         for (unsigned r = 0; r < reads; ++r)
             placeReads(fractions[r], n, w & mask, mask, weightLimits[r], firsts[r], earliers[r], laters[r]);
@@ -307,7 +308,7 @@ bool MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
         readPlaced(buffer, mask, reads, kStretch, firsts[0], earliers[0], laters[0], ys, n);
         // Where each glide stands after the stretch's last sample.
         for (unsigned r = 0; r < reads; ++r)
-            currents[r] = n < limit ? fractions[r][n] : ends[r];
+            currents[r] = fractions[r][n];
         if (fx != nullptr)
             fx->processBlock(y, n);
         const float* x = in + done;

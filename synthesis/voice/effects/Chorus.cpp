@@ -110,6 +110,17 @@ float Chorus::prepareBlock(unsigned frames, float sampleRate, const Clock& clock
     return wetAmount_;
 }
 
+// A crossfade over no samples moves to the weights of the position; one that holds them moves
+// nothing, and is left alone.
+void Chorus::moveCrossfades(float position)
+{
+    float wA = 0.0f;
+    float wB = 0.0f;
+    for (DSP::Crossfader* crossfader : {&crossfaderL_, &crossfaderR_})
+        if (!crossfader->heldWeights(position, kCrossfadeCurve, wA, wB))
+            crossfader->process(nullptr, nullptr, nullptr, 0, position, kCrossfadeCurve);
+}
+
 // Over a line of zeros the taps read zeros and the damping low pass stays at rest, so writing
 // the silent input (which moves the glides as a processed block does) and letting the crossfades
 // end on their weights leaves the chorus as process would.
@@ -120,9 +131,7 @@ void Chorus::idle(const float* in, unsigned frames, float sampleRate, const Cloc
     const float wet = prepareBlock(frames, sampleRate, clock, p);
     resting_ = canRest(p, wet);
     delay_.feed(in, frames);
-    const float reached = wet_.advance(frames);
-    crossfaderL_.process(nullptr, nullptr, nullptr, 0, reached, kCrossfadeCurve);
-    crossfaderR_.process(nullptr, nullptr, nullptr, 0, reached, kCrossfadeCurve);
+    moveCrossfades(wet_.advance(frames));
     // Nothing has been heard, so there is nothing to glide from: the next setting is taken at
     // once (the crossfades still ramp over the block from their last weights).
     wet_.snapNext();
@@ -173,6 +182,15 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
     if (outL == in || outR == in) {
         dry = grow(dry_, frames);
         Platform::Vdsp::copy(in, dry_.data(), frames);
+    }
+    // Crossfades holding weights of both inputs scale and sum: both sides in one pass, as they
+    // would make them (a held weight of 0 leaves its input out, which they do apart).
+    float wAL = 0.0f, wBL = 0.0f, wAR = 0.0f, wBR = 0.0f;
+    if (!wet_.gliding() && crossfaderL_.heldWeights(standing, kCrossfadeCurve, wAL, wBL) &&
+        crossfaderR_.heldWeights(standing, kCrossfadeCurve, wAR, wBR) && wAL != 0.0f && wBL != 0.0f &&
+        wAR != 0.0f && wBR != 0.0f) {
+        Platform::Vdsp::scaleAddScaledPairs(dry, wAL, tap0, wBL, outL, dry, wAR, tap1, wBR, outR, frames);
+        return;
     }
     forEachGlideValue(wet_, frames, [&](unsigned at, unsigned length, float position) {
         crossfaderL_.process(outL + at, dry + at, tap0 + at, length, position, kCrossfadeCurve);

@@ -64,6 +64,7 @@ private:
     // The control work of a block, shared by process and idle: answers the wet amount, at which
     // the wet glide aims.
     float prepareBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Chorus& parameters);
+    void moveCrossfades(float position);
 
     std::vector<float> main_;
     std::vector<float> tap0_;

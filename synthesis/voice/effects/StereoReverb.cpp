@@ -75,6 +75,8 @@ void StereoReverb::followSettings(float sampleRate, const Parameters::Reverb& p)
         return;
     configure(reverb_.param, sampleRate, p);
     glideFrames_ = glideFrames(sampleRate);
+    // New parameters: the reverb's settings may move again over silence.
+    settled_ = false;
 }
 
 void StereoReverb::closeSend()
@@ -115,33 +117,17 @@ bool StereoReverb::holdRest()
     return true;
 }
 
-namespace {
-
-bool sameParameters(const DSPv2::Reverb::Parameters& a, const DSPv2::Reverb::Parameters& b)
-{
-    return a.preHighPass == b.preHighPass && a.preLowPass == b.preLowPass && a.preDelay == b.preDelay &&
-           a.roomSize == b.roomSize && a.decayTime == b.decayTime && a.stereoWidth == b.stereoWidth &&
-           a.lateBrightness == b.lateBrightness && a.dryLevel == b.dryLevel && a.earlyLevel == b.earlyLevel &&
-           a.earlyHighPass == b.earlyHighPass && a.earlyLowPass == b.earlyLowPass && a.lateLevel == b.lateLevel &&
-           a.lateHighPass == b.lateHighPass && a.lateLowPass == b.lateLowPass;
-}
-
-} // namespace
-
 void StereoReverb::idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                         float sampleRate, const Parameters::Reverb& p)
 {
     followSettings(sampleRate, p);
-    const DSPv2::Reverb::Parameters& wanted = reverb_.param;
-    const bool unchanged = settled_ && settledSampleRate_ == sampleRate && settledFrames_ == frames &&
-                           sameParameters(wanted, settledParameters_);
+    const bool unchanged = settled_ && settledSampleRate_ == sampleRate && settledFrames_ == frames;
     const float s = unit(p.send);
     moveSend(s * std::fabs(s), frames);
     if (!unchanged || !reverb_.glidesHeld()) {
         // The send feeds the reverb silence, over which only its settings move; the wet signal
         // would be zeros, added to the input as process adds it.
         reverb_.idle(frames, sampleRate);
-        settledParameters_ = wanted;
         settledSampleRate_ = sampleRate;
         settledFrames_ = frames;
         settled_ = true;

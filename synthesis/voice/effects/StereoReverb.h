@@ -65,9 +65,8 @@ private:
     DSP::LinearGlide sendGain_;
     std::vector<float> left_;
     std::vector<float> right_;
-    // The parameters and sample rate the reverb last ran with over silence, if it has since been
-    // neither run on a signal nor reset.
-    DSPv2::Reverb::Parameters settledParameters_;
+    // The sample rate and block length the reverb last ran with over silence, if it has since been
+    // neither run on a signal, reset nor given new parameters (only followSettings writes them).
     float settledSampleRate_ = 0.0f;
     unsigned settledFrames_ = 0;
     bool settled_ = false;

@@ -251,31 +251,50 @@ TEST(VdspArithmetic, ScaleApartIsTwoScalesInAndOutOfPlace)
     Vdsp::scaleApart(nullptr, 1.0f, 2.0f, nullptr, nullptr, 0);
 }
 
-// Two sums in one pass, each output the sum add() gives, out of place, on either of its own inputs,
-// and with one input shared by both pairs.
-TEST(VdspArithmetic, AddPairsIsTwoAddsInAndOutOfPlace)
+// Two passes in one: each output what its one pass gives (add, scaleAddScaled), out of place, on
+// either of its own inputs, and with one input shared by both pairs.
+TEST(VdspArithmetic, PairsAreTwoPassesInAndOutOfPlace)
 {
-    for (size_t n : kSizes) {
-        const std::string what = "addPairs n=" + std::to_string(n);
-        const auto a1 = signal(n, 4), b1 = signal(n, 5), a2 = signal(n, 6), b2 = signal(n, 8);
-        std::vector<float> first(n), second(n), shared(n);
-        Vdsp::add(a1.data(), b1.data(), first.data(), n);
-        Vdsp::add(a2.data(), b2.data(), second.data(), n);
-        Vdsp::add(a1.data(), b2.data(), shared.data(), n);
-        std::vector<float> out1(n, 99.0f), out2(n, 99.0f);
-        Vdsp::addPairs(a1.data(), b1.data(), out1.data(), a2.data(), b2.data(), out2.data(), n);
-        expectSame(first, out1, what + " out of place, first");
-        expectSame(second, out2, what + " out of place, second");
-        auto onA = a1, onB = b2;
-        Vdsp::addPairs(onA.data(), b1.data(), onA.data(), a2.data(), onB.data(), onB.data(), n);
-        expectSame(first, onA, what + " on a, first");
-        expectSame(second, onB, what + " on b, second");
-        auto sharedOut = b2;
-        Vdsp::addPairs(a1.data(), b1.data(), out1.data(), a1.data(), sharedOut.data(), sharedOut.data(), n);
-        expectSame(first, out1, what + " shared input, first");
-        expectSame(shared, sharedOut, what + " shared input, second");
+    using Pairs = void (*)(const float*, const float*, float*, const float*, const float*, float*, size_t);
+    using One = void (*)(const float*, const float*, float*, size_t);
+    struct Kind {
+        const char* name;
+        Pairs pairs;
+        One first;  // the first pair's pass
+        One second; // the second pair's
+    };
+    const Kind kinds[] = {
+        {"addPairs", Vdsp::addPairs, Vdsp::add, Vdsp::add},
+        {"scaleAddScaledPairs",
+         [](const float* a1, const float* b1, float* d1, const float* a2, const float* b2, float* d2, size_t n) {
+             Vdsp::scaleAddScaledPairs(a1, -0.3f, b1, 1.7f, d1, a2, 0.6f, b2, -2.5f, d2, n);
+         },
+         [](const float* a, const float* b, float* d, size_t n) { Vdsp::scaleAddScaled(a, -0.3f, b, 1.7f, d, n); },
+         [](const float* a, const float* b, float* d, size_t n) { Vdsp::scaleAddScaled(a, 0.6f, b, -2.5f, d, n); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (size_t n : kSizes) {
+            const std::string what = std::string(kind.name) + " n=" + std::to_string(n);
+            const auto a1 = signal(n, 4), b1 = signal(n, 5), a2 = signal(n, 6), b2 = signal(n, 8);
+            std::vector<float> first(n), second(n), shared(n);
+            kind.first(a1.data(), b1.data(), first.data(), n);
+            kind.second(a2.data(), b2.data(), second.data(), n);
+            kind.second(a1.data(), b2.data(), shared.data(), n);
+            std::vector<float> out1(n, 99.0f), out2(n, 99.0f);
+            kind.pairs(a1.data(), b1.data(), out1.data(), a2.data(), b2.data(), out2.data(), n);
+            expectSame(first, out1, what + " out of place, first");
+            expectSame(second, out2, what + " out of place, second");
+            auto onA = a1, onB = b2;
+            kind.pairs(onA.data(), b1.data(), onA.data(), a2.data(), onB.data(), onB.data(), n);
+            expectSame(first, onA, what + " on a, first");
+            expectSame(second, onB, what + " on b, second");
+            auto sharedOut = b2;
+            kind.pairs(a1.data(), b1.data(), out1.data(), a1.data(), sharedOut.data(), sharedOut.data(), n);
+            expectSame(first, out1, what + " shared input, first");
+            expectSame(shared, sharedOut, what + " shared input, second");
+        }
+        kind.pairs(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
     }
-    Vdsp::addPairs(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
 // The chained scales stand for separate scale passes: each product rounds (and overflows or

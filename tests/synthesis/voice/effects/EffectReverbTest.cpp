@@ -1,11 +1,14 @@
 // The reverb module: both engines' settings, dry pass-through, tail length following the reverb
 // time, stereo spread, switching type, stability at the extremes and repeatability.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "synthesis/dsp/reverb/ReverbImplementation.h"
 #include "synthesis/voice/effects/CompactReverb.h"
 #include "synthesis/voice/effects/Reverb.h"
 #include "synthesis/voice/effects/StereoReverb.h"
@@ -110,6 +113,59 @@ TEST(EffectReverbSettings, StereoEngineMapsRoomDecayAndCutoffs)
     StereoReverb::configure(r, 44100.0f, p);
     EXPECT_NEAR(r.preHighPass * 22050.0f, 32.7f, 0.01f);
     EXPECT_FLOAT_EQ(r.preLowPass, 1.0f);
+}
+
+// Over silence, before anything was heard, the stereo engine only moves its settings, and leaves
+// off once they stand still; a setting moved after a still stretch moves them again. Block after
+// block, its room and its tail's glides stand where those of an engine running over the same
+// silence stand, over settings moved now and then and blocks of changing length.
+TEST(EffectReverbIdle, StereoEngineMovesItsSettingsOverSilenceAsARunningOne)
+{
+    Table idleTable;
+    Table runTable;
+    TestClock clock;
+    Reverb idling;
+    Reverb running;
+    for (Reverb* reverb : {&idling, &running})
+        reverb->reserve(256, kRate);
+    running.allowRest(false);
+    for (Table* t : {&idleTable, &runTable}) {
+        set(t->params.reverb.send, 0.7f);
+        setChoice(t->params.reverb.type, 1);
+    }
+    const auto knobs = [](Table& t) {
+        auto& p = t.params.reverb;
+        return std::array<Parameter*, 4>{&p.time, &p.hiDamp, &p.predelay, &p.hpf};
+    };
+    std::uint32_t seed = 7;
+    const unsigned lengths[] = {32, 64, 17, 256, 1};
+    std::vector<float> l(256);
+    std::vector<float> r(256);
+    for (unsigned b = 0; b < 800; ++b) {
+        SCOPED_TRACE(b);
+        // Still stretches of 40 blocks, long enough for every glide to come to rest.
+        if (b % 40 == 39) {
+            seed = seed * 1664525u + 1013904223u;
+            const float value = static_cast<float>((seed >> 8) % 1000) / 999.0f;
+            set(*knobs(idleTable)[(seed >> 20) % 4], value);
+            set(*knobs(runTable)[(seed >> 20) % 4], value);
+        }
+        const unsigned n = lengths[(b / 120) % std::size(lengths)];
+        std::fill(l.begin(), l.end(), 0.0f);
+        std::fill(r.begin(), r.end(), 0.0f);
+        idling.idle(l.data(), r.data(), l.data(), r.data(), n, kRate, idleTable.params.reverb);
+        running.process(l.data(), r.data(), l.data(), r.data(), n, kRate, clock, runTable.params.reverb, 2,
+                        AudioQuality::Normal);
+        clock.advance(n);
+        const auto& idle = idling.stereo().reverb().implementation();
+        const auto& run = running.stereo().reverb().implementation();
+        ASSERT_EQ(idle.roomSamples(), run.roomSamples());
+        ASSERT_EQ(idle.decayFactor(), run.decayFactor());
+        for (unsigned i = 0; i < 4; ++i) {
+            ASSERT_EQ(idle.late().line(i).time.current, run.late().line(i).time.current) << "line " << i;
+            ASSERT_EQ(idle.late().gain(i).current, run.late().gain(i).current) << "line " << i;
+        }
+    }
 }
 
 // The wet tail alone: the module adds the dry impulse at sample 0, which the measurement skips.
