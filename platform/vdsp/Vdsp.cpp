@@ -176,6 +176,27 @@ template <bool kBothScaled>
         dst[i] = a[i] * scalar;
 }
 
+// Both pairs' products eight samples at a time.
+[[gnu::target("avx2")]] void scalePairsWide(const float* a1, float scale1, float* dst1, const float* a2, float scale2,
+                                            float* dst2, size_t n)
+{
+    const __m256 s1 = _mm256_set1_ps(scale1);
+    const __m256 s2 = _mm256_set1_ps(scale2);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 first = _mm256_mul_ps(_mm256_loadu_ps(a1 + i), s1);
+        const __m256 second = _mm256_mul_ps(_mm256_loadu_ps(a2 + i), s2);
+        _mm256_storeu_ps(dst1 + i, first);
+        _mm256_storeu_ps(dst2 + i, second);
+    }
+    for (; i < n; ++i) {
+        const float first = a1[i] * scale1;
+        const float second = a2[i] * scale2;
+        dst1[i] = first;
+        dst2[i] = second;
+    }
+}
+
 // Both products of each sample from one read of it.
 [[gnu::target("avx2")]] void scaleApartWide(const float* a, float first, float second, float* dst1, float* dst2,
                                             size_t n)
@@ -287,6 +308,22 @@ void scale(const float* a, float scalar, float* dst, size_t n)
 #endif
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * scalar;
+}
+
+void scalePairs(const float* a1, float scale1, float* dst1, const float* a2, float scale2, float* dst2, size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic) {
+        scalePairsWide(a1, scale1, dst1, a2, scale2, dst2, n);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i) {
+        const float first = a1[i] * scale1;
+        const float second = a2[i] * scale2;
+        dst1[i] = first;
+        dst2[i] = second;
+    }
 }
 
 void scaleApart(const float* a, float first, float second, float* dst1, float* dst2, size_t n)

@@ -32,6 +32,9 @@ void multiplyScaledTwice(const float* a, const float* b, float first, float seco
 void divide(const float* a, const float* b, float* dst, size_t n);
 // dst[i] = a[i] * scalar
 void scale(const float* a, float scalar, float* dst, size_t n);
+// scale(a1, scale1, dst1, n) and scale(a2, scale2, dst2, n), the same products, in one pass. Each
+// output may be its own input; otherwise no output overlaps an input or the other output.
+void scalePairs(const float* a1, float scale1, float* dst1, const float* a2, float scale2, float* dst2, size_t n);
 // dst1[i] = a[i] * first and dst2[i] = a[i] * second: two scale passes of one input in one. dst1 or
 // dst2 may be a; otherwise the three do not overlap.
 void scaleApart(const float* a, float first, float second, float* dst1, float* dst2, size_t n);

@@ -148,9 +148,15 @@ void StereoReverb::process(float* outL, float* outR, const float* inL, const flo
     followSettings(sampleRate, p);
     const float s = unit(p.send);
     sendGain_.setTarget(s * std::fabs(s), glideFrames_);
-    forEachGlideValue(sendGain_, frames, [&](unsigned at, unsigned length, float gain) {
-        send_.process(left + at, right + at, inL + at, inR + at, length, gain, 0.0f, 0.0f);
-    });
+    const float gain = sendGain_.value();
+    if (!sendGain_.gliding() && standsAt(send_.lastGain(), gain)) {
+        // The send's stage stands on its gain: it would scale each side by it.
+        Platform::Vdsp::scalePairs(inL, gain, left, inR, gain, right, frames);
+    } else {
+        forEachGlideValue(sendGain_, frames, [&](unsigned at, unsigned length, float value) {
+            send_.process(left + at, right + at, inL + at, inR + at, length, value, 0.0f, 0.0f);
+        });
+    }
     reverb_.process(left, right, left, right, frames, sampleRate);
     // Both sides in one pass, unless one side's output is the other's input.
     if (outL != inR && outR != inL) {

@@ -251,8 +251,8 @@ TEST(VdspArithmetic, ScaleApartIsTwoScalesInAndOutOfPlace)
     Vdsp::scaleApart(nullptr, 1.0f, 2.0f, nullptr, nullptr, 0);
 }
 
-// Two passes in one: each output what its one pass gives (add, scaleAddScaled), out of place, on
-// either of its own inputs, and with one input shared by both pairs.
+// Two passes in one: each output what its one pass gives (add, scaleAddScaled, scale), out of
+// place, on one of its own inputs, and with one input shared by both pairs.
 TEST(VdspArithmetic, PairsAreTwoPassesInAndOutOfPlace)
 {
     using Pairs = void (*)(const float*, const float*, float*, const float*, const float*, float*, size_t);
@@ -271,6 +271,13 @@ TEST(VdspArithmetic, PairsAreTwoPassesInAndOutOfPlace)
          },
          [](const float* a, const float* b, float* d, size_t n) { Vdsp::scaleAddScaled(a, -0.3f, b, 1.7f, d, n); },
          [](const float* a, const float* b, float* d, size_t n) { Vdsp::scaleAddScaled(a, 0.6f, b, -2.5f, d, n); }},
+        // b takes no part in a scale.
+        {"scalePairs",
+         [](const float*, const float* b1, float* d1, const float*, const float* b2, float* d2, size_t n) {
+             Vdsp::scalePairs(b1, -0.3f, d1, b2, 1.7f, d2, n);
+         },
+         [](const float*, const float* b, float* d, size_t n) { Vdsp::scale(b, -0.3f, d, n); },
+         [](const float*, const float* b, float* d, size_t n) { Vdsp::scale(b, 1.7f, d, n); }},
     };
     for (const Kind& kind : kinds) {
         for (size_t n : kSizes) {
