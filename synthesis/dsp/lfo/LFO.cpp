@@ -274,13 +274,11 @@ void LFO::leaveBlocks(LFO* const* lfos, std::size_t count, unsigned n, float sam
 // The phase, cycle and increment still stand where the left block's step put them, at shape 0.
 void LFO::writeLeftRecord() const
 {
-    const std::uint32_t n = left_.length;
-    const float phase = shiftedPhase();
+    pendingEnd_ = endPoint();
     left_.length = 0;
-    total_ = n;
-    span_ = n;
-    pendingStart_ = {0.0f, cycle_, phase, 0.0f, left_.keepStart};
-    pendingEnd_ = {false, 0.0f, n, 0.0f, cycle_, phase, static_cast<float>(increment_)};
+    total_ = pendingEnd_.length;
+    span_ = pendingEnd_.length;
+    pendingStart_ = {0.0f, cycle_, pendingEnd_.phase, 0.0f, left_.keepStart};
 }
 
 // The record has room for a span from construction on, so this allocates nothing.

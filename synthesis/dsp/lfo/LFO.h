@@ -160,6 +160,14 @@ public:
             writeLeftRecord();
         return pendingEnd_;
     }
+    // The same end point as a value, a left block's record left unwritten: a read-back takes it at
+    // the end of every span, and the record is written only if a level is read after all.
+    EndPoint endPoint() const
+    {
+        if (left_.length == 0)
+            return pendingEnd_;
+        return {false, 0.0f, left_.length, 0.0f, cycle_, shiftedPhase(), static_cast<float>(increment_)};
+    }
 
     // Makes room for the span levels of a block of up to `frames` samples in spans of blockSize,
     // so that blockProcess allocates nothing for it (room for 64 spans is made on construction).

@@ -118,15 +118,13 @@ void Instrument::runSharedLFOs(unsigned frames, float sampleRate, const Clock& c
 // opens, and the read-back, which only a screen reads, is left at the end of each control span of the
 // clock (and of every block of a span or longer), a level the LFO really had at most a span ago.
 void Instrument::leaveSharedLFOBlock(unsigned frames, float sampleRate, std::uint64_t time, bool levelsRead) {
-    DSP::LFO* const lfos[] = {&pitchLFO_, &oscLFO_, &resonatorLFO_, &filterLFO_};
-    DSP::LFO::leaveBlocks(lfos, std::size(lfos), frames, sampleRate, time, levelsRead);
+    DSP::LFO::leaveBlocks(sharedLFOs_, std::size(sharedLFOs_), frames, sampleRate, time, levelsRead);
     if (time % Module::kControlBlock + frames < Module::kControlBlock) {
         return;
     }
-    pitchLFOLevel_.store(pitchLFO_.leftEnd());
-    oscLFOLevel_.store(oscLFO_.leftEnd());
-    resonatorLFOLevel_.store(resonatorLFO_.leftEnd());
-    filterLFOLevel_.store(filterLFO_.leftEnd());
+    for (std::size_t i = 0; i < std::size(sharedLFOs_); ++i) {
+        sharedLFOLevels_[i]->store(sharedLFOs_[i]->endPoint());
+    }
 }
 
 // Nothing sounds, nothing is sent and the chain's output is silence (see processEffectChain):

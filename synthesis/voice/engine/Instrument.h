@@ -152,6 +152,10 @@ private:
     Module::LFOReadbackSlot oscLFOLevel_;
     Module::LFOReadbackSlot resonatorLFOLevel_;
     Module::LFOReadbackSlot filterLFOLevel_;
+    // The four LFOs and their read-backs, in the same order, for the steps every short block takes.
+    DSP::LFO* const sharedLFOs_[4] = {&pitchLFO_, &oscLFO_, &resonatorLFO_, &filterLFO_};
+    Module::LFOReadbackSlot* const sharedLFOLevels_[4] = {&pitchLFOLevel_, &oscLFOLevel_, &resonatorLFOLevel_,
+                                                         &filterLFOLevel_};
     // When the four LFOs' rates, and the engine version, were last read.
     ParameterReads lfoRateReads_;
     ParameterReads engineVersionReads_;

@@ -326,8 +326,8 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
 // A group's blocks left by leaveBlocks read, bit for bit, as the same blocks run one LFO at a time
 // (processLeavingLevels where the start is kept, advanceLeavingEnd where not): over a seeded walk of
 // block lengths with longer blocks taken the other ways between, wavelengths (NaN, infinite, zero among them),
-// shifts and restarts moved between blocks, a clock that goes back, and reads in any order or none.
-// Every shape; the stateful ones render as before.
+// shifts and restarts moved between blocks, a clock that goes back, and reads in any order or none (the
+// end point taken as a value or through the record). Every shape; the stateful ones render as before.
 TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
 {
     struct Run {
@@ -375,8 +375,10 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
             }
             for (std::size_t i = 0; i < lfos.size(); ++i) {
                 LFO& lfo = *lfos[i];
-                if (n <= 128 && next(2) == 0)
-                    r.add(lfo.levelAt(grouped ? lfo.leftEnd() : answered[i]));
+                if (n <= 128 && next(2) == 0) {
+                    const bool asValue = next(2) == 0; // leaves the record unwritten
+                    r.add(lfo.levelAt(!grouped ? answered[i] : asValue ? lfo.endPoint() : lfo.leftEnd()));
+                }
                 switch (next(6)) {
                 case 0:
                     r.add(lfo.level());
