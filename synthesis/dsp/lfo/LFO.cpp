@@ -282,10 +282,14 @@ void LFO::writeLeftRecord() const
 }
 
 // The record has room for a span from construction on, so this allocates nothing.
-void LFO::workOutStart() const
+void LFO::workOutStart(bool startOnly) const
 {
     if (left_.length != 0)
         writeLeftRecord();
+    if (!levels_.empty()) { // a start alone, read for more than its first sample
+        workOutLeftEnd();
+        return;
+    }
     // The end point keeps the level worked out, for leftEnd() and levelAt() after this read.
     if (!pendingStart_.pending) {
         const float end = levelAt(pendingEnd_);
@@ -294,11 +298,25 @@ void LFO::workOutStart() const
         levels_.push_back({end, end});
         return;
     }
+    const float start = current_->startLevel(pendingStart_.shape, pendingStart_.cycle, pendingStart_.phase);
+    if (startOnly && !pendingEnd_.workedOut && startStands(start)) {
+        pendingStart_.pending = false;
+        levels_.push_back({start, start});
+        return;
+    }
     const float end = pendingEnd_.workedOut ? pendingStart_.end : levelAt(pendingEnd_);
     pendingEnd_.level = end;
     clearPending();
-    const float start = current_->startLevel(pendingStart_.shape, pendingStart_.cycle, pendingStart_.phase);
     levels_.push_back({start, end});
+}
+
+// A pure generator's end, worked out now as it would have been with the start.
+void LFO::workOutLeftEnd() const
+{
+    const float end = levelAt(pendingEnd_);
+    pendingEnd_.level = end;
+    pendingEnd_.workedOut = true;
+    levels_.back().second = end;
 }
 
 void LFO::reserve(unsigned frames, unsigned blockSize)
@@ -314,26 +332,31 @@ float LFO::level() const
     return levels_.front().first;
 }
 
+// A record holding a start alone answers it for the first sample, as the whole record would.
 float LFO::level(unsigned i) const
 {
-    if (levels_.empty())
-        return emptyLevel(i);
+    if (levels_.empty() || !pendingEnd_.workedOut)
+        return i == 0 && !levels_.empty() ? levels_.front().first : emptyLevel(i);
     return interpolateSpans(levels_, span_, total_, i);
 }
 
 std::pair<float, float> LFO::slope() const
 {
-    if (levels_.empty())
-        return isPending() ? (workOutStart(), slope()) : std::pair<float, float>{0.0f, 0.0f};
+    if (levels_.empty() || !pendingEnd_.workedOut)
+        return isPending() ? (workOutStart(false), slope()) : std::pair<float, float>{0.0f, 0.0f};
     return {levels_.front().first, levels_.back().second};
 }
 
-// An empty record holds nothing yet (0) or a block whose start waits for its first reader.
+// An empty record holds nothing yet (0) or a block whose start waits for its first reader; a record
+// holding a start alone waits for the end. The first sample's level is start + (end - start) x 0,
+// the start itself for any end the generators give (a level in [0, 1]) unless the start is -0 or
+// not finite: the end of a record whose first sample alone is read (the voices' reads where a span
+// opens) is worked out only when a later read needs it.
 float LFO::emptyLevel(unsigned i) const
 {
     if (!isPending())
         return 0.0f;
-    workOutStart();
+    workOutStart(i == 0);
     return level(i);
 }
 

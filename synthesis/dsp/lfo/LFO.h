@@ -245,8 +245,13 @@ private:
     static float clampedShape(float shape) { return std::clamp(std::isfinite(shape) ? shape : 0.0f, 0.0f, 1.0f); }
     std::pair<float, float> _process(float* out, unsigned n, float sampleRate, float shape, std::uint64_t sampleTime);
     // Works out a level left for its first reader: a start (processStartOnRead), an end
-    // (advanceLeavingEnd) or both (processLeavingLevels).
-    void workOutStart() const;
+    // (advanceLeavingEnd) or both (processLeavingLevels); with startOnly, an end left unworked
+    // stays so where the start alone answers the first sample (startStands), and is worked out by
+    // the first read that needs it (a record holding a start alone: levels_ not empty, the end
+    // point not worked out).
+    void workOutStart(bool startOnly) const;
+    void workOutLeftEnd() const;
+    static bool startStands(float start) { return std::isfinite(start) && !(start == 0.0f && std::signbit(start)); }
     bool isPending() const { return pendingStart_.pending || !pendingEnd_.workedOut || left_.length != 0; }
     void clearPending() const
     {

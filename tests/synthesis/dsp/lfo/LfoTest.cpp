@@ -286,7 +286,7 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
                     r.levels.push_back(lfo.levelAt(left));
                 // The start is read in some blocks only: first through each reader in turn.
                 std::vector<float> read;
-                switch ((round + n) % 4) {
+                switch ((round + n) % 5) {
                 case 0:
                     read.push_back(lfo.level());
                     break;
@@ -296,6 +296,12 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
                     break;
                 case 2:
                     read.push_back(lfo.slope().first);
+                    read.push_back(lfo.slope().second);
+                    break;
+                case 3: // the first sample alone first, the rest of the block after it
+                    read.push_back(lfo.level(0));
+                    read.push_back(lfo.level());
+                    read.push_back(lfo.level(n - 1));
                     read.push_back(lfo.slope().second);
                     break;
                 default:
@@ -379,7 +385,7 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
                     const bool asValue = next(2) == 0; // leaves the record unwritten
                     r.add(lfo.levelAt(!grouped ? answered[i] : asValue ? lfo.endPoint() : lfo.leftEnd()));
                 }
-                switch (next(6)) {
+                switch (next(7)) {
                 case 0:
                     r.add(lfo.level());
                     break;
@@ -396,6 +402,12 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
                     break;
                 case 4:
                     lfo.restart();
+                    r.add(lfo.slope().second);
+                    break;
+                case 5: // the first sample alone first, the rest of the block after it
+                    r.add(lfo.level(0));
+                    r.add(lfo.level());
+                    r.add(lfo.level(n - 1));
                     r.add(lfo.slope().second);
                     break;
                 default:
