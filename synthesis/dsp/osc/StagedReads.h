@@ -30,19 +30,29 @@ struct StagedReads {
     bool render(unsigned n, float sampleRate) const
     {
         const unsigned total = n * factor;
-        const float rate = sampleRate * float(factor);
-        const bool plainsTogether = WaveTableOsc::processTogether(plains, plainOuts, n, sampleRate, true);
-        const bool modulatorsTogether =
-            WaveTableOsc::processScaledTogether(modulators, modulations, total, rate, depths, 1.0f, true);
-        const float* pms[K];
+        const bool together = WaveTableOsc::readStaged(*this, n);
+        if (!together)
+            readApart(n, sampleRate);
         Filter::BiquadFilter::DecimationJob jobs[K];
-        for (unsigned k = 0; k < K; ++k) {
-            pms[k] = modulations[k];
+        for (unsigned k = 0; k < K; ++k)
             jobs[k] = {decimators[k], fmOuts[k], oversampled[k], total, factor};
-        }
-        const bool carriersTogether = WaveTableOsc::processTogether(carriers, oversampled, pms, total, rate, true);
         Filter::BiquadFilter::decimateTogether(jobs, K);
-        return plainsTogether && modulatorsTogether && carriersTogether;
+        return together;
+    }
+
+private:
+    // The reads where they cannot go in one pass: stage by stage, as the layers ask for them (each
+    // copy then reads alone).
+    void readApart(unsigned n, float sampleRate) const
+    {
+        const unsigned total = n * factor;
+        const float rate = sampleRate * float(factor);
+        WaveTableOsc::processTogether(plains, plainOuts, n, sampleRate, true);
+        WaveTableOsc::processScaledTogether(modulators, modulations, total, rate, depths, 1.0f, true);
+        const float* pms[K];
+        for (unsigned k = 0; k < K; ++k)
+            pms[k] = modulations[k];
+        WaveTableOsc::processTogether(carriers, oversampled, pms, total, rate, true);
     }
 };
 

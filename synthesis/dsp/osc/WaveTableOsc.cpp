@@ -2,6 +2,7 @@
 
 #include "platform/vdsp/Vdsp.h"
 #include "platform/vdsp/FloatPairs.h"
+#include "synthesis/dsp/osc/StagedReads.h"
 #include "synthesis/dsp/osc/WaveTableCache.h"
 
 #include <bit>
@@ -576,8 +577,8 @@ template <int kGains>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 template <bool kModulated, int kGains, unsigned K>
-void WaveTableOsc::advanceAndReadTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
-                                          const float* const (&pms)[K], const float (&gains)[K][3], unsigned n)
+inline void WaveTableOsc::advanceAndRead(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
+                                         const float* const (&pms)[K], const float (&gains)[K][3], unsigned n)
 {
     PairReads<K> reads;
     for (unsigned k = 0; k < K; ++k) {
@@ -589,6 +590,35 @@ void WaveTableOsc::advanceAndReadTogether(WaveTableOsc* const (&oscs)[K], float*
     advancePlainTogether(oscs, n, reads.start, reads.increment);
     readPairsBody<kModulated, kGains, K>(reads, n);
 }
+
+template <bool kModulated, int kGains, unsigned K>
+void WaveTableOsc::advanceAndReadTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K],
+                                          const float* const (&pms)[K], const float (&gains)[K][3], unsigned n)
+{
+    advanceAndRead<kModulated, kGains, K>(oscs, outs, pms, gains, n);
+}
+
+// The plain waves, the modulators at their depths, then the carriers modulated by them, as
+// StagedReads::render would ask for them (the same order).
+template <unsigned K>
+void WaveTableOsc::readStagedTogether(const StagedReads<K>& plan, unsigned n)
+{
+    const unsigned total = n * plan.factor;
+    const float* const none[K] = {};
+    const float noGains[K][3] = {};
+    float depths[K][3];
+    const float* modulations[K];
+    for (unsigned k = 0; k < K; ++k) {
+        depths[k][0] = plan.depths[k];
+        depths[k][1] = 1.0f;
+        depths[k][2] = 1.0f;
+        modulations[k] = plan.modulations[k];
+    }
+    advanceAndRead<false, 0, K>(plan.plains, plan.plainOuts, none, noGains, n);
+    advanceAndRead<false, 2, K>(plan.modulators, plan.modulations, none, depths, total);
+    advanceAndRead<true, 0, K>(plan.carriers, plan.oversampled, modulations, noGains, total);
+}
+
 #endif
 
 // Where every oscillator reads its guarded table interpolated at a plain pitch (kept, or learnt now),
@@ -608,6 +638,19 @@ bool WaveTableOsc::readTogether(WaveTableOsc* const (&oscs)[K], float* const (&o
             if (!osc->readsPlainInRegisters(sampleRate))
                 return false;
     advanceAndReadTogether<kModulated, kGains, K>(oscs, outs, pms, gains, n);
+    return true;
+#else
+    return false;
+#endif
+}
+
+template <unsigned K>
+bool WaveTableOsc::readStaged(const StagedReads<K>& plan, unsigned n)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!wideReads || n == 0 || n % 8 != 0)
+        return false;
+    readStagedTogether(plan, n);
     return true;
 #else
     return false;
@@ -806,6 +849,7 @@ template bool WaveTableOsc::processTogether<3>(WaveTableOsc* const (&)[3], float
                                               const float* const (&)[3], unsigned, float, bool);
 template bool WaveTableOsc::processTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3], unsigned, float,
                                               bool);
+template bool WaveTableOsc::readStaged<3>(const StagedReads<3>&, unsigned);
 template bool WaveTableOsc::processScaledTogether<3>(WaveTableOsc* const (&)[3], float* const (&)[3], unsigned,
                                                     float, const float (&)[3], float, bool);
 

@@ -9,6 +9,9 @@
 
 namespace Lumora::DSP::OSC {
 
+template <unsigned K>
+struct StagedReads;
+
 // Reads one cycle tables of 1024 samples at the oscillator's frequency, with optional hard sync
 // and per-sample phase modulation. The table to read is chosen by the subclass for the pitch, so that
 // no harmonic lies above the Nyquist frequency.
@@ -51,6 +54,11 @@ public:
     template <unsigned K>
     static bool processScaledTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], unsigned n,
                                       float sampleRate, const float (&first)[K], float second, bool known = false);
+    // The three processTogether / processScaledTogether calls of a staged plan's block of n, known
+    // each, in one pass where they would all read together; answers whether they did (else nothing
+    // has moved). K = 3.
+    template <unsigned K>
+    static bool readStaged(const StagedReads<K>& plan, unsigned n);
 
     float frequency() const override { return frequency_; }
     void setFrequency(float frequency) override { frequency_ = frequency; }
@@ -122,6 +130,14 @@ private:
                                                                float* const (&outs)[K],
                                                                const float* const (&pms)[K],
                                                                const float (&gains)[K][3], unsigned n);
+    template <bool kModulated, int kGains, unsigned K>
+    [[gnu::target("avx2"), gnu::always_inline]] static inline void advanceAndRead(WaveTableOsc* const (&oscs)[K],
+                                                                           float* const (&outs)[K],
+                                                                           const float* const (&pms)[K],
+                                                                           const float (&gains)[K][3], unsigned n);
+    // readStaged's three reads in one call.
+    template <unsigned K>
+    [[gnu::target("avx2")]] static void readStagedTogether(const StagedReads<K>& plan, unsigned n);
 #endif
     template <bool kModulated, int kGains, unsigned K>
     static bool readTogether(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
