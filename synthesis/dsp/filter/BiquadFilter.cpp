@@ -30,7 +30,7 @@ bool BiquadFilter::allowWideSteps(bool allowed)
 void BiquadFilter::reset()
 {
     h_.reset();
-    s1_ = s2_ = 0.0f;
+    state_[0] = state_[1] = 0.0f;
 }
 
 void BiquadFilter::process(float* out, const float* in, unsigned n)
@@ -138,8 +138,8 @@ inline bool BiquadFilter::keepFinite(float& s1, float& s2, float* out, unsigned 
         s1 = s2 = 0.0f;
         Platform::Vdsp::clear(out, written);
     }
-    s1_ = s1;
-    s2_ = s2;
+    state_[0] = s1;
+    state_[1] = s2;
     return cleared;
 }
 
@@ -172,7 +172,7 @@ void BiquadFilter::processStateVariable(float* out, const float* in, unsigned n)
     // than the loop's own reads.
     const LaneStep& o = output_;
     const LaneStep& s = next_;
-    Lanes state = {s1_, s2_, 0.0f, 0.0f};
+    Lanes state = {state_[0], state_[1], 0.0f, 0.0f};
     unsigned i = 0;
     for (; i + 4 <= n; i += 4) {
         const float* x = in + i;
@@ -208,8 +208,8 @@ template <bool kScaled>
     const __m256i lane4 = _mm256_set1_epi32(4);
     const __m256i lane5 = _mm256_set1_epi32(5);
     // The state in every lane.
-    __m256 s1 = _mm256_set1_ps(s1_);
-    __m256 s2 = _mm256_set1_ps(s2_);
+    __m256 s1 = _mm256_set1_ps(state_[0]);
+    __m256 s2 = _mm256_set1_ps(state_[1]);
     // One count for the whole steps: the loop then keeps no other index.
     const std::size_t whole = n & ~3u;
     std::size_t i = 0;
@@ -264,15 +264,16 @@ template <bool kBeside>
     std::size_t i = 0;
     for (; i < whole; i += 4)
         loop.step(out, in, besideOut, i);
+    using Loop = WideThenLoop<kBeside>;
     if constexpr (kBeside)
-        beside->finishWide<true>(besideOut, in, i, n, _mm256_cvtss_f32(loop.q1), _mm256_cvtss_f32(loop.q2), gain);
-    if (finishWide<false>(out, in, i, n, _mm256_cvtss_f32(loop.s1), _mm256_cvtss_f32(loop.s2), 1.0f)) [[unlikely]] {
+        beside->finishWide<true>(besideOut, in, i, n, Loop::state1(loop.q), Loop::state2(loop.q), gain);
+    if (finishWide<false>(out, in, i, n, Loop::state1(loop.s), Loop::state2(loop.s), 1.0f)) [[unlikely]] {
         // The first filter's block is cleared: the second takes those zeros from where it started,
         // its state as yet untouched.
         next.processStateVariableWide<false>(out, out, n, 1.0f);
         return;
     }
-    next.finishWide<false>(out, out, i, n, _mm256_cvtss_f32(loop.r1), _mm256_cvtss_f32(loop.r2), 1.0f);
+    next.finishWide<false>(out, out, i, n, Loop::state1(loop.r), Loop::state2(loop.r), 1.0f);
 }
 
 // Called from processThen() and processThenBeside() in the header.
@@ -313,7 +314,8 @@ void BiquadFilter::updateDecimatingStep()
 
 struct BiquadFilter::DecimatingChain {
     explicit DecimatingChain(const DecimationJob& job)
-        : filter(*job.filter), step(job.filter->decimatingStep()), state{job.filter->s1_, job.filter->s2_, 0.0f, 0.0f},
+        : filter(*job.filter), step(job.filter->decimatingStep()),
+          state{job.filter->state_[0], job.filter->state_[1], 0.0f, 0.0f},
           out(job.out), o(job.out), in(job.in)
     {
     }
@@ -454,7 +456,7 @@ BiquadFilter::Design BiquadFilter::design(float frequency, float q)
 void BiquadFilter::setDesign(Mode mode, const Design& d)
 {
     if (mode_ == Mode::Direct) {
-        s1_ = s2_ = 0.0f;
+        state_[0] = state_[1] = 0.0f;
     }
     const float g = std::tan(d.w * 0.5f);
     const float k = 1.0f / d.Q;

@@ -215,15 +215,15 @@ private:
     Mode mode_ = Mode::Direct;
     Platform::Vdsp::BiquadCoefficients c_;
     Platform::Vdsp::BiquadHistory h_;
-    // State-variable form: g = tan(w / 2), k = 1 / Q, and the two integrator states.
+    // State-variable form: g = tan(w / 2), k = 1 / Q.
     float g_ = 0.0f;
     float k_ = 1.0f;
     // The inputs of the design in force: a voice sets its design every block, mostly unchanged, and
     // the design's sine, cosine and tangent are the costliest part of a short block.
     float designFrequency_ = 0.0f;
     float designQ_ = 0.0f;
-    float s1_ = 0.0f;
-    float s2_ = 0.0f;
+    // The two integrators' states s1 and s2, side by side: a wide step reads and keeps them as a pair.
+    float state_[2] = {0.0f, 0.0f};
     StateSpace ss_{};
     LaneStep output_{};
     LaneStep next_{};

@@ -48,6 +48,9 @@ void DCBlockingFilter::updatePowers(float sampleRate, float cutoff)
     powers_[1] = float(r * r);
     powers_[2] = float(r * r * r);
     powers_[3] = float(r * r * r * r);
+    for (int k = 0; k < 3; ++k)
+        for (float& p : spread_[k])
+            p = powers_[k];
 }
 
 // The samples after the last whole group of four one by one, then the state, cleared (and the

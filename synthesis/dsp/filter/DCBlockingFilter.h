@@ -47,30 +47,37 @@ public:
 #if defined(__x86_64__) && defined(__GNUC__)
     // The lanes' loop four samples at a time, for a loop elsewhere whose samples end in this filter
     // (where wideSteps()): lanes() as the filter stands after follow(), step() on each four samples
-    // in turn, and keep() once after the last; the samples are those of process().
+    // in turn, and keep() once after the last; the samples are those of process(). The factors are
+    // read where follow() laid them out, as operands: beside other work in a loop, kept in
+    // registers they would spill.
     struct Lanes {
-        __m128 p0, p1, p2, powers;
+        const DCBlockingFilter* filter;
         // The last input and output in lane 3.
         __m128 previous, y;
     };
     [[gnu::target("avx2"), gnu::always_inline]] Lanes lanes() const
     {
-        return {_mm_set1_ps(powers_[0]), _mm_set1_ps(powers_[1]), _mm_set1_ps(powers_[2]), _mm_loadu_ps(powers_),
-                _mm_set1_ps(x1_),        _mm_set1_ps(y1_)};
+        return {this, _mm_set1_ps(x1_), _mm_set1_ps(y1_)};
     }
     // processPlain()'s four sums in four lanes, each in the order written there: lane j starts from
     // d[j], takes p[0] d[j-1], p[1] d[j-2] and p[2] d[j-3] in turn where they exist (a lane without one
     // keeps its sum as it was, rather than adding a zero that would turn -0 into 0), then p[j] y1.
     [[gnu::target("avx2"), gnu::always_inline]] static __m128 step(Lanes& l, __m128 x)
     {
+        const DCBlockingFilter& f = *l.filter;
         const __m128i xi = _mm_castps_si128(x);
         const __m128 before = _mm_castsi128_ps(_mm_alignr_epi8(xi, _mm_castps_si128(l.previous), 12));
         const __m128 d = _mm_sub_ps(x, before);
         const __m128i di = _mm_castps_si128(d);
-        __m128 sum = _mm_blend_ps(_mm_add_ps(d, _mm_mul_ps(l.p0, _mm_castsi128_ps(_mm_slli_si128(di, 4)))), d, 0x1);
-        sum = _mm_blend_ps(_mm_add_ps(sum, _mm_mul_ps(l.p1, _mm_castsi128_ps(_mm_slli_si128(di, 8)))), sum, 0x3);
-        sum = _mm_blend_ps(_mm_add_ps(sum, _mm_mul_ps(l.p2, _mm_castsi128_ps(_mm_slli_si128(di, 12)))), sum, 0x7);
-        l.y = _mm_add_ps(sum, _mm_mul_ps(l.powers, _mm_shuffle_ps(l.y, l.y, 0xff)));
+        __m128 sum = _mm_blend_ps(
+            _mm_add_ps(d, _mm_mul_ps(_mm_loadu_ps(f.spread_[0]), _mm_castsi128_ps(_mm_slli_si128(di, 4)))), d, 0x1);
+        sum = _mm_blend_ps(
+            _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(f.spread_[1]), _mm_castsi128_ps(_mm_slli_si128(di, 8)))), sum,
+            0x3);
+        sum = _mm_blend_ps(
+            _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(f.spread_[2]), _mm_castsi128_ps(_mm_slli_si128(di, 12)))), sum,
+            0x7);
+        l.y = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(f.powers_), _mm_shuffle_ps(l.y, l.y, 0xff)));
         l.previous = x;
         return l.y;
     }
@@ -103,6 +110,8 @@ private:
     // The sample rate and cutoff the powers were worked out for: most blocks ask for the same ones.
     SettingsKey<2> powersKey_;
     float powers_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // R, R^2 and R^3 each in four lanes, for the lanes' steps.
+    float spread_[3][4] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
 };
 
 } // namespace Lumora::DSP

@@ -4,7 +4,7 @@
 
 namespace Lumora::DSP {
 
-WaveShaper::WaveShaper(unsigned N) : table_(N < 2 ? 2 : N)
+WaveShaper::WaveShaper(unsigned N) : table_(N < 2 ? 2 : N), wideFactors_(table_.size() - 1, halfLength(), halfLength())
 {
     const unsigned size = length();
     for (unsigned i = 0; i < size; ++i)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/vdsp/Vdsp.h"
+#include "platform/vdsp/WideLookup.h"
 
 namespace Lumora::DSP {
 
@@ -29,9 +30,14 @@ public:
     // reads the first entry): this N/2 is the lookup's scale and offset.
     float halfLength() const { return float(length()) * 0.5f; }
     const float* table() const { return table_.data(); }
+    // The wide lookup's factors for this table, laid out once: its length never changes.
+    const Platform::Vdsp::WideLookupFactors& wideFactors() const { return wideFactors_; }
 
 protected:
     std::vector<float> table_;
+
+private:
+    Platform::Vdsp::WideLookupFactors wideFactors_;
 };
 
 } // namespace Lumora::DSP

@@ -111,15 +111,19 @@ struct Undriven {
 
 // A drive that stands, as Saturator::process() makes its samples where standsAsProducts():
 // y * wA + curve(y * gain) * wB, the products and the sum of its scale and scaleAddScaled passes.
+// Its factors are read where decideAtOnce() laid them out.
 struct StandingDrive {
     [[gnu::target("avx2"), gnu::always_inline]] __m256 operator()(__m256 y) const
     {
-        const __m256 shaped = curve(_mm256_mul_ps(y, gain));
-        return _mm256_add_ps(_mm256_mul_ps(y, weightA), _mm256_mul_ps(shaped, weightB));
+        const __m256 shaped = curve(_mm256_mul_ps(y, _mm256_loadu_ps(gain)));
+        return _mm256_add_ps(_mm256_mul_ps(y, _mm256_loadu_ps(weightA)),
+                             _mm256_mul_ps(shaped, _mm256_loadu_ps(weightB)));
     }
 
-    Platform::Vdsp::WideLookup<true> curve;
-    __m256 gain, weightA, weightB;
+    Platform::Vdsp::StoredWideLookup<true> curve;
+    const float* gain;
+    const float* weightA;
+    const float* weightB;
 };
 
 // What follows the stages in the usual block, eight samples at a time in their loop: the drive,
@@ -136,29 +140,34 @@ struct BoostThenBlockDc {
     [[gnu::target("avx2"), gnu::always_inline]] bool keep() { return dc.keep(lanes); }
 
     Drive drive;
-    Platform::Vdsp::WideLookup<true> shape;
+    Platform::Vdsp::StoredWideLookup<true> shape;
     DSP::DCBlockingFilter& dc;
     DSP::DCBlockingFilter::Lanes lanes;
 };
 
 // A shaper's table read as WaveShaper reads it (a shaper's table has two entries at least).
-[[gnu::target("avx2"), gnu::always_inline]] inline Platform::Vdsp::WideLookup<true> lookupOf(const DSP::WaveShaper& s)
+[[gnu::always_inline]] inline Platform::Vdsp::StoredWideLookup<true> lookupOf(const DSP::WaveShaper& s)
 {
-    return {s.table(), s.length() - 1u, s.halfLength(), s.halfLength()};
+    return {s.table(), s.wideFactors()};
 }
 } // namespace
 
 bool Filter::decideAtOnce(float sampleRate)
 {
-    AtOnce& a = stages_.atOnce;
+    AtOnce& a = atOnce_;
     a.decided = false;
     if (!steadyStagesAllowed_ || !standSteady() || !ridesAtOnce() || !DSP::DCBlockingFilter::wideSteps() ||
         !Platform::Vdsp::wideTableLookup() || !stage1_.stepsWideThenBeside(stage2_, lowBoostFilter_))
         return false;
     a.driven = !stages_.driveIdle;
-    if (a.driven &&
-        !driveStage_.standsAsProducts(stages_.drive, stages_.saturatorType, a.gain, a.weightA, a.weightB))
+    float gain = 0.0f, weightA = 0.0f, weightB = 0.0f;
+    if (a.driven && !driveStage_.standsAsProducts(stages_.drive, stages_.saturatorType, gain, weightA, weightB))
         return false;
+    for (int j = 0; j < 8; ++j) {
+        a.gain[j] = gain;
+        a.weightA[j] = weightA;
+        a.weightB[j] = weightB;
+    }
     dcBlocker_.follow(sampleRate, kDcCutoffHz);
     a.sampleRate = sampleRate;
     a.decided = true;
@@ -167,20 +176,27 @@ bool Filter::decideAtOnce(float sampleRate)
 
 // One call and one loop where there were three to six, each with its set-up and its pass over the
 // block.
-[[gnu::target("avx2")]] bool Filter::runAtOnce(float* out, const float* in, unsigned n)
+[[gnu::target("avx2")]] const float* Filter::runAtOnce(const float* in, unsigned n)
 {
-    const AtOnce& a = stages_.atOnce;
+    DSP::ScopedFlushDenormals noDenormals;
+    const AtOnce& a = atOnce_;
+    float* out = grow(output_, n);
     float* work = grow(lowBoost_, n);
+    bool kept = false;
     if (a.driven) {
-        BoostThenBlockDc<StandingDrive> then{{lookupOf(driveStage_.asymmetricCurve()), _mm256_set1_ps(a.gain),
-                                              _mm256_set1_ps(a.weightA), _mm256_set1_ps(a.weightB)},
+        BoostThenBlockDc<StandingDrive> then{{lookupOf(driveStage_.asymmetricCurve()), a.gain, a.weightA, a.weightB},
                                              lookupOf(lowBoostShaper_),
                                              dcBlocker_,
                                              dcBlocker_.lanes()};
-        return stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost, then);
+        kept = stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost, then);
+    } else {
+        BoostThenBlockDc<Undriven> then{{}, lookupOf(lowBoostShaper_), dcBlocker_, dcBlocker_.lanes()};
+        kept = stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost, then);
     }
-    BoostThenBlockDc<Undriven> then{{}, lookupOf(lowBoostShaper_), dcBlocker_, dcBlocker_.lanes()};
-    return stage1_.processThenBesideWith(stage2_, out, in, n, lowBoostFilter_, work, stages_.boost, then);
+    if (!kept) [[unlikely]]
+        return nullptr;
+    envelope_.owe(n);
+    return out;
 }
 #else
 bool Filter::decideAtOnce(float)
@@ -188,22 +204,31 @@ bool Filter::decideAtOnce(float)
     return false;
 }
 
-bool Filter::runAtOnce(float*, const float*, unsigned)
+const float* Filter::runAtOnce(const float*, unsigned)
 {
-    return false;
+    return nullptr;
 }
 #endif
 
+bool Filter::keepsAtOnce(const Stages& next) const
+{
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    const Stages& s = stages_;
+    return atOnce_.decided && steadyStagesAllowed_ && s.valid && !stagesFade_.fading() && !drive_.gliding() &&
+           next.type == s.type && same(next.low, s.low) && same(next.drive, s.drive) &&
+           next.saturatorType == s.saturatorType && next.driveIdle == s.driveIdle;
+}
+
 // The stages as the span's start left them; the envelope is only owed the frames.
-const float* Filter::continueSpan(const float* in, unsigned frames, float sampleRate)
+const float* Filter::continueStages(const float* in, unsigned frames, float sampleRate)
 {
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
     envelope_.owe(frames);
-    if (goesAtOnce(frames, sampleRate) && runAtOnce(out, in, frames))
-        return out;
     // The other ways may move what was decided (the drive stage's state, the DC blocker's rate).
-    stages_.atOnce.decided = false;
+    atOnce_.decided = false;
     if (steadyStagesAllowed_ && standSteady())
         runSteadyStages(out, in, frames);
     else
@@ -303,7 +328,10 @@ void Filter::_process(float* out, const float* in, unsigned n, unsigned filterTy
     // it tells -0 from 0).
     const bool driveIdle = stages_.driveIdle && std::bit_cast<std::uint32_t>(drive) ==
                                                     std::bit_cast<std::uint32_t>(stages_.drive);
-    stages_ = {cutoff, resonance, drive, low, lowBoost(low), filterType, saturatorType, driveIdle, true, {}};
+    const Stages next{cutoff, resonance, drive, low, lowBoost(low), filterType, saturatorType, driveIdle, true};
+    if (!keepsAtOnce(next))
+        atOnce_.decided = false;
+    stages_ = next;
     runStages(out, in, n);
 }
 
@@ -376,6 +404,7 @@ void Filter::resetSignal()
     driveStage_.reset();
     dcBlocker_.reset();
     stages_ = {};
+    atOnce_.decided = false;
 }
 
 void Filter::gateOn(VoicingType type)

@@ -77,16 +77,17 @@ private:
     };
 
     // How a block that continues its span runs the stages where they stand as usual and ride in one
-    // loop with the drive, the low boost and the DC blocker (runAtOnce): decided by the span's first
-    // such block, for its sample rate, and kept while the stages stand (set again with them, dropped
-    // where a block takes another way). The span's other blocks then only run the loop.
+    // loop with the drive, the low boost and the DC blocker (runAtOnce): decided by the first such
+    // block for its sample rate, and kept while the stages stand (a span that opens at the same stage
+    // settings keeps it; dropped where a block takes another way). The other blocks only run the loop.
     struct AtOnce {
         bool decided = false;
-        // Whether the drive stands driven, as the products of gain and weights (else it passes).
+        // Whether the drive stands driven, as the products of gain and weights (else it passes),
+        // each in eight lanes for the loop to read where they stand.
         bool driven = false;
-        float gain = 0.0f;
-        float weightA = 0.0f;
-        float weightB = 0.0f;
+        float gain[8] = {};
+        float weightA[8] = {};
+        float weightB[8] = {};
         float sampleRate = 0.0f;
     };
 
@@ -106,11 +107,20 @@ private:
         // it is then not called.
         bool driveIdle = false;
         bool valid = false;
-        AtOnce atOnce;
     };
 
-    // process() for the usual short block (frames > 0), one that continues its span without a glide.
-    const float* continueSpan(const float* in, unsigned frames, float sampleRate);
+    // process() for the usual short block (frames > 0), one that continues its span without a glide:
+    // the one loop where it goes (runAtOnce), else the stages (continueStages). Inline, a few tests in
+    // front of the loop's call.
+    const float* continueSpan(const float* in, unsigned frames, float sampleRate)
+    {
+        if (goesAtOnce(frames, sampleRate))
+            if (const float* out = runAtOnce(in, frames))
+                return out;
+        return continueStages(in, frames, sampleRate);
+    }
+    // continueSpan() where the one loop does not go: the stages as the span's start left them.
+    [[gnu::noinline]] const float* continueStages(const float* in, unsigned frames, float sampleRate);
     // process() for every other block: the envelope and the settings follow the span. Apart, so
     // that the usual block pays nothing for its set-up.
     [[gnu::noinline]] const float* followSpanAndProcess(const float* in, unsigned frames, float sampleRate,
@@ -137,23 +147,27 @@ private:
     // Whether runSteadyStages() may run in one loop with the DC blocker (runAtOnce): with a low
     // boost that adds, as most sounds have it.
     bool ridesAtOnce() const { return stages_.boost > 0.0f; }
-    // Whether a block of n samples (n > 0) at this rate may take runAtOnce(): stages_.atOnce as
-    // decided, or decided now.
+    // Whether a block of n samples (n > 0) at this rate may take runAtOnce(): atOnce_ as decided, or
+    // decided now.
     bool goesAtOnce(unsigned n, float sampleRate)
     {
-        const AtOnce& a = stages_.atOnce;
+        const AtOnce& a = atOnce_;
         if (n % 8 != 0)
             return false;
         return (a.decided && std::bit_cast<std::uint32_t>(a.sampleRate) == std::bit_cast<std::uint32_t>(sampleRate)) ||
                decideAtOnce(sampleRate);
     }
-    // Works stages_.atOnce out for the stages as they stand: whether they stand as usual with a low
+    // Works atOnce_ out for the stages as they stand: whether they stand as usual with a low
     // boost that adds, each part runs its AVX2 steps, and the drive passes or stands as products.
-    bool decideAtOnce(float sampleRate);
-    // runSteadyStages() and the DC blocker in one loop, as stages_.atOnce decided, where goesAtOnce(n):
-    // answers false, having kept nothing, where a state came out not finite (see
+    [[gnu::noinline]] bool decideAtOnce(float sampleRate);
+    // Whether a span that opens at these stage settings may keep what atOnce_ decided: the same
+    // choices, low end and drive bit for bit, no fade between stages nor a gliding drive.
+    bool keepsAtOnce(const Stages& next) const;
+    // The block of n samples through runSteadyStages() and the DC blocker in one loop, as atOnce_
+    // decided, where goesAtOnce(n): answers the module's output, or null, having kept nothing (the
+    // envelope not owed either), where a state came out not finite (see
     // BiquadFilter::processThenBesideWith).
-    bool runAtOnce(float* out, const float* in, unsigned n);
+    const float* runAtOnce(const float* in, unsigned n);
     // The drive stage in place at the drive of stages_, where it does not glide.
     void driveStanding(float* out, unsigned n);
     // The low boost's shaped low end, filtered into work, added to out.
@@ -199,6 +213,7 @@ private:
     };
     ReadFor readFor_;
     Stages stages_;
+    AtOnce atOnce_;
     // isGliding() as the glides were last left: they move only where this is set again, and a
     // block that continues its span without a glide need not ask each of them.
     bool gliding_ = false;

@@ -359,6 +359,68 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
     }
 }
 
+// How continuing blocks run the usual stages is decided once and kept while the stages stand, span
+// after span: after each move of a stage setting, glided and then standing for spans, blocks of 32
+// frames render what blocks that ask each stage render.
+TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEnds)
+{
+    using Lumora::Corvane::Module::Span;
+    struct Move {
+        const char* what;
+        Lumora::Parameter* parameter; // null: the saturator's type switches
+        float from, to;
+    };
+    const Move moves[] = {
+        {"low end to a cut", &t.params.filter.low, 0.6f, 0.1f},
+        {"low end to neither", &t.params.filter.low, 0.6f, 0.25f},
+        {"low end to another boost", &t.params.filter.low, 0.6f, 1.0f},
+        {"one stage", &t.params.filter.type, 1.0f / 127.0f, 0.0f},
+        {"drive on", &t.params.filter.drive, 0.0f, 0.5f},
+        {"drive off", &t.params.filter.drive, 0.5f, 0.0f},
+        {"another drive", &t.params.filter.drive, 0.5f, 0.8f},
+        {"saturator", nullptr, 0.5f, 0.5f},
+    };
+    std::vector<float> in(128 * 24);
+    Lumora::DSP::XorAddGenerator g;
+    for (auto& v : in)
+        v = g.next();
+    const auto info = noteInfo(50);
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        auto render = [&](bool steady) {
+            Filter::allowSteadyStages(steady);
+            setChoice(t.params.filter.type, 1);
+            set(t.params.filter.low, 0.6f);
+            set(t.params.filter.drive, m.parameter ? 0.0f : 0.5f);
+            set(t.params.filter.envDepth, 0.5f);
+            t.params.filter.saturatorType = 1;
+            if (m.parameter)
+                set(*m.parameter, m.from);
+            Filter filter;
+            filter.reserve(32);
+            filter.gateOn(VoicingType::NewNote);
+            std::vector<float> out;
+            for (unsigned at = 0; at < in.size(); at += 32) {
+                if (at == 128 * 8) {
+                    if (m.parameter)
+                        set(*m.parameter, m.to);
+                    else
+                        t.params.filter.saturatorType = 0;
+                }
+                const float* y = filter.process(in.data() + at, 32, kRate, clock, info, t.params.filter, lfo, 2,
+                                                AudioQuality::Normal, at % 128 == 0 ? Span::Opens : Span::Continues);
+                out.insert(out.end(), y, y + 32);
+            }
+            Filter::allowSteadyStages(true);
+            return out;
+        };
+        const std::vector<float> asking = render(false);
+        const std::vector<float> steady = render(true);
+        ASSERT_GT(DspTest::rms(asking.data(), asking.size()), 0.01);
+        EXPECT_EQ(0, std::memcmp(steady.data(), asking.data(), asking.size() * sizeof(float)));
+    }
+}
+
 // A span keeps the times and settings it read while no parameter value moved: the same samples as
 // a render whose every block finds a value stored (elsewhere), over a seeded walk of spans of short
 // blocks and whole blocks (1..300 frames), stores of the filter's settings, notes that start, glide on
