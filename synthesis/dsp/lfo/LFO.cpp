@@ -354,10 +354,32 @@ std::pair<float, float> LFO::slope() const
 // opens) is worked out only when a later read needs it.
 float LFO::emptyLevel(unsigned i) const
 {
+    if (i == 0 && left_.length != 0 && left_.keepStart)
+        return startOfLeftBlock();
     if (!isPending())
         return 0.0f;
     workOutStart(i == 0);
     return level(i);
+}
+
+// The read every shared LFO meets once a span, where the first voice opens its span: the record
+// writeLeftRecord and workOutStart leave for a left block whose first sample alone is read, written
+// at once (of the pending start only its mark, which is all that is read once the start stands).
+float LFO::startOfLeftBlock() const
+{
+    const EndPoint end = endPoint();
+    const float start = current_->startLevel(0.0f, end.cycle, end.phase);
+    if (!startStands(start)) {
+        workOutStart(false);
+        return level(0);
+    }
+    left_.length = 0;
+    total_ = end.length;
+    span_ = end.length;
+    pendingStart_.pending = false;
+    pendingEnd_ = end;
+    levels_.push_back({start, start});
+    return start;
 }
 
 } // namespace Lumora::DSP

@@ -261,6 +261,8 @@ private:
     }
     // Out of line, so that the voices' reads of a written record stay as short as they were.
     [[gnu::noinline]] float emptyLevel(unsigned i) const;
+    // emptyLevel(0) of a block leaveBlocks left with its start kept.
+    float startOfLeftBlock() const;
     // The record of a block whose end was worked out: level in it, marked worked out.
     const EndPoint& workedOutEnd(float level);
 
