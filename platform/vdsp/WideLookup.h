@@ -21,6 +21,11 @@ struct WideLookupFactors {
     std::int32_t lastIndex[8];
     // last - 1: where a pair of neighbours is read from at the last entry.
     std::int32_t pairLast[8];
+    // The bit patterns the clamps compare and mask with, read where they stand as well: as
+    // constants the compiler keeps them in registers, and beside other work spills them.
+    std::uint32_t infinity[8];
+    std::uint32_t minusZero[8];
+    std::uint32_t magnitude[8];
 
     WideLookupFactors() = default;
     WideLookupFactors(std::size_t last, float scale, float offset)
@@ -32,6 +37,9 @@ struct WideLookupFactors {
             lastBits[j] = std::bit_cast<std::int32_t>(static_cast<float>(lastInt));
             lastIndex[j] = lastInt;
             pairLast[j] = lastInt - 1;
+            infinity[j] = 0x7f800000u;
+            minusZero[j] = 0x80000000u;
+            magnitude[j] = 0x7fffffffu;
         }
     }
 };
@@ -58,11 +66,10 @@ bool wideTableLookup();
 template <bool kPairs>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 wideLookupAt(__m256 x, const float* table, __m256 scales,
                                                                        __m256 offsets, __m256i lastBits,
-                                                                       __m256i lastIndex, __m256i pairLast)
+                                                                       __m256i lastIndex, __m256i pairLast,
+                                                                       __m256i infinity, __m256i minusZero,
+                                                                       __m256i magnitude)
 {
-    const __m256i infinity = _mm256_set1_epi32(0x7f800000);
-    const __m256i minusZero = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-    const __m256i magnitude = _mm256_set1_epi32(0x7fffffff);
     const __m256 position = _mm256_add_ps(_mm256_mul_ps(x, scales), offsets);
     const __m256i b = _mm256_castps_si256(position);
     const __m256i notAbove = _mm256_cmpeq_epi32(_mm256_max_epu32(b, infinity), infinity);
@@ -110,7 +117,9 @@ struct WideLookup {
 
     [[gnu::target("avx2"), gnu::always_inline]] __m256 operator()(__m256 x) const
     {
-        return wideLookupAt<kPairs>(x, table, scales, offsets, lastBits, lastIndex, _mm256_set1_epi32(lastInt - 1));
+        return wideLookupAt<kPairs>(x, table, scales, offsets, lastBits, lastIndex, _mm256_set1_epi32(lastInt - 1),
+                                    _mm256_set1_epi32(0x7f800000), _mm256_set1_epi32(static_cast<int>(0x80000000u)),
+                                    _mm256_set1_epi32(0x7fffffff));
     }
 
     const float* table;
@@ -128,9 +137,11 @@ struct StoredWideLookup {
     [[gnu::target("avx2"), gnu::always_inline]] __m256 operator()(__m256 x) const
     {
         return wideLookupAt<kPairs>(x, table, _mm256_loadu_ps(factors.scales), _mm256_loadu_ps(factors.offsets),
-                                    ints(factors.lastBits), ints(factors.lastIndex), ints(factors.pairLast));
+                                    ints(factors.lastBits), ints(factors.lastIndex), ints(factors.pairLast),
+                                    ints(factors.infinity), ints(factors.minusZero), ints(factors.magnitude));
     }
-    [[gnu::target("avx2"), gnu::always_inline]] static __m256i ints(const std::int32_t* v)
+    template <class Int>
+    [[gnu::target("avx2"), gnu::always_inline]] static __m256i ints(const Int* v)
     {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
     }
