@@ -115,9 +115,8 @@ struct Undriven {
 struct StandingDrive {
     [[gnu::target("avx2"), gnu::always_inline]] __m256 operator()(__m256 y) const
     {
-        const __m256 shaped = curve(_mm256_mul_ps(y, _mm256_loadu_ps(gain)));
-        return _mm256_add_ps(_mm256_mul_ps(y, _mm256_loadu_ps(weightA)),
-                             _mm256_mul_ps(shaped, _mm256_loadu_ps(weightB)));
+        return Saturator::standing(y, curve, _mm256_loadu_ps(gain), _mm256_loadu_ps(weightA),
+                                   _mm256_loadu_ps(weightB));
     }
 
     Platform::Vdsp::StoredWideLookup<true> curve;

@@ -3,12 +3,19 @@
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
+#include "platform/vdsp/WideLookup.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 
 namespace Lumora::Corvane::Module {
 
 namespace {
 constexpr float kCurve = 1.5f;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool wideStanding = Platform::Vdsp::processorHasAvx2();
+#else
+const bool wideStanding = false;
+#endif
 
 // What the input is scaled by before its curve: 2 dd + 0.7 (type 0) or 3 dd + 0.7, dd = drive |drive|.
 float driveGain(float drive, unsigned type)
@@ -71,6 +78,19 @@ void Saturator::process(float* out, const float* in, unsigned n, float drive, un
         crossfader_.process(out, in, in, n, drive, kCurve);
         return;
     }
+    // The usual block of a drive that stands: its groups of eight in one pass, the rest (moving no
+    // state either) the long way.
+    float gain = 0.0f, weightA = 0.0f, weightB = 0.0f;
+    const unsigned groups = n & ~7u;
+    if (groups != 0 && wideStanding && Platform::Vdsp::wideTableLookup() &&
+        standsAsProducts(drive, type, gain, weightA, weightB)) {
+        processStanding(out, in, groups, gain, weightA, weightB);
+        if (groups == n)
+            return;
+        out += groups;
+        in += groups;
+        n -= groups;
+    }
     float* work = grow(work_, n);
     Platform::Vdsp::scale(in, driveGain(drive, type), work, n);
     if (type == 0) {
@@ -81,5 +101,21 @@ void Saturator::process(float* out, const float* in, unsigned n, float drive, un
     }
     crossfader_.process(out, in, work, n, drive, kCurve);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void Saturator::processStanding(float* out, const float* in, unsigned n, float gain,
+                                                        float weightA, float weightB) const
+{
+    const DSP::WaveShaper& s = asymSaturator_;
+    const Platform::Vdsp::WideLookup<true> curve(s.table(), s.length() - 1u, s.halfLength(), s.halfLength());
+    const __m256 gains = _mm256_set1_ps(gain);
+    const __m256 weightsA = _mm256_set1_ps(weightA);
+    const __m256 weightsB = _mm256_set1_ps(weightB);
+    for (unsigned i = 0; i < n; i += 8)
+        _mm256_storeu_ps(out + i, standing(_mm256_loadu_ps(in + i), curve, gains, weightsA, weightsB));
+}
+#else
+void Saturator::processStanding(float*, const float*, unsigned, float, float, float) const {}
+#endif
 
 } // namespace Lumora::Corvane::Module

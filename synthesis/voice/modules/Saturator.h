@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "synthesis/dsp/common/ScratchBuffer.h"
 #include "synthesis/dsp/shaper/AsymSaturator.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
@@ -30,11 +34,26 @@ public:
     // each sample y * wA + curve(y * gain) * wB (asymmetricCurve()) as process() makes it.
     bool standsAsProducts(float drive, unsigned type, float& gain, float& wA, float& wB) const;
     const DSP::WaveShaper& asymmetricCurve() const { return asymSaturator_; }
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Eight samples y as process() makes them where standsAsProducts() gave gain and weights (in
+    // every lane): y * wA + curve(y * gain) * wB, through the asymmetric curve's lookup.
+    template <class Curve>
+    [[gnu::target("avx2"), gnu::always_inline]] static __m256 standing(__m256 y, const Curve& curve, __m256 gain,
+                                                                      __m256 weightA, __m256 weightB)
+    {
+        const __m256 shaped = curve(_mm256_mul_ps(y, gain));
+        return _mm256_add_ps(_mm256_mul_ps(y, weightA), _mm256_mul_ps(shaped, weightB));
+    }
+#endif
     void reset();
     // Room for blocks of maxFrames: memory of its own, or places in the layout's arena.
     void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
 private:
+    // process() where standsAsProducts(), over whole groups of eight samples (n of them): one pass
+    // instead of the scale, the curve and the crossfade each with its own.
+    void processStanding(float* out, const float* in, unsigned n, float gain, float weightA, float weightB) const;
+
     DSP::ScratchBuffer work_;
     DSP::Saturator saturator_;
     DSP::AsymSaturator asymSaturator_;

@@ -1,10 +1,14 @@
 // The drive stage and the amplifier: drive bounds, envelope lengths, velocity and level laws.
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/clock/Clock.h"
+#include "platform/vdsp/Vdsp.h"
 #include "synthesis/voice/modules/AMP.h"
 #include "synthesis/voice/modules/Saturator.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
@@ -105,6 +109,50 @@ TEST(ModuleSaturator, DriveOneIsTheAsymmetricCurveDrivenByThreePointSeven)
         const float expected = 2.0f * u / (1.0f + u * u) * (u < 0.0f ? 0.8f : 1.0f);
         EXPECT_NEAR(x[i], expected, 0.02f);
     }
+}
+
+// A drive that stands runs its groups of eight samples in one pass where the table's wide reads
+// are in use: the same samples as the scale, curve and crossfade passes, over a seeded walk of
+// block lengths (1..300), in place or apart, drives that move, hold, pass and switch type, and
+// inputs that carry NaN, infinities and samples far beyond the curve.
+TEST(ModuleSaturator, AStandingDriveRendersWhatItsPassesRender)
+{
+    std::vector<float> in(40000);
+    std::mt19937 g(17);
+    std::uniform_real_distribution<float> u(-1.5f, 1.5f);
+    for (float& v : in)
+        v = u(g);
+    in[777] = std::numeric_limits<float>::quiet_NaN();
+    in[9001] = std::numeric_limits<float>::infinity();
+    in[20003] = -1.0e30f;
+    const float drives[] = {0.0f, 0.3f, 0.3f, 0.7f, 1.0f, -0.5f};
+    auto render = [&](bool wide) {
+        Platform::Vdsp::allowWideTableLookup(wide);
+        Saturator s;
+        std::mt19937 walk(35);
+        std::vector<float> out(in.size()), scratch(300);
+        float drive = 0.3f;
+        unsigned type = 1;
+        for (unsigned at = 0; at < in.size();) {
+            const unsigned n = std::min<unsigned>(1 + walk() % 300, unsigned(in.size()) - at);
+            if (walk() % 4 == 0)
+                drive = drives[walk() % std::size(drives)];
+            if (walk() % 16 == 0)
+                type ^= 1u;
+            if (walk() % 2 == 0) {
+                std::memcpy(out.data() + at, in.data() + at, n * sizeof(float));
+                s.process(out.data() + at, out.data() + at, n, drive, type);
+            } else {
+                s.process(out.data() + at, in.data() + at, n, drive, type);
+            }
+            at += n;
+        }
+        Platform::Vdsp::allowWideTableLookup(true);
+        return out;
+    };
+    const std::vector<float> passes = render(false);
+    const std::vector<float> standing = render(true);
+    EXPECT_EQ(0, std::memcmp(standing.data(), passes.data(), passes.size() * sizeof(float)));
 }
 
 class ModuleAmpTest : public ::testing::Test {
