@@ -74,8 +74,7 @@ void LFO::setIncrement(float sampleRate)
     const double samplesPerCycle = static_cast<double>(wavelength_) * static_cast<double>(sampleRate);
     // A zero, negative or NaN wavelength or sample rate holds the LFO where it stands.
     increment_ = samplesPerCycle > 0.0 && std::isfinite(samplesPerCycle) ? 1.0 / samplesPerCycle : 0.0;
-    incrementWavelength_ = wavelength_;
-    incrementSampleRate_ = sampleRate;
+    incrementRate_ = sampleRate;
 }
 
 void LFO::wrapPhase(double p)

@@ -39,7 +39,12 @@ public:
     WaveGenelator* getWaveGenelator(WAVEFORM_TYPE type) const;
     WaveGenelator* waveGenelator() const { return current_; }
 
-    void setWavelength(float secondsPerCycle) { wavelength_ = secondsPerCycle; }
+    // The increment is worked out again at the next step, for whatever wavelength this is.
+    void setWavelength(float secondsPerCycle)
+    {
+        wavelength_ = secondsPerCycle;
+        incrementRate_ = std::numeric_limits<float>::quiet_NaN();
+    }
     // A block that leaveBlocks left is recorded first, at the phase it ended on.
     void setPhaseShift(float cycles)
     {
@@ -191,7 +196,7 @@ private:
     // worked out before and stays within the cycle; the rest is out of line.
     void movePhase(float sampleRate, std::uint64_t sampleTime)
     {
-        if (wavelength_ != incrementWavelength_ || sampleRate != incrementSampleRate_)
+        if (sampleRate != incrementRate_)
             setIncrement(sampleRate);
         // A clock that went back (a reset) restarts the phase.
         const double p = sampleTime >= lastSampleTime_
@@ -276,10 +281,11 @@ private:
     float phase_ = 0.0f;
     float phaseShift_ = 0.0f;
     std::uint64_t lastSampleTime_ = 0;
-    // The phase increment per sample for the wavelength and sample rate it was worked out for:
-    // both rarely change, and the division would otherwise be paid on every span.
-    float incrementWavelength_ = std::numeric_limits<float>::quiet_NaN();
-    float incrementSampleRate_ = std::numeric_limits<float>::quiet_NaN();
+    // The phase increment per sample, for the wavelength in force and the sample rate it was worked
+    // out for (NaN: none, or the wavelength was set since): both rarely change, and the division
+    // would otherwise be paid on every span. A NaN rate never matches and is worked out each time,
+    // as a NaN wavelength was, both to an increment of 0.
+    float incrementRate_ = std::numeric_limits<float>::quiet_NaN();
     double increment_ = 0.0;
     // Read functions may fill in a start level left pending, so the record is mutable.
     mutable std::vector<std::pair<float, float>> levels_;

@@ -74,6 +74,28 @@ TEST(Lfo, WavelengthsInSamples)
     }
 }
 
+// A wavelength set between blocks is the one the next block moves by, whatever the LFO moved by
+// before: another, the same again, one that holds it (zero, not a number) or one after such a hold.
+TEST(Lfo, TheNextBlockMovesByTheWavelengthSetLast)
+{
+    constexpr float kHold = std::numeric_limits<float>::quiet_NaN();
+    const struct Case {
+        float before;
+        float after;
+    } cases[] = {{0.5f, 0.25f}, {0.25f, 0.25f}, {0.25f, 0.5f}, {0.5f, 0.0f}, {0.5f, kHold}, {kHold, 0.5f}, {0.0f, 0.5f}};
+    for (const Case& c : cases) {
+        LFO lfo(LFO::Sine);
+        lfo.setWavelength(c.before);
+        lfo.process(nullptr, 64, kRate, 0.0f, 1000);
+        lfo.process(nullptr, 64, kRate, 0.0f, 1064);
+        const double before = lfo.phase();
+        lfo.setWavelength(c.after);
+        lfo.process(nullptr, 64, kRate, 0.0f, 1164);
+        const double cycles = c.after > 0.0f ? 100.0 / (double(c.after) * kRate) : 0.0;
+        EXPECT_NEAR(lfo.phase(), before + cycles, 1e-6) << c.before << " then " << c.after;
+    }
+}
+
 TEST(Lfo, ShapesAtKnownPhases)
 {
     struct Case {
