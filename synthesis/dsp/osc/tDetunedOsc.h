@@ -43,7 +43,8 @@ public:
     // or voice's setting changed and no restart since: the fade's target is the one that block set,
     // and setting it again would move nothing (the fade's length is never 0), so the block renders at
     // it as it is; where that block rendered its voices together to the end (steadyRate_), so does
-    // this one, without looking at what decided it again.
+    // this one, without looking at what decided it again, and where that block's reads went
+    // together, this one makes them without walking the layers (see renderStages).
     void processUnchanged(float* out, unsigned n, float sampleRate)
     {
         if (n == 0)
@@ -54,7 +55,7 @@ public:
                 return;
             }
         }
-        renderAtTarget(out, n, sampleRate, sampleRate == steadyRate_);
+        renderAtTarget(out, n, sampleRate, true);
     }
 
     // The voice processUnchanged() would hand the block to alone, its fade ended at 0; else null.
@@ -113,18 +114,19 @@ private:
         return frames < 1.0e6f ? static_cast<unsigned>(frames + 0.5f) : 1000000u;
     }
 
-    // A block at the fade's target as set; known: see processUnchanged.
-    void renderAtTarget(float* out, unsigned n, float sampleRate, bool known)
+    // A block at the fade's target as set; unchanged: see processUnchanged.
+    void renderAtTarget(float* out, unsigned n, float sampleRate, bool unchanged)
     {
         if (T* sole = unchangedSole()) {
             steadyRate_ = NAN;
+            togetherFrames_ = 0;
             sole->process(out, n, sampleRate);
             return;
         }
         float* b[3];
         for (int v = 0; v < 3; ++v)
             b[v] = buffers[v].grow(n);
-        if (renderVoices(b, n, sampleRate, sides_.gliding() ? nullptr : out, known))
+        if (renderVoices(b, n, sampleRate, sides_.gliding() ? nullptr : out, unchanged))
             return;
         if (!sides_.gliding()) {
             Platform::Vdsp::addThreeScaled(b[0], b[1], b[2], 0.5f, out, n);
@@ -136,8 +138,8 @@ private:
     // Renders the three voices, each into its buffer. Voices that render in two stages (tMixOsc over
     // tOverSampledOsc) have their decimators run together, which gives the same samples in less time;
     // given a sum, where all three then finish on held weights (finishSummed), their sum goes there
-    // too, the answer telling whether it did. known: see processUnchanged.
-    bool renderVoices(float* const b[3], unsigned n, float sampleRate, float* sum, bool known)
+    // too, the answer telling whether it did. unchanged: see processUnchanged.
+    bool renderVoices(float* const b[3], unsigned n, float sampleRate, float* sum, bool unchanged)
     {
         if constexpr (requires(T& osc) {
                           { osc.render(b[0], n, sampleRate) } -> std::same_as<bool>;
@@ -145,22 +147,10 @@ private:
                           osc.fm.pendingDecimation();
                       }) {
             bool pending[3];
-            known = known && sum != nullptr;
-            if (known && n <= stagedFrames_) {
-                steadyRate_ = staged_.render(n, sampleRate) ? sampleRate : NAN;
-                finishSummed(b, n, sum, true);
-                return true;
-            }
-            const bool together = renderStages(b, n, sampleRate, pending, known);
-            Filter::BiquadFilter::DecimationJob jobs[3];
-            unsigned count = 0;
-            for (int v = 0; v < 3; ++v)
-                if (pending[v])
-                    jobs[count++] = voices[v].fm.pendingDecimation();
-            Filter::BiquadFilter::decimateTogether(jobs, count);
-            if (sum && count == 3 && finishSummed(b, n, sum, known)) {
+            const bool known = unchanged && sum != nullptr && sampleRate == steadyRate_;
+            const bool together = renderStages(b, n, sampleRate, pending, known, unchanged);
+            if (sum && pending[0] && pending[1] && pending[2] && finishSummed(b, n, sum, known)) {
                 steadyRate_ = together ? sampleRate : NAN;
-                stage(together, n);
                 return true;
             }
             steadyRate_ = NAN;
@@ -172,20 +162,6 @@ private:
                 voices[v].process(b[v], n, sampleRate);
         }
         return false;
-    }
-
-    // Where the voices rendered a block of n together to the end, the reads and decimations they
-    // made, for the unchanged blocks that follow (no longer than n, whose buffers are grown).
-    void stage(bool together, unsigned n)
-    {
-        stagedFrames_ = 0;
-        if constexpr (requires(T* const (&copies)[3]) { T::stageReads(copies, staged_); }) {
-            if (!together)
-                return;
-            T* const copies[3] = {&voices[0], &voices[1], &voices[2]};
-            T::stageReads(copies, staged_);
-            stagedFrames_ = n;
-        }
     }
 
     // The three voices' finish() and the sum renderAtTarget makes of them, in one pass, where every
@@ -209,21 +185,45 @@ private:
         return false;
     }
 
-    // The voices' render() stages, three at a time where T renders copies together; answers whether
-    // every read went together.
-    bool renderStages(float* const b[3], unsigned n, float sampleRate, bool (&pending)[3], bool known)
+    // The voices' render() stages and their decimations, three at a time where T renders copies
+    // together; answers whether every read went together. A block that walks the layers notes
+    // whether its reads went together (togetherFrames_); an unchanged block after it (see
+    // processUnchanged), no longer and at its rate, whose copies still crossfade both paths, would
+    // walk them to the same reads and decimations: it stages them once (staged_) and makes them.
+    bool renderStages(float* const b[3], unsigned n, float sampleRate, bool (&pending)[3], bool known,
+                      bool unchanged)
     {
+        bool together = false;
         if constexpr (requires(T* const (&copies)[3], float* const (&outs)[3]) {
                           { T::renderTogether(copies, outs, n, sampleRate, pending, known) } -> std::same_as<bool>;
+                          T::stageReads(copies, plan_);
+                          T::crossfadeBoth(copies);
                       }) {
             T* const copies[3] = {&voices[0], &voices[1], &voices[2]};
+            if (unchanged && n <= togetherFrames_ && sampleRate == togetherRate_ &&
+                (known || T::crossfadeBoth(copies))) {
+                if (!staged_)
+                    T::stageReads(copies, plan_);
+                staged_ = true;
+                pending[0] = pending[1] = pending[2] = true;
+                return plan_.render(n, sampleRate);
+            }
             float* const outs[3] = {b[0], b[1], b[2]};
-            return T::renderTogether(copies, outs, n, sampleRate, pending, known);
+            together = T::renderTogether(copies, outs, n, sampleRate, pending, known);
+            togetherFrames_ = together ? n : 0;
+            togetherRate_ = sampleRate;
+            staged_ = false;
         } else {
             for (int v = 0; v < 3; ++v)
                 pending[v] = voices[v].render(b[v], n, sampleRate);
-            return false;
         }
+        Filter::BiquadFilter::DecimationJob jobs[3];
+        unsigned count = 0;
+        for (int v = 0; v < 3; ++v)
+            if (pending[v])
+                jobs[count++] = voices[v].fm.pendingDecimation();
+        Filter::BiquadFilter::decimateTogether(jobs, count);
+        return together;
     }
 
     // Mixes a block rendered while the outer voices fade. At share s of the fade the centre sounds
@@ -255,10 +255,12 @@ private:
     // and the sum in one; NaN (no rate equals it) where it did not or a setting moved since.
     float steadyRate_ = NAN;
     float steadyWeights_[2][3] = {};
-    // What the voices' last block read, where it went together to the end (see stage): valid while
-    // steadyRate_ holds, for blocks of up to stagedFrames_.
-    StagedReads<3> staged_{};
-    unsigned stagedFrames_ = 0;
+    // The length and rate of the last block that walked the layers, where its reads went together
+    // (else 0), and the reads and decimations it made, once staged (see renderStages).
+    unsigned togetherFrames_ = 0;
+    float togetherRate_ = NAN;
+    bool staged_ = false;
+    StagedReads<3> plan_{};
     float upFactor_ = 1.0f;
     float downFactor_ = 1.0f;
 };

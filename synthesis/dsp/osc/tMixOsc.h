@@ -112,14 +112,10 @@ public:
                      { Fm::renderTogether(fms, buffers, 1u, 1.0f, flags, true) } -> std::same_as<bool>;
                  }
     {
-        if (!known) {
-            for (const tMixOsc* copy : copies) {
-                if (copy->path() != Path::Both) {
-                    for (unsigned k = 0; k < K; ++k)
-                        pending[k] = copies[k]->render(outs[k], n, sampleRate);
-                    return false;
-                }
-            }
+        if (!known && !crossfadeBoth(copies)) {
+            for (unsigned k = 0; k < K; ++k)
+                pending[k] = copies[k]->render(outs[k], n, sampleRate);
+            return false;
         }
         WaveTableOsc* plains[K];
         Fm* fms[K];
@@ -156,6 +152,17 @@ public:
             f[k] = copies[k]->fmBuffer.data();
         }
         Fm::stageReads(fms, f, plan);
+    }
+
+    // Whether every copy crossfades both paths (a mix at an end plays one path alone once the
+    // crossfade has glided there, without a setter called).
+    template <unsigned K>
+    static bool crossfadeBoth(tMixOsc* const (&copies)[K])
+    {
+        for (const tMixOsc* copy : copies)
+            if (copy->path() != Path::Both)
+                return false;
+        return true;
     }
 
     void finish(float* out, unsigned n)
