@@ -266,6 +266,8 @@ inline void LFO::leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTi
 void LFO::leaveBlocks(LFO* const* lfos, std::size_t count, unsigned n, float sampleRate, std::uint64_t sampleTime,
                       bool keepStart)
 {
+    // The instrument's group of four is stepped every short block: one straight run of steps.
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < count; ++i)
         lfos[i]->leaveBlock(n, sampleRate, sampleTime, keepStart);
 }
