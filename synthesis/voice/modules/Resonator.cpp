@@ -31,12 +31,11 @@ float bend(float v)
 } // namespace
 
 Resonator::Resonator()
-    : delay_(SAMPLE_SIZE_16384, &noEffect_)
-{
     // Both neighbouring samples are weighted fully, so that a loop of a fractional number of
     // samples sounds at the note's pitch; reading the earlier sample whole would lengthen every
     // period by up to a sample and leave the resonator flat, the more so the higher the note.
-    delay_.setInterpolation(true, 1.0f);
+    : delay_(SAMPLE_SIZE_16384, true, 1.0f)
+{
 }
 
 void Resonator::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)

@@ -6,10 +6,9 @@
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
-#include "synthesis/dsp/delay/FeedbackFxDelay.h"
+#include "synthesis/dsp/delay/SingleDelay.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/common/SettingsKey.h"
-#include "synthesis/dsp/delay/NullFeedbackFx.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/filter/OnePoleLowPass.h"
 #include "synthesis/dsp/shaper/Panner.h"
@@ -61,8 +60,6 @@ public:
     void gateOff();
     void kill();
     void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
-
-    const DSP::FeedbackFxDelay& delay() const { return delay_; }
 
     // Whether the resonator is resting: its line holds silence and nothing is sent into it, so it
     // is not run and contributes exact zeros.
@@ -136,8 +133,8 @@ private:
     DSP::LinearGlide wetOsc_;
     DSP::LinearGlide wetNoise_;
     DSP::Filter::OnePoleLowPass lowPass_;
-    DSP::NullFeedbackFx noEffect_;
-    DSP::FeedbackFxDelay delay_;
+    // The comb's line, fed back through nothing but its gain.
+    DSP::SingleDelay delay_;
     ControlEnvelope envelope_{false};
     Settings settings_;
     // The parameter values settings_ was worked out from.
