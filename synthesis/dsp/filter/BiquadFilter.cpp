@@ -74,6 +74,7 @@ void BiquadFilter::updateStateSpace()
     const double C[2] = {lowPass ? a2 : k * a1, lowPass ? 1.0 - a3 : -k * a2};
     const double D = lowPass ? a3 : k * a2;
 
+    decimatingStale_ = true;
     StateSpace& m = ss_;
     m.a11 = float(A[0][0]), m.a12 = float(A[0][1]), m.a21 = float(A[1][0]), m.a22 = float(A[1][1]);
     m.b1 = float(B[0]), m.b2 = float(B[1]), m.c1 = float(C[0]), m.c2 = float(C[1]), m.d = float(D);
@@ -302,9 +303,7 @@ void BiquadFilter::processDecimated(float* out, const float* in, unsigned n, uns
 void BiquadFilter::updateDecimatingStep()
 {
     const StateSpace& m = ss_;
-    decimatingMode_ = mode_;
-    decimatingG_ = g_;
-    decimatingK_ = k_;
+    decimatingStale_ = false;
     DecimatingStep& d = decimating_;
     d.byState1 = Lanes{m.q11, m.q21, m.p1[0], m.p1[2]};
     d.byState2 = Lanes{m.q12, m.q22, m.p2[0], m.p2[2]};

@@ -194,7 +194,7 @@ private:
     // decimating_ for the design in force, arranged again only where the design moved since.
     const DecimatingStep& decimatingStep()
     {
-        if (mode_ != decimatingMode_ || g_ != decimatingG_ || k_ != decimatingK_) [[unlikely]]
+        if (decimatingStale_) [[unlikely]]
             updateDecimatingStep();
         return decimating_;
     }
@@ -237,13 +237,11 @@ private:
     WideStep wide_{};
     void updateWideStep();
 #endif
-    // The decimating step and the design it was arranged for (mode, g, k): arranged at every call it
-    // cost a short block more than the steps of a chain, and arranged with every design it would
-    // cost the filters that redesign every span and never decimate.
+    // The decimating step, and whether the design moved since it was arranged: arranged at every
+    // call it cost a short block more than the steps of a chain, and arranged with every design it
+    // would cost the filters that redesign every span and never decimate.
     DecimatingStep decimating_{};
-    Mode decimatingMode_ = Mode::Direct;
-    float decimatingG_ = 0.0f;
-    float decimatingK_ = 0.0f;
+    bool decimatingStale_ = true;
 };
 
 } // namespace Lumora::DSP::Filter
