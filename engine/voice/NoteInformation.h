@@ -17,7 +17,9 @@ struct NoteInformation {
     int note = -1;
     int velocity = 0;
     float frequency = 0.0f;      // Hz, glided
-    float pitch = 0.0f;          // fractional note number: 69 + 12 log2(frequency / 440)
+    // Fractional note number of the glided frequency, 69 + 12 log2(f / 440), as the voice base
+    // works it out: a voice that modulates the frequency it hands on keeps this note's pitch.
+    float pitch = 0.0f;
     int previousState = 0;       // gate state before the last change
     int state = 0;               // 0 off, 1 note-on in this block, 2 on, 3 note-off in this block
     int pressure = 0;

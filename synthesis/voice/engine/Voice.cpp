@@ -1,7 +1,5 @@
 #include "synthesis/voice/engine/Voice.h"
 
-#include <cmath>
-
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/voice/engine/Instrument.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -12,14 +10,6 @@ namespace {
 
 // The resonator's output route: 1 sends it through the filter, any other value around it.
 constexpr unsigned kRouteThroughFilter = 1;
-
-// Fractional note number of a frequency; a silent (non-positive) frequency keeps the note's own.
-float pitchOf(float frequency, float fallback) {
-    if (!(frequency > 0.0f) || !std::isfinite(frequency)) {
-        return fallback;
-    }
-    return 69.0f + 12.0f * std::log2(frequency / 440.0f);
-}
 
 } // namespace
 
@@ -69,7 +59,7 @@ void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
         note_.note = incoming.note;
         note_.velocity = incoming.velocity;
         note_.frequency = f;
-        note_.pitch = pitchOf(f, static_cast<float>(incoming.note));
+        note_.pitch = incoming.pitch;
         note_.frequencyProvider = &pitch_;
         if (routeReads_.due(&params, sampleRate)) {
             throughFilter_ = Module::choice(params.resonator.outputRoute) == kRouteThroughFilter;
