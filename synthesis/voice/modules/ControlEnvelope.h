@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/parameter/ParameterReads.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/envelope/ADSR.h"
+#include "synthesis/voice/modules/ModuleCommon.h"
 
 namespace Lumora::Corvane::Module {
 
@@ -17,6 +19,14 @@ public:
 
     DSP::ENV::ADSR& adsr() { return envelope_; }
     const DSP::ENV::ADSR& adsr() const { return envelope_; }
+
+    // An attack-decay group's times (setAttackDecay), taken again only where a parameter value was
+    // stored since they were last taken: the same values would set the same points.
+    void takeAttackDecay(const ParameterBlocks::AttackDecay& times)
+    {
+        if (timesReads_.due(&times, 0.0f))
+            setAttackDecay(envelope_, times);
+    }
 
     // A block of whole control spans: any frames still owed first, then the block in spans.
     void runBlock(unsigned frames, float sampleRate);
@@ -37,6 +47,7 @@ private:
     DSP::ENV::ADSR envelope_;
     unsigned owed_ = 0;
     float sampleRate_ = 0.0f;
+    ParameterReads timesReads_;
 };
 
 } // namespace Lumora::Corvane::Module

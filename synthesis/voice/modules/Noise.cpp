@@ -151,7 +151,7 @@ const float* Noise::advanceEnvelope(unsigned frames, float sampleRate, const Par
 {
     envelope_.catchUp();
     if (span != Span::Continues)
-        setAttackDecay(envelope_.adsr(), params.env);
+        envelope_.takeAttackDecay(params.env);
     float* env = levels ? grow(envelopeBuffer_, frames) : nullptr;
     envelope_.render(env, frames, sampleRate);
     return env;

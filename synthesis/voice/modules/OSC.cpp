@@ -150,7 +150,7 @@ const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInfo
 
     steady_ = false;
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note, [&] { setAttackDecay(envelope_.adsr(), params.env); },
+        envelope_, span, frames, sampleRate, lfo, note, [&] { envelope_.takeAttackDecay(params.env); },
         [&] { readSettings(params, engineVersion, quality, sampleRate); },
         [&](float env, float lfoLevel, float frequency) { hold(env, lfoLevel, frequency); });
     if (span == Span::Whole) {

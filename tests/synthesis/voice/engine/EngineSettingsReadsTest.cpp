@@ -26,9 +26,11 @@ struct Step {
 };
 
 // The voice settings a span reads where it opens: the pitch's depths and envelope, the resonator's
-// route, the amplifier's envelope, velocity and level, and a few the other modules read.
-constexpr int kWalked[] = {PitchDrift, 10102, 10103, 10104, 10107, ResonatorRoute, AmpLevel, 10601,
-                           AmpAttack,  10603, 10604, AmpRelease, FilterFreq, NoiseLevel, OscLevel};
+// route, the amplifier's envelope, velocity and level, the oscillator's and the noise's envelope
+// times, and a few the other modules read.
+constexpr int kWalked[] = {PitchDrift, 10102,      10103,      10104,   10107, ResonatorRoute, AmpLevel,
+                           10601,      AmpAttack,  10603,      10604,   AmpRelease, FilterFreq, NoiseLevel,
+                           OscLevel,   10208,      OscEnvDecay, 10301,  10302};
 
 // Block lengths 1..300 (odd ones among them), notes with their velocities, releases, and stores of
 // walked settings between blocks, a few of them not a number.
@@ -102,7 +104,7 @@ long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
 } // namespace
 
 TEST(EngineSettingsReads, KeptSettingsRenderWhatSettingsReadEveryBlockRender) {
-    for (unsigned seed : {3u, 17u, 29u}) {
+    for (unsigned seed : {3u, 17u, 31u}) {
         const std::vector<Step> script = walk(seed, 420);
         const Stereo kept = render(script, false);
         const Stereo read = render(script, true);

@@ -3,6 +3,10 @@
 // the times that were set for the frames gone by; a gate change catches up first.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "ModuleFixture.h"
 #include "synthesis/voice/modules/ControlEnvelope.h"
 
 namespace {
@@ -57,6 +61,31 @@ TEST(ModuleControlEnvelope, AGateChangeMeetsTheEnvelopeWhereTheElapsedTimePutsIt
     shared.owe(64);
     EXPECT_EQ(shared.openSpan(kRate), whole.adsr().currentLevel());
     EXPECT_GT(shared.openSpan(kRate), 0.0f);
+}
+
+TEST(ModuleControlEnvelope, AttackDecayTimesFollowEveryStoredValue)
+{
+    // Taken again only after a store, the times stand as an envelope given them at every span
+    // has them, a held decay (1) and values outside [0, 1] among them.
+    ModuleTest::Table t;
+    auto& times = t.params.osc.env;
+    ControlEnvelope taken(true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float stores[][2] = {{0.2f, 0.5f}, {0.2f, 0.5f}, {0.0f, 1.0f}, {0.7f, 1.0f},
+                               {0.7f, 0.3f}, {nan, 2.0f},  {0.1f, -1.0f}, {0.1f, 0.9f}};
+    for (const auto& [attack, decay] : stores) {
+        ModuleTest::set(times.attack, attack);
+        ModuleTest::set(times.decay, decay);
+        Lumora::DSP::ENV::ADSR given;
+        Lumora::Corvane::Module::setAttackDecay(given, times);
+        for (int span = 0; span < 2; ++span) {
+            taken.takeAttackDecay(times);
+            for (unsigned k = 0; k < given.pointCount(); ++k) {
+                EXPECT_EQ(taken.adsr().point(k).seconds, given.point(k).seconds) << attack << " " << decay;
+                EXPECT_EQ(taken.adsr().point(k).level, given.point(k).level) << attack << " " << decay;
+            }
+        }
+    }
 }
 
 } // namespace
