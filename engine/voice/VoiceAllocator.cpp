@@ -31,7 +31,7 @@ VoiceAllocator::VoiceAllocator(const iSynthAudioEngine* engine, const iVoiceFact
         pool->reserve(voiceCount_);
     }
     rendered_.reserve(voiceCount_);
-    summed_.reserve(voiceCount_);
+    summed_.resize(voiceCount_);
 }
 
 VoiceAllocator::~VoiceAllocator() = default;
@@ -168,14 +168,16 @@ void VoiceAllocator::sumRenderedVoices(unsigned frames) {
 
 // The voices are added one after another in the order they rendered, ((v0 + v1) + v2) + ...
 void VoiceAllocator::sumChannel(unsigned c, float* sum, unsigned frames) {
-    summed_.clear();
+    // A voice renders at most once a block, so summed_ (one place per voice) has room for every
+    // channel, written without a growth check per voice.
+    const float** channel = summed_.data();
     for (iVoice* voice : rendered_) {
         // Every rendered voice's channels hold the block: its process or fade made room.
         if (c < voice->numOfOutputs()) {
-            summed_.push_back(voice->output(c));
+            *channel++ = voice->output(c);
         }
     }
-    sumInOrder(summed_.data(), summed_.size(), sum, frames);
+    sumInOrder(summed_.data(), static_cast<std::size_t>(channel - summed_.data()), sum, frames);
 }
 
 void VoiceAllocator::freeVoice(iVoice* voice) {
