@@ -32,10 +32,8 @@ float ControlEnvelope::openSpan(float sampleRate)
 
 // The owed frames run with the times in force while they went by: the next span's times are set
 // only after this.
-void ControlEnvelope::catchUp()
+void ControlEnvelope::runOwed()
 {
-    if (owed_ == 0)
-        return;
     envelope_.skip(owed_, sampleRate_);
     owed_ = 0;
 }

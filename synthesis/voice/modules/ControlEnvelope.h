@@ -34,8 +34,13 @@ public:
     float openSpan(float sampleRate);
     // A short block goes by; the envelope owes its frames.
     void owe(unsigned frames) { owed_ += frames; }
-    // Runs any frames still owed, with the times set for them.
-    void catchUp();
+    // Runs any frames still owed, with the times set for them. Inline: most envelopes owe nothing
+    // by the time a module asks again.
+    void catchUp()
+    {
+        if (owed_ != 0)
+            runOwed();
+    }
     // A block rendered sample by sample (out may be null), after any frames still owed.
     void render(float* out, unsigned frames, float sampleRate);
 
@@ -44,6 +49,8 @@ public:
     void kill();
 
 private:
+    void runOwed();
+
     DSP::ENV::ADSR envelope_;
     unsigned owed_ = 0;
     float sampleRate_ = 0.0f;
