@@ -94,13 +94,18 @@ void applyGlidingGain(Glide& gain, DSP::Amplifier& amplifier, float* out, unsign
     });
 }
 
-// Scales out in place by scale times the square of a gliding level.
+// Scales out in place by scale times the square of a gliding level. A level standing still, the
+// usual block, is one gain stage's block, which goes inline where it is asked.
 template <class Glide>
 void applyGlidingLevel(Glide& level, DSP::Amplifier& amplifier, float* out, unsigned frames, float scale = 1.0f)
 {
-    forEachGlideValue(level, frames, [&](unsigned at, unsigned length, float value) {
+    const auto apply = [&](unsigned at, unsigned length, float value) {
         amplifier.process(out + at, out + at, length, scale * value * value);
-    });
+    };
+    if (!level.gliding())
+        apply(0u, frames, level.value());
+    else
+        forEachGlideValue(level, frames, apply);
 }
 
 // x limited to [0, 1]; NaN gives 0.
