@@ -97,7 +97,7 @@ std::pair<float, float> MultiPointEnvelope::processControlBlock(float* out, unsi
 // record anew is out of line, so that the usual call keeps no registers for it.
 void MultiPointEnvelope::recordOnlyBlock(std::pair<float, float> levels)
 {
-    if (blocks_.size() == 1) [[likely]]
+    if (oneBlock_) [[likely]]
         blocks_.front() = levels;
     else
         startRecord(levels);
@@ -107,6 +107,7 @@ void MultiPointEnvelope::startRecord(std::pair<float, float> levels)
 {
     blocks_.clear();
     blocks_.push_back(levels);
+    oneBlock_ = true;
 }
 
 // A sustain, or a run inside a segment whose slope is known, renders without the conversion's look at
@@ -197,6 +198,7 @@ void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned
     if (blockLength == 0 || blockLength >= frames) {
         blockLength_ = frames;
         blocks_.push_back(processControlBlock(out, frames, sampleRate));
+        oneBlock_ = true;
         return;
     }
     blockLength_ = blockLength;
@@ -204,6 +206,7 @@ void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned
         const unsigned n = std::min(blockLength, frames - offset);
         blocks_.push_back(processControlBlock(out != nullptr ? out + offset : nullptr, n, sampleRate));
     }
+    oneBlock_ = blocks_.size() == 1;
 }
 
 float MultiPointEnvelope::level() const

@@ -91,6 +91,8 @@ private:
     std::unique_ptr<Impl> impl_;
     bool squareOutput_ = true;
     std::vector<std::pair<float, float>> blocks_;
+    // Whether blocks_ holds exactly one record, the usual call's, which the next such call overwrites.
+    bool oneBlock_ = false;
     std::uint32_t totalFrames_ = 0;
     std::uint32_t blockLength_ = 0;
     // Whether a point changed since the times were last converted, and the rate they were at.
