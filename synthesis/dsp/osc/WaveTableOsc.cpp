@@ -231,7 +231,8 @@ template <bool kModulated>
 
 // K reads of readPairsBody, read k: count samples of table[k] at positions start[k] + increment[k] * i
 // (+ pm[k][i]), scaled by gains[k] (see applyGains), into out[k]. The starts and increments lie in
-// vectors of four, so that their checks go lane by lane (lanes from K on are 0).
+// vectors of four, so that their checks go lane by lane (lanes from K on are placeholders, never
+// looked at).
 template <unsigned K>
 struct PairReads {
     static_assert(K <= 4);
@@ -598,8 +599,8 @@ void WaveTableOsc::advanceAndReadTogether(WaveTableOsc* const (&oscs)[K], float*
     advanceAndRead<kModulated, kGains, K>(oscs, outs, pms, gains, n);
 }
 
-// The plain waves, the modulators at their depths, then the carriers modulated by them, as
-// StagedReads::render would ask for them (the same order).
+// The plain waves, the modulators at their depths, then the carriers modulated by them: the reads
+// StagedReads::readApart asks for, in its order.
 template <unsigned K>
 void WaveTableOsc::readStagedTogether(const StagedReads<K>& plan, unsigned n)
 {

@@ -130,11 +130,11 @@ private:
                                                                float* const (&outs)[K],
                                                                const float* const (&pms)[K],
                                                                const float (&gains)[K][3], unsigned n);
+    // Its body, for readStagedTogether too.
     template <bool kModulated, int kGains, unsigned K>
-    [[gnu::target("avx2"), gnu::always_inline]] static inline void advanceAndRead(WaveTableOsc* const (&oscs)[K],
-                                                                           float* const (&outs)[K],
-                                                                           const float* const (&pms)[K],
-                                                                           const float (&gains)[K][3], unsigned n);
+    [[gnu::target("avx2"), gnu::always_inline]] static inline void
+    advanceAndRead(WaveTableOsc* const (&oscs)[K], float* const (&outs)[K], const float* const (&pms)[K],
+                   const float (&gains)[K][3], unsigned n);
     // readStaged's three reads in one call.
     template <unsigned K>
     [[gnu::target("avx2")]] static void readStagedTogether(const StagedReads<K>& plan, unsigned n);
