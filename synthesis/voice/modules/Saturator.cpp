@@ -11,11 +11,16 @@ namespace Lumora::Corvane::Module {
 namespace {
 constexpr float kCurve = 1.5f;
 
+// Whether a drive that stands may take its one pass: where the table's wide reads are in use
+// (which only a processor with AVX2 has).
+bool standsInOnePass()
+{
 #if defined(__x86_64__) && defined(__GNUC__)
-const bool wideStanding = Platform::Vdsp::processorHasAvx2();
+    return Platform::Vdsp::wideTableLookup();
 #else
-const bool wideStanding = false;
+    return false;
 #endif
+}
 
 // What the input is scaled by before its curve: 2 dd + 0.7 (type 0) or 3 dd + 0.7, dd = drive |drive|.
 float driveGain(float drive, unsigned type)
@@ -82,8 +87,7 @@ void Saturator::process(float* out, const float* in, unsigned n, float drive, un
     // state either) the long way.
     float gain = 0.0f, weightA = 0.0f, weightB = 0.0f;
     const unsigned groups = n & ~7u;
-    if (groups != 0 && wideStanding && Platform::Vdsp::wideTableLookup() &&
-        standsAsProducts(drive, type, gain, weightA, weightB)) {
+    if (groups != 0 && standsInOnePass() && standsAsProducts(drive, type, gain, weightA, weightB)) {
         processStanding(out, in, groups, gain, weightA, weightB);
         if (groups == n)
             return;
