@@ -33,7 +33,7 @@ void BiquadFilter::reset()
     state_[0] = state_[1] = 0.0f;
 }
 
-void BiquadFilter::process(float* out, const float* in, unsigned n)
+void BiquadFilter::processNarrow(float* out, const float* in, unsigned n)
 {
     if (n == 0)
         return;
@@ -46,12 +46,6 @@ void BiquadFilter::process(float* out, const float* in, unsigned n)
         }
         return;
     }
-#if defined(LUMORA_BIQUAD_WIDE_STEPS)
-    if (wideSteps_) {
-        processStateVariableWide<false>(out, in, n, 1.0f);
-        return;
-    }
-#endif
     processStateVariable(out, in, n);
 }
 
@@ -198,39 +192,20 @@ template <bool kScaled>
 [[gnu::target("avx2")]] void BiquadFilter::processStateVariableWide(float* out, const float* in, unsigned n,
                                                                    float gain)
 {
+    using Loop = WideThenLoop<false>;
     const __m128 gains = _mm_set1_ps(gain);
-    const WideStep& w = wide_;
-    const __m256 byState1 = _mm256_loadu_ps(w.byState1);
-    const __m256 byState2 = _mm256_loadu_ps(w.byState2);
-    const __m256 byInput0 = _mm256_loadu_ps(w.byInput[0]);
-    const __m256 byInput1 = _mm256_loadu_ps(w.byInput[1]);
-    const __m256 byInput2 = _mm256_loadu_ps(w.byInput[2]);
-    const __m256 byInput3 = _mm256_loadu_ps(w.byInput[3]);
-    const __m256i lane4 = _mm256_set1_epi32(4);
-    const __m256i lane5 = _mm256_set1_epi32(5);
-    // The state in every lane.
-    __m256 s1 = _mm256_set1_ps(state_[0]);
-    __m256 s2 = _mm256_set1_ps(state_[1]);
+    __m256 state = Loop::stateOf(*this);
     // One count for the whole steps: the loop then keeps no other index.
     const std::size_t whole = n & ~3u;
     std::size_t i = 0;
     for (; i < whole; i += 4) {
-        const float* x = in + i;
-        const __m256 byState = _mm256_add_ps(_mm256_mul_ps(byState1, s1), _mm256_mul_ps(byState2, s2));
-        const __m256 byInput = _mm256_add_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(byInput0, _mm256_broadcast_ss(x)),
-                                        _mm256_mul_ps(byInput1, _mm256_broadcast_ss(x + 1))),
-                          _mm256_mul_ps(byInput2, _mm256_broadcast_ss(x + 2))),
-            _mm256_mul_ps(byInput3, _mm256_broadcast_ss(x + 3)));
-        const __m256 step = _mm256_add_ps(byState, byInput);
+        state = Loop::wideStep(wide_, state, in + i);
         if constexpr (kScaled)
-            _mm_storeu_ps(out + i, _mm_mul_ps(_mm256_castps256_ps128(step), gains));
+            _mm_storeu_ps(out + i, _mm_mul_ps(_mm256_castps256_ps128(state), gains));
         else
-            _mm_storeu_ps(out + i, _mm256_castps256_ps128(step));
-        s1 = _mm256_permutevar8x32_ps(step, lane4);
-        s2 = _mm256_permutevar8x32_ps(step, lane5);
+            _mm_storeu_ps(out + i, _mm256_castps256_ps128(state));
     }
-    finishWide<kScaled>(out, in, i, n, _mm256_cvtss_f32(s1), _mm256_cvtss_f32(s2), gain);
+    finishWide<kScaled>(out, in, i, n, Loop::state1(state), Loop::state2(state), gain);
 }
 
 template <bool kScaled>
@@ -248,7 +223,8 @@ template <bool kScaled>
     return cleared;
 }
 
-// The scaled step is called from processScaled() in the header.
+// Both steps are called from the header: process() and processScaled().
+template void BiquadFilter::processStateVariableWide<false>(float* out, const float* in, unsigned n, float gain);
 template void BiquadFilter::processStateVariableWide<true>(float* out, const float* in, unsigned n, float gain);
 #endif
 

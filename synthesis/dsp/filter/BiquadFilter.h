@@ -24,8 +24,18 @@ public:
 
     // Clears both histories, keeps the coefficients.
     void reset() override;
-    // y[i] = b0 x[i] + b1 x[i-1] + b2 x[i-2] - a1 y[i-1] - a2 y[i-2]; out may be in.
-    void process(float* out, const float* in, unsigned n) override;
+    // y[i] = b0 x[i] + b1 x[i-1] + b2 x[i-2] - a1 y[i-1] - a2 y[i-2]; out may be in. Inline, as
+    // processScaled: a voice's noise and the instrument call it every block.
+    void process(float* out, const float* in, unsigned n) override
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (n != 0 && mode_ != Mode::Direct && wideSteps_) {
+            processStateVariableWide<false>(out, in, n, 1.0f);
+            return;
+        }
+#endif
+        processNarrow(out, in, n);
+    }
     // process() followed by next.process(out, out, n), the same samples, in one pass where it can.
     // Inline, as processScaled: a voice's filter calls them every block, and the call into the
     // choice of pass cost a short block more than the choice.
@@ -163,6 +173,8 @@ private:
     }
     void rememberDesign(float frequency, float q);
     void updateStateSpace();
+    // process() where the AVX2 steps are not taken: free coefficients, or a design one step at a time.
+    void processNarrow(float* out, const float* in, unsigned n);
     void processStateVariable(float* out, const float* in, unsigned n);
 #if defined(__x86_64__) && defined(__GNUC__)
     // processStateVariable() through AVX2; kScaled: each output times gain before it is stored.
