@@ -275,7 +275,9 @@ template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
     __m256 step[K];
     __m256 gains[K][3];
     bool inside = true;
-    if constexpr (!kAdding && !kModulated)
+    if constexpr (!kAdding && !kModulated && K == 1)
+        inside = positionsInside<false>(nullptr, count, r.start[0], r.increment[0]);
+    else if constexpr (!kAdding && !kModulated)
         inside = plainPositionsInside(r, count);
     for (unsigned k = 0; k < K; ++k) {
         out[k] = r.out[k];
@@ -339,13 +341,28 @@ template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
     }
 }
 
+// The reads of one table alone: its lanes of the starts and increments beyond the first are never
+// looked at (see readPairsBody), and so left unset.
+[[gnu::target("avx2"), gnu::always_inline]] inline PairReads<1> oneRead(float* out, const float* table,
+                                                                        const float* pm, float start,
+                                                                        float increment, const float* gains)
+{
+    PairReads<1> read;
+    read.out[0] = out;
+    read.table[0] = table;
+    read.pm[0] = pm;
+    read.gains[0] = gains;
+    read.start[0] = start;
+    read.increment[0] = increment;
+    return read;
+}
+
 // One read alone, its arguments in registers.
 template <bool kModulated, int kGains>
 [[gnu::target("avx2")]] void readPairsInRegisters(float* out, const float* table, const float* pm, unsigned count,
                                                   float start, float increment, const float* gains)
 {
-    const PairReads<1> read = {{out}, {table}, {pm}, {gains}, {start}, {increment}};
-    readPairsBody<kModulated, kGains, 1>(read, count);
+    readPairsBody<kModulated, kGains, 1>(oneRead(out, table, pm, start, increment, gains), count);
 }
 
 // One unmodulated read added to out (see readPairsBody); with a position outside +-1e9 the read goes
@@ -359,8 +376,7 @@ template <int kGains>
         Platform::Vdsp::add(out, scratch, out, count);
         return;
     }
-    const PairReads<1> read = {{out}, {table}, {nullptr}, {gains}, {start}, {increment}};
-    readPairsBody<false, kGains, 1, true>(read, count);
+    readPairsBody<false, kGains, 1, true>(oneRead(out, table, nullptr, start, increment, gains), count);
 }
 #endif
 
