@@ -29,6 +29,9 @@ public:
             buffers[v].reserve(maxFrames, layout);
             reserveFrames(voices[v], maxFrames, layout);
         }
+        // The staged reads point into the buffers just moved: the next block walks the layers.
+        togetherFrames_ = 0;
+        staged_ = false;
     }
 
     void process(float* out, unsigned n, float sampleRate) override

@@ -535,6 +535,37 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
     WaveTableOsc::allowWideReads(true);
 }
 
+TEST(DetunedOsc, UnchangedBlocksAfterTheBuffersMovedSoundAsWithoutTheMove)
+{
+    // Unchanged blocks after copies read together make the reads the first of them staged, into the
+    // buffers it staged them for; render resources allocated again move those buffers.
+    VoiceOsc<SawOsc> moved;
+    VoiceOsc<SawOsc> kept;
+    for (VoiceOsc<SawOsc>* group : {&moved, &kept}) {
+        group->reserve(64);
+        group->shapingValues[0] = 0.4f;
+        for (auto& v : group->voices) {
+            v.mix = 0.5f;
+            v.fm.inner.index = 0.548f;
+            v.fm.mode = Lumora::OVERSAMPLE_4X;
+        }
+        group->setFrequency(330.0f);
+    }
+    std::vector<float> a(64), b(64);
+    for (int block = 0; block < 8; ++block) {
+        if (block == 4)
+            moved.reserve(4096);
+        for (VoiceOsc<SawOsc>* group : {&moved, &kept}) {
+            float* out = group == &moved ? a.data() : b.data();
+            if (block == 0)
+                group->process(out, 64, 48000.0f);
+            else
+                group->processUnchanged(out, 64, 48000.0f);
+        }
+        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "block " << block;
+    }
+}
+
 TEST(VoiceOscillators, EveryQualityPlaysTheNoteAndNoSettingGivesNaN)
 {
     Lumora::DSP::ScopedFlushDenormals guard;
