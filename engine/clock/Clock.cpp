@@ -105,6 +105,7 @@ void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition
     updateCounter(beatCounter_, beatPosition, silent);
     countGrids(q, silent);
     countedSilent_ = silent;
+    ++steps_;
 }
 
 // The grids' positions are q times 1, 1.5, 2, 3, 4 and 8. Scaling by a power of two is exact, so

@@ -149,6 +149,9 @@ public:
     // Whether the last pre step found every grid's count where the step before left it: no grid
     // point was reached, none triggered.
     bool gridsStood() const { return gridsStood_; }
+    // How many pre steps this clock has taken: a view that took the counts of step n keeps them at
+    // step n + 1 if gridsStood(), not after a step it missed.
+    std::uint64_t steps() const { return steps_; }
     // The fractions of this clock's grids, for grids that hold its counts already.
     void takeCountedFractions(Counter (&grids)[kGridCount]) const;
 
@@ -207,6 +210,7 @@ private:
     // The position (in quarter notes) whose grid fractions are not worked out yet; NaN when none is.
     mutable double fractionsLeftAt_ = std::numeric_limits<double>::quiet_NaN();
     bool gridsStood_ = false;
+    std::uint64_t steps_ = 0;
     // Where the last pre step counted the grids (NaN where any held still) and its silence.
     double countedAt_ = std::numeric_limits<double>::quiet_NaN();
     bool countedSilent_ = false;

@@ -31,12 +31,15 @@ void GrooveClockAdapter::process(Clock const* clock, double swing, double shift)
     double const q = quaterNotePosition();
     bool const silent = isSilentJump(clock->isRewinded(), warpedBeatPosition_);
     // Without swing or shift the position is the clock's, whose grids are counted already; where
-    // they stood and this clock took them the step before, its own stand as well.
+    // they stood and this clock took them at the step before, its own stand as well.
+    const bool tookLastStep = tookGridsOf_ == clock && tookAtStep_ + 1 == clock->steps();
     if (!clock->countedGridsAt(q, silent)) {
         fractionsLeft_ = false;
         tookGridsOf_ = nullptr;
         updateGrids(grids_, q, silent);
-    } else if (tookGridsOf_ == clock && clock->gridsStood()) {
+        return;
+    }
+    if (tookLastStep && clock->gridsStood()) {
         for (Counter& counter : grids_) {
             counter.triggered = false;
         }
@@ -46,6 +49,7 @@ void GrooveClockAdapter::process(Clock const* clock, double swing, double shift)
         tookGridsOf_ = clock;
         clock->takeCountedGrids(grids_, silent);
     }
+    tookAtStep_ = clock->steps();
 }
 
 double GrooveClockAdapter::beatPosition_bar() const {

@@ -78,6 +78,8 @@ private:
     // The clock whose counts the last step took (null: it counted its own), and whether the fractions
     // are that clock's, not taken yet.
     Clock const* tookGridsOf_ = nullptr;
+    // That clock's step (Clock::steps) at which this clock last stepped with its counts.
+    std::uint64_t tookAtStep_ = 0;
     mutable bool fractionsLeft_ = false;
 };
 

@@ -81,6 +81,41 @@ TEST(GrooveClock, GridsTakenFromTheClockReadAsCountedAnew) {
 // that step or steps later. A seeded walk of short and long internal blocks (tempo changes and
 // restarts among them) and host positions (forward in small steps, back, across zero, not a number),
 // swing and shift switched on and off; reads at random steps.
+TEST(GrooveClock, GridsReadAsCountedAnewWhenStepsOfTheClockWereMissed) {
+    // A groove clock taken through some of its clock's steps only: the counts it kept from a step
+    // it took may have moved at one it missed, though the clock's grids stood at the last.
+    Clock clock;
+    GrooveClockAdapter groove;
+    Clock::Counter counted[Clock::kGridCount]{};
+    unsigned seed = 5;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    int missed = 0;
+    for (int k = 0; k < 20000; ++k) {
+        clock.internalSync_pre(k44, 97.0, false);
+        if (next(3) == 0) {
+            ++missed;
+        } else {
+            groove.process(&clock, 0.0, 0.0);
+            Clock::updateGrids(counted, groove.quaterNotePosition(),
+                               Clock::isSilentJump(clock.isRewinded(), groove.beatPosition()));
+            const Clock::Counter* grooves[] = {&groove.beat4Counter(),  &groove.beat6Counter(),
+                                               &groove.beat8Counter(),  &groove.beat12Counter(),
+                                               &groove.beat16Counter(), &groove.beat32Counter()};
+            for (int i = 0; i < Clock::kGridCount; ++i) {
+                ASSERT_EQ(grooves[i]->count, counted[i].count) << "step " << k << " grid " << i;
+                ASSERT_EQ(grooves[i]->triggered, counted[i].triggered) << "step " << k << " grid " << i;
+                ASSERT_EQ(0, std::memcmp(&grooves[i]->fraction, &counted[i].fraction, sizeof(double)))
+                    << "step " << k << " grid " << i;
+            }
+        }
+        clock.internalSync_post(1 + next(700), 48000.0f);
+    }
+    EXPECT_GT(missed, 1000);
+}
+
 TEST(GrooveClock, GridsThatStandReadAsCountedAnew) {
     Clock clock;
     GrooveClockAdapter groove;
