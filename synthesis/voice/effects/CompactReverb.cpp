@@ -125,7 +125,7 @@ void CompactReverb::rest(float* outL, float* outR, const float* inL, const float
 // The glide aimed at 0 again, as moveSend(0) aims it, moves nothing more, nor the gain stage.
 bool CompactReverb::holdRest()
 {
-    if (!(sendGain_.target() == 0.0f) || sendGain_.gliding() || !(!send_.unset() && standsAt(send_.lastGain(), sendGain_.value())))
+    if (send_.unset() || !sendRestsOnZero(sendGain_, send_.lastGain()))
         return false;
     sendGain_.setTarget(0.0f, glideFrames_);
     settled_ = false;

@@ -7,6 +7,7 @@
 
 #include "engine/parameter/ParameterReads.h"
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/common/SettingsKey.h"
 
 // Small pieces the effect modules share.
@@ -93,6 +94,13 @@ inline bool standsAt(float last, float gain)
     std::memcpy(&a, &last, sizeof a);
     std::memcpy(&b, &gain, sizeof b);
     return a == b && std::isfinite(gain);
+}
+
+// Whether a send at rest holds there: its glide ended on 0, and its gain stage, whose last block
+// ended on `last`, stands on that value. Aimed at 0 again, as a rest aims it, the glide moves nothing.
+inline bool sendRestsOnZero(const DSP::LinearGlide& glide, float last)
+{
+    return glide.target() == 0.0f && !glide.gliding() && standsAt(last, glide.value());
 }
 
 // An effect LFO's wavelength for a rate setting r: 10 (1 - r)^3 + shortest seconds, from slow

@@ -110,7 +110,7 @@ void StereoReverb::rest(float* outL, float* outR, const float* inL, const float*
 // The glide aimed at 0 again, as moveSend(0) aims it, moves nothing more, nor the gain stage.
 bool StereoReverb::holdRest()
 {
-    if (!(sendGain_.target() == 0.0f) || sendGain_.gliding() || !(standsAt(send_.lastGain(), sendGain_.value())))
+    if (!sendRestsOnZero(sendGain_, send_.lastGain()))
         return false;
     sendGain_.setTarget(0.0f, glideFrames_);
     settled_ = false;
