@@ -538,11 +538,14 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
 TEST(DetunedOsc, UnchangedBlocksAfterTheBuffersMovedSoundAsWithoutTheMove)
 {
     // Unchanged blocks after copies read together make the reads the first of them staged, into the
-    // buffers it staged them for; render resources allocated again move those buffers.
+    // buffers it staged them for; render resources allocated again move those buffers. A seeded walk
+    // of block lengths (mostly whole vectors, which the staged reads take), allocations of every size
+    // between blocks, and changed blocks now and then.
+    std::mt19937 rng(45);
     VoiceOsc<SawOsc> moved;
     VoiceOsc<SawOsc> kept;
     for (VoiceOsc<SawOsc>* group : {&moved, &kept}) {
-        group->reserve(64);
+        group->reserve(300);
         group->shapingValues[0] = 0.4f;
         for (auto& v : group->voices) {
             v.mix = 0.5f;
@@ -551,19 +554,25 @@ TEST(DetunedOsc, UnchangedBlocksAfterTheBuffersMovedSoundAsWithoutTheMove)
         }
         group->setFrequency(330.0f);
     }
-    std::vector<float> a(64), b(64);
-    for (int block = 0; block < 8; ++block) {
-        if (block == 4)
-            moved.reserve(4096);
+    std::vector<float> a(300), b(300);
+    unsigned reserved = 0;
+    for (int block = 0; block < 600; ++block) {
+        if (rng() % 5 == 0) {
+            moved.reserve(300 + rng() % 4000);
+            ++reserved;
+        }
+        const unsigned n = rng() % 6 != 0 ? 8 * (1 + rng() % 37) : 1 + rng() % 300;
+        const bool changed = block == 0 || rng() % 10 == 0;
         for (VoiceOsc<SawOsc>* group : {&moved, &kept}) {
             float* out = group == &moved ? a.data() : b.data();
-            if (block == 0)
-                group->process(out, 64, 48000.0f);
+            if (changed)
+                group->process(out, n, 48000.0f);
             else
-                group->processUnchanged(out, 64, 48000.0f);
+                group->processUnchanged(out, n, 48000.0f);
         }
-        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "block " << block;
+        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * sizeof(float))) << "block " << block << " of " << n;
     }
+    EXPECT_GT(reserved, 50u);
 }
 
 TEST(VoiceOscillators, EveryQualityPlaysTheNoteAndNoSettingGivesNaN)
