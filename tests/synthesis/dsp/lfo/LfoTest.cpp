@@ -19,6 +19,17 @@ using Lumora::DSP::LFO;
 
 namespace {
 
+// The first sample of a block read alone first, the rest of the block after it, as the voices read a
+// shared LFO where a span opens and a later reader reads on.
+template <class Add>
+void readFirstSampleThenRest(const LFO& lfo, unsigned n, Add add)
+{
+    add(lfo.level(0));
+    add(lfo.level());
+    add(lfo.level(n - 1));
+    add(lfo.slope().second);
+}
+
 constexpr float kRate = 48000.0f;
 
 // Renders whole blocks with running sample times, as an engine does.
@@ -320,11 +331,8 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
                     read.push_back(lfo.slope().first);
                     read.push_back(lfo.slope().second);
                     break;
-                case 3: // the first sample alone first, the rest of the block after it
-                    read.push_back(lfo.level(0));
-                    read.push_back(lfo.level());
-                    read.push_back(lfo.level(n - 1));
-                    read.push_back(lfo.slope().second);
+                case 3:
+                    readFirstSampleThenRest(lfo, n, [&](float level) { read.push_back(level); });
                     break;
                 default:
                     break; // never read
@@ -426,11 +434,8 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
                     lfo.restart();
                     r.add(lfo.slope().second);
                     break;
-                case 5: // the first sample alone first, the rest of the block after it
-                    r.add(lfo.level(0));
-                    r.add(lfo.level());
-                    r.add(lfo.level(n - 1));
-                    r.add(lfo.slope().second);
+                case 5:
+                    readFirstSampleThenRest(lfo, n, [&](float level) { r.add(level); });
                     break;
                 default:
                     break; // never read
