@@ -442,6 +442,12 @@ template <bool kModulated, bool kInterpolate, int kGains>
 
 bool wideReads = Platform::Vdsp::processorHasAvx2();
 
+// Whether a block of n is read by whole vectors of wide reads, which the reads in registers need.
+inline bool byWholeWideVectors(unsigned n)
+{
+    return wideReads && n != 0 && n % 8 == 0;
+}
+
 template <bool kModulated, bool kInterpolate, int kGains = 0>
 void readTable(float* out, const float* table, bool guarded, const float* pm, unsigned count, float start,
                float increment, const float* gains = nullptr)
@@ -648,7 +654,7 @@ bool WaveTableOsc::readTogether(WaveTableOsc* const (&oscs)[K], float* const (&o
                                 const float (&gains)[K][3], bool known)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (!wideReads || n == 0 || n % 8 != 0)
+    if (!byWholeWideVectors(n))
         return false;
     if (!known)
         for (WaveTableOsc* osc : oscs)
@@ -665,7 +671,7 @@ template <unsigned K>
 bool WaveTableOsc::readStaged(const StagedReads<K>& plan, unsigned n)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (!wideReads || n == 0 || n % 8 != 0)
+    if (!byWholeWideVectors(n))
         return false;
     readStagedTogether(plan, n);
     return true;
@@ -749,7 +755,7 @@ void WaveTableOsc::processScaledAdding(float* out, float* scratch, unsigned n, f
                                        float second)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (wideReads && n != 0 && n % 8 == 0 && readsPlainInRegisters(sampleRate)) {
+    if (byWholeWideVectors(n) && readsPlainInRegisters(sampleRate)) {
         const float gains[3] = {first, second, 1.0f};
         const float start = advancePlain(n);
         return addPairsInRegisters<2>(out, scratch, plain_.table, n, start, plain_.increment, gains);
