@@ -29,9 +29,8 @@ public:
             buffers[v].reserve(maxFrames, layout);
             reserveFrames(voices[v], maxFrames, layout);
         }
-        // The staged reads point into the buffers just moved: the next block walks the layers.
-        togetherFrames_ = 0;
-        staged_ = false;
+        // The staged reads point into the buffers just moved.
+        forgetTogether();
     }
 
     void process(float* out, unsigned n, float sampleRate) override
@@ -70,7 +69,7 @@ public:
         for (auto& v : voices)
             v.restart(phase);
         sides_.snapNext();
-        steadyRate_ = NAN;
+        forgetTogether();
     }
     float frequency() const override { return voices[0].frequency(); }
     void setFrequency(float f) override
@@ -85,21 +84,21 @@ public:
         voices[0].setFrequency(f);
         voices[1].setFrequency(upFactor_ * f);
         voices[2].setFrequency(downFactor_ * f);
-        steadyRate_ = NAN;
+        forgetTogether();
     }
     float syncFrequency() const override { return voices[0].syncFrequency(); }
     void setSyncFrequency(float s) override
     {
         for (auto& v : voices)
             v.setSyncFrequency(s);
-        steadyRate_ = NAN;
+        forgetTogether();
     }
     float shiftPhase() const override { return voices[0].shiftPhase(); }
     void setShiftPhase(float p) override
     {
         for (auto& v : voices)
             v.setShiftPhase(p);
-        steadyRate_ = NAN;
+        forgetTogether();
     }
 
     T voices[3];
@@ -117,12 +116,20 @@ private:
         return frames < 1.0e6f ? static_cast<unsigned>(frames + 0.5f) : 1000000u;
     }
 
+    // What unchanged blocks skip looking at again (their voices rendered together, the reads staged)
+    // is looked at by the next block: a setting or the buffers have moved.
+    void forgetTogether()
+    {
+        steadyRate_ = NAN;
+        togetherFrames_ = 0;
+        staged_ = false;
+    }
+
     // A block at the fade's target as set; unchanged: see processUnchanged.
     void renderAtTarget(float* out, unsigned n, float sampleRate, bool unchanged)
     {
         if (T* sole = unchangedSole()) {
-            steadyRate_ = NAN;
-            togetherFrames_ = 0;
+            forgetTogether();
             sole->process(out, n, sampleRate);
             return;
         }

@@ -41,6 +41,20 @@ std::vector<float> render(Osc& osc, double sampleRate, std::size_t n, unsigned b
     return out;
 }
 
+// A group set as the heavy sound sets it (a 4x oversampled FM path crossfaded with the plain wave,
+// detuned), whose copies read together, room reserved for blocks of maxFrames.
+void setHeavy(VoiceOsc<SawOsc>& group, unsigned maxFrames)
+{
+    group.reserve(maxFrames);
+    group.shapingValues[0] = 0.4f;
+    for (auto& v : group.voices) {
+        v.mix = 0.5f;
+        v.fm.inner.index = 0.548f;
+        v.fm.mode = Lumora::OVERSAMPLE_4X;
+    }
+    group.setFrequency(330.0f);
+}
+
 // The largest jump between neighbouring samples.
 double largestStep(const std::vector<float>& x)
 {
@@ -544,16 +558,8 @@ TEST(DetunedOsc, UnchangedBlocksAfterTheBuffersMovedSoundAsWithoutTheMove)
     std::mt19937 rng(45);
     VoiceOsc<SawOsc> moved;
     VoiceOsc<SawOsc> kept;
-    for (VoiceOsc<SawOsc>* group : {&moved, &kept}) {
-        group->reserve(300);
-        group->shapingValues[0] = 0.4f;
-        for (auto& v : group->voices) {
-            v.mix = 0.5f;
-            v.fm.inner.index = 0.548f;
-            v.fm.mode = Lumora::OVERSAMPLE_4X;
-        }
-        group->setFrequency(330.0f);
-    }
+    for (VoiceOsc<SawOsc>* group : {&moved, &kept})
+        setHeavy(*group, 300);
     std::vector<float> a(300), b(300);
     unsigned reserved = 0;
     for (int block = 0; block < 600; ++block) {
@@ -573,6 +579,47 @@ TEST(DetunedOsc, UnchangedBlocksAfterTheBuffersMovedSoundAsWithoutTheMove)
         ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * sizeof(float))) << "block " << block << " of " << n;
     }
     EXPECT_GT(reserved, 50u);
+}
+
+TEST(DetunedOsc, UnchangedBlocksAfterASetterSoundAsBlocksThatLookAgain)
+{
+    // A setter called between blocks drops what unchanged blocks keep from the last one (the
+    // copies read together, their reads staged): one block after it sounds as process() makes it.
+    struct Setter {
+        const char* name;
+        void (*set)(VoiceOsc<SawOsc>&);
+    };
+    const Setter setters[] = {
+        {"frequency", [](VoiceOsc<SawOsc>& g) { g.setFrequency(523.25f); }},
+        {"hard sync", [](VoiceOsc<SawOsc>& g) { g.setSyncFrequency(100.0f); }},
+        {"sync at the frequency", [](VoiceOsc<SawOsc>& g) { g.setSyncFrequency(330.0f); }},
+        {"phase shift", [](VoiceOsc<SawOsc>& g) { g.setShiftPhase(0.25f); }},
+        {"restart", [](VoiceOsc<SawOsc>& g) { g.restart(0.5f); }},
+    };
+    for (const Setter& setter : setters)
+        for (unsigned n : {8u, 64u, 256u}) {
+            VoiceOsc<SawOsc> unchanged;
+            VoiceOsc<SawOsc> looked;
+            std::vector<float> a(n), b(n);
+            for (VoiceOsc<SawOsc>* group : {&unchanged, &looked}) {
+                setHeavy(*group, n);
+                // Past the outer voices' fade-in, the reads together and staged.
+                for (unsigned done = 0; done < 1024; done += n)
+                    group->process(a.data(), n, 48000.0f);
+                group->processUnchanged(a.data(), n, 48000.0f);
+                group->processUnchanged(a.data(), n, 48000.0f);
+                setter.set(*group);
+            }
+            for (int block = 0; block < 4; ++block) {
+                unchanged.processUnchanged(a.data(), n, 48000.0f);
+                if (block == 0)
+                    looked.process(b.data(), n, 48000.0f);
+                else
+                    looked.processUnchanged(b.data(), n, 48000.0f);
+                ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * sizeof(float)))
+                    << setter.name << ", blocks of " << n << ", block " << block;
+            }
+        }
 }
 
 TEST(VoiceOscillators, EveryQualityPlaysTheNoteAndNoSettingGivesNaN)
