@@ -57,6 +57,56 @@ void addNarrow(const float* a, const float* b, float* dst, size_t n)
         dst[i] = a[i] + b[i];
 }
 
+// The pair operations' samples from `from` on, one at a time: the tails of their wide loops, and
+// the whole block where those are not taken.
+inline void addPairsFrom(size_t from, const float* a1, const float* b1, float* dst1, const float* a2, const float* b2,
+                         float* dst2, size_t n)
+{
+    for (size_t i = from; i < n; ++i) {
+        const float first = a1[i] + b1[i];
+        const float second = a2[i] + b2[i];
+        dst1[i] = first;
+        dst2[i] = second;
+    }
+}
+
+inline void scalePairsFrom(size_t from, const float* a1, float scale1, float* dst1, const float* a2, float scale2,
+                           float* dst2, size_t n)
+{
+    for (size_t i = from; i < n; ++i) {
+        const float first = a1[i] * scale1;
+        const float second = a2[i] * scale2;
+        dst1[i] = first;
+        dst2[i] = second;
+    }
+}
+
+inline void scaleAddScaledPairsFrom(size_t from, const float* a1, float scaleA1, const float* b1, float scaleB1,
+                                    float* dst1, const float* a2, float scaleA2, const float* b2, float scaleB2,
+                                    float* dst2, size_t n)
+{
+    for (size_t i = from; i < n; ++i) {
+        const float first = a1[i] * scaleA1 + b1[i] * scaleB1;
+        const float second = a2[i] * scaleA2 + b2[i] * scaleB2;
+        dst1[i] = first;
+        dst2[i] = second;
+    }
+}
+
+// scaleAddScaledTwice's samples from `from` on, one at a time, and the largest magnitude of its
+// first sums, from `largest`.
+inline float scaleAddScaledTwiceFrom(size_t from, const float* a, const float* b, float firstA, float firstB,
+                                     float* first, float secondA, float secondB, float* second, size_t n,
+                                     float largest)
+{
+    for (size_t i = from; i < n; ++i) {
+        first[i] = a[i] * firstA + b[i] * firstB;
+        second[i] = a[i] * secondA + b[i] * secondB;
+        largest = largerMagnitude(first[i], largest);
+    }
+    return largest;
+}
+
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
 const bool wideArithmetic = processorHasAvx2();
 
@@ -90,12 +140,7 @@ bool trailsWithinEight(const float* src, const float* dst)
         _mm256_storeu_ps(dst1 + i, first);
         _mm256_storeu_ps(dst2 + i, second);
     }
-    for (; i < n; ++i) {
-        const float first = a1[i] + b1[i];
-        const float second = a2[i] + b2[i];
-        dst1[i] = first;
-        dst2[i] = second;
-    }
+    addPairsFrom(i, a1, b1, dst1, a2, b2, dst2, n);
 }
 
 // Eight products at a time, as addWide its sums: each sample the same single multiplication.
@@ -158,12 +203,7 @@ template <bool kBothScaled>
         _mm256_storeu_ps(dst1 + i, first);
         _mm256_storeu_ps(dst2 + i, second);
     }
-    for (; i < n; ++i) {
-        const float first = a1[i] * scaleA1 + b1[i] * scaleB1;
-        const float second = a2[i] * scaleA2 + b2[i] * scaleB2;
-        dst1[i] = first;
-        dst2[i] = second;
-    }
+    scaleAddScaledPairsFrom(i, a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
 }
 
 [[gnu::target("avx2")]] void scaleWide(const float* a, float scalar, float* dst, size_t n)
@@ -189,12 +229,7 @@ template <bool kBothScaled>
         _mm256_storeu_ps(dst1 + i, first);
         _mm256_storeu_ps(dst2 + i, second);
     }
-    for (; i < n; ++i) {
-        const float first = a1[i] * scale1;
-        const float second = a2[i] * scale2;
-        dst1[i] = first;
-        dst2[i] = second;
-    }
+    scalePairsFrom(i, a1, scale1, dst1, a2, scale2, dst2, n);
 }
 
 // Both products of each sample from one read of it.
@@ -254,12 +289,7 @@ void addPairs(const float* a1, const float* b1, float* dst1, const float* a2, co
         return;
     }
 #endif
-    for (size_t i = 0; i < n; ++i) {
-        const float first = a1[i] + b1[i];
-        const float second = a2[i] + b2[i];
-        dst1[i] = first;
-        dst2[i] = second;
-    }
+    addPairsFrom(0, a1, b1, dst1, a2, b2, dst2, n);
 }
 
 void subtract(const float* a, const float* b, float* dst, size_t n)
@@ -318,12 +348,7 @@ void scalePairs(const float* a1, float scale1, float* dst1, const float* a2, flo
         return;
     }
 #endif
-    for (size_t i = 0; i < n; ++i) {
-        const float first = a1[i] * scale1;
-        const float second = a2[i] * scale2;
-        dst1[i] = first;
-        dst2[i] = second;
-    }
+    scalePairsFrom(0, a1, scale1, dst1, a2, scale2, dst2, n);
 }
 
 void scaleApart(const float* a, float first, float second, float* dst1, float* dst2, size_t n)
@@ -392,23 +417,11 @@ void scaleAddScaledPairs(const float* a1, float scaleA1, const float* b1, float 
         return;
     }
 #endif
-    for (size_t i = 0; i < n; ++i) {
-        const float first = a1[i] * scaleA1 + b1[i] * scaleB1;
-        const float second = a2[i] * scaleA2 + b2[i] * scaleB2;
-        dst1[i] = first;
-        dst2[i] = second;
-    }
-}
-
-namespace {
-// maxMagnitude's step: a NaN never becomes the largest.
-inline float largerMagnitude(float x, float largest)
-{
-    const float m = std::fabs(x);
-    return m > largest ? m : largest;
+    scaleAddScaledPairsFrom(0, a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
 }
 
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+namespace {
 // Eight samples of each sum at a time; the largest magnitude per lane (max_ps takes its second
 // operand where the first is NaN, as largerMagnitude does), then across the lanes.
 [[gnu::target("avx2")]] float scaleAddScaledTwiceWide(const float* a, const float* b, float firstA, float firstB,
@@ -430,16 +443,10 @@ inline float largerMagnitude(float x, float largest)
         _mm256_storeu_ps(second + i, _mm256_add_ps(_mm256_mul_ps(x, sa), _mm256_mul_ps(y, sb)));
         largest = _mm256_max_ps(_mm256_and_ps(sum, magnitude), largest);
     }
-    float result = largestLane(largest);
-    for (; i < n; ++i) {
-        first[i] = a[i] * firstA + b[i] * firstB;
-        second[i] = a[i] * secondA + b[i] * secondB;
-        result = largerMagnitude(first[i], result);
-    }
-    return result;
+    return scaleAddScaledTwiceFrom(i, a, b, firstA, firstB, first, secondA, secondB, second, n, largestLane(largest));
 }
-#endif
 } // namespace
+#endif
 
 float scaleAddScaledTwice(const float* a, const float* b, float firstA, float firstB, float* first, float secondA,
                           float secondB, float* second, size_t n)
@@ -448,13 +455,7 @@ float scaleAddScaledTwice(const float* a, const float* b, float firstA, float fi
     if (wideArithmetic)
         return scaleAddScaledTwiceWide(a, b, firstA, firstB, first, secondA, secondB, second, n);
 #endif
-    float largest = 0.0f;
-    for (size_t i = 0; i < n; ++i) {
-        first[i] = a[i] * firstA + b[i] * firstB;
-        second[i] = a[i] * secondA + b[i] * secondB;
-        largest = largerMagnitude(first[i], largest);
-    }
-    return largest;
+    return scaleAddScaledTwiceFrom(0, a, b, firstA, firstB, first, secondA, secondB, second, n, 0.0f);
 }
 
 void multiplyAdd(const float* a, const float* b, const float* c, float* dst, size_t n)

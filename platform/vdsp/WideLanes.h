@@ -1,7 +1,21 @@
 #pragma once
 
 // Steps on eight float lanes through AVX2 that the vector layer's wide loops share with loops
-// elsewhere (only where the processor has AVX2, processorHasAvx2).
+// elsewhere (only where the processor has AVX2, processorHasAvx2), and the one-sample steps their
+// tails take.
+
+#include <cmath>
+
+namespace Platform::Vdsp {
+
+// maxMagnitude's step: a NaN never becomes the largest.
+inline float largerMagnitude(float x, float largest)
+{
+    const float m = std::fabs(x);
+    return m > largest ? m : largest;
+}
+
+} // namespace Platform::Vdsp
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
