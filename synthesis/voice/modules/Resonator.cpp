@@ -234,8 +234,7 @@ inline float saturateAddingOne(float* resonated, const float* dry, float* out, u
     const float y = Resonator::saturated(resonated[i]);
     resonated[i] = y;
     out[i] = y + dry[i];
-    const float m = std::fabs(y);
-    return m > largest ? m : largest;
+    return Platform::Vdsp::largerMagnitude(y, largest);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
