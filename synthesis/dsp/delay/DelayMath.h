@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "synthesis/dsp/common/SameBits.h"
+
 // Small helpers that every delay line shares: limits that also catch NaN, the loop-gain ceiling,
 // denormal tests and the two-point read between neighbouring samples.
 namespace Lumora::DSP::DelayMath {
@@ -56,15 +58,8 @@ inline bool allFinite(const float* x, std::size_t n)
     return finite != 0;
 }
 
-// Whether two floats are the same bit pattern (unlike ==, which takes -0 for 0 and never a NaN).
-inline bool sameBits(float a, float b)
-{
-    std::uint32_t x;
-    std::uint32_t y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
+// Bit-pattern equality, for the callers that name it here.
+using DSP::sameBits;
 
 // A linear glide (a struct with target, current and step) ends exactly on its target only where
 // the distance left has become a denormal: settleGlide ends it at once (a denormal target taken as

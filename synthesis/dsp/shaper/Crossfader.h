@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/SameBits.h"
 
 namespace Lumora::DSP {
 
@@ -56,15 +57,6 @@ public:
     float lastWeightB() const { return lastB_; }
 
 private:
-    // Equal bit patterns: -0 and 0 differ (a weight keeps the sign of its gain), NaN equals itself.
-    static bool sameBits(float a, float b)
-    {
-        std::uint32_t x = 0;
-        std::uint32_t y = 0;
-        std::memcpy(&x, &a, sizeof x);
-        std::memcpy(&y, &b, sizeof y);
-        return x == y;
-    }
     // What a block whose weights stand still where the last one ended makes: nothing (the last
     // block did not end on the weights worked out last), a only, b only or both, weighed.
     enum class Held : std::uint8_t { None, A, B, Both };

@@ -211,12 +211,9 @@ const float* Filter::runAtOnce(const float*, unsigned)
 
 bool Filter::keepsAtOnce(const Stages& next) const
 {
-    const auto same = [](float a, float b) {
-        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-    };
     const Stages& s = stages_;
     return atOnce_.decided && steadyStagesAllowed_ && s.valid && !stagesFade_.fading() && !drive_.gliding() &&
-           next.type == s.type && same(next.low, s.low) && same(next.drive, s.drive) &&
+           next.type == s.type && DSP::sameBits(next.low, s.low) && DSP::sameBits(next.drive, s.drive) &&
            next.saturatorType == s.saturatorType && next.driveIdle == s.driveIdle;
 }
 
@@ -325,8 +322,7 @@ void Filter::_process(float* out, const float* in, unsigned n, unsigned filterTy
     }
     // A drive stage that passes the signal untouched keeps doing so at the same drive (bit for bit:
     // it tells -0 from 0).
-    const bool driveIdle = stages_.driveIdle && std::bit_cast<std::uint32_t>(drive) ==
-                                                    std::bit_cast<std::uint32_t>(stages_.drive);
+    const bool driveIdle = stages_.driveIdle && DSP::sameBits(drive, stages_.drive);
     const Stages next{cutoff, resonance, drive, low, lowBoost(low), filterType, saturatorType, driveIdle, true};
     if (!keepsAtOnce(next))
         atOnce_.decided = false;

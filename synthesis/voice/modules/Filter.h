@@ -9,6 +9,7 @@
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/common/PathCrossfade.h"
+#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/common/SettingsKey.h"
 #include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/envelope/ADSR.h"
@@ -154,8 +155,7 @@ private:
         const AtOnce& a = atOnce_;
         if (n % 8 != 0)
             return false;
-        return (a.decided && std::bit_cast<std::uint32_t>(a.sampleRate) == std::bit_cast<std::uint32_t>(sampleRate)) ||
-               decideAtOnce(sampleRate);
+        return (a.decided && DSP::sameBits(a.sampleRate, sampleRate)) || decideAtOnce(sampleRate);
     }
     // Works atOnce_ out for the stages as they stand: whether they stand as usual with a low
     // boost that adds, each part runs its AVX2 steps, and the drive passes or stands as products.
