@@ -230,6 +230,25 @@ float LFO::startLevelShiftedBy(float cycles, float shape) const
     return current_->startLevel(clampedShape(shape), cycle_, shiftedPhase(phase_, cycles));
 }
 
+// The sine is the generator fixed at construction for Sine (its own class), so it is called as
+// that class: the same function, without the dispatch. startLevel is the clamped wave value.
+void LFO::advanceToShiftedStarts(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime,
+                                 const float* shifts, float* levels, unsigned count)
+{
+    advanceLeavingStart(n, sampleRate, shape, sampleTime);
+    const float s = clampedShape(shape);
+    if (current_ != generators_[Sine].get()) {
+        for (unsigned i = 0; i < count; ++i)
+            levels[i] = current_->startLevel(s, cycle_, shiftedPhase(phase_, shifts[i]));
+        return;
+    }
+    auto* sine = static_cast<SineLfoWaveGen*>(current_);
+    for (unsigned i = 0; i < count; ++i) {
+        const float value = sine->SineLfoWaveGen::waveValue(cycle_, shiftedPhase(phase_, shifts[i]), s);
+        levels[i] = std::clamp(value, 0.0f, 1.0f);
+    }
+}
+
 float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
 {
     if (n == 0 || !pure_)

@@ -122,6 +122,11 @@ public:
     // this one's shift answers. Such LFOs differ in nothing but the shift, so one moved LFO reads
     // them all without working the same phase out again.
     float startLevelShiftedBy(float cycles, float shape) const;
+    // advanceLeavingStart, then levels[i] = startLevelShiftedBy(shifts[i], shape) for i < count: one
+    // call for a reader of several shifted starts each block (the chorus's three sweeps), with the
+    // sine's levels worked out without a call through the generator.
+    void advanceToShiftedStarts(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime,
+                                const float* shifts, float* levels, unsigned count);
 
     // As blockProcess without an output, for a block of one span (n at most the span length):
     // the phase moves and the end level is worked out as blockProcess does them, the start level

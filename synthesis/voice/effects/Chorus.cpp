@@ -65,7 +65,7 @@ void Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
     const float s = clamp01(spreadSetting);
     const float spread = 0.9f * s * s * s + 0.1f;
     lfo_.setWavelength(wavelength);
-    tapShifts_ = {0.5f * spread, -0.5f * spread};
+    shifts_ = {0.0f, 0.5f * spread, -0.5f * spread};
     const float d = clamp01(depth);
     depth_ = d * d * d * 0.8f;
     undepth_ = 1.0f - depth_;
@@ -78,18 +78,18 @@ void Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
     glideFrames_ = glideFrames(sampleRate);
 }
 
-// The sweep reads the LFO at the block's start only, the taps at the same phase shifted. Nothing
-// reads the LFO's record of the block: the main level is read as a shift by nothing, which is the
-// start level advanceToStart would answer, without writing that record.
+// The sweep reads the LFO at the block's start only, the taps at the same phase shifted: all three
+// in one call, the main level as a shift by nothing, which is the start level advanceToStart would
+// answer.
 void Chorus::runLfo(unsigned frames, float sampleRate, const Clock& clock)
 {
-    lfo_.advanceLeavingStart(frames, sampleRate, 0.0f, clock.sampleTime());
-    const float main = lfo_.startLevelShiftedBy(0.0f, 0.0f);
-    rateOutput_.store(main);
+    float levels[3];
+    lfo_.advanceToShiftedStarts(frames, sampleRate, 0.0f, clock.sampleTime(), shifts_.data(), levels, 3);
+    rateOutput_.store(levels[0]);
     auto point = [&](float level) { return base_ * (undepth_ + depth_ * level); };
-    delay_.setDelayTime(point(main));
-    delay_.setTapTime(0, point(lfo_.startLevelShiftedBy(tapShifts_[0], 0.0f)));
-    delay_.setTapTime(1, point(lfo_.startLevelShiftedBy(tapShifts_[1], 0.0f)));
+    delay_.setDelayTime(point(levels[0]));
+    delay_.setTapTime(0, point(levels[1]));
+    delay_.setTapTime(1, point(levels[2]));
 }
 
 // At wet 0 the crossfades weigh the chorus signal by nothing once they have glided there (an

@@ -72,9 +72,10 @@ private:
     std::vector<float> dry_;
     DSP::LpfFeedbackFx damping_;
     DSP::MultiTapDelay delay_;
-    // The main point's sweep; the taps' sweeps run in step with it, shifted by tapShifts_ cycles.
+    // The main point's sweep; the taps' sweeps run in step with it, shifted by shifts_[1] and
+    // shifts_[2] cycles (the main point's shift, shifts_[0], is none).
     DSP::LFO lfo_;
-    std::array<float, 2> tapShifts_{};
+    std::array<float, 3> shifts_{};
     // One per side, so that a change of the wet amount glides on both.
     DSP::Crossfader crossfaderL_;
     DSP::Crossfader crossfaderR_;

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
@@ -580,13 +581,17 @@ TEST(LfoRobustness, DegenerateTimingHoldsTheLevel)
 
 // One LFO read at shifted phases must answer exactly what LFOs moved in step with it, each with
 // its own shift, answer: shifts of either sign, beyond a cycle and not numbers, shapes, across
-// cycle ends, blocks of 0 and one sample and a clock that goes back.
+// cycle ends, blocks of 0 and one sample and a clock that goes back. One moved and read at all
+// the shifts in one call (the sine's own path, any other generator's) answers the same, and its
+// record reads the start.
 TEST(Lfo, ShiftedStartReadsAsShiftedLfo)
 {
     const float shifts[] = {0.0f, -0.0f, 0.45f, -0.3f, 1.7f, -2.25f, 0.999999f, NAN, INFINITY};
+    constexpr unsigned kShifts = std::size(shifts);
     const unsigned blocks[] = {32, 1, 0, 128, 300, 64, 17, 4096};
     for (LFO::WAVEFORM_TYPE type : {LFO::Sine, LFO::TriangleSaw, LFO::SawTriSqu}) {
         LFO lead(type);
+        LFO together(type);
         std::vector<std::unique_ptr<LFO>> alone;
         for (float shift : shifts) {
             alone.push_back(std::make_unique<LFO>(type));
@@ -599,13 +604,19 @@ TEST(Lfo, ShiftedStartReadsAsShiftedLfo)
             const float shape = 0.3f * static_cast<float>(round);
             for (unsigned n : blocks) {
                 lead.setWavelength(round == 1 ? 0.013f : 0.011f);
-                lead.advanceToStart(n, kRate, shape, time);
+                const float start = lead.advanceToStart(n, kRate, shape, time);
+                together.setWavelength(round == 1 ? 0.013f : 0.011f);
+                float levels[kShifts];
+                together.advanceToShiftedStarts(n, kRate, shape, time, shifts, levels, kShifts);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(together.level()), std::bit_cast<std::uint32_t>(start));
                 for (std::size_t i = 0; i < alone.size(); ++i) {
                     alone[i]->setWavelength(round == 1 ? 0.013f : 0.011f);
                     const float expected = alone[i]->advanceToStart(n, kRate, shape, time);
                     const float got = lead.startLevelShiftedBy(shifts[i], shape);
                     ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
                         << "type " << type << " shift " << shifts[i] << " block " << n << " round " << round;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(levels[i]), std::bit_cast<std::uint32_t>(expected))
+                        << "together: type " << type << " shift " << shifts[i] << " block " << n << " round " << round;
                 }
                 time += n;
             }
