@@ -196,7 +196,7 @@ unsigned stretchForAll(unsigned reads, const float (*fractions)[kGlideRow], unsi
 // from write index w on, as DelayMath::readInterpolated works them out: the first cell's index,
 // the two weights. Four at a time: the limits as selections, the whole part through a signed word
 // (a position lies in [0, size - 1]).
-void placeReads(const float* fractions, unsigned n, std::uint32_t w, std::uint32_t mask, float most,
+[[gnu::always_inline]] inline void placeReads(const float* fractions, unsigned n, std::uint32_t w, std::uint32_t mask, float most,
                 std::uint32_t* first, float* earlier, float* later)
 {
     const float size = static_cast<float>(mask) + 1.0f;
@@ -245,17 +245,6 @@ void moveGlidesOf(const float* currents, const float* steps, float (*fractions)[
         fractions[r][n] = at[r];
 }
 
-void moveGlides(unsigned reads, const float* currents, const float* steps, float (*fractions)[kGlideRow], unsigned n)
-{
-    switch (reads) {
-    case 1: moveGlidesOf<1>(currents, steps, fractions, n); return;
-    case 2: moveGlidesOf<2>(currents, steps, fractions, n); return;
-    case 3: moveGlidesOf<3>(currents, steps, fractions, n); return;
-    case 4: moveGlidesOf<4>(currents, steps, fractions, n); return;
-    default: moveGlidesOf<5>(currents, steps, fractions, n); return;
-    }
-}
-
 } // namespace
 
 // The samples of the loop above, in stretches of vector loops: the glides of the main point and of
@@ -265,15 +254,27 @@ void moveGlides(unsigned reads, const float* currents, const float* steps, float
 // stretch in one call, and the stretch's writes.
 bool MultiTapDelay::processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames)
 {
-    const unsigned reads = tapCount() + 1; // the main point, then the taps
+    switch (tapCount()) {
+    case 0: return processInStretchesOf<1>(out, tapOutputs, in, frames);
+    case 1: return processInStretchesOf<2>(out, tapOutputs, in, frames);
+    case 2: return processInStretchesOf<3>(out, tapOutputs, in, frames);
+    case 3: return processInStretchesOf<4>(out, tapOutputs, in, frames);
+    default: return processInStretchesOf<kMaxStretchTaps + 1>(out, tapOutputs, in, frames);
+    }
+}
+
+template <unsigned Reads>
+bool MultiTapDelay::processInStretchesOf(float* out, float** tapOutputs, const float* in, unsigned frames)
+{
+    constexpr unsigned reads = Reads; // the main point, then the taps
     const std::uint32_t mask = mask_;
     float* buffer = buffer_.data();
     const float g = DelayMath::loopGain(feedback_);
     iFeedbackFx* fx = fx_ != nullptr && !fx_->isThrough() ? fx_ : nullptr;
-    float currents[kMaxStretchTaps + 1];
-    float steps[kMaxStretchTaps + 1];
-    float weightLimits[kMaxStretchTaps + 1];
-    float* outputs[kMaxStretchTaps + 1];
+    float currents[reads];
+    float steps[reads];
+    float weightLimits[reads];
+    float* outputs[reads];
     // The outputs written, for the look for numbers that are not finite.
     const float* written[kMaxStretchTaps + 1] = {out};
     unsigned writtenCount = 1;
@@ -289,20 +290,20 @@ bool MultiTapDelay::processInStretches(float* out, float** tapOutputs, const flo
         if (outputs[r] != nullptr)
             written[writtenCount++] = outputs[r];
     }
-    float fractions[kMaxStretchTaps + 1][kGlideRow];
-    std::uint32_t firsts[kMaxStretchTaps + 1][kStretch];
-    float earliers[kMaxStretchTaps + 1][kStretch];
-    float laters[kMaxStretchTaps + 1][kStretch];
+    float fractions[reads][kGlideRow];
+    std::uint32_t firsts[reads][kStretch];
+    float earliers[reads][kStretch];
+    float laters[reads][kStretch];
     std::uint32_t w = write_;
     for (unsigned done = 0; done < frames;) {
         const unsigned limit = std::min(frames - done, kStretch);
-        moveGlides(reads, currents, steps, fractions, limit);
+        moveGlidesOf<reads>(currents, steps, fractions, limit);
         const unsigned n = stretchForAll(reads, fractions, limit, mask);
         for (unsigned r = 0; r < reads; ++r)
             placeReads(fractions[r], n, w & mask, mask, weightLimits[r], firsts[r], earliers[r], laters[r]);
         // The main point is read into the output, where the effect shapes it and the writes take it.
         float* y = out + done;
-        float* ys[kMaxStretchTaps + 1] = {y};
+        float* ys[reads] = {y};
         for (unsigned r = 1; r < reads; ++r)
             ys[r] = outputs[r] != nullptr ? outputs[r] + done : nullptr;
         readPlaced(buffer, mask, reads, kStretch, firsts[0], earliers[0], laters[0], ys, n);

@@ -40,6 +40,10 @@ private:
     // Both answer whether every output of the block holds only finite numbers.
     bool processSampleBySample(float* out, float** tapOutputs, const float* in, unsigned frames);
     bool processInStretches(float* out, float** tapOutputs, const float* in, unsigned frames);
+    // processInStretches for Reads reads (the main point and Reads - 1 taps): every loop over the
+    // reads of known length, unrolled where short.
+    template <unsigned Reads>
+    bool processInStretchesOf(float* out, float** tapOutputs, const float* in, unsigned frames);
     // Whether every output of the block holds only finite numbers.
     bool outputsFinite(const float* out, float** tapOutputs, unsigned frames) const;
     // Where a tap's glide starts: its last position, or its target before its first block.

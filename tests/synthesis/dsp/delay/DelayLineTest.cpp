@@ -624,6 +624,8 @@ TEST(SingleDelay, StandingTimesRenderWhatTheSampleLoopRenders)
     });
 }
 
+// The stretches must render what the sample loop renders for every number of taps they take (each
+// count its own compiled loop), over blocks of one sample, a few stretches and a part of one.
 TEST(MultiTapDelay, GlidingReadsRenderWhatTheSampleLoopRenders)
 {
     forEachLoopWidth([&] {
@@ -635,67 +637,64 @@ TEST(MultiTapDelay, GlidingReadsRenderWhatTheSampleLoopRenders)
         std::vector<float> input(6000);
         for (float& x : input)
             x = signal(random);
-        for (unsigned block : {1u, 64u, 200u}) {
-            SCOPED_TRACE(block);
-            LpfFeedbackFx damping;
-            damping.lpf().set(0.5f, 0.75f);
-            MultiTapDelay line(kExponent, 2, &damping);
-            line.setInterpolation(true, 0.8f);
-            line.setFeedback(0.6f);
-            Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
-            referenceDamping.set(0.5f, 0.75f);
-            std::vector<float> cells(size, 0.0f);
-            std::uint32_t write = 0;
-            float main = -1.0f;
-            float taps[2] = {-1.0f, -1.0f};
-            std::vector<float> got(input.size()), got0(input.size()), got1(input.size());
-            std::vector<float> want(input.size()), want0(input.size()), want1(input.size());
-            for (std::size_t o = 0, b = 0; o < input.size(); o += block, ++b) {
-                const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
-                // Targets that sweep between a sample and most of the line.
-                const float phase = static_cast<float>(b % 37) / 37.0f;
-                const float targets[3] = {std::fabs(std::sin(6.2831853f * phase)) * 0.9f, 0.5f * phase,
-                                          1.0f - 0.99f * phase};
-                line.setDelayTime(targets[0]);
-                line.setTapTime(0, targets[1]);
-                line.setTapTime(1, targets[2]);
-                float* outputs[2] = {got0.data() + o, got1.data() + o};
-                line.process(got.data() + o, outputs, input.data() + o, n);
-
-                const float low = 1.0f / static_cast<float>(size);
-                float limited[3];
-                for (unsigned k = 0; k < 3; ++k)
-                    limited[k] = DelayMath::limit(targets[k], low, 1.0f);
-                float current = main < 0.0f ? limited[0] : main;
-                const float step = (limited[0] - current) / static_cast<float>(n);
-                float tapCurrent[2];
-                float tapStep[2];
-                for (unsigned t = 0; t < 2; ++t) {
-                    tapCurrent[t] = taps[t] < 0.0f ? limited[1 + t] : taps[t];
-                    tapStep[t] = (limited[1 + t] - tapCurrent[t]) / static_cast<float>(n);
-                }
-                for (unsigned i = 0; i < n; ++i, ++write) {
-                    const float y = DelayMath::readInterpolated(cells.data(), mask, write, current * size, 0.8f);
-                    float* tapWant[2] = {want0.data(), want1.data()};
-                    for (unsigned t = 0; t < 2; ++t) {
-                        tapWant[t][o + i] = DelayMath::readInterpolated(cells.data(), mask, write, tapCurrent[t] * size);
-                        tapCurrent[t] += tapStep[t];
+        for (unsigned tapCount = 0; tapCount <= MultiTapDelay::kMaxStretchTaps; ++tapCount)
+            for (unsigned block : {1u, 64u, 200u}) {
+                SCOPED_TRACE(tapCount);
+                SCOPED_TRACE(block);
+                LpfFeedbackFx damping;
+                damping.lpf().set(0.5f, 0.75f);
+                MultiTapDelay line(kExponent, tapCount, &damping);
+                line.setInterpolation(true, 0.8f);
+                line.setFeedback(0.6f);
+                Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
+                referenceDamping.set(0.5f, 0.75f);
+                std::vector<float> cells(size, 0.0f);
+                std::uint32_t write = 0;
+                // Read 0 is the main point, read 1 + t tap t; below 0 before the first block.
+                std::vector<float> reads(tapCount + 1, -1.0f);
+                std::vector<std::vector<float>> got(tapCount + 1, std::vector<float>(input.size()));
+                std::vector<std::vector<float>> want = got;
+                for (std::size_t o = 0, b = 0; o < input.size(); o += block, ++b) {
+                    const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
+                    // Targets that sweep between a sample and most of the line, each read its own way.
+                    const float phase = static_cast<float>(b % 37) / 37.0f;
+                    const float sweeps[] = {std::fabs(std::sin(6.2831853f * phase)) * 0.9f, 0.5f * phase,
+                                            1.0f - 0.99f * phase, 0.02f + 0.3f * phase * phase,
+                                            std::fabs(std::cos(6.2831853f * phase)) * 0.7f};
+                    std::vector<float*> outputs;
+                    line.setDelayTime(sweeps[0]);
+                    for (unsigned t = 0; t < tapCount; ++t) {
+                        line.setTapTime(t, sweeps[1 + t]);
+                        outputs.push_back(got[1 + t].data() + o);
                     }
-                    const float shaped = referenceDamping.process(y);
-                    want[o + i] = shaped;
-                    cells[write & mask] = input[o + i] + 0.6f * shaped;
-                    current += step;
+                    line.process(got[0].data() + o, outputs.data(), input.data() + o, n);
+
+                    const float low = 1.0f / static_cast<float>(size);
+                    std::vector<float> at(tapCount + 1);
+                    std::vector<float> step(tapCount + 1);
+                    for (unsigned r = 0; r <= tapCount; ++r) {
+                        const float limited = DelayMath::limit(sweeps[r], low, 1.0f);
+                        at[r] = reads[r] < 0.0f ? limited : reads[r];
+                        step[r] = (limited - at[r]) / static_cast<float>(n);
+                    }
+                    for (unsigned i = 0; i < n; ++i, ++write) {
+                        const float y = DelayMath::readInterpolated(cells.data(), mask, write, at[0] * size, 0.8f);
+                        for (unsigned r = 1; r <= tapCount; ++r)
+                            want[r][o + i] = DelayMath::readInterpolated(cells.data(), mask, write, at[r] * size);
+                        for (unsigned r = 0; r <= tapCount; ++r)
+                            at[r] += step[r];
+                        const float shaped = referenceDamping.process(y);
+                        want[0][o + i] = shaped;
+                        cells[write & mask] = input[o + i] + 0.6f * shaped;
+                    }
+                    // The main point ends on its target; the taps where their steps took them.
+                    reads[0] = DelayMath::limit(sweeps[0], low, 1.0f);
+                    for (unsigned r = 1; r <= tapCount; ++r)
+                        reads[r] = DelayMath::limit(at[r], low, 1.0f);
                 }
-                main = limited[0];
-                for (unsigned t = 0; t < 2; ++t)
-                    taps[t] = DelayMath::limit(tapCurrent[t], low, 1.0f);
+                for (unsigned r = 0; r <= tapCount; ++r)
+                    EXPECT_EQ(std::memcmp(got[r].data(), want[r].data(), input.size() * sizeof(float)), 0)
+                        << "read " << r;
             }
-            const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
-                return std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-            };
-            EXPECT_TRUE(same(got, want));
-            EXPECT_TRUE(same(got0, want0));
-            EXPECT_TRUE(same(got1, want1));
-        }
     });
 }
