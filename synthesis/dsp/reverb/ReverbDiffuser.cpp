@@ -67,6 +67,11 @@ void ReverbDiffuser::process(float* outL, float* outR, const float* early, const
 void ReverbDiffuser::run(float* outL, float* outR, const float* early, const float* late, const float* dryL,
                          const float* dryR, unsigned frames, float dryLevel)
 {
+    Delay* const left[3] = {allPasses_[0].get(), allPasses_[1].get(), allPasses_[2].get()};
+    Delay* const right[3] = {allPasses_[3].get(), allPasses_[4].get(), allPasses_[5].get()};
+    // Without the dry mix both chains take the same sum, added in their pass.
+    if (!dryMix_ && Delay::processSeriesPair(left, right, 3, outL, outR, early, late, frames))
+        return;
     Platform::Vdsp::add(early, late, sum_.data(), frames);
     const float* inL = sum_.data();
     const float* inR = sum_.data();
@@ -77,8 +82,6 @@ void ReverbDiffuser::run(float* outL, float* outR, const float* early, const flo
         inL = mixL_.data();
         inR = mixR_.data();
     }
-    Delay* const left[3] = {allPasses_[0].get(), allPasses_[1].get(), allPasses_[2].get()};
-    Delay* const right[3] = {allPasses_[3].get(), allPasses_[4].get(), allPasses_[5].get()};
     Delay::processSeries(left, 3, outL, inL, frames);
     Delay::processSeries(right, 3, outR, inR, frames);
 }

@@ -40,6 +40,13 @@ void Delay::processSeries(Delay* const* lines, unsigned count, float* out, const
         lines[k]->process(out, k == 0 ? in : out, frames);
 }
 
+bool Delay::processSeriesPair(Delay* const* left, Delay* const* right, unsigned count, float* outL, float* outR,
+                              const float* a, const float* b, unsigned frames)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    return Implementation::processSeriesPair(left, right, count, outL, outR, a, b, frames);
+}
+
 void Delay::idle(unsigned frames)
 {
     DSP::ScopedFlushDenormals noDenormals;

@@ -81,24 +81,42 @@ bool renderStretch(const float* cells, float earlier, float later, float g, floa
     return plainStretch<kInterpolated>(cells, earlier, later, g, ff, x, written, o, n);
 }
 
-// A standing line's part in a pass through lines in series: the cells its block's first sample
-// reads, their weights, its loop gain and feed-forward, and where the block writes.
-struct SeriesStage {
-    const float* cells;
-    float earlier;
-    float later;
-    float g;
-    float ff;
-    float* written;
+using SeriesStage = Delay::Implementation::SeriesStage;
+
+// A series pass's input: one signal, or the sum of two taken sample by sample as the pass reads it.
+struct OneInput {
+    const float* x;
+
+    template <class F>
+    [[gnu::always_inline]] void group(F& v, unsigned i) const
+    {
+        __builtin_memcpy(&v, x + i, sizeof v);
+    }
+    [[gnu::always_inline]] float at(unsigned i) const { return x[i]; }
+};
+
+struct SumInput {
+    const float* a;
+    const float* b;
+
+    template <class F>
+    [[gnu::always_inline]] void group(F& v, unsigned i) const
+    {
+        F u;
+        __builtin_memcpy(&u, a + i, sizeof u);
+        __builtin_memcpy(&v, b + i, sizeof v);
+        v = u + v;
+    }
+    [[gnu::always_inline]] float at(unsigned i) const { return a[i] + b[i]; }
 };
 
 // One block through kCount standing lines in series, each sample through every line in turn as
 // standingStretch takes it through one, the output of each line the input of the next; only the
-// last one's is put out. None of the lines reads a cell the block writes, and x lies apart from
-// o. The lines' settings are held in locals: through the stage array, every store to a line
+// last one's is put out. None of the lines reads a cell the block writes, and the input lies apart
+// from o. The lines' settings are held in locals: through the stage array, every store to a line
 // would make the compiler load them again. Answers whether every line's output was finite.
-template <unsigned W, unsigned kCount>
-[[gnu::always_inline]] inline bool seriesStretch(const SeriesStage* stages, const float* x, float* o, unsigned n)
+template <unsigned W, unsigned kCount, class Input>
+[[gnu::always_inline]] inline bool seriesStretch(const SeriesStage* stages, Input x, float* o, unsigned n)
 {
     using F = typename Lanes::Of<W>::Float;
     using B = typename Lanes::Of<W>::Bits;
@@ -117,7 +135,7 @@ template <unsigned W, unsigned kCount>
     unsigned i = 0;
     for (; i + W <= n; i += W) {
         F v;
-        __builtin_memcpy(&v, x + i, sizeof v);
+        x.group(v, i);
         for (unsigned k = 0; k < kCount; ++k) {
             F y;
             F next;
@@ -133,7 +151,7 @@ template <unsigned W, unsigned kCount>
     }
     bool finite = Lanes::noneSet(overflow);
     for (; i < n; ++i) {
-        float v = x[i];
+        float v = x.at(i);
         for (unsigned k = 0; k < kCount; ++k) {
             const float y = earlier[k] * cells[k][i] + later[k] * cells[k][i + 1];
             const float s = v + g[k] * y;
@@ -146,17 +164,26 @@ template <unsigned W, unsigned kCount>
     return finite;
 }
 
+// Two chains fed one input, a + b: seriesStretch on each in turn, the sum taken as each reads it.
+template <unsigned W, unsigned kCount>
+[[gnu::always_inline]] inline bool pairStretch(const SeriesStage* left, const SeriesStage* right, const float* a,
+                                               const float* b, float* oL, float* oR, unsigned n)
+{
+    const bool finiteL = seriesStretch<W, kCount>(left, SumInput{a, b}, oL, n);
+    return seriesStretch<W, kCount>(right, SumInput{a, b}, oR, n) && finiteL;
+}
+
 template <unsigned kCount>
 bool plainSeries(const SeriesStage* stages, const float* x, float* o, unsigned n)
 {
-    return seriesStretch<4, kCount>(stages, x, o, n);
+    return seriesStretch<4, kCount>(stages, OneInput{x}, o, n);
 }
 
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
 template <unsigned kCount>
 LUMORA_WIDE_TARGET bool wideSeries(const SeriesStage* stages, const float* x, float* o, unsigned n)
 {
-    return seriesStretch<8, kCount>(stages, x, o, n);
+    return seriesStretch<8, kCount>(stages, OneInput{x}, o, n);
 }
 #endif
 
@@ -168,6 +195,33 @@ bool renderSeries(const SeriesStage* stages, const float* x, float* o, unsigned 
         return wideSeries<kCount>(stages, x, o, n);
 #endif
     return plainSeries<kCount>(stages, x, o, n);
+}
+
+template <unsigned kCount>
+bool plainPair(const SeriesStage* left, const SeriesStage* right, const float* a, const float* b, float* oL, float* oR,
+               unsigned n)
+{
+    return pairStretch<4, kCount>(left, right, a, b, oL, oR, n);
+}
+
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+template <unsigned kCount>
+LUMORA_WIDE_TARGET bool widePair(const SeriesStage* left, const SeriesStage* right, const float* a, const float* b,
+                                 float* oL, float* oR, unsigned n)
+{
+    return pairStretch<8, kCount>(left, right, a, b, oL, oR, n);
+}
+#endif
+
+template <unsigned kCount>
+bool renderPair(const SeriesStage* left, const SeriesStage* right, const float* a, const float* b, float* oL,
+                float* oR, unsigned n)
+{
+#if defined(LUMORA_WIDE_DELAY_LOOPS)
+    if (DSP::wideDelayLoops())
+        return widePair<kCount>(left, right, a, b, oL, oR, n);
+#endif
+    return plainPair<kCount>(left, right, a, b, oL, oR, n);
 }
 
 // The most lines one series pass takes.
@@ -282,7 +336,7 @@ bool Delay::Implementation::process(float* out, const float* in, unsigned frames
     return processMoving(out, in, frames);
 }
 
-bool Delay::Implementation::standsClearOf(unsigned frames)
+[[gnu::always_inline]] inline bool Delay::Implementation::standsClearOf(unsigned frames)
 {
     return takesStandingTime() && frames <= clearOf_ && frames <= used_ - write_ && frames < used_ - firstRead();
 }
@@ -301,14 +355,9 @@ bool Delay::Implementation::processSeries(Delay* const* lines, unsigned count, f
     return false;
 }
 
-// A line whose output is not finite starts again from silence and puts out zeros, which the lines
-// after it then take in turn: that rare block is run again line by line, from before it (none of
-// the lines read a cell the pass wrote, so moving their write index back undoes it). The count is
-// a constant, so that the lines' tests and stages unroll.
 template <unsigned kCount>
-bool Delay::Implementation::runSeries(Delay* const* lines, float* out, const float* in, unsigned frames)
+[[gnu::always_inline]] inline bool Delay::Implementation::seriesStages(Delay* const* lines, unsigned frames, SeriesStage* stages)
 {
-    SeriesStage stages[kCount];
     for (unsigned k = 0; k < kCount; ++k) {
         Implementation& line = *lines[k]->impl_;
         if (!line.standsClearOf(frames))
@@ -317,18 +366,75 @@ bool Delay::Implementation::runSeries(Delay* const* lines, float* out, const flo
         stages[k] = {buffer + line.firstRead(), line.steady_.earlier,
                      line.steady_.later, line.loopGain_, line.feedForward_, buffer + line.write_};
     }
-    const bool finite = renderSeries<kCount>(stages, in, out, frames);
+    return true;
+}
+
+// None of the lines read a cell the pass wrote, so moving their write index back undoes it.
+template <unsigned kCount>
+[[gnu::always_inline]] inline void Delay::Implementation::moveWrites(Delay* const* lines, unsigned frames, bool forward)
+{
     for (unsigned k = 0; k < kCount; ++k) {
         Implementation& line = *lines[k]->impl_;
-        line.write_ = (line.write_ + frames) & line.mask_;
-        line.buffer_.noteWritten(frames);
+        if (forward) {
+            line.write_ = (line.write_ + frames) & line.mask_;
+            line.buffer_.noteWritten(frames);
+        } else {
+            line.write_ = (line.write_ - frames) & line.mask_;
+        }
     }
+}
+
+// A line whose output is not finite starts again from silence and puts out zeros, which the lines
+// after it then take in turn: that rare block is run again line by line, from before it. The count
+// is a constant, so that the lines' tests and stages unroll.
+template <unsigned kCount>
+bool Delay::Implementation::runSeries(Delay* const* lines, float* out, const float* in, unsigned frames)
+{
+    SeriesStage stages[kCount];
+    if (!seriesStages<kCount>(lines, frames, stages))
+        return false;
+    const bool finite = renderSeries<kCount>(stages, in, out, frames);
+    moveWrites<kCount>(lines, frames, true);
     if (finite)
         return true;
-    for (unsigned k = 0; k < kCount; ++k) {
-        Implementation& line = *lines[k]->impl_;
-        line.write_ = (line.write_ - frames) & line.mask_;
-    }
+    moveWrites<kCount>(lines, frames, false);
+    return false;
+}
+
+bool Delay::Implementation::processSeriesPair(Delay* const* left, Delay* const* right, unsigned count, float* outL,
+                                              float* outR, const float* a, const float* b, unsigned frames)
+{
+    if (frames == 0)
+        return true;
+    if (count == 2)
+        return runPair<2>(left, right, outL, outR, a, b, frames);
+    if (count == kMostInSeries)
+        return runPair<kMostInSeries>(left, right, outL, outR, a, b, frames);
+    return false;
+}
+
+// As runSeries, for both chains at once: a block that put out anything not finite is undone, and
+// the caller renders it again as it would have.
+template <unsigned kCount>
+bool Delay::Implementation::runPair(Delay* const* left, Delay* const* right, float* outL, float* outR, const float* a,
+                                    const float* b, unsigned frames)
+{
+    // Blocks longer than a line's shortest clear run never take the pass, and the lines' settings
+    // mostly stand: such a block is refused before any stage is set up.
+    for (unsigned k = 0; k < kCount; ++k)
+        if (frames > left[k]->impl_->clearOf_ || frames > right[k]->impl_->clearOf_)
+            return false;
+    SeriesStage stagesL[kCount];
+    SeriesStage stagesR[kCount];
+    if (!seriesStages<kCount>(left, frames, stagesL) || !seriesStages<kCount>(right, frames, stagesR))
+        return false;
+    const bool finite = renderPair<kCount>(stagesL, stagesR, a, b, outL, outR, frames);
+    moveWrites<kCount>(left, frames, true);
+    moveWrites<kCount>(right, frames, true);
+    if (finite)
+        return true;
+    moveWrites<kCount>(left, frames, false);
+    moveWrites<kCount>(right, frames, false);
     return false;
 }
 

@@ -21,6 +21,20 @@ public:
     void idle(unsigned frames);
     // Delay::processSeries in one pass where it applies; answers whether it did.
     static bool processSeries(Delay* const* lines, unsigned count, float* out, const float* in, unsigned frames);
+    // Delay::processSeriesPair: answers whether it rendered the block.
+    static bool processSeriesPair(Delay* const* left, Delay* const* right, unsigned count, float* outL, float* outR,
+                                  const float* a, const float* b, unsigned frames);
+
+    // A standing line's part in a pass through lines in series: the cells its block's first sample
+    // reads, their weights, its loop gain and feed-forward, and where the block writes.
+    struct SeriesStage {
+        const float* cells;
+        float earlier;
+        float later;
+        float g;
+        float ff;
+        float* written;
+    };
 
     void setFraction(float fraction);
     void setFeedBack(float feedback);
@@ -65,8 +79,18 @@ private:
     // Whether the block stands on the line's time as process's usual block does (taking it as that
     // block would) and reads none of the cells it writes, within the buffer's ends.
     bool standsClearOf(unsigned frames);
+    // Each line's stage for a series pass over the block, where every line stands clear of the cells
+    // it writes (standsClearOf); answers whether all of them do.
+    template <unsigned kCount>
+    static bool seriesStages(Delay* const* lines, unsigned frames, SeriesStage* stages);
+    // Moves every line's write index on over a pass of frames, or back to undo it.
+    template <unsigned kCount>
+    static void moveWrites(Delay* const* lines, unsigned frames, bool forward);
     template <unsigned kCount>
     static bool runSeries(Delay* const* lines, float* out, const float* in, unsigned frames);
+    template <unsigned kCount>
+    static bool runPair(Delay* const* left, Delay* const* right, float* outL, float* outR, const float* a,
+                        const float* b, unsigned frames);
     bool processMoving(float* out, const float* in, unsigned frames);
     template <class Read>
     void run(float* out, const float* in, unsigned frames, Read&& read);

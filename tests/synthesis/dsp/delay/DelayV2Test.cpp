@@ -556,3 +556,71 @@ TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
         }
     });
 }
+
+// Two chains fed one sum render in one pass where every line of both could take the series pass;
+// otherwise (a line gliding, a block longer than a line's clear run, a read or write crossing the
+// line's end, or an output gone bad, after which nothing has changed) the caller renders them as
+// before. Over pairs of two and of three lines, short and long delays, block lengths, times moved
+// mid-run and inputs turning to NaN, infinity or an overflow, both outputs are bit for bit what
+// adding the inputs and taking each line in turn gives.
+TEST(DelayV2, ChainPairRendersWhatEachLineInTurnRenders)
+{
+    forEachLoopWidth([&] {
+        constexpr unsigned kExponent = 8;
+        std::vector<float> a = noise(3000, 7);
+        const std::vector<float> b = noise(3000, 11);
+        a[700] = std::numeric_limits<float>::quiet_NaN();
+        a[1500] = std::numeric_limits<float>::infinity();
+        for (std::size_t i = 2200; i < 2240; ++i)
+            a[i] = (i % 2 == 0 ? 3.0e38f : -3.0e38f);
+        const std::vector<std::vector<float>> pairs = {{100.0f, 37.25f, 200.0f, 9.0f},
+                                                       {250.0f, 3.5f, 60.0f, 120.0f, 7.75f, 33.0f}};
+        for (const std::vector<float>& delays : pairs) {
+            const std::size_t count = delays.size() / 2;
+            for (unsigned block : kStandingBlocks) {
+                SCOPED_TRACE(testing::Message() << count << " lines a side, block " << block);
+                std::vector<std::unique_ptr<Delay>> paired, inTurn;
+                for (std::size_t k = 0; k < delays.size(); ++k) {
+                    for (auto* lines : {&paired, &inTurn}) {
+                        lines->push_back(std::make_unique<Delay>(kExponent, nullptr, true, 1.0f));
+                        lines->back()->setDelayTimeBySecond(delays[k], 1.0f);
+                        lines->back()->setFeedBack(k % 2 == 0 ? -0.6f : 0.7f);
+                        lines->back()->setFeedForward(k % 2 == 0 ? 0.6f : -0.7f);
+                    }
+                }
+                std::vector<Delay*> left, right;
+                for (std::size_t k = 0; k < count; ++k) {
+                    left.push_back(paired[k].get());
+                    right.push_back(paired[count + k].get());
+                }
+                const auto n0 = static_cast<unsigned>(count);
+                std::vector<float> gotL(a.size()), gotR(a.size()), expectedL(a.size()), expectedR(a.size());
+                std::vector<float> sum(a.size());
+                std::size_t o = 0;
+                unsigned blocks = 0;
+                for (unsigned n : blockLengths(block, a.size())) {
+                    if (++blocks % 17 == 0) {
+                        const unsigned moved = blocks % static_cast<unsigned>(delays.size());
+                        const unsigned samples = 1 + (blocks * 37) % 255;
+                        paired[moved]->setDelayTimeBySamples(samples);
+                        inTurn[moved]->setDelayTimeBySamples(samples);
+                    }
+                    for (unsigned i = 0; i < n; ++i)
+                        sum[i] = a[o + i] + b[o + i];
+                    if (!Delay::processSeriesPair(left.data(), right.data(), n0, gotL.data() + o, gotR.data() + o,
+                                                  a.data() + o, b.data() + o, n)) {
+                        Delay::processSeries(left.data(), n0, gotL.data() + o, sum.data(), n);
+                        Delay::processSeries(right.data(), n0, gotR.data() + o, sum.data(), n);
+                    }
+                    for (std::size_t k = 0; k < delays.size(); ++k) {
+                        float* out = (k < count ? expectedL : expectedR).data() + o;
+                        inTurn[k]->process(out, k % count == 0 ? sum.data() : out, n);
+                    }
+                    o += n;
+                }
+                ASSERT_TRUE(sameBits(gotL, expectedL));
+                ASSERT_TRUE(sameBits(gotR, expectedR));
+            }
+        }
+    });
+}
