@@ -93,6 +93,20 @@ inline void scaleAddScaledPairsFrom(size_t from, const float* a1, float scaleA1,
     }
 }
 
+inline void scaleAddScaledSumPairsFrom(size_t from, const float* a1, float scaleA1, const float* b, const float* c1,
+                                       float scaleB1, float* dst1, const float* a2, float scaleA2, const float* c2,
+                                       float scaleB2, float* dst2, size_t n)
+{
+    for (size_t i = from; i < n; ++i) {
+        const float sum1 = b[i] + c1[i];
+        const float sum2 = b[i] + c2[i];
+        const float first = a1[i] * scaleA1 + sum1 * scaleB1;
+        const float second = a2[i] * scaleA2 + sum2 * scaleB2;
+        dst1[i] = first;
+        dst2[i] = second;
+    }
+}
+
 // scaleAddScaledTwice's samples from `from` on, one at a time, and the largest magnitude of its
 // first sums, from `largest`.
 inline float scaleAddScaledTwiceFrom(size_t from, const float* a, const float* b, float firstA, float firstB,
@@ -204,6 +218,28 @@ template <bool kBothScaled>
         _mm256_storeu_ps(dst2 + i, second);
     }
     scaleAddScaledPairsFrom(i, a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
+}
+
+[[gnu::target("avx2")]] void scaleAddScaledSumPairsWide(const float* a1, float scaleA1, const float* b,
+                                                        const float* c1, float scaleB1, float* dst1, const float* a2,
+                                                        float scaleA2, const float* c2, float scaleB2, float* dst2,
+                                                        size_t n)
+{
+    const __m256 sa1 = _mm256_set1_ps(scaleA1);
+    const __m256 sb1 = _mm256_set1_ps(scaleB1);
+    const __m256 sa2 = _mm256_set1_ps(scaleA2);
+    const __m256 sb2 = _mm256_set1_ps(scaleB2);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 shared = _mm256_loadu_ps(b + i);
+        const __m256 sum1 = _mm256_add_ps(shared, _mm256_loadu_ps(c1 + i));
+        const __m256 sum2 = _mm256_add_ps(shared, _mm256_loadu_ps(c2 + i));
+        const __m256 first = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a1 + i), sa1), _mm256_mul_ps(sum1, sb1));
+        const __m256 second = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a2 + i), sa2), _mm256_mul_ps(sum2, sb2));
+        _mm256_storeu_ps(dst1 + i, first);
+        _mm256_storeu_ps(dst2 + i, second);
+    }
+    scaleAddScaledSumPairsFrom(i, a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2, dst2, n);
 }
 
 [[gnu::target("avx2")]] void scaleWide(const float* a, float scalar, float* dst, size_t n)
@@ -418,6 +454,19 @@ void scaleAddScaledPairs(const float* a1, float scaleA1, const float* b1, float 
     }
 #endif
     scaleAddScaledPairsFrom(0, a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
+}
+
+void scaleAddScaledSumPairs(const float* a1, float scaleA1, const float* b, const float* c1, float scaleB1,
+                            float* dst1, const float* a2, float scaleA2, const float* c2, float scaleB2, float* dst2,
+                            size_t n)
+{
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+    if (wideArithmetic) {
+        scaleAddScaledSumPairsWide(a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2, dst2, n);
+        return;
+    }
+#endif
+    scaleAddScaledSumPairsFrom(0, a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2, dst2, n);
 }
 
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)

@@ -58,6 +58,12 @@ void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, 
 // output overlaps an input or the other output.
 void scaleAddScaledPairs(const float* a1, float scaleA1, const float* b1, float scaleB1, float* dst1, const float* a2,
                          float scaleA2, const float* b2, float scaleB2, float* dst2, size_t n);
+// scaleAddScaledPairs(a1, scaleA1, s1, scaleB1, dst1, a2, scaleA2, s2, scaleB2, dst2, n) over the sums
+// s1[i] = b[i] + c1[i] and s2[i] = b[i] + c2[i], as addPairs makes them: two passes in one. Each output
+// may be its own a input; otherwise no output overlaps an input or the other output.
+void scaleAddScaledSumPairs(const float* a1, float scaleA1, const float* b, const float* c1, float scaleB1,
+                            float* dst1, const float* a2, float scaleA2, const float* c2, float scaleB2, float* dst2,
+                            size_t n);
 // scaleAddScaled(a, firstA, b, firstB, first, n) and scaleAddScaled(a, secondA, b, secondB, second, n),
 // the same products and sums, in one pass that also answers maxMagnitude(first, n). first and second
 // lie apart from a, b and each other.

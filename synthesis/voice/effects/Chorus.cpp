@@ -166,7 +166,6 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
             delay_.primeFeedbackFx(kDampingMemory);
         float* taps[2] = {tap0, tap1};
         delay_.process(main, taps, in, frames);
-        Platform::Vdsp::addPairs(main, tap0, tap0, main, tap1, tap1, frames);
     }
     resting_ = rest;
 
@@ -183,15 +182,22 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
         dry = grow(dry_, frames);
         Platform::Vdsp::copy(in, dry_.data(), frames);
     }
-    // Crossfades holding weights of both inputs scale and sum: both sides in one pass, as they
-    // would make them (a held weight of 0 leaves its input out, which they do apart).
+    // A side's chorus signal is the main point's read plus its tap's, summed in the pass that reads
+    // it (a resting line read nothing: its taps hold the silence it would have given). Crossfades
+    // holding weights of both inputs scale and sum: both sides in one pass, as they would make
+    // them (a held weight of 0 leaves its input out, which they do apart).
     float wAL = 0.0f, wBL = 0.0f, wAR = 0.0f, wBR = 0.0f;
     if (!wet_.gliding() && crossfaderL_.heldWeights(standing, kCrossfadeCurve, wAL, wBL) &&
         crossfaderR_.heldWeights(standing, kCrossfadeCurve, wAR, wBR) && wAL != 0.0f && wBL != 0.0f &&
         wAR != 0.0f && wBR != 0.0f) {
-        Platform::Vdsp::scaleAddScaledPairs(dry, wAL, tap0, wBL, outL, dry, wAR, tap1, wBR, outR, frames);
+        if (rest)
+            Platform::Vdsp::scaleAddScaledPairs(dry, wAL, tap0, wBL, outL, dry, wAR, tap1, wBR, outR, frames);
+        else
+            Platform::Vdsp::scaleAddScaledSumPairs(dry, wAL, main, tap0, wBL, outL, dry, wAR, tap1, wBR, outR, frames);
         return;
     }
+    if (!rest)
+        Platform::Vdsp::addPairs(main, tap0, tap0, main, tap1, tap1, frames);
     forEachGlideValue(wet_, frames, [&](unsigned at, unsigned length, float position) {
         crossfaderL_.process(outL + at, dry + at, tap0 + at, length, position, kCrossfadeCurve);
         crossfaderR_.process(outR + at, dry + at, tap1 + at, length, position, kCrossfadeCurve);

@@ -304,6 +304,32 @@ TEST(VdspArithmetic, PairsAreTwoPassesInAndOutOfPlace)
     }
 }
 
+// The sums' pairs are addPairs then scaleAddScaledPairs, bit for bit: out of place and each output
+// on its own a input.
+TEST(VdspArithmetic, SumPairsAreAddPairsThenScaleAddScaledPairs)
+{
+    for (size_t n : kSizes) {
+        const std::string what = "scaleAddScaledSumPairs n=" + std::to_string(n);
+        const auto a1 = signal(n, 4), b = signal(n, 5), c1 = signal(n, 6), a2 = signal(n, 7), c2 = signal(n, 8);
+        std::vector<float> sum1(n), sum2(n), first(n), second(n);
+        Vdsp::addPairs(b.data(), c1.data(), sum1.data(), b.data(), c2.data(), sum2.data(), n);
+        Vdsp::scaleAddScaledPairs(a1.data(), -0.3f, sum1.data(), 1.7f, first.data(), a2.data(), 0.6f, sum2.data(),
+                                  -2.5f, second.data(), n);
+        std::vector<float> out1(n, 99.0f), out2(n, 99.0f);
+        Vdsp::scaleAddScaledSumPairs(a1.data(), -0.3f, b.data(), c1.data(), 1.7f, out1.data(), a2.data(), 0.6f,
+                                     c2.data(), -2.5f, out2.data(), n);
+        expectSame(first, out1, what + " out of place, first");
+        expectSame(second, out2, what + " out of place, second");
+        auto on1 = a1, on2 = a2;
+        Vdsp::scaleAddScaledSumPairs(on1.data(), -0.3f, b.data(), c1.data(), 1.7f, on1.data(), on2.data(), 0.6f,
+                                     c2.data(), -2.5f, on2.data(), n);
+        expectSame(first, on1, what + " on a1");
+        expectSame(second, on2, what + " on a2");
+    }
+    Vdsp::scaleAddScaledSumPairs(nullptr, 1.0f, nullptr, nullptr, 1.0f, nullptr, nullptr, 1.0f, nullptr, 1.0f, nullptr,
+                                 0);
+}
+
 // The chained scales stand for separate scale passes: each product rounds (and overflows or
 // underflows) on its own, where a single product by the folded factor would not.
 TEST(VdspArithmetic, ChainedScalesEqualSeparatePassesAtTheEdges)
