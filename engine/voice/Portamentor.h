@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 namespace Lumora {
 
 // Glide state of one voice: a one-pole approach of the voice's frequency towards the note's
@@ -36,6 +38,16 @@ public:
             return stepOnce(targetHz);
         }
         return glide(targetHz, frames, sampleRate);
+    }
+
+    // targetHz when a step towards it would keep the frequency exactly where it is, a positive
+    // finite number, for every block length and rate: without a glide (c = 0) the frequency stands
+    // on that target, as target (1 - c) + c f then gives. NaN otherwise.
+    float landedOn(float targetHz) const {
+        return coefficient_ == 0.0f && frequency_ == static_cast<double>(targetHz) && targetHz > 0.0f &&
+                       targetHz < std::numeric_limits<float>::infinity()
+                   ? targetHz
+                   : std::numeric_limits<float>::quiet_NaN();
     }
 
     float coefficient() const { return coefficient_; }

@@ -117,6 +117,14 @@ private:
     }
     // The note number of the frequency, worked out again for a new frequency.
     void trackPitch();
+    // The glide's step towards the note's target, and the note number of where it lands.
+    void followGlide(float target, unsigned frames, float sampleRate) {
+        note_.frequency = glide_->advance(target, frames, sampleRate);
+        if (!(note_.frequency == pitchFrequency_)) {
+            trackPitch();
+        }
+        landedOn_ = glide_->landedOn(target);
+    }
     // An idle voice's block: its channels hold silence.
     void renderSilence(unsigned frames);
     void release(iInstrument* instrument, int note, int velocity, int pressure);
@@ -143,6 +151,9 @@ private:
     NoteInformation note_;
     // The frequency note_.pitch was worked out for (NaN: none yet).
     float pitchFrequency_ = std::numeric_limits<float>::quiet_NaN();
+    // The target the glide has landed on for good (NaN: none): while the note's target stays there,
+    // each step would keep the frequency, and so its note number, exactly as they are.
+    float landedOn_ = std::numeric_limits<float>::quiet_NaN();
     bool keyDown_ = false;
     bool pedal_ = false;
     bool releasePending_ = false;
@@ -158,9 +169,9 @@ inline void iVoice::process(iInstrument* instrument, const std::vector<const flo
     if (note_.note >= 0) {
         // The glide steps once per block, by as much as the time the block covers: a host's block
         // length, or its splitting of blocks at events, does not change how long a glide takes.
-        note_.frequency = glide_->advance(instrument->noteNumberToHz(note_.note), frames, sampleRate);
-        if (!(note_.frequency == pitchFrequency_)) {
-            trackPitch();
+        const float target = instrument->noteNumberToHz(note_.note);
+        if (!(target == landedOn_)) {
+            followGlide(target, frames, sampleRate);
         }
         fitChannels(frames);
         process(instrument, note_, inputs, channelPointers_, frames, sampleRate, clock, midi);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "engine/voice/Portamentor.h"
 #include "engine/voice/iVoice.h"
@@ -210,6 +212,68 @@ TEST(Portamento, BlockSplitInTwoGlidesAsTheWholeBlock) {
             }
         }
     }
+}
+
+// Block by block, every sounding voice hands its subclass the frequency a glide stepped once per
+// block gives, and the note number of that frequency: over a seeded walk of notes, block lengths
+// (the reference block and empty ones among them), glide amounts (mostly none, held at 1 too),
+// both modes, mono and poly, and tunings that move every target (to infinity and NaN as well).
+// A voice whose glide has landed skips the step; the walk checks it against the step itself.
+TEST(Portamento, EveryBlockHandsTheSteppedFrequencyOverASeededWalk) {
+    constexpr unsigned kLengths[] = {0, 1, 32, 32, 32, 64, 255, 256, 1024};
+    constexpr float kRates[] = {48000.0f, 48000.0f, 44100.0f};
+    constexpr float kAmounts[] = {0.0f, 0.0f, 0.0f, 0.3f, 0.65f, 1.0f, 100.0f};
+    const float kTunes[] = {0.0f, 0.0f, 0.0f, 0.5f, -3.0f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(35);
+    Testing::TestSetup setup;
+    setup.maxPolyphony = 4;
+    TestInstrument instrument(setup);
+    unsigned landedBlocks = 0;
+    for (int block = 0; block < 4000; ++block) {
+        if (random() % 6 == 0) {
+            // Notes, settings and modes change in a block of their own, whose step is not checked.
+            instrument.setPortamento(kAmounts[random() % std::size(kAmounts)]);
+            instrument.setPortamentoMode(random() % 2 == 0 ? iInstrument::PORTAMENTO_ALWAYS
+                                                           : iInstrument::PORTAMENTO_LEGATO);
+            instrument.setMonoMode(random() % 4 == 0 ? iInstrument::monoMode_t::Mono : iInstrument::monoMode_t::Poly);
+            if (random() % 3 == 0) {
+                instrument.setTune(kTunes[random() % std::size(kTunes)]);
+            }
+            MidiBlock midi;
+            for (unsigned k = random() % 3; k > 0; --k) {
+                const int note = 48 + static_cast<int>(random() % 24);
+                midi.push_back(random() % 3 == 0 ? noteOff(note) : noteOn(note));
+            }
+            instrument.render(random() % 2 == 0 ? 0u : 32u, midi);
+            continue;
+        }
+        const unsigned frames = kLengths[random() % std::size(kLengths)];
+        const float rate = kRates[random() % std::size(kRates)];
+        struct Expected {
+            const iVoice* voice;
+            Portamentor glide;
+            float frequency;
+        };
+        std::vector<Expected> expected;
+        const VoicePool& active = instrument.voiceAllocator().activeVoices();
+        for (size_t i = 0; i < active.size(); ++i) {
+            const float target = instrument.noteNumberToHz(active.at(i)->note());
+            Expected e{active.at(i), active.at(i)->glide(), 0.0f};
+            landedBlocks += e.glide.landedOn(target) == target;
+            e.frequency = e.glide.advance(target, frames, rate);
+            expected.push_back(e);
+        }
+        instrument.render(frames, {}, rate);
+        for (const Expected& e : expected) {
+            const float f = e.frequency;
+            const NoteInformation& info = TestInstrument::voice(e.voice).lastInfo;
+            const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+            ASSERT_TRUE(same(info.frequency, f)) << "block " << block << ": " << info.frequency << " Hz, not " << f;
+            ASSERT_TRUE(same(e.voice->glide().frequency(), e.glide.frequency())) << "block " << block;
+            ASSERT_TRUE(same(info.pitch, 69.0f + 12.0f * std::log2(f / 440.0f))) << "block " << block << ", " << f;
+        }
+    }
+    EXPECT_GT(landedBlocks, 1000u) << "the walk should hold landed glides often";
 }
 
 TEST(Portamento, ZeroAmountJumpsToTheTarget) {
