@@ -32,33 +32,34 @@ const std::string kMicroTuningPart = "MicroTuning";
 #define LUMORA_WIDE_VOLUME 1
 const bool wideVolume = Platform::Vdsp::processorHasAvx2();
 
-// Scales in place and answers whether every sample was +0 before: the OR of their bit patterns
-// is taken in the same pass.
-[[gnu::target("avx2")]] bool scaleFindingZeros(float* out, float gain, unsigned n) {
+// Scales every output in place, clips it to [-1, 1] and answers whether every sample was +0 before:
+// the OR of their bit patterns is taken in the same pass. The product and the clip are those of two
+// passes (the product stored, then Vdsp::clip's comparisons), in one; the constants are set up once
+// for all outputs.
+[[gnu::target("avx2")]] bool scaleClipFindingZeros(const std::vector<float*>& outputs, float gain, unsigned n) {
     const __m256 g = _mm256_set1_ps(gain);
+    const __m256 lows = _mm256_set1_ps(-1.0f);
+    const __m256 highs = _mm256_set1_ps(1.0f);
     __m256i bits = _mm256_setzero_si256();
-    unsigned i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 x = _mm256_loadu_ps(out + i);
-        bits = _mm256_or_si256(bits, _mm256_castps_si256(x));
-        _mm256_storeu_ps(out + i, _mm256_mul_ps(x, g));
-    }
     std::uint32_t rest = 0;
-    for (; i < n; ++i) {
-        std::uint32_t b;
-        std::memcpy(&b, out + i, sizeof b);
-        rest |= b;
-        out[i] = out[i] * gain;
+    for (float* out : outputs) {
+        unsigned i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256 x = _mm256_loadu_ps(out + i);
+            bits = _mm256_or_si256(bits, _mm256_castps_si256(x));
+            _mm256_storeu_ps(out + i, _mm256_min_ps(highs, _mm256_max_ps(lows, _mm256_mul_ps(x, g))));
+        }
+        for (; i < n; ++i) {
+            std::uint32_t b;
+            std::memcpy(&b, out + i, sizeof b);
+            rest |= b;
+            float v = out[i] * gain;
+            v = v < -1.0f ? -1.0f : v;
+            v = v > 1.0f ? 1.0f : v;
+            out[i] = v;
+        }
     }
     return rest == 0 && _mm256_testz_si256(bits, bits) != 0;
-}
-
-bool scaleAllFindingZeros(const std::vector<float*>& outputs, float gain, unsigned n) {
-    bool zeros = true;
-    for (float* out : outputs) {
-        zeros &= scaleFindingZeros(out, gain, n);
-    }
-    return zeros;
 }
 
 #endif
@@ -248,11 +249,13 @@ void iInstrument::applyVolume(const Outputs& outputs, unsigned frames, float sam
 #if defined(LUMORA_WIDE_VOLUME)
     if (ramp == 0 && wideVolume) {
         // Silent samples at a usable gain stay +0 when scaled, so the block is scaled whether
-        // silent or not and the check rides along.
-        silentBlock_ = scaleAllFindingZeros(outputs, target, frames) && usableGain(start) && usableGain(volumeGain_);
+        // silent or not and the check rides along; so does the clip, which then need not pass again.
+        silentBlock_ = scaleClipFindingZeros(outputs, target, frames) && usableGain(start) && usableGain(volumeGain_);
+        clippedBlock_ = true;
         return;
     }
 #endif
+    clippedBlock_ = false;
     silentBlock_ = unchangedByVolume(outputs, frames, start, volumeGain_);
     if (frames == 0 || silentBlock_) {
         return;
@@ -321,7 +324,7 @@ void iInstrument::audioProcess(const Inputs&, const Inputs& voiceSums, const Out
 
 void iInstrument::postVolumeProcess(const Outputs& outputs, unsigned frames, float, const Clock&,
                                     const MidiBlock&) {
-    if (silentBlock_) {
+    if (silentBlock_ || clippedBlock_) {
         return;
     }
     for (float* out : outputs) {

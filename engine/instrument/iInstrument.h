@@ -153,7 +153,7 @@ protected:
     virtual void audioProcess(const Inputs& inputs, const Inputs& voiceSums, const Outputs& outputs,
                               unsigned frames, float sampleRate, const Clock& clock,
                               const MidiBlock& midi);
-    // After the master volume; clips every sample to [-1, 1].
+    // After the master volume; clips every sample to [-1, 1] (where the volume stage has not).
     virtual void postVolumeProcess(const Outputs& outputs, unsigned frames, float sampleRate,
                                    const Clock& clock, const MidiBlock& midi);
 
@@ -211,6 +211,8 @@ private:
     float volumeGlideSeconds_ = 0.0f;
     // This block's outputs are exact silence, which the clip leaves as it is.
     bool silentBlock_ = false;
+    // The volume stage clipped this block's outputs already.
+    bool clippedBlock_ = false;
     int32_t transpose_ = 0;
     float tune_ = 0.0f;
     int32_t bendRangeDown_ = 2;
