@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Lumora::DSP {
 
 namespace {
@@ -282,12 +286,67 @@ inline void LFO::leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTi
     left_ = {n, keepStart};
 }
 
+// The usual step of four LFOs moved together: pure generators, increments worked out for this rate,
+// all last moved at the same time, and every phase staying inside its cycle. movePhase's product and
+// sum are then taken in double lanes (the same operations, so the same bits) and rounded to floats
+// together. Anything else leaves the four untouched and answers false.
+bool LFO::leaveFour(LFO* const* lfos, unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart)
+{
+#if defined(__SSE2__)
+    LFO& a = *lfos[0];
+    LFO& b = *lfos[1];
+    LFO& c = *lfos[2];
+    LFO& d = *lfos[3];
+    const std::uint64_t last = a.lastSampleTime_;
+    const bool plain = (a.pure_ & b.pure_ & c.pure_ & d.pure_) && sampleTime >= last &&
+                       b.lastSampleTime_ == last && c.lastSampleTime_ == last && d.lastSampleTime_ == last &&
+                       a.incrementRate_ == sampleRate && b.incrementRate_ == sampleRate &&
+                       c.incrementRate_ == sampleRate && d.incrementRate_ == sampleRate;
+    if (!plain)
+        return false;
+    const __m128d elapsed = _mm_set1_pd(static_cast<double>(sampleTime - last));
+    const __m128 phases = _mm_setr_ps(a.phase_, b.phase_, c.phase_, d.phase_);
+    const __m128d ab = _mm_add_pd(_mm_mul_pd(elapsed, _mm_setr_pd(a.increment_, b.increment_)), _mm_cvtps_pd(phases));
+    const __m128d cd = _mm_add_pd(_mm_mul_pd(elapsed, _mm_setr_pd(c.increment_, d.increment_)),
+                                  _mm_cvtps_pd(_mm_movehl_ps(phases, phases)));
+    const __m128 moved = _mm_movelh_ps(_mm_cvtpd_ps(ab), _mm_cvtpd_ps(cd));
+    // Not below 1 (or not a number): a cycle completes, which movePhase wraps.
+    // Bits 0 and 1 answer for a and b, and for c and d where shifted.
+    const __m128d one = _mm_set1_pd(1.0);
+    const int floatsBelow = _mm_movemask_ps(_mm_cmplt_ps(moved, _mm_set1_ps(1.0f)));
+    const int within = _mm_movemask_pd(_mm_cmplt_pd(ab, one)) & _mm_movemask_pd(_mm_cmplt_pd(cd, one)) &
+                       floatsBelow & (floatsBelow >> 2);
+    if (within != 3)
+        return false;
+    alignas(16) float stored[4];
+    _mm_store_ps(stored, moved);
+    for (int k = 0; k < 4; ++k) {
+        LFO& lfo = *lfos[k];
+        lfo.phase_ = stored[k];
+        lfo.lastSampleTime_ = sampleTime;
+        lfo.levels_.clear();
+        lfo.left_ = {n, keepStart};
+    }
+    return true;
+#else
+    (void)lfos, (void)n, (void)sampleRate, (void)sampleTime, (void)keepStart;
+    return false;
+#endif
+}
+
 void LFO::leaveBlocks(LFO* const* lfos, std::size_t count, unsigned n, float sampleRate, std::uint64_t sampleTime,
                       bool keepStart)
 {
-    // The instrument's group of four is stepped every short block: one straight run of steps.
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t i = 0;
+    if (n != 0) {
+        for (; i + 4 <= count; i += 4) {
+            if (!leaveFour(lfos + i, n, sampleRate, sampleTime, keepStart)) {
+                for (std::size_t k = i; k < i + 4; ++k)
+                    lfos[k]->leaveBlock(n, sampleRate, sampleTime, keepStart);
+            }
+        }
+    }
+    for (; i < count; ++i)
         lfos[i]->leaveBlock(n, sampleRate, sampleTime, keepStart);
 }
 

@@ -245,6 +245,9 @@ private:
     }
     // leaveBlocks for this LFO.
     void leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart);
+    // leaveBlocks for four LFOs at once, where each would take movePhase's usual step (n not 0);
+    // false, with nothing moved, where any would not.
+    static bool leaveFour(LFO* const* lfos, unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart);
     // The record of the block leaveBlock left, as processLeavingLevels or advanceLeavingEnd writes it.
     void writeLeftRecord() const;
     // advanceToStart's answer for a pure generator once the phase has moved.

@@ -363,8 +363,9 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
 // A group's blocks left by leaveBlocks read, bit for bit, as the same blocks run one LFO at a time
 // (processLeavingLevels where the start is kept, advanceLeavingEnd where not): over a seeded walk of
 // block lengths with longer blocks taken the other ways between, wavelengths (NaN, infinite, zero among them),
-// shifts and restarts moved between blocks, a clock that goes back, and reads in any order or none (the
-// end point taken as a value or through the record). Every shape; the stateful ones render as before.
+// shifts and restarts moved between blocks, a member moved alone, a clock that goes back, and reads in any
+// order or none (the end point taken as a value or through the record). Every shape; the stateful ones render
+// as before. The first four shapes are pure, so their group of four takes the four-lane step.
 TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
 {
     struct Run {
@@ -443,6 +444,8 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
                 }
                 if (next(16) == 0)
                     lfo.setWavelength(next(3) == 0 ? kOddValues[next(4)] : 0.001f + float(next(1000)) / 1000.0f);
+                if (next(24) == 0) // moved alone, so that the group's next block finds it elsewhere in time
+                    r.add(lfo.advanceToStart(1, kRate, 0.0f, time + next(n)));
                 r.add(lfo.phase());
                 r.add(lfo.cycleNumber());
             }
