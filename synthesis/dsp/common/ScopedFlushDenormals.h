@@ -42,7 +42,9 @@ private:
     // for every guard; one flag fits the static TLS room every loader keeps for such objects.
     [[gnu::tls_model("initial-exec")]] static inline thread_local bool held_ = false;
 
-    std::uint64_t saved_ = 0;
+    // The mode the outermost guard found, set by take(); left unset by the guards inside it, which
+    // are many (every module and line of a render call) and never read it.
+    std::uint64_t saved_;
     // The thread's flag when this guard is the outermost of its thread, the one that set and
     // restores the mode; null otherwise. Kept so that the destructor does not look the flag up
     // again, which in a library loaded at run time is a call into the loader.
