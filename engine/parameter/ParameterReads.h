@@ -21,22 +21,25 @@ public:
     {
         const std::uint64_t generation = Parameter::valueGeneration();
         const auto rate = std::bit_cast<std::uint32_t>(sampleRate);
-        if (taken_ && generation == generation_ && values == values_ && rate == sampleRate_)
+        if (generation == generation_ && values == values_ && rate == sampleRate_)
             return false;
         generation_ = generation;
         values_ = values;
         sampleRate_ = rate;
-        taken_ = true;
         return true;
     }
     // The next block reads again, whatever it finds.
-    void forget() { taken_ = false; }
+    void forget() { generation_ = kNoRead; }
 
 private:
-    std::uint64_t generation_ = 0;
+    // A generation the values never reach (at one store a nanosecond, after almost six centuries), so
+    // that a set never read, or forgotten, needs no flag of its own: the check every short block
+    // makes is then the three comparisons alone.
+    static constexpr std::uint64_t kNoRead = ~std::uint64_t{0};
+
+    std::uint64_t generation_ = kNoRead;
     const void* values_ = nullptr;
     std::uint32_t sampleRate_ = 0;
-    bool taken_ = false;
 };
 
 } // namespace Lumora
