@@ -154,9 +154,7 @@ void Instrument::audioProcess(const Inputs&, const Inputs& voiceMix, const Outpu
                               unsigned frames, float sampleRate, const Clock& clock, const MidiBlock&) {
     // Read once in preVoiceProcess: the effects follow the same version as this block's voices.
     const unsigned version = blockEngineVersion_;
-    // The slot holds the normalized value, which publishReadbacks writes as it is.
-    voiceCount_.store(Parameter::concreteToNormalizedValue(Parameter::Type::UInt,
-                                                           static_cast<float>(numOfActiveVoices())));
+    voiceCount_.store(voiceCountValue(numOfActiveVoices()));
 
     // The chain needs the mono mix and two sides; an audio I/O that hands fewer gets silence.
     if (voiceMix.empty() || outputs.size() < 2) {
@@ -169,6 +167,16 @@ void Instrument::audioProcess(const Inputs&, const Inputs& voiceMix, const Outpu
     float* right = outputs[1];
     const float* mix = voiceFade_.process(voiceMix[0], frames, sampleRate, numOfActiveVoices());
     processEffectChain(left, right, mix, frames, sampleRate, clock, version);
+}
+
+// The slot holds the normalized value, which publishReadbacks writes as it is. The count rarely
+// changes from one block to the next, and its conversion costs more than the rest of the store.
+float Instrument::voiceCountValue(unsigned count) {
+    if (count != convertedVoiceCount_) {
+        convertedVoiceCount_ = count;
+        voiceCountValue_ = Parameter::concreteToNormalizedValue(Parameter::Type::UInt, static_cast<float>(count));
+    }
+    return voiceCountValue_;
 }
 
 namespace {

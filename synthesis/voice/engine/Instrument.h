@@ -114,6 +114,8 @@ protected:
 private:
     // Sets blockEngineVersion_ from parameter 1180 (0 taken as 2).
     void followEngineVersion();
+    // The voice count as its read-back parameter's normalized value.
+    float voiceCountValue(unsigned count);
     // The four shared LFOs over the block; levelsRead false where no voice reads their levels.
     void runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead);
     // runSharedLFOs of a block of at most a span, at the clock's sample count time.
@@ -148,6 +150,9 @@ private:
     unsigned long long skippedEffectBlocks_ = 0;
     // Values for display, left by the render thread for publishReadbacks.
     Module::ReadbackSlot voiceCount_;
+    // The count last converted (none yet), and its value.
+    unsigned convertedVoiceCount_ = ~0u;
+    float voiceCountValue_ = 0.0f;
     Module::LFOReadbackSlot pitchLFOLevel_;
     Module::LFOReadbackSlot oscLFOLevel_;
     Module::LFOReadbackSlot resonatorLFOLevel_;
