@@ -31,14 +31,6 @@ float atMost(float x, float high)
     return x < high ? x : high;
 }
 
-// (left + right) 0.707 in one pass. The buffers lie apart (__restrict): the vector loop then
-// needs no test for overlap before it starts, which a short block would pay in full.
-void monoSum(float* __restrict sum, const float* __restrict left, const float* __restrict right, unsigned n)
-{
-    for (unsigned i = 0; i < n; ++i)
-        sum[i] = (left[i] + right[i]) * 0.707f;
-}
-
 Reverb::Parameters sanitized(const Reverb::Parameters& p)
 {
     using ReverbMath::finiteOr;
@@ -65,7 +57,6 @@ Reverb::Parameters sanitized(const Reverb::Parameters& p)
 Reverb::Implementation::Implementation(unsigned abilities)
     : abilities_(abilities)
     , pre_(std::make_unique<PreFilter>(has(PreHighPass), has(PreLowPass), kReservedFrames))
-    , sum_(kReservedFrames, 0.0f)
     , feed_(kReservedFrames, 0.0f)
     , preDelay_(15, nullptr, true, 1.0f)
     , early_(has(EarlyHighPass), has(EarlyLowPass), kReservedFrames)
@@ -78,10 +69,8 @@ Reverb::Implementation::~Implementation() = default;
 
 void Reverb::Implementation::monoFeed(unsigned frames, float sampleRate, float preDelaySeconds)
 {
-    if (sum_.size() < frames) {
-        sum_.resize(frames);
+    if (feed_.size() < frames)
         feed_.resize(frames);
-    }
     if (has(PreDelay))
         setPreDelay(preDelaySeconds, sampleRate);
     feedMono(frames);
@@ -89,11 +78,10 @@ void Reverb::Implementation::monoFeed(unsigned frames, float sampleRate, float p
 
 void Reverb::Implementation::feedMono(unsigned frames)
 {
-    monoSum(sum_.data(), pre_->left(), pre_->right(), frames);
     if (has(PreDelay))
-        preDelay_.process(feed_.data(), sum_.data(), frames);
+        preDelay_.process(feed_.data(), pre_->mono(), frames);
     else
-        Platform::Vdsp::copy(sum_.data(), feed_.data(), frames);
+        Platform::Vdsp::copy(pre_->mono(), feed_.data(), frames);
 }
 
 bool Reverb::Implementation::takeSafe(const Parameters& parameters)

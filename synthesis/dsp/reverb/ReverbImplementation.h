@@ -39,7 +39,7 @@ public:
 private:
     bool has(unsigned ability) const { return (abilities_ & ability) != 0; }
     void monoFeed(unsigned frames, float sampleRate, float preDelaySeconds);
-    // The mono sum of the pre-filtered input through the pre-delay, at the time it holds.
+    // The pre-filter's mono sum through the pre-delay, at the time it holds.
     void feedMono(unsigned frames);
     // A block whose parameters, sample rate and length are those of the last one, after which every
     // stage held its settings (held_): each stage runs at the settings it holds, none of them
@@ -66,7 +66,6 @@ private:
 
     unsigned abilities_;
     std::unique_ptr<PreFilter> pre_;
-    std::vector<float> sum_;
     std::vector<float> feed_;
     Delay preDelay_;
     ReverbEarly early_;

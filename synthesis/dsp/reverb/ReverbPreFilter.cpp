@@ -2,13 +2,26 @@
 
 #include "platform/vdsp/Vdsp.h"
 
+#include <cmath>
+
 namespace Lumora::DSPv2 {
+
+namespace {
+
+// (left + right) 0.707, the reverb's mono feed.
+float monoOf(float left, float right)
+{
+    return (left + right) * 0.707f;
+}
+
+} // namespace
 
 Reverb::Implementation::PreFilter::PreFilter(bool highPass, bool lowPass, std::size_t reserve)
     : highPass_(highPass)
     , lowPass_(lowPass)
     , outL_(reserve, 0.0f)
     , outR_(reserve, 0.0f)
+    , mono_(reserve, 0.0f)
 {
 }
 
@@ -17,32 +30,10 @@ Reverb::Implementation::PreFilter::~PreFilter() = default;
 // A filter keeps its frequency through a reset.
 void Reverb::Implementation::PreFilter::applyFrequencies(float highPassFrequency, float lowPassFrequency)
 {
-    if (highPass_) {
-        hpL_.setParam(highPassFrequency, 0.0f);
-        hpR_.setParam(highPassFrequency, 0.0f);
-    }
-    if (lowPass_) {
-        lpL_.setParam(lowPassFrequency, 0.0f);
-        lpR_.setParam(lowPassFrequency, 0.0f);
-    }
-}
-
-void Reverb::Implementation::PreFilter::channel(DSP::Filter::OnePoleHighPass& hp, DSP::Filter::OnePoleLowPass& lp,
-                                               std::vector<float>& out, const float* in, unsigned frames)
-{
-    if (out.size() < frames)
-        out.resize(frames);
-    const float* source = in;
-    if (highPass_) {
-        hp.process(out.data(), source, frames);
-        source = out.data();
-    }
-    if (lowPass_) {
-        lp.process(out.data(), source, frames);
-        source = out.data();
-    }
-    if (source == in)
-        Platform::Vdsp::copy(in, out.data(), frames);
+    if (highPass_)
+        highPole_.setParam(highPassFrequency, 0.0f);
+    if (lowPass_)
+        lowPole_.setParam(lowPassFrequency, 0.0f);
 }
 
 void Reverb::Implementation::PreFilter::process(const float* inL, const float* inR, unsigned frames,
@@ -52,10 +43,94 @@ void Reverb::Implementation::PreFilter::process(const float* inL, const float* i
     run(inL, inR, frames);
 }
 
+// Each sample goes through each channel's filters in the order, and with the operations, that the
+// filters take alone, so the samples are theirs. A state that ends beyond the finite makes its
+// filter start again from silence and mute its block, which the filter after it then takes: that
+// rare block runs again channel by channel, filter by filter.
 void Reverb::Implementation::PreFilter::run(const float* inL, const float* inR, unsigned frames)
 {
-    channel(hpL_, lpL_, outL_, inL, frames);
-    channel(hpR_, lpR_, outR_, inR, frames);
+    if (outL_.size() < frames) {
+        outL_.resize(frames);
+        outR_.resize(frames);
+        mono_.resize(frames);
+    }
+    const bool finite = highPass_ ? (lowPass_ ? runTogether<true, true>(inL, inR, frames)
+                                              : runTogether<true, false>(inL, inR, frames))
+                                  : (lowPass_ ? runTogether<false, true>(inL, inR, frames)
+                                              : runTogether<false, false>(inL, inR, frames));
+    if (finite)
+        return;
+    channelInTurn(left_, inL, outL_.data(), frames);
+    channelInTurn(right_, inR, outR_.data(), frames);
+    for (unsigned i = 0; i < frames; ++i)
+        mono_[i] = monoOf(outL_[i], outR_[i]);
+}
+
+template <bool kHigh, bool kLow>
+bool Reverb::Implementation::PreFilter::runTogether(const float* inL, const float* inR, unsigned frames)
+{
+    const float ah = highPole_.coefficient();
+    const float bh = 1.0f - ah;
+    const float al = lowPole_.coefficient();
+    const float bl = 1.0f - al;
+    float highL = left_.high.y;
+    float highR = right_.high.y;
+    float lowL = left_.low.y;
+    float lowR = right_.low.y;
+    float* outL = outL_.data();
+    float* outR = outR_.data();
+    float* mono = mono_.data();
+    for (unsigned i = 0; i < frames; ++i) {
+        float l = inL[i];
+        float r = inR[i];
+        if constexpr (kHigh) {
+            highL = bh * l + ah * highL;
+            highR = bh * r + ah * highR;
+            l = l - highL;
+            r = r - highR;
+        }
+        if constexpr (kLow) {
+            lowL = bl * l + al * lowL;
+            lowR = bl * r + al * lowR;
+            l = lowL;
+            r = lowR;
+        }
+        outL[i] = l;
+        outR[i] = r;
+        mono[i] = monoOf(l, r);
+    }
+    if (!(std::isfinite(highL) && std::isfinite(highR) && std::isfinite(lowL) && std::isfinite(lowR)))
+        return false;
+    left_ = {{highL}, {lowL}};
+    right_ = {{highR}, {lowR}};
+    return true;
+}
+
+void Reverb::Implementation::PreFilter::channelInTurn(Channel& c, const float* in, float* out, unsigned frames) const
+{
+    const float* source = in;
+    auto pass = [&](const DSP::Filter::OnePoleLowPass& pole, Pole& p, bool high) {
+        const float a = pole.coefficient();
+        const float b = 1.0f - a;
+        float y = p.y;
+        for (unsigned i = 0; i < frames; ++i) {
+            const float x = source[i];
+            y = b * x + a * y;
+            out[i] = high ? x - y : y;
+        }
+        if (!std::isfinite(y)) {
+            y = 0.0f;
+            Platform::Vdsp::clear(out, frames);
+        }
+        p.y = y;
+        source = out;
+    };
+    if (highPass_)
+        pass(highPole_, c.high, true);
+    if (lowPass_)
+        pass(lowPole_, c.low, false);
+    if (source == in)
+        Platform::Vdsp::copy(in, out, frames);
 }
 
 void Reverb::Implementation::PreFilter::idle(float highPassFrequency, float lowPassFrequency)
@@ -65,10 +140,8 @@ void Reverb::Implementation::PreFilter::idle(float highPassFrequency, float lowP
 
 void Reverb::Implementation::PreFilter::reset()
 {
-    lpL_.reset();
-    lpR_.reset();
-    hpL_.reset();
-    hpR_.reset();
+    left_ = {};
+    right_ = {};
 }
 
 } // namespace Lumora::DSPv2

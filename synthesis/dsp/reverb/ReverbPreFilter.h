@@ -1,7 +1,6 @@
 #pragma once
 
 #include "synthesis/dsp/common/SettingsKey.h"
-#include "synthesis/dsp/filter/OnePoleHighPass.h"
 #include "synthesis/dsp/filter/OnePoleLowPass.h"
 #include "synthesis/dsp/reverb/ReverbImplementation.h"
 
@@ -9,7 +8,8 @@
 
 namespace Lumora::DSPv2 {
 
-// Optional one-pole high and low pass per channel in front of the reverb.
+// Optional one-pole high and low pass per channel in front of the reverb (the high pass first, as
+// OnePoleHighPass and OnePoleLowPass run them), and the mono sum of the filtered channels.
 class Reverb::Implementation::PreFilter {
 public:
     PreFilter(bool highPass, bool lowPass, std::size_t reserve);
@@ -24,8 +24,20 @@ public:
 
     const float* left() const { return outL_.data(); }
     const float* right() const { return outR_.data(); }
+    // (left + right) 0.707.
+    const float* mono() const { return mono_.data(); }
 
 private:
+    // A one-pole low pass's state: y = (1 - a) x + a y; the high pass puts out x - y.
+    struct Pole {
+        float y = 0.0f;
+    };
+    // The states of one channel's filters.
+    struct Channel {
+        Pole high;
+        Pole low;
+    };
+
     // Hands the frequencies to the filters, only when they differ from the last ones handed over.
     // Inline: they mostly stand still, and the test is all a block pays then.
     void setFrequencies(float highPassFrequency, float lowPassFrequency)
@@ -34,14 +46,20 @@ private:
             applyFrequencies(highPassFrequency, lowPassFrequency);
     }
     void applyFrequencies(float highPassFrequency, float lowPassFrequency);
-    void channel(DSP::Filter::OnePoleHighPass& hp, DSP::Filter::OnePoleLowPass& lp, std::vector<float>& out,
-                 const float* in, unsigned frames);
+    // Both channels and the mono sum in one pass, with the filters kHigh and kLow; answers whether
+    // every state ended finite (otherwise nothing is kept).
+    template <bool kHigh, bool kLow>
+    bool runTogether(const float* inL, const float* inR, unsigned frames);
+    // One channel's filters one after the other over the block, each starting again from silence
+    // and muting its output when its state ends beyond the finite, as the filters do alone.
+    void channelInTurn(Channel& c, const float* in, float* out, unsigned frames) const;
 
     bool highPass_;
     bool lowPass_;
-    DSP::Filter::OnePoleLowPass lpL_, lpR_;
-    DSP::Filter::OnePoleHighPass hpL_, hpR_;
-    std::vector<float> outL_, outR_;
+    // The filters' poles, designed for their frequencies (both channels share them).
+    DSP::Filter::OnePoleLowPass highPole_, lowPole_;
+    Channel left_, right_;
+    std::vector<float> outL_, outR_, mono_;
     DSP::SettingsKey<2> frequenciesKey_;
 };
 

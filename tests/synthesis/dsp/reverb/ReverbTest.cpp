@@ -6,6 +6,9 @@
 #include "synthesis/dsp/reverb/Reverb.h"
 #include "synthesis/dsp/reverb/ReverbImplementation.h"
 #include "synthesis/dsp/reverb/ReverbLate.h"
+#include "synthesis/dsp/reverb/ReverbPreFilter.h"
+#include "synthesis/dsp/filter/OnePoleHighPass.h"
+#include "synthesis/dsp/filter/OnePoleLowPass.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 using Lumora::DSPv2::Reverb;
@@ -746,4 +750,68 @@ TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
             }
         }
     });
+}
+
+// The pre-filter runs both channels' filters and the mono sum in one pass: each channel gives what
+// OnePoleHighPass then OnePoleLowPass (those it has) give in turn, and the mono sum is (left +
+// right) 0.707 of them. Over every set of its filters, a seeded walk of block lengths from 1 to
+// 300, frequencies moved now and then, resets, and input that turns to NaN, infinity or an overflow
+// on one side (after which that filter starts again from silence and mutes its block, as alone).
+TEST(ReverbPreFilter, RendersWhatItsFiltersRenderInTurn)
+{
+    using PreFilter = Reverb::Implementation::PreFilter;
+    using Lumora::DSP::Filter::OnePoleHighPass;
+    using Lumora::DSP::Filter::OnePoleLowPass;
+    for (const bool high : {false, true}) {
+        for (const bool low : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "high pass " << high << ", low pass " << low);
+            PreFilter pre(high, low, 0);
+            OnePoleHighPass highL, highR;
+            OnePoleLowPass lowL, lowR;
+            std::mt19937 random(7);
+            SignalChecks::Noise noise;
+            float highFrequency = 0.01f;
+            float lowFrequency = 0.5f;
+            std::vector<float> inL(300), inR(300), outL(300), outR(300);
+            for (unsigned block = 0; block < 600; ++block) {
+                const unsigned n = 1 + random() % 300;
+                const unsigned event = random() % 30;
+                if (event == 0) {
+                    highFrequency = static_cast<float>(random() % 1000) / 4000.0f;
+                    lowFrequency = static_cast<float>(random() % 1000) / 1000.0f;
+                } else if (event == 1) {
+                    pre.reset();
+                    for (OnePoleLowPass* f : {static_cast<OnePoleLowPass*>(&highL), static_cast<OnePoleLowPass*>(&highR),
+                                              &lowL, &lowR})
+                        f->reset();
+                }
+                for (unsigned i = 0; i < n; ++i) {
+                    inL[i] = noise.next();
+                    inR[i] = noise.next();
+                }
+                if (block % 53 == 5)
+                    inL[n / 2] = std::numeric_limits<float>::quiet_NaN();
+                if (block % 71 == 7)
+                    inR[0] = std::numeric_limits<float>::infinity();
+                if (block % 89 == 9)
+                    std::fill(inR.begin(), inR.begin() + n, 3.0e38f);
+                pre.process(inL.data(), inR.data(), n, highFrequency, lowFrequency);
+                for (auto [hp, lp, in, out] : {std::tuple{&highL, &lowL, &inL, &outL}, std::tuple{&highR, &lowR, &inR, &outR}}) {
+                    std::copy(in->begin(), in->begin() + n, out->begin());
+                    if (high) {
+                        hp->setParam(highFrequency, 0.0f);
+                        hp->process(out->data(), out->data(), n);
+                    }
+                    if (low) {
+                        lp->setParam(lowFrequency, 0.0f);
+                        lp->process(out->data(), out->data(), n);
+                    }
+                }
+                ASSERT_EQ(std::memcmp(pre.left(), outL.data(), n * sizeof(float)), 0) << "block " << block;
+                ASSERT_EQ(std::memcmp(pre.right(), outR.data(), n * sizeof(float)), 0) << "block " << block;
+                for (unsigned i = 0; i < n; ++i)
+                    ASSERT_TRUE(sameBits(pre.mono()[i], (outL[i] + outR[i]) * 0.707f)) << "block " << block << ", frame " << i;
+            }
+        }
+    }
 }
