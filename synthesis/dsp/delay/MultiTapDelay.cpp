@@ -11,6 +11,7 @@ namespace Lumora::DSP {
 MultiTapDelay::MultiTapDelay(SAMPLE_SIZE_TYPE sizeType, unsigned tapCount, iFeedbackFx* fx)
     : FeedbackFxDelay(sizeType, fx)
     , taps_(tapCount)
+    , tapCount_(tapCount)
 {
 }
 

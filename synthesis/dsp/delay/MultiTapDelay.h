@@ -33,7 +33,7 @@ public:
         if (tap < tapCount())
             taps_[tap].target = DelayMath::limit(fraction, minFraction(), 1.0f);
     }
-    unsigned tapCount() const { return static_cast<unsigned>(taps_.size()); }
+    unsigned tapCount() const { return tapCount_; }
     float tapTime(unsigned tap) const { return tap < tapCount() ? taps_[tap].target : 0.0f; }
 
 private:
@@ -55,6 +55,9 @@ private:
     };
     static float startOf(const Tap& tap) { return tap.current < 0.0f ? tap.target : tap.current; }
     std::vector<Tap> taps_;
+    // taps_'s size, fixed at construction: every block reads it, and the size of a vector of
+    // 12-byte taps is a division.
+    unsigned tapCount_;
 };
 
 } // namespace Lumora::DSP

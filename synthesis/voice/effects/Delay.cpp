@@ -142,7 +142,7 @@ Delay::Change Delay::followSettings(float sampleRate, const Clock& clock, const 
 
 void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p)
 {
-    const float modulation = runTimeLfo(frames, sampleRate, clock, unit(p.timeModDepth));
+    const float modulation = runTimeLfo(frames, sampleRate, clock.sampleTime(), unit(p.timeModDepth));
     moveTime(0, timeL_, settledTimeL_, targetTimeL_, modulation, sampleRate);
     moveTime(1, timeR_, settledTimeR_, targetTimeR_, modulation, sampleRate);
 }
@@ -150,13 +150,13 @@ void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const
 // The time modulation of a block: the LFO's level at the block's end (its start is not worked
 // out), scaled by depth^2 / 100. At depth 0 that is +0 or -0, which leaves every time as +0 does
 // (a time of -0 is taken as the shortest, as +0 is), so the level is left for the read-back.
-float Delay::runTimeLfo(unsigned frames, float sampleRate, const Clock& clock, float depth)
+float Delay::runTimeLfo(unsigned frames, float sampleRate, std::uint64_t sampleTime, float depth)
 {
     if (depth == 0.0f) {
-        timeModRateOutput_.store(timeLfo_.advanceLeavingEnd(0, frames, sampleRate, 0.0f, clock.sampleTime()));
+        timeModRateOutput_.store(timeLfo_.advanceLeavingEnd(0, frames, sampleRate, 0.0f, sampleTime));
         return 0.0f;
     }
-    const float level = timeLfo_.advance(0, frames, sampleRate, 0.0f, clock.sampleTime());
+    const float level = timeLfo_.advance(0, frames, sampleRate, 0.0f, sampleTime);
     timeModRateOutput_.store(level);
     return (2.0f * level - 1.0f) * depth * depth * 0.01f;
 }
@@ -193,13 +193,12 @@ float Delay::runFilterLfo(unsigned frames, float sampleRate, const Clock& clock,
 {
     wet_.setTarget(unit(f.wet), glideFrames_);
     const float wet = wet_.target();
-    moveFilterLfo(frames, sampleRate, clock, onEchoes && filterSectionRuns(f, wet));
+    moveFilterLfo(frames, sampleRate, clock.sampleTime(), onEchoes && filterSectionRuns(f, wet));
     return wet;
 }
 
-void Delay::moveFilterLfo(unsigned frames, float sampleRate, const Clock& clock, bool startRead)
+void Delay::moveFilterLfo(unsigned frames, float sampleRate, std::uint64_t time, bool startRead)
 {
-    const std::uint64_t time = clock.sampleTime();
     if (frames > kControlBlock) {
         filterLfo_.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, time);
         filterRateOutput_.store(filterLfo_.level());
@@ -375,13 +374,15 @@ bool Delay::restSettled(const Parameters::Delay& p) const
            settled(settledTimeL_, targetTimeL_) && settled(settledTimeR_, targetTimeR_) && !wet_.gliding();
 }
 
-// A settled rest moves only the LFOs. The wet amount's glide stands on its setting's value, and is
-// aimed at it again as a block reading it would aim it (which, after an idle block, takes it at once).
+// A settled rest moves only the LFOs, both to the clock's time read once. The wet amount's glide
+// stands on its setting's value, and is aimed at it again as a block reading it would aim it
+// (which, after an idle block, takes it at once).
 void Delay::holdRest(unsigned frames, float sampleRate, const Clock& clock)
 {
-    runTimeLfo(frames, sampleRate, clock, 0.0f);
+    const std::uint64_t time = clock.sampleTime();
+    runTimeLfo(frames, sampleRate, time, 0.0f);
     wet_.setTarget(wet_.target(), glideFrames_);
-    moveFilterLfo(frames, sampleRate, clock, false);
+    moveFilterLfo(frames, sampleRate, time, false);
 }
 
 // A block with no value stored since the last read, the tempo and sample rate as they were, after a

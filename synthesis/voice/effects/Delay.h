@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/instrument/AudioQuality.h"
@@ -95,7 +96,7 @@ private:
     void moveSend(float gain, unsigned frames);
     bool sendStandsAt(float gain) const;
     void setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
-    float runTimeLfo(unsigned frames, float sampleRate, const Clock& clock, float depth);
+    float runTimeLfo(unsigned frames, float sampleRate, std::uint64_t sampleTime, float depth);
     void moveTime(int channel, DSP::Smoother<float>& time, float& settledFor, float target, float modulation,
                   float sampleRate);
     void filterEchoes(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
@@ -106,7 +107,7 @@ private:
     float runFilterLfo(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
                        bool onEchoes);
     // Moves the filter LFO; startRead: a filter section reads its level at the block's start.
-    void moveFilterLfo(unsigned frames, float sampleRate, const Clock& clock, bool startRead);
+    void moveFilterLfo(unsigned frames, float sampleRate, std::uint64_t sampleTime, bool startRead);
     void crossfadeEchoes(unsigned frames);
     void moveCrossfades(unsigned frames);
     bool filterSectionRuns(const Parameters::DelayFilter& filter, float wet) const;
