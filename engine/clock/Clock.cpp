@@ -119,10 +119,14 @@ void Clock::countGrids(double q, bool silent) {
         return position >= count && position < count + 1.0;
     };
     // A NaN countedAt_: the last count was not taken in full (a position beyond counting).
+    const bool stoodBefore = gridsStood_;
     gridsStood_ = !std::isnan(countedAt_) && standsAt(G32) && standsAt(G12);
     if (gridsStood_) {
-        for (Counter& counter : grids_) {
-            counter.triggered = false;
+        // A step that stood cleared them already, and only a count sets them.
+        if (!stoodBefore) {
+            for (Counter& counter : grids_) {
+                counter.triggered = false;
+            }
         }
         fractionsLeftAt_ = q;
         countedAt_ = q;

@@ -33,6 +33,8 @@ void GrooveClockAdapter::process(Clock const* clock, double swing, double shift)
     // Without swing or shift the position is the clock's, whose grids are counted already; where
     // they stood and this clock took them at the step before, its own stand as well.
     const bool tookLastStep = tookGridsOf_ == clock && tookAtStep_ + 1 == clock->steps();
+    const bool stoodBefore = stood_;
+    stood_ = false;
     if (!clock->countedGridsAt(q, silent)) {
         fractionsLeft_ = false;
         tookGridsOf_ = nullptr;
@@ -40,10 +42,14 @@ void GrooveClockAdapter::process(Clock const* clock, double swing, double shift)
         return;
     }
     if (tookLastStep && clock->gridsStood()) {
-        for (Counter& counter : grids_) {
-            counter.triggered = false;
+        // A step that stood cleared them already, and only a count or a take sets them.
+        if (!stoodBefore) {
+            for (Counter& counter : grids_) {
+                counter.triggered = false;
+            }
         }
         fractionsLeft_ = true;
+        stood_ = true;
     } else {
         fractionsLeft_ = false;
         tookGridsOf_ = clock;

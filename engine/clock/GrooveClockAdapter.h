@@ -81,6 +81,8 @@ private:
     // That clock's step (Clock::steps) at which this clock last stepped with its counts.
     std::uint64_t tookAtStep_ = 0;
     mutable bool fractionsLeft_ = false;
+    // The last step found the clock's grids standing and so left its own standing, every trigger clear.
+    bool stood_ = false;
 };
 
 } // namespace Lumora
