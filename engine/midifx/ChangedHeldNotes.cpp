@@ -14,6 +14,7 @@ void ChangedHeldNotes::add(int note, bool held) {
     if (isValidNote(note)) {
         std::size_t const index = pairIndex(note, held);
         bits_[index / 64] |= uint64_t{1} << (index % 64);
+        any_ = true;
     }
 }
 
@@ -23,15 +24,6 @@ bool ChangedHeldNotes::contains(int note, bool held) const {
     }
     std::size_t const index = pairIndex(note, held);
     return (bits_[index / 64] >> (index % 64)) & 1u;
-}
-
-bool ChangedHeldNotes::empty() const {
-    for (uint64_t const word : bits_) {
-        if (word != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace Lumora::MIDI

@@ -28,8 +28,12 @@ public:
 
     void add(int note, bool held);
     bool contains(int note, bool held) const;
-    bool empty() const;
-    void clear() { bits_.fill(0); }
+    // Asked every block, mostly of an empty set: a flag rather than a look at every word.
+    bool empty() const { return !any_; }
+    void clear() {
+        bits_.fill(0);
+        any_ = false;
+    }
 
     // Calls f(note, held) for every pair in set order.
     template <typename F>
@@ -44,6 +48,8 @@ public:
 
 private:
     std::array<uint64_t, kNotes * 2 / 64> bits_{};
+    // Some bit is set.
+    bool any_ = false;
 };
 
 } // namespace Lumora::MIDI

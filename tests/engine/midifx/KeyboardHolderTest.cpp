@@ -188,3 +188,21 @@ TEST_F(ToggleHolderTest, KeysOnOtherChannelsAreSeparateKeys) {
     EXPECT_TRUE(holder.heldNotes().contains(0, 60));
     EXPECT_FALSE(holder.heldNotes().contains(3, 60));
 }
+
+// The set answers empty exactly while no valid pair is in it: notes outside 0..255 are not taken,
+// and a clear empties it.
+TEST(ChangedHeldNotes, EmptyFollowsWhatIsInTheSet) {
+    Lumora::MIDI::ChangedHeldNotes changed;
+    EXPECT_TRUE(changed.empty());
+    for (int note : {-1, 256, 1000}) {
+        changed.add(note, true);
+    }
+    EXPECT_TRUE(changed.empty()) << "notes outside the range are not taken";
+    for (const auto& [note, held] : {std::pair{0, false}, std::pair{255, true}, std::pair{64, true}}) {
+        changed.add(note, held);
+        EXPECT_FALSE(changed.empty()) << note;
+        EXPECT_TRUE(changed.contains(note, held)) << note;
+        changed.clear();
+        EXPECT_TRUE(changed.empty()) << note;
+    }
+}
