@@ -172,12 +172,13 @@ void iInstrument::audioProcess(const Inputs& inputs, const Outputs& outputs, uns
     preVoiceProcess(inputs, frames, sampleRate, clock, midi);
     allocator_->process(this, inputs, frames, sampleRate, clock, midi);
 
-    auto& sums = allocator_->sumBuffers();
-    for (size_t c = 0; c < sums.size(); ++c) {
-        if (sums[c].size() < frames) {
-            sums[c].resize(frames);
+    // voiceSums_ has a place for every sum (createVoices).
+    const float** sum = voiceSums_.data();
+    for (std::vector<float>& channel : allocator_->sumBuffers()) {
+        if (channel.size() < frames) {
+            channel.resize(frames);
         }
-        voiceSums_[c] = sums[c].data();
+        *sum++ = channel.data();
     }
     audioProcess(inputs, voiceSums_, outputs, frames, sampleRate, clock, midi);
     applyVolume(outputs, frames, sampleRate);
