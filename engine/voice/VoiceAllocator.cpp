@@ -30,7 +30,7 @@ VoiceAllocator::VoiceAllocator(const iSynthAudioEngine* engine, const iVoiceFact
     for (VoicePool* pool : {&active_, &released_, &fading_, &free_}) {
         pool->reserve(voiceCount_);
     }
-    rendered_.reserve(voiceCount_);
+    rendered_.resize(voiceCount_);
     summed_.resize(voiceCount_);
 }
 
@@ -89,10 +89,15 @@ void VoiceAllocator::process(iInstrument* instrument, const std::vector<const fl
         }
     }
 
-    rendered_.clear();
+    renderedCount_ = 0;
+    // Most blocks find no voice released or fading: their loops' calls would set up for nothing.
     renderPool(active_, instrument, inputs, frames, sampleRate, clock, midi);
-    renderPool(released_, instrument, inputs, frames, sampleRate, clock, midi);
-    renderFading(instrument, inputs, frames, sampleRate, clock, midi);
+    if (!released_.empty()) {
+        renderPool(released_, instrument, inputs, frames, sampleRate, clock, midi);
+    }
+    if (!fading_.empty()) {
+        renderFading(instrument, inputs, frames, sampleRate, clock, midi);
+    }
     sumRenderedVoices(frames);
     publishCounts();
 }
@@ -105,7 +110,7 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
     while (i < pool.size()) {
         iVoice* voice = pool.at(i);
         voice->process(instrument, inputs, frames, sampleRate, clock, midi);
-        rendered_.push_back(voice);
+        rendered_[renderedCount_++] = voice;
         if (voice->isActive()) {
             ++i;
             continue;
@@ -133,7 +138,7 @@ void VoiceAllocator::renderFading(iInstrument* instrument, const std::vector<con
             voice->beginFade(std::max(frames, minimumFadeFrames(sampleRate)), iVoice::FadeShape::SCurve);
         }
         voice->process(instrument, inputs, frames, sampleRate, clock, midi);
-        rendered_.push_back(voice);
+        rendered_[renderedCount_++] = voice;
         if (!voice->continueFade(frames)) {
             ++i;
             continue;
@@ -151,7 +156,7 @@ unsigned VoiceAllocator::minimumFadeFrames(float sampleRate) {
 }
 
 void VoiceAllocator::sumRenderedVoices(unsigned frames) {
-    if (rendered_.empty()) {
+    if (renderedCount_ == 0) {
         for (auto& sum : sums_) {
             DSP::zeroFill(sum, frames);
         }
@@ -171,7 +176,8 @@ void VoiceAllocator::sumChannel(unsigned c, float* sum, unsigned frames) {
     // A voice renders at most once a block, so summed_ (one place per voice) has room for every
     // channel, written without a growth check per voice.
     const float** channel = summed_.data();
-    for (iVoice* voice : rendered_) {
+    for (std::size_t k = 0; k < renderedCount_; ++k) {
+        const iVoice* voice = rendered_[k];
         // Every rendered voice's channels hold the block: its process or fade made room.
         if (c < voice->numOfOutputs()) {
             *channel++ = voice->output(c);

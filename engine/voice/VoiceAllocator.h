@@ -126,7 +126,10 @@ private:
     VoicePool released_;
     VoicePool fading_;
     VoicePool free_;
+    // The voices rendered this block, in order: the first renderedCount_ places. A voice renders at
+    // most once a block, so a place for every voice is room enough, written without a growth check.
     std::vector<iVoice*> rendered_;
+    std::size_t renderedCount_ = 0;
     // The channels of one sum, in the order the voices rendered (room for every voice).
     std::vector<const float*> summed_;
     int32_t lastNote_ = 64;
