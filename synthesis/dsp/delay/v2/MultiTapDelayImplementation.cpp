@@ -22,14 +22,16 @@ using StandingTap = MultiTapDelay::Implementation::StandingTap;
 // One stretch of standing taps: sample i reads each tap's delayed sample y, puts out y times its
 // level and adds y times its feedback, scaled, to the input in tap order; the sum is written at
 // `written`. W samples at a time as lanes, then the rest one by one, as the sample loop does it.
-// The cells read lie behind those written (see DelayMath::steadyRun). Answers whether every sample
-// put out is finite.
-template <unsigned W>
+// The cells read lie behind those written (see DelayMath::steadyRun). kCount taps, or, for 0,
+// `count` of them. Answers whether every sample put out is finite.
+template <unsigned W, std::size_t kCount>
 [[gnu::always_inline]] inline bool standingTaps(const StandingTap* taps, std::size_t count, float fbScale,
                                                 const float* x, float* written, unsigned n)
 {
     using F = typename Lanes::Of<W>::Float;
     using B = typename Lanes::Of<W>::Bits;
+    if constexpr (kCount != 0)
+        count = kCount;
     B overflow{};
     unsigned i = 0;
     for (; i + W <= n; i += W) {
@@ -68,26 +70,29 @@ template <unsigned W>
     return finite;
 }
 
+template <std::size_t kCount>
 bool plainTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x, float* written, unsigned n)
 {
-    return standingTaps<4>(taps, count, fbScale, x, written, n);
+    return standingTaps<4, kCount>(taps, count, fbScale, x, written, n);
 }
 
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
+template <std::size_t kCount>
 LUMORA_WIDE_TARGET bool wideTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x,
                                  float* written, unsigned n)
 {
-    return standingTaps<8>(taps, count, fbScale, x, written, n);
+    return standingTaps<8, kCount>(taps, count, fbScale, x, written, n);
 }
 #endif
 
+template <std::size_t kCount>
 bool renderTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x, float* written, unsigned n)
 {
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
     if (DSP::wideDelayLoops())
-        return wideTaps(taps, count, fbScale, x, written, n);
+        return wideTaps<kCount>(taps, count, fbScale, x, written, n);
 #endif
-    return plainTaps(taps, count, fbScale, x, written, n);
+    return plainTaps<kCount>(taps, count, fbScale, x, written, n);
 }
 
 } // namespace
@@ -247,12 +252,26 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
     write_ = w & mask_;
 }
 
+// The stretches' loops are compiled for each usual number of taps (the reverb's early taps are
+// four), so that their loops over the taps unroll; more taps take a count known at run time.
+bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames)
+{
+    switch (taps_.size()) {
+    case 1: return runSteadyOf<1>(tapOutputs, in, frames);
+    case 2: return runSteadyOf<2>(tapOutputs, in, frames);
+    case 3: return runSteadyOf<3>(tapOutputs, in, frames);
+    case 4: return runSteadyOf<4>(tapOutputs, in, frames);
+    default: return runSteadyOf<0>(tapOutputs, in, frames);
+    }
+}
+
 // Every tap standing still: the same sums in stretches that read before they write (see
 // steadyRun), each one vector loop over the taps' reads in tap order. A sample whose cells straddle
 // the buffer's end goes alone through the sample loop.
-bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames)
+template <std::size_t kCount>
+bool MultiTapDelay::Implementation::runSteadyOf(float* const* tapOutputs, const float* in, unsigned frames)
 {
-    const std::size_t count = taps_.size();
+    const std::size_t count = kCount != 0 ? kCount : taps_.size();
     const DSP::DelayMath::SteadyRead* reads = settledReads_.data();
     const unsigned stretch = settledStretch_;
     const float fbScale = settledScale_;
@@ -279,7 +298,7 @@ bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const fl
         }
         for (std::size_t t = 0; t < count; ++t)
             standing[t].out = tapOutputs[t] != nullptr ? tapOutputs[t] + done : nullptr;
-        finite = renderTaps(standing, count, fbScale, in + done, buffer + w, n) && finite;
+        finite = renderTaps<kCount>(standing, count, fbScale, in + done, buffer + w, n) && finite;
         write_ = (w + n) & mask_;
         buffer_.noteWritten(n);
         done += n;

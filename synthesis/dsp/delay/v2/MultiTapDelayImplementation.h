@@ -69,6 +69,9 @@ private:
     // Renders with the settled reads, weights, levels and feedback (settledTaps_), in stretches of
     // at most settledStretch_. Answers whether every sample put out is finite.
     bool runSteady(float* const* tapOutputs, const float* in, unsigned frames);
+    // runSteady for kCount taps (0: as many as there are).
+    template <std::size_t kCount>
+    bool runSteadyOf(float* const* tapOutputs, const float* in, unsigned frames);
     unsigned stretchLimit(const DSP::DelayMath::SteadyRead* reads) const;
     float feedbackScale() const;
     // A tap's read of a delay in the part of the line in use (DelayMath::steadyReadWithin).

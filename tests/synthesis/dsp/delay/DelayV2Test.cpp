@@ -395,50 +395,63 @@ TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
 }
 
 // The same for the taps of a multi-tap line standing still, with feedback (scaled down where the
-// taps' sum would reach unity) and without.
+// taps' sum would reach unity) and without, for each number of taps the loops are compiled for and
+// one more, one tap's output left out.
 TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
 {
     forEachLoopWidth([&] {
         constexpr unsigned kExponent = 8;
         constexpr std::uint32_t size = 1u << kExponent;
+        constexpr unsigned kMost = 5;
         const std::vector<float> input = noise(3000, 11);
         struct Case {
-            unsigned delays[3];
-            float feedbacks[3];
+            unsigned count;
+            unsigned delays[kMost];
+            float feedbacks[kMost];
         };
-        for (const Case& c : {Case{{1, 2, 3}, {0.0f, 0.0f, 0.0f}}, Case{{40, 129, 256}, {0.3f, -0.2f, 0.1f}},
-                              Case{{5, 100, 200}, {0.9f, 0.8f, -0.7f}}, Case{{255, 128, 64}, {0.0f, 0.5f, 0.0f}}}) {
+        for (const Case& c : {Case{3, {1, 2, 3}, {0.0f, 0.0f, 0.0f}}, Case{3, {40, 129, 256}, {0.3f, -0.2f, 0.1f}},
+                              Case{3, {5, 100, 200}, {0.9f, 0.8f, -0.7f}}, Case{3, {255, 128, 64}, {0.0f, 0.5f, 0.0f}},
+                              Case{1, {77}, {0.4f}}, Case{2, {3, 250}, {-0.5f, 0.3f}},
+                              Case{4, {61, 45, 23, 149}, {0.0f, 0.0f, 0.0f, 0.0f}},
+                              Case{4, {9, 200, 31, 120}, {0.2f, -0.4f, 0.3f, 0.25f}},
+                              Case{5, {17, 2, 190, 64, 99}, {0.1f, 0.2f, -0.3f, 0.2f, -0.1f}}}) {
             for (unsigned block : kStandingBlocks) {
-                SCOPED_TRACE(testing::Message() << "delays " << c.delays[0] << " " << c.delays[1] << " " << c.delays[2]
+                SCOPED_TRACE(testing::Message() << c.count << " taps, delays " << c.delays[0] << " " << c.delays[1]
                                                 << " block " << block);
-                MultiTapDelay line(kExponent, 3);
+                MultiTapDelay line(kExponent, c.count);
+                auto level = [](unsigned t) { return 0.5f + 0.25f * static_cast<float>(t); };
                 float sum = 0.0f;
-                for (unsigned t = 0; t < 3; ++t) {
-                    line.setTapSettings_bySamples(t, c.delays[t], c.feedbacks[t], 0.5f + 0.25f * static_cast<float>(t));
+                for (unsigned t = 0; t < c.count; ++t) {
+                    line.setTapSettings_bySamples(t, c.delays[t], c.feedbacks[t], level(t));
                     sum += std::fabs(c.feedbacks[t]);
                 }
                 line.reset(); // every glide on its target
                 const float scale = sum > 0.999f ? 0.999f / sum : 1.0f;
                 ReferenceLine reference(size);
-                std::vector<std::vector<float>> expected(3, std::vector<float>(input.size()));
+                std::vector<std::vector<float>> expected(c.count, std::vector<float>(input.size()));
                 for (std::size_t i = 0; i < input.size(); ++i) {
                     float s = input[i];
-                    for (unsigned t = 0; t < 3; ++t) {
+                    for (unsigned t = 0; t < c.count; ++t) {
                         const float y = reference.read(static_cast<float>(c.delays[t]), true, 1.0f);
-                        expected[t][i] = y * (0.5f + 0.25f * static_cast<float>(t));
+                        expected[t][i] = y * level(t);
                         s += y * c.feedbacks[t] * scale;
                     }
                     reference.push(s);
                 }
-                std::vector<std::vector<float>> got(3, std::vector<float>(input.size()));
+                // The middle tap's output is not asked for (where there are three or more).
+                const unsigned skipped = c.count >= 3 ? c.count / 2 : c.count;
+                std::vector<std::vector<float>> got(c.count, std::vector<float>(input.size()));
                 std::size_t o = 0;
                 for (unsigned n : blockLengths(block, input.size())) {
-                    float* outputs[3] = {got[0].data() + o, got[1].data() + o, got[2].data() + o};
+                    float* outputs[kMost] = {};
+                    for (unsigned t = 0; t < c.count; ++t)
+                        outputs[t] = t == skipped ? nullptr : got[t].data() + o;
                     line.process(outputs, input.data() + o, n);
                     o += n;
                 }
-                for (unsigned t = 0; t < 3; ++t)
-                    ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
+                for (unsigned t = 0; t < c.count; ++t)
+                    if (t != skipped)
+                        ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
             }
         }
     });
