@@ -449,9 +449,10 @@ TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
                     line.process(outputs, input.data() + o, n);
                     o += n;
                 }
-                for (unsigned t = 0; t < c.count; ++t)
+                for (unsigned t = 0; t < c.count; ++t) {
                     if (t != skipped)
                         ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
+                }
             }
         }
     });
