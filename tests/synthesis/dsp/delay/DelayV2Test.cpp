@@ -449,10 +449,8 @@ TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
                     line.process(outputs, input.data() + o, n);
                     o += n;
                 }
-                for (unsigned t = 0; t < c.count; ++t) {
-                    if (t != skipped)
-                        ASSERT_TRUE(sameBits(got[t], expected[t])) << "tap " << t;
-                }
+                for (unsigned t = 0; t < c.count; ++t)
+                    ASSERT_TRUE(t == skipped || sameBits(got[t], expected[t])) << "tap " << t;
             }
         }
     });
