@@ -99,12 +99,17 @@ void Delay::send(unsigned frames, const float* inL, const float* inR, const Para
 // Both the inputs and the tempo are compared every block (the key takes its inputs even when the
 // tempo alone moved). A tempo that is NaN never matches and is worked out every block. Without a
 // value stored since the last read the key would find its inputs as they were.
-Delay::Change Delay::followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& p)
+inline Delay::Change Delay::followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& p)
 {
     const double bpm = clock.bpm();
-    const bool tempoMoved = !(bpm == bpm_);
-    if (!reads_.due(&p, sampleRate) && !tempoMoved)
+    if (!reads_.due(&p, sampleRate) && bpm == bpm_)
         return Change::None;
+    return readSettings(sampleRate, bpm, p);
+}
+
+[[gnu::noinline]] Delay::Change Delay::readSettings(float sampleRate, double bpm, const Parameters::Delay& p)
+{
+    const bool tempoMoved = !(bpm == bpm_);
     const float timeModRate = p.timeModLfo.rate.normalizedValue();
     const float filterRate = p.filter.lfo.rate.normalizedValue();
     const float feedbackSetting = p.feedback.normalizedValue();
@@ -197,7 +202,9 @@ float Delay::runFilterLfo(unsigned frames, float sampleRate, const Clock& clock,
     return wet;
 }
 
-void Delay::moveFilterLfo(unsigned frames, float sampleRate, std::uint64_t time, bool startRead)
+// Inline: a settled rest takes it every block.
+[[gnu::always_inline]] inline void Delay::moveFilterLfo(unsigned frames, float sampleRate, std::uint64_t time,
+                                                        bool startRead)
 {
     if (frames > kControlBlock) {
         filterLfo_.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, time);

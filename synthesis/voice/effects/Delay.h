@@ -92,6 +92,9 @@ private:
     // Works out what the settings and the tempo come to when one of them or the sample rate has
     // changed, and sets the echo's feedback, cross feedback and damping and the LFOs' wavelengths.
     Change followSettings(float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
+    // followSettings once a value was stored or the tempo (bpm) moved: out of line, the usual block
+    // finding neither.
+    Change readSettings(float sampleRate, double bpm, const Parameters::Delay& parameters);
     void send(unsigned frames, const float* inL, const float* inR, const Parameters::Delay& parameters);
     void moveSend(float gain, unsigned frames);
     bool sendStandsAt(float gain) const;
