@@ -260,11 +260,16 @@ void OSC::growBuffers(unsigned frames)
     grownFrames_ = frames;
 }
 
-// Each parameter is read once, and the settings and the glides' targets are worked out again only
-// when one of them, the engine version, the quality or the rate moved: aimed again at the targets
-// they hold, the glides would not move.
+// Each parameter is read once, and only where a value may have been stored since the last read (or
+// the rate, engine version or quality moved); the settings and the glides' targets are worked out
+// again only when one of the inputs moved: aimed again at the targets they hold, the glides would
+// not move.
 void OSC::readSettings(const Parameters::Osc& params, unsigned engineVersion, AudioQuality quality, float sampleRate)
 {
+    if (!reads_.due(&params, sampleRate) && engineVersion == readVersion_ && quality == readQuality_)
+        return;
+    readVersion_ = engineVersion;
+    readQuality_ = quality;
     const auto q = static_cast<int>(quality);
     const std::array<float, 15> x{params.waveEnv.normalizedValue(),     params.waveLfo.normalizedValue(),
                                   params.modEnvDepth.normalizedValue(), params.modLfoDepth.normalizedValue(),
@@ -472,6 +477,7 @@ void OSC::restartAll()
     subShare_.snapNext();
     level_.snapNext();
     settingsKey_.forget();
+    reads_.forget();
 }
 
 void OSC::gateOn(VoicingType type)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/instrument/AudioQuality.h"
+#include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/LinearGlide.h"
@@ -159,6 +160,11 @@ private:
     Settings settings_;
     // The inputs settings_ and the glides' targets were last worked out from (see readSettings).
     DSP::SettingsKey<15> settingsKey_;
+    // When the parameter values were last read, and the engine version and quality they were read
+    // with: while no value, rate, version nor quality moved since, a span keeps what they gave.
+    ParameterReads reads_;
+    unsigned readVersion_ = 0;
+    AudioQuality readQuality_{};
     // The level's gain when the waves take it in their own pass over this block, else 0.
     float levelGain_ = 0.0f;
     Held held_;
