@@ -45,10 +45,24 @@ void Resonator::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
     silence_.reserveZeros(maxFrames, layout);
 }
 
-const float* Resonator::process(const float** dryOut, const float** resonatedOut, const float* oscInput,
-                                const float* noiseInput, unsigned frames, float sampleRate, const Clock&,
-                                const NoteInformation& note, const Parameters::Resonator& params,
-                                const DSP::LFO& lfo, unsigned engineVersion, AudioQuality, Span span)
+const float* Resonator::continueResting(const float** dryOut, const float** resonatedOut, const float* oscInput,
+                                        const float* noiseInput, unsigned frames)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    float* dry = dry_.data();
+    if (dryOut != nullptr)
+        *dryOut = dry;
+    if (resonatedOut != nullptr)
+        *resonatedOut = silence_.data();
+    Platform::Vdsp::add(oscInput, noiseInput, dry, frames);
+    envelope_.owe(frames);
+    return dry;
+}
+
+const float* Resonator::processBlock(const float** dryOut, const float** resonatedOut, const float* oscInput,
+                                     const float* noiseInput, unsigned frames, float sampleRate,
+                                     const NoteInformation& note, const Parameters::Resonator& params,
+                                     const DSP::LFO& lfo, unsigned engineVersion, Span span)
 {
     DSP::ScopedFlushDenormals noDenormals;
     float* resonated = grow(resonated_, frames);

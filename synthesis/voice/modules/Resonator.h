@@ -35,11 +35,19 @@ public:
     virtual ~Resonator() = default;
 
     // Returns dry + resonated; sets *dryOut and *resonatedOut when given. All three buffers stay
-    // valid until the next call.
+    // valid until the next call. Inline: most short blocks continue a span that sends nothing into
+    // a resting resonator, and only sum their inputs.
     const float* process(const float** dryOut, const float** resonatedOut, const float* oscInput,
-                         const float* noiseInput, unsigned frames, float sampleRate, const Clock& clock,
+                         const float* noiseInput, unsigned frames, float sampleRate, const Clock&,
                          const NoteInformation& note, const Parameters::Resonator& params, const DSP::LFO& lfo,
-                         unsigned engineVersion, AudioQuality quality, Span span = Span::Whole);
+                         unsigned engineVersion, AudioQuality, Span span = Span::Whole)
+    {
+        if (sendsNothing() && span == Span::Continues && frames != 0 && frames <= dry_.size() &&
+            frames <= silence_.size())
+            return continueResting(dryOut, resonatedOut, oscInput, noiseInput, frames);
+        return processBlock(dryOut, resonatedOut, oscInput, noiseInput, frames, sampleRate, note, params, lfo,
+                            engineVersion, span);
+    }
     // One segment through the input low-pass (normalized x of the cutoff sweep) and the delay
     // tuned to frequency; out may be in.
     void _process(float* out, const float* in, unsigned n, float sampleRate, float lowPass, float feedback,
@@ -85,6 +93,15 @@ private:
 
     // Resting, with nothing sent in and nothing about to be. Inline: asked every block.
     bool sendsNothing() const { return resting_ && splitsSettled_; }
+    // process() for a block that continues its span where sendsNothing(), its buffers long enough:
+    // what every other block of such a span does, the inputs summed dry and the envelope owed.
+    const float* continueResting(const float** dryOut, const float** resonatedOut, const float* oscInput,
+                                 const float* noiseInput, unsigned frames);
+    // process() for every other block.
+    const float* processBlock(const float** dryOut, const float** resonatedOut, const float* oscInput,
+                              const float* noiseInput, unsigned frames, float sampleRate, const NoteInformation& note,
+                              const Parameters::Resonator& params, const DSP::LFO& lfo, unsigned engineVersion,
+                              Span span);
     // Works out splitsSettled_ again, wherever a share or a split moves.
     void settleSplits();
     // The envelope and the settings, whether the resonator sounds or not: it may wake within a span.

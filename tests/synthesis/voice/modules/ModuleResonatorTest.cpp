@@ -229,9 +229,10 @@ TEST_F(ModuleResonatorTest, AsksForThePitchAsOftenWhetherItRestsOrRuns)
 }
 
 // The dry signal is the oscillator's and the noise's shares that stay out of the resonator, each
-// split by a panner that follows its share's glide. A seeded walk of block lengths, shares (mostly
-// held, now and then moved) and new notes, against those panners and sums run apart: the blocks
-// whose splits hold their gains take a shorter path that must give the same bits.
+// split by a panner that follows its share's glide. A seeded walk of block lengths in spans, shares
+// (mostly held, now and then moved) and new notes, against those panners and sums run apart: the
+// blocks whose splits hold their gains, and those that continue a span sending nothing, take
+// shorter paths that must give the same bits.
 TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
 {
     namespace Module = Lumora::Corvane::Module;
@@ -249,26 +250,42 @@ TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
             panner.process(dry.data() + at, wet.data() + at, in + at, length, 1.0f - value, 1.5f);
         });
     };
+    // Blocks shorter than a span share spans as a voice's do; a block that continues one reads no
+    // setting, so the shares move only where a block opens a span or stands whole.
+    unsigned spanLeft = 0;
     for (int block = 0; block < 400; ++block) {
-        if (rng() % 40 == 0) {
+        const unsigned n = lengths[rng() % std::size(lengths)];
+        const Module::Span span = n >= Module::kControlBlock ? Module::Span::Whole
+                                  : spanLeft >= n            ? Module::Span::Continues
+                                                             : Module::Span::Opens;
+        spanLeft = span == Module::Span::Whole      ? 0
+                   : span == Module::Span::Opens ? Module::kControlBlock - n
+                                                 : spanLeft - n;
+        if (span != Module::Span::Continues && rng() % 20 == 0) {
             r.gateOn(VoicingType::NewNote);
             oscSplit.reset();
             noiseSplit.reset();
             wetOsc.snapNext();
             wetNoise.snapNext();
+            // Often a note that sends nothing, whose resonator rests from its start.
+            if (rng() % 2 == 0) {
+                set(t.params.resonator.wetOsc, 0.0f);
+                set(t.params.resonator.wetNoise, 0.0f);
+            }
         }
-        if (rng() % 6 == 0)
+        if (span != Module::Span::Continues && rng() % 6 == 0)
             set(t.params.resonator.wetOsc, shares[rng() % std::size(shares)]);
-        if (rng() % 6 == 0)
+        if (span != Module::Span::Continues && rng() % 6 == 0)
             set(t.params.resonator.wetNoise, shares[rng() % std::size(shares)]);
-        const unsigned n = lengths[rng() % std::size(lengths)];
         for (unsigned i = 0; i < n; ++i) {
             osc[i] = float(int(rng() % 2001) - 1000) / 1000.0f;
             noise[i] = float(int(rng() % 2001) - 1000) / 3000.0f;
         }
         const float* dry = nullptr;
-        r.process(&dry, nullptr, osc.data(), noise.data(), n, kRate, clock, noteInfo(60), t.params.resonator, lfo, 2,
-                  AudioQuality::Normal);
+        const float* resonated = nullptr;
+        const bool wasResting = r.isResting();
+        const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), n, kRate, clock, noteInfo(60),
+                                     t.params.resonator, lfo, 2, AudioQuality::Normal, span);
 
         wetOsc.setTarget(Module::unit(t.params.resonator.wetOsc), glide);
         wetNoise.setTarget(Module::unit(t.params.resonator.wetNoise), glide);
@@ -279,6 +296,11 @@ TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
             want[i] = oscDry[i] + noiseDry[i];
             ASSERT_EQ(std::bit_cast<std::uint32_t>(want[i]), std::bit_cast<std::uint32_t>(dry[i]))
                 << "block " << block << " sample " << i << " of " << n;
+            // Nothing sent in, the ring is silence and the output the dry signal.
+            if (wasResting && oscWet[i] == 0.0f && noiseWet[i] == 0.0f) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(resonated[i]), 0u) << "block " << block << " sample " << i;
+                ASSERT_EQ(out[i], dry[i]) << "block " << block << " sample " << i;
+            }
         }
     }
 }
