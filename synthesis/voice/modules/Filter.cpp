@@ -56,6 +56,14 @@ inline void Filter::runSteadyStages(float* out, const float* in, unsigned n)
     addLowBoost(out, work, n);
 }
 
+void Filter::setHeldStages()
+{
+    const float x = clamp01(cutoff_.value() + held_.env * envDepth_.value() + held_.lfo * lfoDepth_.value() +
+                            velocity_.value());
+    setStages(held_.type, keyTracking_.value() * cutoffSweep_(x), resonance_.value(), drive_.value(),
+              held_.saturatorType, low_.value());
+}
+
 const float* Filter::followSpanAndProcess(const float* in, unsigned frames, float sampleRate, const Clock&,
                                           const NoteInformation& note, const Parameters::Filter& params,
                                           const DSP::LFO& lfo, unsigned engineVersion, AudioQuality, Span span)
@@ -94,6 +102,13 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
                                held_.lfo = lfoLevel;
                                renderSpan(out, in, offset, n, gliding);
                            });
+    } else if (span == Span::Opens && !gliding_) {
+        // The stages take the span's designs; the block then runs them as the blocks that continue
+        // the span will, in the one loop where it goes (its DC blocker within).
+        setHeldStages();
+        if (goesAtOnce(frames, sampleRate) && runAtOnce(in, frames) != nullptr)
+            return out;
+        runStages(out, in, frames);
     } else {
         renderSpan(out, in, 0, frames, gliding_);
     }
@@ -194,7 +209,6 @@ bool Filter::decideAtOnce(float sampleRate)
     }
     if (!kept) [[unlikely]]
         return nullptr;
-    envelope_.owe(n);
     return out;
 }
 #else
@@ -280,10 +294,8 @@ void Filter::readSettings(const NoteInformation& note, const Parameters::Filter&
 void Filter::renderSpan(float* out, const float* in, unsigned offset, unsigned n, bool gliding)
 {
     const auto render = [&](unsigned at, unsigned length) {
-        const float x = clamp01(cutoff_.value() + held_.env * envDepth_.value() + held_.lfo * lfoDepth_.value() +
-                                velocity_.value());
-        _process(out + at, in + at, length, held_.type, keyTracking_.value() * cutoffSweep_(x), resonance_.value(),
-                 drive_.value(), held_.saturatorType, low_.value());
+        setHeldStages();
+        runStages(out + at, in + at, length);
     };
     if (!gliding) {
         render(offset, n);
@@ -306,6 +318,13 @@ void Filter::advanceGlides(unsigned n)
 void Filter::_process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
                       float drive, unsigned saturatorType, float low)
 {
+    setStages(filterType, cutoff, resonance, drive, saturatorType, low);
+    runStages(out, in, n);
+}
+
+void Filter::setStages(unsigned filterType, float cutoff, float resonance, float drive, unsigned saturatorType,
+                       float low)
+{
     const bool twoStages = filterType != 0;
     // The second stage starts a fade in from rest: its old state belongs to another sound.
     if (twoStages && !stagesFade_.towardsB() && !stagesFade_.fading())
@@ -327,7 +346,6 @@ void Filter::_process(float* out, const float* in, unsigned n, unsigned filterTy
     if (!keepsAtOnce(next))
         atOnce_.decided = false;
     stages_ = next;
-    runStages(out, in, n);
 }
 
 // Above a low end of 0.25, the share of the input's low end added back: up to 4 at 1.

@@ -77,10 +77,11 @@ private:
         unsigned saturatorType = 0;
     };
 
-    // How a block that continues its span runs the stages where they stand as usual and ride in one
-    // loop with the drive, the low boost and the DC blocker (runAtOnce): decided by the first such
-    // block for its sample rate, and kept while the stages stand (a span that opens at the same stage
-    // settings keeps it; dropped where a block takes another way). The other blocks only run the loop.
+    // How a short block without a glide (one that opens its span, once its designs are set, or
+    // continues it) runs the stages where they stand as usual and ride in one loop with the drive,
+    // the low boost and the DC blocker (runAtOnce): decided by the first such block for its sample
+    // rate, and kept while the stages stand (a span that opens at the same stage settings keeps it;
+    // dropped where a block takes another way). The other blocks only run the loop.
     struct AtOnce {
         bool decided = false;
         // Whether the drive stands driven, as the products of gain and weights (else it passes),
@@ -116,8 +117,10 @@ private:
     const float* continueSpan(const float* in, unsigned frames, float sampleRate)
     {
         if (goesAtOnce(frames, sampleRate))
-            if (const float* out = runAtOnce(in, frames))
+            if (const float* out = runAtOnce(in, frames)) {
+                envelope_.owe(frames);
                 return out;
+            }
         return continueStages(in, frames, sampleRate);
     }
     // continueSpan() where the one loop does not go: the stages as the span's start left them.
@@ -131,6 +134,11 @@ private:
     void setTimes(const Parameters::Filter& params);
     void readSettings(const NoteInformation& note, const Parameters::Filter& params, float sampleRate);
     void renderSpan(float* out, const float* in, unsigned offset, unsigned n, bool gliding);
+    // The stages' designs and settings (stages_) for the modulation held_ and the glides' values.
+    void setHeldStages();
+    // _process() but for running the stages: their designs and stages_ for these settings.
+    void setStages(unsigned filterType, float cutoff, float resonance, float drive, unsigned saturatorType,
+                   float low);
     // The stages at stages_, whose designs they hold: a segment's, or again a block's that
     // continues the span without a glide.
     void runStages(float* out, const float* in, unsigned n);
@@ -164,9 +172,8 @@ private:
     // choices, low end and drive bit for bit, no fade between stages nor a gliding drive.
     bool keepsAtOnce(const Stages& next) const;
     // The block of n samples through runSteadyStages() and the DC blocker in one loop, as atOnce_
-    // decided, where goesAtOnce(n): answers the module's output, or null, having kept nothing (the
-    // envelope not owed either), where a state came out not finite (see
-    // BiquadFilter::processThenBesideWith).
+    // decided, where goesAtOnce(n): answers the module's output (output_), or null, having kept
+    // nothing, where a state came out not finite (see BiquadFilter::processThenBesideWith).
     const float* runAtOnce(const float* in, unsigned n);
     // The drive stage in place at the drive of stages_, where it does not glide.
     void driveStanding(float* out, unsigned n);

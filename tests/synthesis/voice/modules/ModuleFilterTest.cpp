@@ -275,7 +275,8 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
 }
 
 // A block that continues its span where the stages stand as usual runs them without asking each
-// one again (in whole groups of eight samples, in one loop with the low boost and the DC blocker):
+// one again (in whole groups of eight samples, in one loop with the low boost and the DC blocker),
+// and so does a block that opens its span once the span's designs are set:
 // the same samples as asking, over a seeded walk of block lengths (odd ones, multiples of eight,
 // whole blocks up to 300 frames), settings that move at span starts and within spans, through every
 // kind of stage, low end and drive, and inputs that carry NaN and infinities.
