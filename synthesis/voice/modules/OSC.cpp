@@ -188,21 +188,10 @@ void OSC::renderHeldSpan(unsigned frames, float sampleRate)
 // heldLevelGain) for the rest of the span.
 void OSC::renderSteady(unsigned n, float sampleRate)
 {
-    // scaleWave's products with the level held, taken in the wave's reads (a steady group is found
-    // only where the level holds).
-    float* out = output_.data();
-    switch (steadyGroup_) {
-    case 0:
-        saw_.voices[0].plain.processScaled(out, n, sampleRate, kSawScale, steadyWeight_, levelGain_);
+    if (steadyWave_ != nullptr) {
+        const float* g = steadyGains_;
+        steadyWave_->processScaled(output_.data(), n, sampleRate, g[0], g[1], g[2]);
         return;
-    case 1:
-        triangle_.voices[0].plain.processScaled(out, n, sampleRate, steadyWeight_, levelGain_);
-        return;
-    case 2:
-        square_.voices[0].plain.processScaled(out, n, sampleRate, kSquareScale, steadyWeight_, levelGain_);
-        return;
-    default:
-        break;
     }
     if (!(levelGain_ > 0.0f))
         renderSteadyWithSub(n, sampleRate);
@@ -232,22 +221,31 @@ void OSC::renderSteadyWithSub(unsigned n, float sampleRate)
 // Where a steady block's position hears one group alone (0, 0.5 or 1), and that group's
 // processUnchanged would go straight to its centre voice's plain wave, nothing on the way there
 // changes while the span holds: the blocks that follow render that wave directly.
+// Its reads take scaleWave's products with the level held (a steady wave is found only where the
+// level holds): the wave's own scale, the weight and the level, in that order; the triangle, which
+// takes no scale of its own, multiplies by 1 last instead, which changes no sample.
 void OSC::findSteadyWave()
 {
-    steadyGroup_ = -1;
+    steadyWave_ = nullptr;
     if (!steady_ || !(levelGain_ > 0.0f))
         return;
     const auto playsPlainAlone = [](auto& group) {
         auto* voice = group.unchangedSole();
         return voice && voice->unchangedPlain();
     };
+    const auto take = [&](auto& group, float first, float second, float third) {
+        steadyWave_ = &group.voices[0].plain;
+        steadyGains_[0] = first;
+        steadyGains_[1] = second;
+        steadyGains_[2] = third;
+    };
     const float p = configured_.position;
     if (p == 0.0f && playsPlainAlone(saw_))
-        steadyGroup_ = 0;
+        take(saw_, kSawScale, steadyWeight_, levelGain_);
     else if (p == 0.5f && playsPlainAlone(triangle_))
-        steadyGroup_ = 1;
+        take(triangle_, steadyWeight_, levelGain_, 1.0f);
     else if (p == 1.0f && playsPlainAlone(square_))
-        steadyGroup_ = 2;
+        take(square_, kSquareScale, steadyWeight_, levelGain_);
 }
 
 // The buffers only grow, so that a block no longer than one before needs no look at their sizes.

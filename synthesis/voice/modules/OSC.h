@@ -180,8 +180,9 @@ private:
     // Whether the next block that continues the span may go straight to renderSteady.
     bool steady_ = false;
     // Where steady_ holds and the position hears one group alone, which plays its centre voice's
-    // plain wave alone: that group (as soleWave_ counts them), else -1 (see findSteadyWave).
-    int steadyGroup_ = -1;
+    // plain wave alone: that wave, else null, and the gains its reads take (see findSteadyWave).
+    DSP::OSC::WaveTableOsc* steadyWave_ = nullptr;
+    float steadyGains_[3] = {};
     // The frames every buffer of the module holds at least.
     unsigned grownFrames_ = 0;
     float squareDetune_ = NAN;
