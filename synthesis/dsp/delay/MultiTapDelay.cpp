@@ -196,9 +196,11 @@ unsigned stretchForAll(unsigned reads, const float (*fractions)[kGlideRow], unsi
 // Where the reads at fractions[k] of a line of mask + 1 samples take their cells, for the samples
 // from write index w on, as DelayMath::readInterpolated works them out: the first cell's index,
 // the two weights. Four at a time: the limits as selections, the whole part through a signed word
-// (a position lies in [0, size - 1]).
-[[gnu::always_inline]] inline void placeReads(const float* fractions, unsigned n, std::uint32_t w, std::uint32_t mask, float most,
-                std::uint32_t* first, float* earlier, float* later)
+// (a position lies in [0, size - 1]). Inline: left to itself the compiler takes it out of line
+// where a stretch places three reads, and a long block pays for the calls.
+[[gnu::always_inline]] inline void placeReads(const float* fractions, unsigned n, std::uint32_t w,
+                                              std::uint32_t mask, float most, std::uint32_t* first, float* earlier,
+                                              float* later)
 {
     const float size = static_cast<float>(mask) + 1.0f;
     const float top = size - 1.0f;
