@@ -181,16 +181,25 @@ float Instrument::voiceCountValue(unsigned count) {
 
 namespace {
 
-// Every sample 0 or -0: the OR of the bit patterns without their sign bits is 0. No early exit, so
-// the loop runs vectorised; a block is checked every call, mostly a silent one.
+// Every sample 0 or -0: the OR of the bit patterns without their sign bits is 0. No early exit; a
+// block is checked every call, mostly a silent one. Four lanes by hand: the compiler's vectorised
+// loop spent more on its set-up and tail than a short block's whole check.
 bool allZero(const float* x, unsigned n) {
-    std::uint32_t bits = 0;
-    for (unsigned i = 0; i < n; ++i) {
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    Lanes lanes{};
+    unsigned i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Lanes four;
+        std::memcpy(&four, x + i, sizeof four);
+        lanes |= four;
+    }
+    std::uint32_t bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    for (; i < n; ++i) {
         std::uint32_t b;
         std::memcpy(&b, x + i, sizeof b);
-        bits |= b << 1;
+        bits |= b;
     }
-    return bits == 0;
+    return (bits << 1) == 0;
 }
 
 bool allBelow(const float* x, unsigned n, float threshold) {
