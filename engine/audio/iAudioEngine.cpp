@@ -318,7 +318,8 @@ const MidiBlock& iAudioEngine::renderCycle(
 const MidiBlock& iAudioEngine::runCycle(const std::vector<const float*>& inputs,
                                         const std::vector<float*>& outputs, unsigned frames, float sampleRate,
                                         const SyncInformation& sync) {
-    const ScanResult scanned = scan();
+    // Most cycles have no message: nothing to scan.
+    const ScanResult scanned = cycleMidi_.empty() ? ScanResult{} : scan();
     if (scanned.allNotesOff) {
         allNoteOff();
     }
