@@ -46,15 +46,9 @@ void Noise::renderBandPass(float* raw, unsigned frames, float sampleRate, const 
     });
 }
 
-const float* Noise::process(unsigned frames, float sampleRate, const Clock&, const NoteInformation& note,
-                            const Parameters::Noise& params, unsigned engineVersion, AudioQuality, Span span)
+const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteInformation& note,
+                                 const Parameters::Noise& params, unsigned engineVersion, Span span)
 {
-    // A span that opened silenced stays so to its end (the level is read where a span opens), and
-    // unless its source draws from the shared generator, a block of it only owes the envelope.
-    if (span == Span::Continues && quietSpan_) {
-        envelope_.owe(frames);
-        return grow(silence_, frames);
-    }
     quietSpan_ = false;
     float* out = grow(output_, frames);
     if (frames == 0)

@@ -31,10 +31,19 @@ public:
     virtual ~Noise() = default;
 
     // Returns the noise output buffer, valid until the next call. The clock and the audio quality
-    // are not used.
-    const float* process(unsigned frames, float sampleRate, const Clock& clock, const NoteInformation& note,
-                         const Parameters::Noise& params, unsigned engineVersion, AudioQuality quality,
-                         Span span = Span::Whole);
+    // are not used. Inline: most short blocks continue a span that opened silenced, and stay so.
+    const float* process(unsigned frames, float sampleRate, const Clock&, const NoteInformation& note,
+                         const Parameters::Noise& params, unsigned engineVersion, AudioQuality,
+                         Span span = Span::Whole)
+    {
+        // A span that opened silenced stays so to its end (the level is read where a span opens), and
+        // unless its source draws from the shared generator, a block of it only owes the envelope.
+        if (span == Span::Continues && quietSpan_) {
+            envelope_.owe(frames);
+            return grow(silence_, frames);
+        }
+        return processBlock(frames, sampleRate, note, params, engineVersion, span);
+    }
 
     void gateOn(VoicingType type);
     void gateOff();
@@ -45,6 +54,9 @@ public:
     const DSP::Filter::BiquadFilter& biquad() const { return biquad_; }
 
 private:
+    // process() for every block but one that continues a silenced span.
+    const float* processBlock(unsigned frames, float sampleRate, const NoteInformation& note,
+                              const Parameters::Noise& params, unsigned engineVersion, Span span);
     void resetSignal();
     // Runs the envelope over the block, with new times unless the block continues a span; returns
     // its levels when asked for them (null otherwise). An unheard block that continues a span only
