@@ -169,10 +169,10 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
     }
     resting_ = rest;
 
-    // The right side is written first: the left may be the input.
+    // Both sides in one pass, which reads each sample before it writes either side (one may be
+    // the input).
     if (dryOnly) {
-        Platform::Vdsp::scale(in, 1.0f, outR, frames);
-        Platform::Vdsp::scale(in, 1.0f, outL, frames);
+        Platform::Vdsp::scaleApart(in, 1.0f, 1.0f, outR, outL, frames);
         return;
     }
 
