@@ -256,7 +256,7 @@ iSynthAudioEngine::PushedSettings iSynthAudioEngine::currentSettings() const {
 
 // Taken before the values are read: a change stored meanwhile moves it again, so the next block
 // reads once more.
-void iSynthAudioEngine::pushCommonParameters() {
+void iSynthAudioEngine::pushChangedCommonParameters() {
     const bool settle = volumeSettles_;
     volumeSettles_ = false;
     const std::uint64_t generation = Parameter::valueGeneration();

@@ -143,7 +143,17 @@ private:
     };
     PushedSettings currentSettings() const;
     // Hands every common parameter to the instrument before it renders, when any of them changed.
-    void pushCommonParameters();
+    // Inline: almost every block finds no value stored since the last push, nothing stepping the
+    // settings and no volume to settle, and so has nothing to do.
+    void pushCommonParameters()
+    {
+        if (settingsPushed_ && !volumeSettles_ && !pushed_.followsSteps &&
+            Parameter::valueGeneration() == pushedGeneration_)
+            return;
+        pushChangedCommonParameters();
+    }
+    // pushCommonParameters where a value may have changed.
+    [[gnu::noinline]] void pushChangedCommonParameters();
     // The key holder and the arpeggiator are off (and were told so).
     bool effectsAtRest() const;
     // The instrument's volume: the squares of the master and common volumes.

@@ -363,3 +363,18 @@ TEST(SynthEngineVolume, AVolumeSetBeforeTheFirstBlockIsTakenWithoutAGlide) {
     EXPECT_NEAR(rig.left.front(), first, 1e-3f * first) << "a later change glides from where it stood";
     EXPECT_GT(rig.left.back(), rig.left.front());
 }
+
+// Render resources allocated again (a host that reactivates) with nothing changed before the next
+// block: that block starts at the volume as it stands, and a change after it glides as ever.
+TEST(SynthEngineVolume, AChangeAfterAReactivationWithoutOneGlides) {
+    SynthTest::SynthRig rig;
+    rig.render({SynthTest::noteOn(60)});
+    rig.engine.allocateRenderResources(SynthTest::kRate);
+    rig.render({SynthTest::noteOn(60)});
+    const float steady = rig.left.back();
+    ASSERT_GT(steady, 0.0f);
+    rig.engine.set(EngineMaster::MasterVolume, 0.2f);
+    rig.render();
+    EXPECT_NEAR(rig.left.front(), steady, 1e-3f * steady) << "the change glides from where the volume stood";
+    EXPECT_NE(rig.left.back(), rig.left.front());
+}
