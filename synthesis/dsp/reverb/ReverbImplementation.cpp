@@ -5,9 +5,9 @@
 #include "synthesis/dsp/reverb/ReverbMath.h"
 #include "synthesis/dsp/reverb/ReverbPreFilter.h"
 
-#include <array>
-#include <bit>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace Lumora::DSPv2 {
 
@@ -86,9 +86,13 @@ void Reverb::Implementation::feedMono(unsigned frames)
 
 bool Reverb::Implementation::takeSafe(const Parameters& parameters)
 {
-    static_assert(sizeof(Parameters) == kParameterCount * sizeof(float), "the reverb's parameters are all floats");
-    if (!safeKey_.changed(std::bit_cast<std::array<float, kParameterCount>>(parameters)))
+    static_assert(sizeof(Parameters) % sizeof(float) == 0 && std::is_trivially_copyable_v<Parameters>,
+                  "the reverb's parameters are floats alone, without padding to compare");
+    // Compared where they lie: a copy of the block first costs a short block more than the compare.
+    if (safeTaken_ && std::memcmp(&parameters, &safeFrom_, sizeof parameters) == 0)
         return false;
+    safeFrom_ = parameters;
+    safeTaken_ = true;
     safe_ = sanitized(parameters);
     return true;
 }
