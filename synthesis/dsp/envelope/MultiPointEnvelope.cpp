@@ -158,23 +158,25 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
 
 // Block after block of an attack or a decay, the times stand converted for this rate and the slope
 // is known: that block needs neither the conversion's look at the points nor the flush guard.
-bool MultiPointEnvelope::rampBlock(unsigned frames, float sampleRate, float& start, float& step)
+std::optional<MultiPointEnvelope::Ramp> MultiPointEnvelope::rampBlock(unsigned frames, float sampleRate)
 {
-    if (timesConvertedFor(sampleRate) && impl_->rampOnKnownSlope(frames, start, step)) [[likely]] {
+    Ramp ramp;
+    if (timesConvertedFor(sampleRate) && impl_->rampOnKnownSlope(frames, ramp.start, ramp.step)) [[likely]] {
         recordBlock(frames);
-        return true;
+        return ramp;
     }
-    return rampBlockAfresh(frames, sampleRate, start, step);
+    return rampBlockAfresh(frames, sampleRate);
 }
 
-bool MultiPointEnvelope::rampBlockAfresh(unsigned frames, float sampleRate, float& start, float& step)
+std::optional<MultiPointEnvelope::Ramp> MultiPointEnvelope::rampBlockAfresh(unsigned frames, float sampleRate)
 {
     ScopedFlushDenormals noDenormals;
     convertTimes(sampleRate);
-    if (!impl_->rampWithinSegment(frames, start, step))
-        return false;
+    Ramp ramp;
+    if (!impl_->rampWithinSegment(frames, ramp.start, ramp.step))
+        return std::nullopt;
     recordBlock(frames);
-    return true;
+    return ramp;
 }
 
 void MultiPointEnvelope::recordBlock(unsigned frames)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,12 @@ public:
     // as process() does without writing them and answers true with the ramp process() would
     // write, sample i being start + i * step, squared in square output mode. Otherwise answers
     // false, and process() renders the block.
-    bool rampBlock(unsigned frames, float sampleRate, float& start, float& step);
+    // The ramp is handed back in registers: a caller that applies it at once never stores it.
+    struct Ramp {
+        float start = 0.0f;
+        float step = 0.0f;
+    };
+    std::optional<Ramp> rampBlock(unsigned frames, float sampleRate);
     // process(nullptr, frames, sampleRate): frames go by unrendered, as a module's envelope catches up
     // with the short blocks of a span.
     void skip(unsigned frames, float sampleRate);
@@ -73,7 +79,7 @@ private:
     [[gnu::noinline]] void startRecord(std::pair<float, float> levels);
     // rampBlock where the times or the slope must be looked at first; out of line, so that the usual
     // block keeps no registers for it.
-    [[gnu::noinline]] bool rampBlockAfresh(unsigned frames, float sampleRate, float& start, float& step);
+    [[gnu::noinline]] std::optional<Ramp> rampBlockAfresh(unsigned frames, float sampleRate);
     // process()'s short way (see there): true when it took the block. Inline in process() and in
     // skip(), whose copy writes nothing.
     [[gnu::always_inline]] inline bool processOnKnownSlope(float* out, unsigned frames, float sampleRate);

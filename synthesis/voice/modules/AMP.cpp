@@ -54,18 +54,17 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
     });
     // A sustaining envelope is one gain for the whole block, the same products as its buffer gives.
     float sustained = 0.0f;
-    float start = 0.0f;
-    float step = 0.0f;
     if (envelope_.sustainBlock(frames, sampleRate, sustained)) {
         if (gainHeld_) {
             scaleInTurn(in, sustained, velocityGain_, heldGain_, out, frames);
             return out;
         }
         Platform::Vdsp::scale(in, sustained, out, frames);
-    } else if (gainHeld_ && envelope_.rampBlock(frames, sampleRate, start, step)) {
+    } else if (const auto ramp = gainHeld_ ? envelope_.rampBlock(frames, sampleRate) : std::nullopt) {
         // A block inside an attack or a decay: its (squared) ramp applied as the buffer below
         // would apply it, without the buffer.
-        Platform::Vdsp::rampSquaredMultiplyScaledTwice(in, start, step, velocityGain_, heldGain_, out, frames);
+        Platform::Vdsp::rampSquaredMultiplyScaledTwice(in, ramp->start, ramp->step, velocityGain_, heldGain_, out,
+                                                       frames);
         return out;
     } else {
         float* env = grow(envelopeBuffer_, frames);

@@ -504,13 +504,13 @@ TEST(Envelope, RampBlocksAreTheBlocksProcessRenders)
 {
     for (const bool square : {false, true}) {
         const unsigned ramps = walkTwins(square, square ? 351 : 352, [&](ADSR& e, unsigned n, float rate, float* got) {
-            float start = -1.0f, step = -1.0f;
-            if (!e.rampBlock(n, rate, start, step)) {
+            const auto ramp = e.rampBlock(n, rate);
+            if (!ramp) {
                 e.process(got, n, rate);
                 return false;
             }
             for (unsigned i = 0; i < n; ++i) {
-                const float level = start + float(i) * step;
+                const float level = ramp->start + float(i) * ramp->step;
                 got[i] = square ? level * level : level;
             }
             return true;
