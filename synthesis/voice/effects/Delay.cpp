@@ -202,9 +202,7 @@ float Delay::runFilterLfo(unsigned frames, float sampleRate, const Clock& clock,
     return wet;
 }
 
-// Inline: a settled rest takes it every block.
-[[gnu::always_inline]] inline void Delay::moveFilterLfo(unsigned frames, float sampleRate, std::uint64_t time,
-                                                        bool startRead)
+void Delay::moveFilterLfo(unsigned frames, float sampleRate, std::uint64_t time, bool startRead)
 {
     if (frames > kControlBlock) {
         filterLfo_.blockProcess(nullptr, kControlBlock, frames, sampleRate, 0.0f, time);
