@@ -23,13 +23,18 @@ void AudioEngine::audioProcess(const std::vector<const float*>& inputs,
                                const std::vector<float*>& outputs, unsigned frames, float sampleRate,
                                const Clock& clock, const MidiBlock& midi) {
     DSP::ScopedFlushDenormals noDenormals;
-    const unsigned longest = instrument_.blockFrames();
-    if (frames <= longest || outputs.size() != sliceOutputs_.size()) {
+    if (frames <= instrument_.blockFrames() || outputs.size() != sliceOutputs_.size()) {
         iSynthAudioEngine::audioProcess(inputs, outputs, frames, sampleRate, clock, midi);
         return;
     }
-    // A block longer than the buffers were sized for (an audio I/O that does not slice its calls)
-    // renders in slices that fit, the block's MIDI at the first, each slice at its own sample time.
+    renderInSlices(outputs, frames, sampleRate, clock, midi);
+}
+
+// A block longer than the buffers were sized for (an audio I/O that does not slice its calls)
+// renders in slices that fit, the block's MIDI at the first, each slice at its own sample time.
+void AudioEngine::renderInSlices(const std::vector<float*>& outputs, unsigned frames, float sampleRate,
+                                 const Clock& clock, const MidiBlock& midi) {
+    const unsigned longest = instrument_.blockFrames();
     for (unsigned done = 0; done < frames; done += longest) {
         for (size_t c = 0; c < outputs.size(); ++c) {
             sliceOutputs_[c] = outputs[c] + done;

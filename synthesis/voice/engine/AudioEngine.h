@@ -72,6 +72,11 @@ protected:
     bool stillRestsUntilMidi() const override;
 
 private:
+    // audioProcess of a block longer than the buffers hold. Out of line, so that every other block's
+    // call sets up none of its frame.
+    [[gnu::noinline]] void renderInSlices(const std::vector<float*>& outputs, unsigned frames, float sampleRate,
+                                          const Clock& clock, const MidiBlock& midi);
+
     ParameterManager manager_;
     Parameters parameters_;
     Parameters::Converter converter_;
