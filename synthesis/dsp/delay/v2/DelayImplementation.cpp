@@ -419,14 +419,11 @@ template <unsigned kCount>
 bool Delay::Implementation::runPair(Delay* const* left, Delay* const* right, float* outL, float* outR, const float* a,
                                     const float* b, unsigned frames)
 {
-    // Blocks longer than a line's shortest clear run never take the pass, and the lines' settings
-    // mostly stand: such a block is refused before any stage is set up.
-    for (unsigned k = 0; k < kCount; ++k)
-        if (frames > left[k]->impl_->clearOf_ || frames > right[k]->impl_->clearOf_)
-            return false;
+    // The right chain is set up first: the diffuser's holds the shorter lines, whose clear runs
+    // refuse a block too long for the pass before much is set up.
     SeriesStage stagesL[kCount];
     SeriesStage stagesR[kCount];
-    if (!seriesStages<kCount>(left, frames, stagesL) || !seriesStages<kCount>(right, frames, stagesR))
+    if (!seriesStages<kCount>(right, frames, stagesR) || !seriesStages<kCount>(left, frames, stagesL))
         return false;
     const bool finite = renderPair<kCount>(stagesL, stagesR, a, b, outL, outR, frames);
     moveWrites<kCount>(left, frames, true);
