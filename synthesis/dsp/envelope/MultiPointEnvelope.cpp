@@ -51,7 +51,7 @@ void MultiPointEnvelope::setEnvPoint(unsigned index, float seconds, float level)
         p = {seconds, level};
     if (p.seconds != points_[index].seconds || p.level != points_[index].level) {
         points_[index] = p;
-        timesStale_ = true;
+        convertedRate_ = std::numeric_limits<float>::quiet_NaN();
     }
 }
 
@@ -78,9 +78,8 @@ bool MultiPointEnvelope::isActive() const
 // A voice sets its points every block, mostly unchanged; only a change is converted to samples.
 void MultiPointEnvelope::convertTimes(float sampleRate)
 {
-    if (!timesStale_ && sampleRate == convertedRate_)
+    if (timesConvertedFor(sampleRate))
         return;
-    timesStale_ = false;
     convertedRate_ = sampleRate;
     for (unsigned i = 1; i < pointCount(); ++i)
         impl_->setEnvPoint(i, toSamples(points_[i].seconds, sampleRate), points_[i].level);

@@ -3,6 +3,7 @@
 #include "engine/voice/VoicingType.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -89,7 +90,7 @@ private:
     // The record of a call of one control block that the state machine ran on its own.
     void recordBlock(unsigned frames);
     // Whether the times stand converted for this rate.
-    bool timesConvertedFor(float sampleRate) const { return !timesStale_ && sampleRate == convertedRate_; }
+    bool timesConvertedFor(float sampleRate) const { return sampleRate == convertedRate_; }
     void convertTimes(float sampleRate);
     float output(float linear) const { return squareOutput_ ? linear * linear : linear; }
 
@@ -101,9 +102,9 @@ private:
     bool oneBlock_ = false;
     std::uint32_t totalFrames_ = 0;
     std::uint32_t blockLength_ = 0;
-    // Whether a point changed since the times were last converted, and the rate they were at.
-    bool timesStale_ = true;
-    float convertedRate_ = 0.0f;
+    // The rate the times were last converted at; NaN, which no rate equals, once a point changed
+    // since (and before the first conversion), so that the usual block asks one question.
+    float convertedRate_ = std::numeric_limits<float>::quiet_NaN();
 };
 
 } // namespace Lumora::DSP::ENV
