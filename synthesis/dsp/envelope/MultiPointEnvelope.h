@@ -46,10 +46,10 @@ public:
     // would hold (squared in square output mode). Otherwise answers false and changes nothing.
     bool sustainBlock(unsigned frames, float sampleRate, float& level);
     // A block inside one stretch of constant slope (an attack, a decay, the sustain): runs frames
-    // as process() does without writing them and answers true with the ramp process() would
-    // write, sample i being start + i * step, squared in square output mode. Otherwise answers
-    // false, and process() renders the block.
-    // The ramp is handed back in registers: a caller that applies it at once never stores it.
+    // as process() does without writing them and answers the ramp process() would write, sample i
+    // being start + i * step, squared in square output mode. Otherwise answers nothing, and
+    // process() renders the block. The ramp comes back as a value, in registers: a caller that
+    // applies it at once never stores it.
     struct Ramp {
         float start = 0.0f;
         float step = 0.0f;
