@@ -132,39 +132,38 @@ bool trailsWithinEight(const float* src, const float* dst)
     return gap - 1 < 8 * sizeof(float) - 1;
 }
 
+// The wide loops below run through forEachVector (WideLanes.h): whole vectors, then the block's
+// last part-vector under a mask, so a short block pays neither a one-by-one tail nor its set-up.
+// Each lane makes the operations of the one-by-one loops in their order, so the same bits.
+#define PLATFORM_VDSP_LANES __attribute__((target("avx2"), always_inline))
+
 // Eight sums at a time: each sample the same single addition, so the same bits. Short blocks spend
 // less in the loop than four at a time and its run-time overlap checks cost them.
 [[gnu::target("avx2")]] void addWide(const float* a, const float* b, float* dst, size_t n)
 {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)));
-    for (; i < n; ++i)
-        dst[i] = a[i] + b[i];
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        lanes.store(dst + i, _mm256_add_ps(lanes.load(a + i), lanes.load(b + i)));
+    });
 }
 
 // Both pairs' sums eight samples at a time: a short block pays one loop and one call for the two.
 [[gnu::target("avx2")]] void addPairsWide(const float* a1, const float* b1, float* dst1, const float* a2,
                                           const float* b2, float* dst2, size_t n)
 {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 first = _mm256_add_ps(_mm256_loadu_ps(a1 + i), _mm256_loadu_ps(b1 + i));
-        const __m256 second = _mm256_add_ps(_mm256_loadu_ps(a2 + i), _mm256_loadu_ps(b2 + i));
-        _mm256_storeu_ps(dst1 + i, first);
-        _mm256_storeu_ps(dst2 + i, second);
-    }
-    addPairsFrom(i, a1, b1, dst1, a2, b2, dst2, n);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 first = _mm256_add_ps(lanes.load(a1 + i), lanes.load(b1 + i));
+        const __m256 second = _mm256_add_ps(lanes.load(a2 + i), lanes.load(b2 + i));
+        lanes.store(dst1 + i, first);
+        lanes.store(dst2 + i, second);
+    });
 }
 
 // Eight products at a time, as addWide its sums: each sample the same single multiplication.
 [[gnu::target("avx2")]] void multiplyWide(const float* a, const float* b, float* dst, size_t n)
 {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)));
-    for (; i < n; ++i)
-        dst[i] = a[i] * b[i];
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        lanes.store(dst + i, _mm256_mul_ps(lanes.load(a + i), lanes.load(b + i)));
+    });
 }
 
 [[gnu::target("avx2")]] void multiplyScaledTwiceWide(const float* a, const float* b, float first, float second,
@@ -172,13 +171,10 @@ bool trailsWithinEight(const float* src, const float* dst)
 {
     const __m256 x = _mm256_set1_ps(first);
     const __m256 y = _mm256_set1_ps(second);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 p = _mm256_mul_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i));
-        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_mul_ps(p, x), y));
-    }
-    for (; i < n; ++i)
-        dst[i] = a[i] * b[i] * first * second;
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 p = _mm256_mul_ps(lanes.load(a + i), lanes.load(b + i));
+        lanes.store(dst + i, _mm256_mul_ps(_mm256_mul_ps(p, x), y));
+    });
 }
 
 // a * scaleA + b; with both scales, (a * scaleA) + (b * scaleB).
@@ -188,15 +184,12 @@ template <bool kBothScaled>
 {
     const __m256 sa = _mm256_set1_ps(scaleA);
     const __m256 sb = _mm256_set1_ps(scaleB);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256 y = _mm256_loadu_ps(b + i);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        __m256 y = lanes.load(b + i);
         if constexpr (kBothScaled)
             y = _mm256_mul_ps(y, sb);
-        _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a + i), sa), y));
-    }
-    for (; i < n; ++i)
-        dst[i] = a[i] * scaleA + (kBothScaled ? b[i] * scaleB : b[i]);
+        lanes.store(dst + i, _mm256_add_ps(_mm256_mul_ps(lanes.load(a + i), sa), y));
+    });
 }
 
 // Both pairs' sums eight samples at a time, as scaleAddWide makes each.
@@ -208,16 +201,14 @@ template <bool kBothScaled>
     const __m256 sb1 = _mm256_set1_ps(scaleB1);
     const __m256 sa2 = _mm256_set1_ps(scaleA2);
     const __m256 sb2 = _mm256_set1_ps(scaleB2);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 first = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a1 + i), sa1),
-                                           _mm256_mul_ps(_mm256_loadu_ps(b1 + i), sb1));
-        const __m256 second = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a2 + i), sa2),
-                                            _mm256_mul_ps(_mm256_loadu_ps(b2 + i), sb2));
-        _mm256_storeu_ps(dst1 + i, first);
-        _mm256_storeu_ps(dst2 + i, second);
-    }
-    scaleAddScaledPairsFrom(i, a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 first =
+            _mm256_add_ps(_mm256_mul_ps(lanes.load(a1 + i), sa1), _mm256_mul_ps(lanes.load(b1 + i), sb1));
+        const __m256 second =
+            _mm256_add_ps(_mm256_mul_ps(lanes.load(a2 + i), sa2), _mm256_mul_ps(lanes.load(b2 + i), sb2));
+        lanes.store(dst1 + i, first);
+        lanes.store(dst2 + i, second);
+    });
 }
 
 [[gnu::target("avx2")]] void scaleAddScaledSumPairsWide(const float* a1, float scaleA1, const float* b,
@@ -229,27 +220,23 @@ template <bool kBothScaled>
     const __m256 sb1 = _mm256_set1_ps(scaleB1);
     const __m256 sa2 = _mm256_set1_ps(scaleA2);
     const __m256 sb2 = _mm256_set1_ps(scaleB2);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 shared = _mm256_loadu_ps(b + i);
-        const __m256 sum1 = _mm256_add_ps(shared, _mm256_loadu_ps(c1 + i));
-        const __m256 sum2 = _mm256_add_ps(shared, _mm256_loadu_ps(c2 + i));
-        const __m256 first = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a1 + i), sa1), _mm256_mul_ps(sum1, sb1));
-        const __m256 second = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(a2 + i), sa2), _mm256_mul_ps(sum2, sb2));
-        _mm256_storeu_ps(dst1 + i, first);
-        _mm256_storeu_ps(dst2 + i, second);
-    }
-    scaleAddScaledSumPairsFrom(i, a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2, dst2, n);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 shared = lanes.load(b + i);
+        const __m256 sum1 = _mm256_add_ps(shared, lanes.load(c1 + i));
+        const __m256 sum2 = _mm256_add_ps(shared, lanes.load(c2 + i));
+        const __m256 first = _mm256_add_ps(_mm256_mul_ps(lanes.load(a1 + i), sa1), _mm256_mul_ps(sum1, sb1));
+        const __m256 second = _mm256_add_ps(_mm256_mul_ps(lanes.load(a2 + i), sa2), _mm256_mul_ps(sum2, sb2));
+        lanes.store(dst1 + i, first);
+        lanes.store(dst2 + i, second);
+    });
 }
 
 [[gnu::target("avx2")]] void scaleWide(const float* a, float scalar, float* dst, size_t n)
 {
     const __m256 s = _mm256_set1_ps(scalar);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_loadu_ps(a + i), s));
-    for (; i < n; ++i)
-        dst[i] = a[i] * scalar;
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        lanes.store(dst + i, _mm256_mul_ps(lanes.load(a + i), s));
+    });
 }
 
 // Both pairs' products eight samples at a time.
@@ -258,14 +245,12 @@ template <bool kBothScaled>
 {
     const __m256 s1 = _mm256_set1_ps(scale1);
     const __m256 s2 = _mm256_set1_ps(scale2);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 first = _mm256_mul_ps(_mm256_loadu_ps(a1 + i), s1);
-        const __m256 second = _mm256_mul_ps(_mm256_loadu_ps(a2 + i), s2);
-        _mm256_storeu_ps(dst1 + i, first);
-        _mm256_storeu_ps(dst2 + i, second);
-    }
-    scalePairsFrom(i, a1, scale1, dst1, a2, scale2, dst2, n);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 first = _mm256_mul_ps(lanes.load(a1 + i), s1);
+        const __m256 second = _mm256_mul_ps(lanes.load(a2 + i), s2);
+        lanes.store(dst1 + i, first);
+        lanes.store(dst2 + i, second);
+    });
 }
 
 // Both products of each sample from one read of it.
@@ -274,17 +259,11 @@ template <bool kBothScaled>
 {
     const __m256 x = _mm256_set1_ps(first);
     const __m256 y = _mm256_set1_ps(second);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 v = _mm256_loadu_ps(a + i);
-        _mm256_storeu_ps(dst1 + i, _mm256_mul_ps(v, x));
-        _mm256_storeu_ps(dst2 + i, _mm256_mul_ps(v, y));
-    }
-    for (; i < n; ++i) {
-        const float v = a[i];
-        dst1[i] = v * first;
-        dst2[i] = v * second;
-    }
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 v = lanes.load(a + i);
+        lanes.store(dst1 + i, _mm256_mul_ps(v, x));
+        lanes.store(dst2 + i, _mm256_mul_ps(v, y));
+    });
 }
 
 // maxps(low, v) is low > v ? low : v and minps(high, v) is high < v ? high : v: for a NaN or

@@ -18,6 +18,17 @@ namespace {
 
 const std::vector<size_t> kSizes{0, 1, 3, 7, 64, 513};
 
+// Every length up to a hundred and a long one: each count of whole vectors and each part-vector
+// of the wide loops.
+std::vector<size_t> everyShortSize()
+{
+    std::vector<size_t> sizes;
+    for (size_t n = 0; n <= 100; ++n)
+        sizes.push_back(n);
+    sizes.push_back(513);
+    return sizes;
+}
+
 // Deterministic, varied test data, away from zero so that division stays finite.
 std::vector<float> signal(size_t n, uint32_t seed)
 {
@@ -148,6 +159,67 @@ TEST(VdspArithmetic, BinaryOperationsMatchReferenceInAndOutOfPlace)
     }
 }
 
+// The wide loops take whole vectors and the block's last part-vector under a mask: every length
+// up to a hundred (each count of whole vectors and each part), from pointers at every float offset
+// of a vector, out of place and in place. Each sample is the reference's, and nothing before the
+// block or after its end is written.
+TEST(VdspArithmetic, EveryShortLengthAndOffsetMatchesTheReference)
+{
+    constexpr size_t kGuard = 8;
+    constexpr float kUntouched = 99.0f;
+    const auto guarded = [&](const std::vector<float>& buffer, size_t offset, size_t n, const std::string& what) {
+        for (size_t i = 0; i < buffer.size(); ++i) {
+            if (i < offset || i >= offset + n) {
+                ASSERT_EQ(kUntouched, buffer[i]) << what << " wrote outside the block at " << i;
+            }
+        }
+    };
+    const auto placed = [&](const std::vector<float>& samples, size_t offset) {
+        std::vector<float> buffer(offset + samples.size() + kGuard, kUntouched);
+        std::copy(samples.begin(), samples.end(), buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+        return buffer;
+    };
+    const auto block = [](const std::vector<float>& buffer, size_t offset, size_t n) {
+        const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(offset);
+        return std::vector<float>(from, from + static_cast<std::ptrdiff_t>(n));
+    };
+    for (size_t n = 0; n <= 100; ++n) {
+        const auto a = signal(n, 11), b = signal(n, 12);
+        for (size_t offset = 0; offset < 8; ++offset) {
+            const std::string at = " n=" + std::to_string(n) + " offset=" + std::to_string(offset);
+            const auto inA = placed(a, offset + 1), inB = placed(b, 7 - offset);
+            for (const BinaryCase& op : kBinaryCases) {
+                const std::string what = op.name + at;
+                std::vector<float> expected(n);
+                for (size_t i = 0; i < n; ++i)
+                    expected[i] = op.reference(a[i], b[i]);
+                auto out = placed(std::vector<float>(n, kUntouched), offset);
+                op.run(inA.data() + offset + 1, inB.data() + 7 - offset, out.data() + offset, n);
+                expectSame(expected, block(out, offset, n), what + " out of place");
+                guarded(out, offset, n, what + " out of place");
+                auto onA = inA;
+                op.run(onA.data() + offset + 1, inB.data() + 7 - offset, onA.data() + offset + 1, n);
+                expectSame(expected, block(onA, offset + 1, n), what + " in place");
+                guarded(onA, offset + 1, n, what + " in place");
+            }
+            for (const UnaryCase& op : kUnaryCases) {
+                const std::string what = op.name + at;
+                std::vector<float> expected(n);
+                for (size_t i = 0; i < n; ++i)
+                    expected[i] = op.reference(a[i]);
+                auto out = placed(std::vector<float>(n, kUntouched), offset);
+                op.run(inA.data() + offset + 1, out.data() + offset, n);
+                expectSame(expected, block(out, offset, n), what + " out of place");
+                guarded(out, offset, n, what + " out of place");
+                auto onA = inA;
+                op.run(onA.data() + offset + 1, onA.data() + offset + 1, n);
+                expectSame(expected, block(onA, offset + 1, n), what + " in place");
+                guarded(onA, offset + 1, n, what + " in place");
+            }
+        }
+    }
+}
+
 // An output that starts a few samples after an input reads, at each sample, what the one-by-one
 // loop has already written there: the results then run through one another like a recursion. Each
 // operation with the output behind either input.
@@ -229,7 +301,7 @@ TEST(VdspArithmetic, UnaryOperationsMatchReferenceInAndOutOfPlace)
 // on the input.
 TEST(VdspArithmetic, ScaleApartIsTwoScalesInAndOutOfPlace)
 {
-    for (size_t n : kSizes) {
+    for (size_t n : everyShortSize()) {
         const std::string what = "scaleApart n=" + std::to_string(n);
         const auto a = signal(n, 7);
         std::vector<float> first(n), second(n);
@@ -280,7 +352,7 @@ TEST(VdspArithmetic, PairsAreTwoPassesInAndOutOfPlace)
          [](const float*, const float* b, float* d, size_t n) { Vdsp::scale(b, 1.7f, d, n); }},
     };
     for (const Kind& kind : kinds) {
-        for (size_t n : kSizes) {
+        for (size_t n : everyShortSize()) {
             const std::string what = std::string(kind.name) + " n=" + std::to_string(n);
             const auto a1 = signal(n, 4), b1 = signal(n, 5), a2 = signal(n, 6), b2 = signal(n, 8);
             std::vector<float> first(n), second(n), shared(n);
@@ -308,7 +380,7 @@ TEST(VdspArithmetic, PairsAreTwoPassesInAndOutOfPlace)
 // on its own a input.
 TEST(VdspArithmetic, SumPairsAreAddPairsThenScaleAddScaledPairs)
 {
-    for (size_t n : kSizes) {
+    for (size_t n : everyShortSize()) {
         const std::string what = "scaleAddScaledSumPairs n=" + std::to_string(n);
         const auto a1 = signal(n, 4), b = signal(n, 5), c1 = signal(n, 6), a2 = signal(n, 7), c2 = signal(n, 8);
         std::vector<float> sum1(n), sum2(n), first(n), second(n);
