@@ -57,12 +57,11 @@ void addNarrow(const float* a, const float* b, float* dst, size_t n)
         dst[i] = a[i] + b[i];
 }
 
-// The pair operations' samples from `from` on, one at a time: the tails of their wide loops, and
-// the whole block where those are not taken.
-inline void addPairsFrom(size_t from, const float* a1, const float* b1, float* dst1, const float* a2, const float* b2,
-                         float* dst2, size_t n)
+// The pair operations one sample at a time, where their wide loops are not taken.
+inline void addPairsNarrow(const float* a1, const float* b1, float* dst1, const float* a2, const float* b2,
+                           float* dst2, size_t n)
 {
-    for (size_t i = from; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const float first = a1[i] + b1[i];
         const float second = a2[i] + b2[i];
         dst1[i] = first;
@@ -70,10 +69,10 @@ inline void addPairsFrom(size_t from, const float* a1, const float* b1, float* d
     }
 }
 
-inline void scalePairsFrom(size_t from, const float* a1, float scale1, float* dst1, const float* a2, float scale2,
-                           float* dst2, size_t n)
+inline void scalePairsNarrow(const float* a1, float scale1, float* dst1, const float* a2, float scale2,
+                             float* dst2, size_t n)
 {
-    for (size_t i = from; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const float first = a1[i] * scale1;
         const float second = a2[i] * scale2;
         dst1[i] = first;
@@ -81,11 +80,11 @@ inline void scalePairsFrom(size_t from, const float* a1, float scale1, float* ds
     }
 }
 
-inline void scaleAddScaledPairsFrom(size_t from, const float* a1, float scaleA1, const float* b1, float scaleB1,
-                                    float* dst1, const float* a2, float scaleA2, const float* b2, float scaleB2,
-                                    float* dst2, size_t n)
+inline void scaleAddScaledPairsNarrow(const float* a1, float scaleA1, const float* b1, float scaleB1,
+                                      float* dst1, const float* a2, float scaleA2, const float* b2, float scaleB2,
+                                      float* dst2, size_t n)
 {
-    for (size_t i = from; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const float first = a1[i] * scaleA1 + b1[i] * scaleB1;
         const float second = a2[i] * scaleA2 + b2[i] * scaleB2;
         dst1[i] = first;
@@ -93,11 +92,11 @@ inline void scaleAddScaledPairsFrom(size_t from, const float* a1, float scaleA1,
     }
 }
 
-inline void scaleAddScaledSumPairsFrom(size_t from, const float* a1, float scaleA1, const float* b, const float* c1,
-                                       float scaleB1, float* dst1, const float* a2, float scaleA2, const float* c2,
-                                       float scaleB2, float* dst2, size_t n)
+inline void scaleAddScaledSumPairsNarrow(const float* a1, float scaleA1, const float* b, const float* c1,
+                                         float scaleB1, float* dst1, const float* a2, float scaleA2, const float* c2,
+                                         float scaleB2, float* dst2, size_t n)
 {
-    for (size_t i = from; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const float sum1 = b[i] + c1[i];
         const float sum2 = b[i] + c2[i];
         const float first = a1[i] * scaleA1 + sum1 * scaleB1;
@@ -304,7 +303,7 @@ void addPairs(const float* a1, const float* b1, float* dst1, const float* a2, co
         return;
     }
 #endif
-    addPairsFrom(0, a1, b1, dst1, a2, b2, dst2, n);
+    addPairsNarrow(a1, b1, dst1, a2, b2, dst2, n);
 }
 
 void subtract(const float* a, const float* b, float* dst, size_t n)
@@ -363,7 +362,7 @@ void scalePairs(const float* a1, float scale1, float* dst1, const float* a2, flo
         return;
     }
 #endif
-    scalePairsFrom(0, a1, scale1, dst1, a2, scale2, dst2, n);
+    scalePairsNarrow(a1, scale1, dst1, a2, scale2, dst2, n);
 }
 
 void scaleApart(const float* a, float first, float second, float* dst1, float* dst2, size_t n)
@@ -432,7 +431,7 @@ void scaleAddScaledPairs(const float* a1, float scaleA1, const float* b1, float 
         return;
     }
 #endif
-    scaleAddScaledPairsFrom(0, a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
+    scaleAddScaledPairsNarrow(a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
 }
 
 void scaleAddScaledSumPairs(const float* a1, float scaleA1, const float* b, const float* c1, float scaleB1,
@@ -445,7 +444,7 @@ void scaleAddScaledSumPairs(const float* a1, float scaleA1, const float* b, cons
         return;
     }
 #endif
-    scaleAddScaledSumPairsFrom(0, a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2, dst2, n);
+    scaleAddScaledSumPairsNarrow(a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2, dst2, n);
 }
 
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
@@ -703,68 +702,52 @@ void rampMultiplyAny(const float* src, float start, float step, float* dst, size
     rampSquaredBody(start, step, dst, n);
 }
 
-// The body's operations lane by lane over whole vectors of eight, the indices counted in a register:
-// a short block (an amplifier's 32 samples) so skips the loop head and tail the compiled body sets
-// up. Only where dst is src or lies apart from it, so that every sample is read before it is written.
-[[gnu::target("avx2")]] void rampSquaredMultiplyScaledTwiceVectors(const float* src, float start, float step,
-                                                                   float first, float second, float* dst, size_t n)
+// The body's operations lane by lane, the lanes' indices counted in floats: up to 2^24 every count
+// is exact, as the body's conversion of each index is. A short block (an amplifier's 32 samples) so
+// skips the loop head and tail the compiled body sets up. An output that trails src by less than a
+// vector is left to the body, as for add.
+[[gnu::target("avx2")]] void rampSquaredMultiplyScaledTwiceWide(const float* src, float start, float step,
+                                                                float first, float second, float* dst, size_t n)
 {
+    if (n > (size_t{1} << 24) || trailsWithinEight(src, dst)) {
+        rampSquaredMultiplyScaledTwiceBody(src, start, step, first, second, dst, n);
+        return;
+    }
     const __m256 origin = _mm256_set1_ps(start);
     const __m256 slope = _mm256_set1_ps(step);
     const __m256 x = _mm256_set1_ps(first);
     const __m256 y = _mm256_set1_ps(second);
-    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (size_t i = 0; i < n; i += 8) {
-        const __m256 r = _mm256_add_ps(origin, _mm256_mul_ps(_mm256_cvtepi32_ps(index), slope));
-        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(src + i), _mm256_mul_ps(r, r));
-        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_mul_ps(v, x), y));
-        index = _mm256_add_epi32(index, _mm256_set1_epi32(8));
-    }
+    __m256 index = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 r = _mm256_add_ps(origin, _mm256_mul_ps(index, slope));
+        const __m256 v = _mm256_mul_ps(lanes.load(src + i), _mm256_mul_ps(r, r));
+        lanes.store(dst + i, _mm256_mul_ps(_mm256_mul_ps(v, x), y));
+        index = _mm256_add_ps(index, _mm256_set1_ps(8.0f));
+    });
 }
-
-[[gnu::target("avx2")]] void rampSquaredMultiplyScaledTwiceWide(const float* src, float start, float step,
-                                                                float first, float second, float* dst, size_t n)
-{
-    const auto from = reinterpret_cast<std::uintptr_t>(src);
-    const auto to = reinterpret_cast<std::uintptr_t>(dst);
-    const std::uintptr_t bytes = n * sizeof(float);
-    // Indices stay far below 2^31, where the register's count would wrap.
-    if (n % 8 == 0 && n < (size_t{1} << 30) && (to == from || to + bytes <= from || from + bytes <= to)) {
-        rampSquaredMultiplyScaledTwiceVectors(src, start, step, first, second, dst, n);
-        return;
-    }
-    rampSquaredMultiplyScaledTwiceBody(src, start, step, first, second, dst, n);
-}
-#endif
 
 // scaleTwice (kThree false, third unused) and scaleThrice eight samples at a time on AVX2: each
 // lane makes the same products in the same order, so the outputs are identical to the bit.
-// Vectors only where dst is a itself or lies apart from it, so that every sample is read before
-// any output overwrites it; the rest one by one.
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+// An output that trails a by less than a vector goes one by one, as for scale.
 template <bool kThree>
 [[gnu::target("avx2")]] void scaleAvx2(const float* a, float first, float second, float third, float* dst, size_t n)
 {
-    const auto from = reinterpret_cast<std::uintptr_t>(a);
-    const auto to = reinterpret_cast<std::uintptr_t>(dst);
-    const std::uintptr_t bytes = n * sizeof(float);
-    size_t i = 0;
-    if (to == from || to + bytes <= from || from + bytes <= to) {
-        const __m256 x = _mm256_set1_ps(first);
-        const __m256 y = _mm256_set1_ps(second);
-        for (; i + 8 <= n; i += 8) {
-            __m256 v = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(a + i), x), y);
-            if constexpr (kThree)
-                v = _mm256_mul_ps(v, _mm256_set1_ps(third));
-            _mm256_storeu_ps(dst + i, v);
-        }
-    }
-    for (; i < n; ++i) {
-        float v = a[i] * first * second;
+    if (trailsWithinEight(a, dst)) {
         if constexpr (kThree)
-            v *= third;
-        dst[i] = v;
+            scaleThrice(a, first, second, third, dst, n);
+        else
+            scaleTwice(a, first, second, dst, n);
+        return;
     }
+    const __m256 x = _mm256_set1_ps(first);
+    const __m256 y = _mm256_set1_ps(second);
+    const __m256 z = _mm256_set1_ps(third);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        __m256 v = _mm256_mul_ps(_mm256_mul_ps(lanes.load(a + i), x), y);
+        if constexpr (kThree)
+            v = _mm256_mul_ps(v, z);
+        lanes.store(dst + i, v);
+    });
 }
 #endif
 

@@ -738,6 +738,29 @@ TEST(VdspRamp, SquaredRampTimesTwoScalesIsTheBufferedPasses)
     }
 }
 
+// An output a few samples behind its input reads, at each sample, what the one-by-one loop wrote
+// there before; one ahead of it reads only what is still to be overwritten. Both as the one-by-one
+// loop runs them, over every short length.
+TEST(VdspRamp, SquaredRampIntoAShiftedInputMatchesTheOneByOneLoop)
+{
+    const float start = 0.9f, step = -0.013f, first = 0.8f, second = 0.7f;
+    for (size_t n = 0; n <= 100; ++n) {
+        for (const ptrdiff_t shift : {-9, -8, -3, -1, 1, 3, 7, 8, 9}) {
+            const size_t room = static_cast<size_t>(shift < 0 ? -shift : shift);
+            auto got = signal(n + room, static_cast<uint32_t>(n));
+            auto want = got;
+            const size_t from = shift < 0 ? room : 0;
+            const size_t to = shift < 0 ? 0 : room;
+            for (size_t i = 0; i < n; ++i) {
+                const float r = start + static_cast<float>(i) * step;
+                want[to + i] = want[from + i] * (r * r) * first * second;
+            }
+            Vdsp::rampSquaredMultiplyScaledTwice(got.data() + from, start, step, first, second, got.data() + to, n);
+            expectSame(want, got, "n=" + std::to_string(n) + " shift " + std::to_string(shift));
+        }
+    }
+}
+
 TEST(VdspTableLookup, EdgePositions)
 {
     // An exactly sized table: the sanitizer reports any read past the last entry.
