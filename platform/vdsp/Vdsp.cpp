@@ -123,6 +123,18 @@ inline float scaleAddScaledTwiceFrom(size_t from, const float* a, const float* b
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
 const bool wideArithmetic = processorHasAvx2();
 
+// The choice of every operation that has a wide form: where the processor has AVX2 and `apart`
+// holds (no output trails an input by less than a vector, where that would change what the
+// one-by-one loop reads), the calling operation answers with `wide` and returns.
+#define PLATFORM_VDSP_WIDE_WHERE(apart, wide) \
+    if (wideArithmetic && (apart))            \
+        return wide
+#else
+#define PLATFORM_VDSP_WIDE_WHERE(apart, wide)
+#endif
+
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+
 // Whether dst starts less than eight samples after src: eight samples read at once would then miss
 // what the one-by-one loop writes before it reads them.
 bool trailsWithinEight(const float* src, const float* dst)
@@ -286,23 +298,13 @@ template <bool kBothScaled>
 
 void add(const float* a, const float* b, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
-        addWide(a, b, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst) && !trailsWithinEight(b, dst), addWide(a, b, dst, n));
     addNarrow(a, b, dst, n);
 }
 
 void addPairs(const float* a1, const float* b1, float* dst1, const float* a2, const float* b2, float* dst2, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic) {
-        addPairsWide(a1, b1, dst1, a2, b2, dst2, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, addPairsWide(a1, b1, dst1, a2, b2, dst2, n));
     addPairsNarrow(a1, b1, dst1, a2, b2, dst2, n);
 }
 
@@ -314,24 +316,15 @@ void subtract(const float* a, const float* b, float* dst, size_t n)
 
 void multiply(const float* a, const float* b, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
-        multiplyWide(a, b, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst) && !trailsWithinEight(b, dst), multiplyWide(a, b, dst, n));
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * b[i];
 }
 
 void multiplyScaledTwice(const float* a, const float* b, float first, float second, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
-        multiplyScaledTwiceWide(a, b, first, second, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst) && !trailsWithinEight(b, dst),
+                             multiplyScaledTwiceWide(a, b, first, second, dst, n));
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * b[i] * first * second;
 }
@@ -344,35 +337,20 @@ void divide(const float* a, const float* b, float* dst, size_t n)
 
 void scale(const float* a, float scalar, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst)) {
-        scaleWide(a, scalar, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst), scaleWide(a, scalar, dst, n));
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * scalar;
 }
 
 void scalePairs(const float* a1, float scale1, float* dst1, const float* a2, float scale2, float* dst2, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic) {
-        scalePairsWide(a1, scale1, dst1, a2, scale2, dst2, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, scalePairsWide(a1, scale1, dst1, a2, scale2, dst2, n));
     scalePairsNarrow(a1, scale1, dst1, a2, scale2, dst2, n);
 }
 
 void scaleApart(const float* a, float first, float second, float* dst1, float* dst2, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic) {
-        scaleApartWide(a, first, second, dst1, dst2, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, scaleApartWide(a, first, second, dst1, dst2, n));
     for (size_t i = 0; i < n; ++i) {
         const float v = a[i];
         dst1[i] = v * first;
@@ -400,24 +378,16 @@ void addScalar(const float* a, float scalar, float* dst, size_t n)
 
 void scaleAdd(const float* a, float scalar, const float* b, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
-        scaleAddWide<false>(a, scalar, b, 1.0f, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst) && !trailsWithinEight(b, dst),
+                             scaleAddWide<false>(a, scalar, b, 1.0f, dst, n));
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * scalar + b[i];
 }
 
 void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst)) {
-        scaleAddWide<true>(a, scaleA, b, scaleB, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst) && !trailsWithinEight(b, dst),
+                             scaleAddWide<true>(a, scaleA, b, scaleB, dst, n));
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * scaleA + b[i] * scaleB;
 }
@@ -425,12 +395,9 @@ void scaleAddScaled(const float* a, float scaleA, const float* b, float scaleB, 
 void scaleAddScaledPairs(const float* a1, float scaleA1, const float* b1, float scaleB1, float* dst1, const float* a2,
                          float scaleA2, const float* b2, float scaleB2, float* dst2, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic) {
-        scaleAddScaledPairsWide(a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true,
+                             scaleAddScaledPairsWide(a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2,
+                                                     n));
     scaleAddScaledPairsNarrow(a1, scaleA1, b1, scaleB1, dst1, a2, scaleA2, b2, scaleB2, dst2, n);
 }
 
@@ -438,12 +405,9 @@ void scaleAddScaledSumPairs(const float* a1, float scaleA1, const float* b, cons
                             float* dst1, const float* a2, float scaleA2, const float* c2, float scaleB2, float* dst2,
                             size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic) {
-        scaleAddScaledSumPairsWide(a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2, dst2, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true,
+                             scaleAddScaledSumPairsWide(a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2,
+                                                        dst2, n));
     scaleAddScaledSumPairsNarrow(a1, scaleA1, b, c1, scaleB1, dst1, a2, scaleA2, c2, scaleB2, dst2, n);
 }
 
@@ -478,10 +442,7 @@ namespace {
 float scaleAddScaledTwice(const float* a, const float* b, float firstA, float firstB, float* first, float secondA,
                           float secondB, float* second, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic)
-        return scaleAddScaledTwiceWide(a, b, firstA, firstB, first, secondA, secondB, second, n);
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, scaleAddScaledTwiceWide(a, b, firstA, firstB, first, secondA, secondB, second, n));
     return scaleAddScaledTwiceFrom(0, a, b, firstA, firstB, first, secondA, secondB, second, n, 0.0f);
 }
 
@@ -511,12 +472,8 @@ namespace {
 
 void addThreeScaled(const float* a, const float* b, const float* c, float scalar, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst) && !trailsWithinEight(b, dst) && !trailsWithinEight(c, dst)) {
-        addThreeScaledWide(a, b, c, scalar, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst) && !trailsWithinEight(b, dst) && !trailsWithinEight(c, dst),
+                             addThreeScaledWide(a, b, c, scalar, dst, n));
     for (size_t i = 0; i < n; ++i)
         dst[i] = ((a[i] + b[i]) + c[i]) * scalar;
 }
@@ -581,23 +538,13 @@ namespace {
 void scaleAddScaledThenSum(const float* const a[3], const float scaleA[3], const float* const b[3],
                            const float scaleB[3], float scalar, float* const parts[3], float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic) {
-        scaleAddScaledThenSumWide(a, scaleA, b, scaleB, scalar, parts, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, scaleAddScaledThenSumWide(a, scaleA, b, scaleB, scalar, parts, dst, n));
     scaleAddScaledThenSumFrom(0, a, scaleA, b, scaleB, scalar, parts, dst, n);
 }
 
 void square(const float* a, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst)) {
-        multiplyWide(a, a, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst), multiplyWide(a, a, dst, n));
     for (size_t i = 0; i < n; ++i)
         dst[i] = a[i] * a[i];
 }
@@ -664,18 +611,12 @@ template <bool kAdd>
     rampMultiplyBody<kAdd>(src, start, step, dst, n);
 }
 
-const bool wideRamps = processorHasAvx2();
 #endif
 
 template <bool kAdd>
 void rampMultiplyAny(const float* src, float start, float step, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideRamps) {
-        rampMultiplyWide<kAdd>(src, start, step, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, rampMultiplyWide<kAdd>(src, start, step, dst, n));
     rampMultiplyBody<kAdd>(src, start, step, dst, n);
 }
 
@@ -762,46 +703,26 @@ void rampInclusiveSquared(float start, float end, float* dst, size_t n)
         return;
     }
     const float step = inclusiveRampStep(start, end, n);
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideRamps) {
-        rampSquaredWide(start, step, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, rampSquaredWide(start, step, dst, n));
     rampSquaredBody(start, step, dst, n);
 }
 
 void rampSquaredMultiplyScaledTwice(const float* src, float start, float step, float first, float second,
                                     float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideRamps) {
-        rampSquaredMultiplyScaledTwiceWide(src, start, step, first, second, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, rampSquaredMultiplyScaledTwiceWide(src, start, step, first, second, dst, n));
     rampSquaredMultiplyScaledTwiceBody(src, start, step, first, second, dst, n);
 }
 
 void scaleTwiceWide(const float* a, float first, float second, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideRamps) {
-        scaleAvx2<false>(a, first, second, 0.0f, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, scaleAvx2<false>(a, first, second, 0.0f, dst, n));
     scaleTwice(a, first, second, dst, n);
 }
 
 void scaleThriceWide(const float* a, float first, float second, float third, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideRamps) {
-        scaleAvx2<true>(a, first, second, third, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(true, scaleAvx2<true>(a, first, second, third, dst, n));
     scaleThrice(a, first, second, third, dst, n);
 }
 
@@ -999,12 +920,7 @@ void tableLookupAdd(const float* positions, float scale, float offset, const flo
 
 void clip(const float* a, float low, float high, float* dst, size_t n)
 {
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-    if (wideArithmetic && !trailsWithinEight(a, dst)) {
-        clipWide(a, low, high, dst, n);
-        return;
-    }
-#endif
+    PLATFORM_VDSP_WIDE_WHERE(!trailsWithinEight(a, dst), clipWide(a, low, high, dst, n));
     for (size_t i = 0; i < n; ++i) {
         float v = a[i];
         v = v < low ? low : v;
