@@ -106,13 +106,12 @@ inline void scaleAddScaledSumPairsNarrow(const float* a1, float scaleA1, const f
     }
 }
 
-// scaleAddScaledTwice's samples from `from` on, one at a time, and the largest magnitude of its
-// first sums, from `largest`.
-inline float scaleAddScaledTwiceFrom(size_t from, const float* a, const float* b, float firstA, float firstB,
-                                     float* first, float secondA, float secondB, float* second, size_t n,
-                                     float largest)
+// scaleAddScaledTwice's samples one at a time, and the largest magnitude of its first sums.
+inline float scaleAddScaledTwiceNarrow(const float* a, const float* b, float firstA, float firstB, float* first,
+                                       float secondA, float secondB, float* second, size_t n)
 {
-    for (size_t i = from; i < n; ++i) {
+    float largest = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
         first[i] = a[i] * firstA + b[i] * firstB;
         second[i] = a[i] * secondA + b[i] * secondB;
         largest = largerMagnitude(first[i], largest);
@@ -283,15 +282,9 @@ template <bool kBothScaled>
 {
     const __m256 lows = _mm256_set1_ps(low);
     const __m256 highs = _mm256_set1_ps(high);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps(dst + i, _mm256_min_ps(highs, _mm256_max_ps(lows, _mm256_loadu_ps(a + i))));
-    for (; i < n; ++i) {
-        float v = a[i];
-        v = v < low ? low : v;
-        v = v > high ? high : v;
-        dst[i] = v;
-    }
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        lanes.store(dst + i, _mm256_min_ps(highs, _mm256_max_ps(lows, lanes.load(a + i))));
+    });
 }
 #endif
 } // namespace
@@ -414,7 +407,8 @@ void scaleAddScaledSumPairs(const float* a1, float scaleA1, const float* b, cons
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
 namespace {
 // Eight samples of each sum at a time; the largest magnitude per lane (max_ps takes its second
-// operand where the first is NaN, as largerMagnitude does), then across the lanes.
+// operand where the first is NaN, as largerMagnitude does), then across the lanes. The lanes past
+// a block's end sum to 0, which never is the largest.
 [[gnu::target("avx2")]] float scaleAddScaledTwiceWide(const float* a, const float* b, float firstA, float firstB,
                                                       float* first, float secondA, float secondB, float* second,
                                                       size_t n)
@@ -425,16 +419,15 @@ namespace {
     const __m256 sb = _mm256_set1_ps(secondB);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     __m256 largest = _mm256_setzero_ps();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 x = _mm256_loadu_ps(a + i);
-        const __m256 y = _mm256_loadu_ps(b + i);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 x = lanes.load(a + i);
+        const __m256 y = lanes.load(b + i);
         const __m256 sum = _mm256_add_ps(_mm256_mul_ps(x, fa), _mm256_mul_ps(y, fb));
-        _mm256_storeu_ps(first + i, sum);
-        _mm256_storeu_ps(second + i, _mm256_add_ps(_mm256_mul_ps(x, sa), _mm256_mul_ps(y, sb)));
+        lanes.store(first + i, sum);
+        lanes.store(second + i, _mm256_add_ps(_mm256_mul_ps(x, sa), _mm256_mul_ps(y, sb)));
         largest = _mm256_max_ps(_mm256_and_ps(sum, magnitude), largest);
-    }
-    return scaleAddScaledTwiceFrom(i, a, b, firstA, firstB, first, secondA, secondB, second, n, largestLane(largest));
+    });
+    return largestLane(largest);
 }
 } // namespace
 #endif
@@ -443,7 +436,7 @@ float scaleAddScaledTwice(const float* a, const float* b, float firstA, float fi
                           float secondB, float* second, size_t n)
 {
     PLATFORM_VDSP_WIDE_WHERE(true, scaleAddScaledTwiceWide(a, b, firstA, firstB, first, secondA, secondB, second, n));
-    return scaleAddScaledTwiceFrom(0, a, b, firstA, firstB, first, secondA, secondB, second, n, 0.0f);
+    return scaleAddScaledTwiceNarrow(a, b, firstA, firstB, first, secondA, secondB, second, n);
 }
 
 void multiplyAdd(const float* a, const float* b, const float* c, float* dst, size_t n)
@@ -458,14 +451,10 @@ namespace {
                                                 float* dst, size_t n)
 {
     const __m256 k = _mm256_set1_ps(scalar);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)),
-                                         _mm256_loadu_ps(c + i));
-        _mm256_storeu_ps(dst + i, _mm256_mul_ps(sum, k));
-    }
-    for (; i < n; ++i)
-        dst[i] = ((a[i] + b[i]) + c[i]) * scalar;
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(lanes.load(a + i), lanes.load(b + i)), lanes.load(c + i));
+        lanes.store(dst + i, _mm256_mul_ps(sum, k));
+    });
 }
 } // namespace
 #endif
@@ -479,12 +468,12 @@ void addThreeScaled(const float* a, const float* b, const float* c, float scalar
 }
 
 namespace {
-// scaleAddScaledThenSum's samples from `from` on, one at a time.
-inline void scaleAddScaledThenSumFrom(size_t from, const float* const a[3], const float scaleA[3],
-                                      const float* const b[3], const float scaleB[3], float scalar,
-                                      float* const parts[3], float* dst, size_t n)
+// scaleAddScaledThenSum's samples one at a time.
+inline void scaleAddScaledThenSumNarrow(const float* const a[3], const float scaleA[3], const float* const b[3],
+                                        const float scaleB[3], float scalar, float* const parts[3], float* dst,
+                                        size_t n)
 {
-    for (size_t i = from; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         for (int k = 0; k < 3; ++k)
             parts[k][i] = a[k][i] * scaleA[k] + b[k][i] * scaleB[k];
         dst[i] = ((parts[0][i] + parts[1][i]) + parts[2][i]) * scalar;
@@ -495,11 +484,12 @@ inline void scaleAddScaledThenSumFrom(size_t from, const float* const a[3], cons
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
 namespace {
 // Eight samples of x * sx + y * sy, stored and handed back.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 part(const float* x, __m256 sx, const float* y, __m256 sy,
-                                                               float* to)
+template <typename Lanes>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 part(Lanes lanes, const float* x, __m256 sx, const float* y,
+                                                               __m256 sy, float* to)
 {
-    const __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(x), sx), _mm256_mul_ps(_mm256_loadu_ps(y), sy));
-    _mm256_storeu_ps(to, v);
+    const __m256 v = _mm256_add_ps(_mm256_mul_ps(lanes.load(x), sx), _mm256_mul_ps(lanes.load(y), sy));
+    lanes.store(to, v);
     return v;
 }
 
@@ -523,14 +513,12 @@ namespace {
     const __m256 sb1 = _mm256_set1_ps(scaleB[1]);
     const __m256 sb2 = _mm256_set1_ps(scaleB[2]);
     const __m256 k = _mm256_set1_ps(scalar);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 c0 = part(a0 + i, sa0, b0 + i, sb0, p0 + i);
-        const __m256 c1 = part(a1 + i, sa1, b1 + i, sb1, p1 + i);
-        const __m256 c2 = part(a2 + i, sa2, b2 + i, sb2, p2 + i);
-        _mm256_storeu_ps(dst + i, _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), c2), k));
-    }
-    scaleAddScaledThenSumFrom(i, a, scaleA, b, scaleB, scalar, parts, dst, n);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 c0 = part(lanes, a0 + i, sa0, b0 + i, sb0, p0 + i);
+        const __m256 c1 = part(lanes, a1 + i, sa1, b1 + i, sb1, p1 + i);
+        const __m256 c2 = part(lanes, a2 + i, sa2, b2 + i, sb2, p2 + i);
+        lanes.store(dst + i, _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), c2), k));
+    });
 }
 } // namespace
 #endif
@@ -539,7 +527,7 @@ void scaleAddScaledThenSum(const float* const a[3], const float scaleA[3], const
                            const float scaleB[3], float scalar, float* const parts[3], float* dst, size_t n)
 {
     PLATFORM_VDSP_WIDE_WHERE(true, scaleAddScaledThenSumWide(a, scaleA, b, scaleB, scalar, parts, dst, n));
-    scaleAddScaledThenSumFrom(0, a, scaleA, b, scaleB, scalar, parts, dst, n);
+    scaleAddScaledThenSumNarrow(a, scaleA, b, scaleB, scalar, parts, dst, n);
 }
 
 void square(const float* a, float* dst, size_t n)
@@ -602,24 +590,6 @@ template <bool kAdd>
         forEachIndex(n, [&](size_t i, float fi) { dst[i] = src[i] * (start + fi * step); });
 }
 
-// The gain ramps are compiled twice: for any x86-64 and for processors with AVX2, eight lanes wide.
-// Both make the same single-precision operations per sample, so their outputs are identical.
-#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-template <bool kAdd>
-[[gnu::target("avx2")]] void rampMultiplyWide(const float* src, float start, float step, float* dst, size_t n)
-{
-    rampMultiplyBody<kAdd>(src, start, step, dst, n);
-}
-
-#endif
-
-template <bool kAdd>
-void rampMultiplyAny(const float* src, float start, float step, float* dst, size_t n)
-{
-    PLATFORM_VDSP_WIDE_WHERE(true, rampMultiplyWide<kAdd>(src, start, step, dst, n));
-    rampMultiplyBody<kAdd>(src, start, step, dst, n);
-}
-
 [[gnu::always_inline]] inline void rampSquaredBody(float start, float step, float* dst, size_t n)
 {
     forEachIndex(n, [&](size_t i, float fi) {
@@ -638,32 +608,72 @@ void rampMultiplyAny(const float* src, float start, float step, float* dst, size
 }
 
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)
-[[gnu::target("avx2")]] void rampSquaredWide(float start, float step, float* dst, size_t n)
+// The ramps' lanes eight at a time: the bodies' operations lane by lane, the indices counted in
+// floats, which up to 2^24 is exact, as the bodies' conversion of each index is. A short block (an
+// amplifier's 32 samples) so skips the loop head and tail the compiled bodies set up. Longer
+// blocks, and an output that trails src by less than a vector (as for add), take the bodies.
+constexpr size_t kExactCounts = size_t{1} << 24;
+
+// start + i * step for forEachVector's steps, one vector after another.
+struct WideRamp {
+    __m256 origin, slope, index;
+    [[gnu::target("avx2"), gnu::always_inline]] WideRamp(float start, float step)
+        : origin(_mm256_set1_ps(start)), slope(_mm256_set1_ps(step)),
+          index(_mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f))
+    {
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 next()
+    {
+        const __m256 r = _mm256_add_ps(origin, _mm256_mul_ps(index, slope));
+        index = _mm256_add_ps(index, _mm256_set1_ps(8.0f));
+        return r;
+    }
+};
+
+template <bool kAdd>
+[[gnu::target("avx2")]] void rampMultiplyWide(const float* src, float start, float step, float* dst, size_t n)
 {
-    rampSquaredBody(start, step, dst, n);
+    if (n > kExactCounts || trailsWithinEight(src, dst)) {
+        rampMultiplyBody<kAdd>(src, start, step, dst, n);
+        return;
+    }
+    WideRamp ramp(start, step);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 v = _mm256_mul_ps(lanes.load(src + i), ramp.next());
+        if constexpr (kAdd)
+            lanes.store(dst + i, _mm256_add_ps(lanes.load(dst + i), v));
+        else
+            lanes.store(dst + i, v);
+    });
 }
 
-// The body's operations lane by lane, the lanes' indices counted in floats: up to 2^24 every count
-// is exact, as the body's conversion of each index is. A short block (an amplifier's 32 samples) so
-// skips the loop head and tail the compiled body sets up. An output that trails src by less than a
-// vector is left to the body, as for add.
+[[gnu::target("avx2")]] void rampSquaredWide(float start, float step, float* dst, size_t n)
+{
+    if (n > kExactCounts) {
+        rampSquaredBody(start, step, dst, n);
+        return;
+    }
+    WideRamp ramp(start, step);
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        const __m256 r = ramp.next();
+        lanes.store(dst + i, _mm256_mul_ps(r, r));
+    });
+}
+
 [[gnu::target("avx2")]] void rampSquaredMultiplyScaledTwiceWide(const float* src, float start, float step,
                                                                 float first, float second, float* dst, size_t n)
 {
-    if (n > (size_t{1} << 24) || trailsWithinEight(src, dst)) {
+    if (n > kExactCounts || trailsWithinEight(src, dst)) {
         rampSquaredMultiplyScaledTwiceBody(src, start, step, first, second, dst, n);
         return;
     }
-    const __m256 origin = _mm256_set1_ps(start);
-    const __m256 slope = _mm256_set1_ps(step);
     const __m256 x = _mm256_set1_ps(first);
     const __m256 y = _mm256_set1_ps(second);
-    __m256 index = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    WideRamp ramp(start, step);
     forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
-        const __m256 r = _mm256_add_ps(origin, _mm256_mul_ps(index, slope));
+        const __m256 r = ramp.next();
         const __m256 v = _mm256_mul_ps(lanes.load(src + i), _mm256_mul_ps(r, r));
         lanes.store(dst + i, _mm256_mul_ps(_mm256_mul_ps(v, x), y));
-        index = _mm256_add_ps(index, _mm256_set1_ps(8.0f));
     });
 }
 
@@ -691,6 +701,13 @@ template <bool kThree>
     });
 }
 #endif
+
+template <bool kAdd>
+void rampMultiplyAny(const float* src, float start, float step, float* dst, size_t n)
+{
+    PLATFORM_VDSP_WIDE_WHERE(true, rampMultiplyWide<kAdd>(src, start, step, dst, n));
+    rampMultiplyBody<kAdd>(src, start, step, dst, n);
+}
 
 } // namespace
 

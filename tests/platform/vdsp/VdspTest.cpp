@@ -202,6 +202,19 @@ TEST(VdspArithmetic, EveryShortLengthAndOffsetMatchesTheReference)
                 expectSame(expected, block(onA, offset + 1, n), what + " in place");
                 guarded(onA, offset + 1, n, what + " in place");
             }
+            const auto inC = placed(signal(n, 13), offset + 3);
+            for (const TernaryCase& op : kTernaryCases) {
+                const std::string what = op.name + at;
+                const auto c = signal(n, 13);
+                std::vector<float> expected(n);
+                for (size_t i = 0; i < n; ++i)
+                    expected[i] = op.reference(a[i], b[i], c[i]);
+                auto out = placed(std::vector<float>(n, kUntouched), offset);
+                op.run(inA.data() + offset + 1, inB.data() + 7 - offset, inC.data() + offset + 3, out.data() + offset,
+                       n);
+                expectSame(expected, block(out, offset, n), what + " out of place");
+                guarded(out, offset, n, what + " out of place");
+            }
             for (const UnaryCase& op : kUnaryCases) {
                 const std::string what = op.name + at;
                 std::vector<float> expected(n);
@@ -462,7 +475,7 @@ TEST(VdspArithmetic, ThreeInputOperationsMatchReferenceInPlaceOnEveryInput)
 
 TEST(VdspArithmetic, ThreeScaleAddsThenTheirSumAreTheSeparatePasses)
 {
-    for (size_t n : kSizes) {
+    for (size_t n : everyShortSize()) {
         std::vector<float> in[6];
         for (uint32_t k = 0; k < 6; ++k)
             in[k] = signal(n, 10 + k);
@@ -596,7 +609,7 @@ TEST(VdspReduction, SumAndMaxMagnitude)
 // (a NaN sum is never the peak, nor hides an earlier one; an infinite one is the peak).
 TEST(VdspReduction, ScaleAddScaledTwiceIsTwoPassesAndThePeakOfTheFirst)
 {
-    for (size_t n : {0, 1, 7, 8, 9, 31, 32, 33, 300}) {
+    for (size_t n : everyShortSize()) {
         for (int special = 0; special < 3; ++special) {
             auto a = signal(n, 3), b = signal(n, 4);
             // The peak, then a NaN in the same lane of the next group of eight, and one in the tail.
@@ -672,7 +685,7 @@ TEST(VdspRamp, InclusiveAndExclusiveEnds)
 TEST(VdspRamp, RampMultiplyAndAddMatchReferenceAndReturnNextGain)
 {
     const float start = 0.8f, step = -0.0015f;
-    for (size_t n : kSizes) {
+    for (size_t n : everyShortSize()) {
         const std::string what = "n=" + std::to_string(n);
         const auto src = signal(n, 9), base = signal(n, 10);
         std::vector<float> product(n), accumulated(n);
@@ -739,24 +752,61 @@ TEST(VdspRamp, SquaredRampTimesTwoScalesIsTheBufferedPasses)
 }
 
 // An output a few samples behind its input reads, at each sample, what the one-by-one loop wrote
-// there before; one ahead of it reads only what is still to be overwritten. Both as the one-by-one
-// loop runs them, over every short length.
-TEST(VdspRamp, SquaredRampIntoAShiftedInputMatchesTheOneByOneLoop)
+// there before; one ahead of it reads only what is still to be overwritten. Each ramp both ways, as
+// the one-by-one loop runs it, over every short length.
+TEST(VdspRamp, RampsIntoAShiftedInputMatchTheOneByOneLoop)
 {
     const float start = 0.9f, step = -0.013f, first = 0.8f, second = 0.7f;
-    for (size_t n = 0; n <= 100; ++n) {
-        for (const ptrdiff_t shift : {-9, -8, -3, -1, 1, 3, 7, 8, 9}) {
-            const size_t room = static_cast<size_t>(shift < 0 ? -shift : shift);
-            auto got = signal(n + room, static_cast<uint32_t>(n));
-            auto want = got;
-            const size_t from = shift < 0 ? room : 0;
-            const size_t to = shift < 0 ? 0 : room;
-            for (size_t i = 0; i < n; ++i) {
-                const float r = start + static_cast<float>(i) * step;
-                want[to + i] = want[from + i] * (r * r) * first * second;
+    struct Ramp {
+        const char* name;
+        std::function<void(const float*, float*, size_t)> run;
+        std::function<float(float src, float dst, float gain)> reference;
+    };
+    const Ramp ramps[] = {
+        {"rampSquaredMultiplyScaledTwice",
+         [&](const float* src, float* dst, size_t n) {
+             Vdsp::rampSquaredMultiplyScaledTwice(src, start, step, first, second, dst, n);
+         },
+         [&](float src, float, float r) { return src * (r * r) * first * second; }},
+        {"rampMultiply", [&](const float* src, float* dst, size_t n) { Vdsp::rampMultiply(src, start, step, dst, n); },
+         [](float src, float, float r) { return src * r; }},
+        {"rampMultiplyAdd",
+         [&](const float* src, float* dst, size_t n) { Vdsp::rampMultiplyAdd(src, start, step, dst, n); },
+         [](float src, float dst, float r) { return dst + src * r; }},
+    };
+    for (const Ramp& ramp : ramps) {
+        for (size_t n = 0; n <= 100; ++n) {
+            for (const ptrdiff_t shift : {-9, -8, -3, -1, 1, 3, 7, 8, 9}) {
+                const size_t room = static_cast<size_t>(shift < 0 ? -shift : shift);
+                auto got = signal(n + room, static_cast<uint32_t>(n));
+                auto want = got;
+                const size_t from = shift < 0 ? room : 0;
+                const size_t to = shift < 0 ? 0 : room;
+                for (size_t i = 0; i < n; ++i)
+                    want[to + i] = ramp.reference(want[from + i], want[to + i], start + static_cast<float>(i) * step);
+                ramp.run(got.data() + from, got.data() + to, n);
+                expectSame(want, got, std::string(ramp.name) + " n=" + std::to_string(n) + " shift " +
+                                          std::to_string(shift));
             }
-            Vdsp::rampSquaredMultiplyScaledTwice(got.data() + from, start, step, first, second, got.data() + to, n);
-            expectSame(want, got, "n=" + std::to_string(n) + " shift " + std::to_string(shift));
+        }
+    }
+}
+
+// The squared ramp over every short length, from every float offset of a vector: each sample the
+// square of the ramp's, and nothing after the block written.
+TEST(VdspRamp, SquaredRampOverEveryShortLengthAndOffset)
+{
+    for (size_t n = 0; n <= 100; ++n) {
+        std::vector<float> ramp(n);
+        Vdsp::rampInclusive(0.3f, 1.1f, ramp.data(), n);
+        for (size_t offset = 0; offset < 8; ++offset) {
+            std::vector<float> out(offset + n + 8, 99.0f);
+            Vdsp::rampInclusiveSquared(0.3f, 1.1f, out.data() + offset, n);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const bool inside = i >= offset && i < offset + n;
+                const float want = inside ? ramp[i - offset] * ramp[i - offset] : 99.0f;
+                ASSERT_EQ(want, out[i]) << "n=" << n << " offset=" << offset << " at " << i;
+            }
         }
     }
 }
