@@ -408,7 +408,7 @@ void scaleAddScaledSumPairs(const float* a1, float scaleA1, const float* b, cons
 namespace {
 // Eight samples of each sum at a time; the largest magnitude per lane (max_ps takes its second
 // operand where the first is NaN, as largerMagnitude does), then across the lanes. The lanes past
-// a block's end sum to 0, which never is the largest.
+// a block's end read 0, and their sums (0, or NaN for an infinite scale) never become the largest.
 [[gnu::target("avx2")]] float scaleAddScaledTwiceWide(const float* a, const float* b, float firstA, float firstB,
                                                       float* first, float secondA, float secondB, float* second,
                                                       size_t n)

@@ -46,11 +46,18 @@ struct WholeLanes {
 struct FirstLanes {
     __m256i mask;
     [[gnu::target("avx2"), gnu::always_inline]] explicit FirstLanes(size_t count)
-        : mask(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))
+        : mask(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)),
+                                  _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))
     {
     }
-    [[gnu::target("avx2"), gnu::always_inline]] __m256 load(const float* p) const { return _mm256_maskload_ps(p, mask); }
-    [[gnu::target("avx2"), gnu::always_inline]] void store(float* p, __m256 v) const { _mm256_maskstore_ps(p, mask, v); }
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 load(const float* p) const
+    {
+        return _mm256_maskload_ps(p, mask);
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] void store(float* p, __m256 v) const
+    {
+        _mm256_maskstore_ps(p, mask, v);
+    }
 };
 
 // Calls step(i, lanes) for i = 0, 8, 16, ... below n: whole vectors two at a time, then the last
