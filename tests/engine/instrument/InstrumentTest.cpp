@@ -274,27 +274,62 @@ private:
 };
 
 // Every lane of a block, and the frames after the last whole group of eight, take the scalar
-// product and clip: NaN passes, infinities and zeros of either sign land where the comparisons put them.
+// product and then the clip: NaN passes, infinities and zeros of either sign land where the comparisons
+// put them. Over every block length up to five groups of eight and a few longer, at steady gains
+// that leave samples inside, push them past the clip, silence them or overflow them, on those values
+// in turn and on a seeded mix of them and plain ones; a ramping block after the steady one still clips.
 TEST(InstrumentVolume, SteadyGainAndClipActOnEverySampleAlike) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> values = {0.5f, -0.0f, 0.0f, 3.0f, -3.0f, inf, -inf, nan, 1.5f, -1.25f, -2.0f, 0.75f};
-    for (const unsigned frames : {5u, 8u, 13u, 32u}) {
-        std::vector<float> in(frames);
-        for (unsigned i = 0; i < frames; ++i) {
-            in[i] = values[i % values.size()];
-        }
-        SignalInstrument instrument(in);
-        instrument.render(frames);
-        for (size_t c = 0; c < instrument.out.size(); ++c) {
-            for (unsigned i = 0; i < frames; ++i) {
-                float v = in[i] * 1.0f; // volume 0.5 times scale 2
-                v = v < -1.0f ? -1.0f : v;
-                v = v > 1.0f ? 1.0f : v;
-                std::uint32_t want, got;
-                std::memcpy(&want, &v, sizeof v);
-                std::memcpy(&got, &instrument.out[c][i], sizeof got);
-                EXPECT_EQ(got, want) << frames << " frames, sample " << i;
+    // Volumes at the scale of 2: a gain of 1 first, as the instrument starts.
+    const float volumes[] = {0.5f, 0.15f, 1.25f, 0.0f, 1.0e38f};
+    std::vector<unsigned> lengths;
+    for (unsigned frames = 0; frames <= 40; ++frames) {
+        lengths.push_back(frames);
+    }
+    for (const unsigned frames : {64u, 255u, 256u}) {
+        lengths.push_back(frames);
+    }
+    std::uint32_t seed = 35;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const float volume : volumes) {
+        const float gain = volume * 2.0f;
+        for (const unsigned frames : lengths) {
+            for (const bool mixed : {false, true}) {
+                // The values in turn, or drawn among them and plain ones.
+                std::vector<float> in(frames);
+                for (unsigned i = 0; i < frames; ++i) {
+                    const float plain = static_cast<float>(next() % 8001) / 1000.0f - 4.0f;
+                    in[i] = !mixed ? values[i % values.size()] : next() % 2 == 0 ? values[next() % values.size()] : plain;
+                }
+                SignalInstrument instrument(in);
+                instrument.setVolumeWithoutRamp(volume);
+                instrument.render(frames);
+                for (size_t c = 0; c < instrument.out.size(); ++c) {
+                    for (unsigned i = 0; i < frames; ++i) {
+                        float v = in[i] * gain;
+                        v = v < -1.0f ? -1.0f : v;
+                        v = v > 1.0f ? 1.0f : v;
+                        std::uint32_t want, got;
+                        std::memcpy(&want, &v, sizeof v);
+                        std::memcpy(&got, &instrument.out[c][i], sizeof got);
+                        ASSERT_EQ(got, want) << "gain " << gain << ", " << frames << " frames, sample " << i << " of "
+                                             << in[i];
+                    }
+                }
+                // A block whose volume ramps after the steady one is clipped too.
+                instrument.setVolume(2.0f * volume + 1.0f);
+                instrument.render(frames);
+                for (const std::vector<float>& channel : instrument.out) {
+                    for (unsigned i = 0; i < frames; ++i) {
+                        ASSERT_TRUE(std::isnan(channel[i]) || std::fabs(channel[i]) <= 1.0f)
+                            << "ramp after gain " << gain << ", " << frames << " frames, sample " << i;
+                    }
+                }
             }
         }
     }
