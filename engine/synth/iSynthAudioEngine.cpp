@@ -259,12 +259,7 @@ iSynthAudioEngine::PushedSettings iSynthAudioEngine::currentSettings() const {
 void iSynthAudioEngine::pushChangedCommonParameters() {
     const bool settle = volumeSettles_;
     volumeSettles_ = false;
-    const std::uint64_t generation = Parameter::valueGeneration();
-    // Without a value changed, only the arpeggiator's step can move a setting.
-    if (settingsPushed_ && generation == pushedGeneration_ && !pushed_.followsSteps) {
-        return;
-    }
-    pushedGeneration_ = generation;
+    pushedGeneration_ = Parameter::valueGeneration();
     const PushedSettings settings = currentSettings();
     if (settingsPushed_ && settings == pushed_) {
         return;

@@ -143,16 +143,18 @@ private:
     };
     PushedSettings currentSettings() const;
     // Hands every common parameter to the instrument before it renders, when any of them changed.
-    // Inline: almost every block finds no value stored since the last push, nothing stepping the
-    // settings and no volume to settle, and so has nothing to do.
+    // Without a value stored since the last push only the arpeggiator's step can move a setting, and
+    // a volume to settle stands where allocateRenderResources set it. Inline: almost every block
+    // finds nothing to do.
     void pushCommonParameters()
     {
-        if (settingsPushed_ && !volumeSettles_ && !pushed_.followsSteps &&
-            Parameter::valueGeneration() == pushedGeneration_)
+        if (settingsPushed_ && !pushed_.followsSteps && Parameter::valueGeneration() == pushedGeneration_) {
+            volumeSettles_ = false;
             return;
+        }
         pushChangedCommonParameters();
     }
-    // pushCommonParameters where a value may have changed.
+    // pushCommonParameters where a value may have changed or a step may move a setting.
     [[gnu::noinline]] void pushChangedCommonParameters();
     // The key holder and the arpeggiator are off (and were told so).
     bool effectsAtRest() const;
