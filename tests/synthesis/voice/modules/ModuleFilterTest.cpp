@@ -278,12 +278,14 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
 // one again (in whole groups of eight samples, in one loop with the low boost and the DC blocker),
 // and so does a block that opens its span once the span's designs are set:
 // the same samples as asking, over a seeded walk of block lengths (odd ones, multiples of eight,
-// whole blocks up to 300 frames), settings that move at span starts and within spans, through every
-// kind of stage, low end and drive, and inputs that carry NaN and infinities.
+// whole blocks up to 300 frames), settings that move at span starts and within spans, rates that move
+// where spans start, through every kind of stage, low end and drive, and inputs that carry NaN and
+// infinities.
 TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachStage)
 {
     using Lumora::Corvane::Module::Span;
     constexpr unsigned kSpan = 128;
+    constexpr float kRates[] = {kRate, 44100.0f, 96000.0f, kRate};
     struct Move {
         Lumora::Parameter& parameter;
         float values[4];
@@ -320,12 +322,15 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
             filter.gateOn(VoicingType::NewNote);
             std::vector<float> out;
             unsigned offset = 0;
+            float rate = kRate;
             auto block = [&](unsigned n, Span span) {
-                if (walk() % 5 == 0) {
+                // Settings move in every other stretch of 6000 frames and stand in the rest, where the
+                // glides end and blocks that open spans run the stages as they stand.
+                if ((offset / 6000) % 2 == 0 && walk() % 5 == 0) {
                     const Move& m = moves[walk() % std::size(moves)];
                     set(m.parameter, m.values[walk() % 4]);
                 }
-                const float* y = filter.process(in.data() + offset, n, kRate, clock, info, t.params.filter, lfo, 2,
+                const float* y = filter.process(in.data() + offset, n, rate, clock, info, t.params.filter, lfo, 2,
                                                 AudioQuality::Normal, span);
                 out.insert(out.end(), y, y + n);
                 offset += n;
@@ -333,6 +338,9 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
             while (offset + 300 <= in.size()) {
                 if (offset > in.size() * 2 / 3 && offset < in.size() * 2 / 3 + 300)
                     filter.gateOff();
+                // Now and then the rate moves where a span starts, as a host's new rate does.
+                if (walk() % 4 == 0)
+                    rate = kRates[walk() % std::size(kRates)];
                 if (walk() % 8 == 0) {
                     block(kSpan + walk() % (301 - kSpan), Span::Whole);
                     continue;
