@@ -104,8 +104,9 @@ TEST(CorvaneEngineIdle, NoteAfterRestRendersAsInAFreshEngine) {
 }
 
 // A chain that has heard nothing since start rests from its first block, yet moves every setting
-// as a running chain would: a first note, whenever it comes and whatever was changed in the
-// silence before it, renders bit for bit what a chain that ran all along renders.
+// as a running chain would: a first note, whenever it comes, whatever was changed in the silence
+// before it and whatever the block length, renders bit for bit what a chain that ran all along
+// renders.
 TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
     enum : int { ReverbPredelay = 11401, ReverbTime = 11402, ReverbType = 11405, DelayTimeL = 11201, NoiseLevel = 10303 };
     struct Case {
@@ -118,6 +119,9 @@ TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
     const Case cases[] = {
         {true, 1, 64, 64, false},       {true, 1, 256, kSecond / 3, true}, {true, 1, 32, kSecond / 10, false},
         {false, 0, 32, kSecond / 2, true}, {false, 1, 512, 2 * kSecond, true},
+        // Blocks that end in part of a group of four frames, or hold no whole group: the chain's
+        // check of its input for silence reads every frame.
+        {false, 0, 3, kSecond / 10, false}, {true, 1, 7, kSecond / 5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.heavy ? "heavy" : "default") << " sound, reverb type " << c.reverbType
