@@ -379,4 +379,59 @@ TEST_F(ModuleResonatorTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
     EXPECT_EQ(0, std::memcmp(kept.data(), read.data(), read.size() * sizeof(float)));
 }
 
+// A resting resonator's envelope runs on through the blocks that continue a span, though they only
+// sum their inputs: a note that rests for a seeded walk of spans, then sends its noise in, rings as one
+// whose every block opened a span does, at every envelope depth and time: the envelope catches up in
+// other steps there, which round apart by some 1e-5, far from a ring at another pitch.
+TEST_F(ModuleResonatorTest, AnEnvelopeRunsOnThroughContinuingBlocksThatRest)
+{
+    auto& p = t.params.resonator;
+    std::vector<float> osc(300), noise(300, 0.0f), impulse(300, 0.0f);
+    impulse[0] = 1.0f;
+    for (unsigned i = 0; i < osc.size(); ++i)
+        osc[i] = 0.5f * float(std::sin(2.0 * DspTest::kPi * 220.0 * i / kRate));
+    const auto info = noteInfo(57);
+    std::mt19937 walk(46);
+    for (const float attack : {0.3f, 0.6f}) {
+        for (const float depth : {0.0f, 0.5f, 1.0f}) {
+            set(p.feedback, 0.6f);
+            set(p.envDepth, depth);
+            set(p.pitchEnv, depth);
+            set(p.env.attack, attack);
+            set(p.env.decay, 0.5f);
+            const unsigned restingSpans = 20 + walk() % 40;
+            const std::uint32_t seed = walk();
+            auto render = [&](bool spans) {
+                set(p.wetOsc, 0.0f);
+                set(p.wetNoise, 0.0f);
+                Resonator r;
+                r.reserve(300);
+                r.gateOn(VoicingType::NewNote);
+                std::mt19937 lengths(seed);
+                for (unsigned k = 0; k < restingSpans; ++k)
+                    walkOneSpan(lengths, [&](unsigned n, Span span) {
+                        r.process(nullptr, nullptr, osc.data(), noise.data(), n, kRate, clock, info, p, lfo, 2,
+                                  AudioQuality::Normal, spans || span == Span::Whole ? span : Span::Opens);
+                    });
+                EXPECT_TRUE(r.isResting());
+                set(p.wetNoise, 1.0f);
+                std::vector<float> out;
+                for (int b = 0; b < 40; ++b) {
+                    const float* resonated = nullptr;
+                    r.process(nullptr, &resonated, osc.data(), b == 2 ? impulse.data() : noise.data(), 256, kRate,
+                              clock, info, p, lfo, 2, AudioQuality::Normal, Span::Whole);
+                    out.insert(out.end(), resonated, resonated + 256);
+                }
+                return out;
+            };
+            const std::vector<float> continued = render(true);
+            const std::vector<float> opened = render(false);
+            ASSERT_GT(DspTest::rms(opened), 1e-3);
+            for (size_t i = 0; i < opened.size(); ++i)
+                ASSERT_NEAR(continued[i], opened[i], 1e-4f)
+                    << "attack " << attack << ", depth " << depth << ", sample " << i;
+        }
+    }
+}
+
 } // namespace
