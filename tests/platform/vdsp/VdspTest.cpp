@@ -1,12 +1,15 @@
 #include "platform/vdsp/Vdsp.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -233,57 +236,152 @@ TEST(VdspArithmetic, EveryShortLengthAndOffsetMatchesTheReference)
     }
 }
 
+// Blocks that each end where a page nothing may touch begins: a load or store past a block's end
+// faults at once, which the sanitizer, blind to masked vector loads and stores, would not report.
+class PageEndBlocks {
+public:
+    explicit PageEndBlocks(size_t count)
+        : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE)))
+    {
+        for (size_t k = 0; k < count; ++k) {
+            void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            EXPECT_NE(p, MAP_FAILED);
+            EXPECT_EQ(0, mprotect(static_cast<char*>(p) + page_, page_, PROT_NONE));
+            regions_.push_back(static_cast<char*>(p));
+        }
+    }
+    ~PageEndBlocks()
+    {
+        for (char* p : regions_)
+            munmap(p, 2 * page_);
+    }
+    PageEndBlocks(const PageEndBlocks&) = delete;
+    PageEndBlocks& operator=(const PageEndBlocks&) = delete;
+
+    // Block k's last n samples before its guard page, filled with the test signal.
+    float* operator()(size_t k, size_t n) const
+    {
+        float* block = reinterpret_cast<float*>(regions_[k] + page_) - n;
+        const auto values = signal(n, static_cast<uint32_t>(k + 1));
+        std::copy(values.begin(), values.end(), block);
+        return block;
+    }
+
+private:
+    size_t page_;
+    std::vector<char*> regions_;
+};
+
+// Every operation with a wide loop, over every length up to five vectors, with each input and
+// output at the end of its block: none reads or writes a sample past the block's end (a fault
+// ends the test).
+TEST(VdspMemory, NoOperationTouchesPastABlocksEnd)
+{
+    const PageEndBlocks at(10);
+    using Run = std::function<void(size_t n)>;
+    const std::vector<std::pair<const char*, Run>> operations{
+        {"addPairs", [&](size_t n) { Vdsp::addPairs(at(0, n), at(1, n), at(2, n), at(3, n), at(4, n), at(5, n), n); }},
+        {"scalePairs", [&](size_t n) { Vdsp::scalePairs(at(0, n), 0.5f, at(1, n), at(2, n), 1.5f, at(3, n), n); }},
+        {"scaleApart", [&](size_t n) { Vdsp::scaleApart(at(0, n), 0.5f, 1.5f, at(1, n), at(2, n), n); }},
+        {"scaleAddScaledPairs",
+         [&](size_t n) {
+             Vdsp::scaleAddScaledPairs(at(0, n), 0.5f, at(1, n), 1.5f, at(2, n), at(3, n), 0.3f, at(4, n), 0.7f,
+                                       at(5, n), n);
+         }},
+        {"scaleAddScaledSumPairs",
+         [&](size_t n) {
+             Vdsp::scaleAddScaledSumPairs(at(0, n), 0.5f, at(1, n), at(2, n), 1.5f, at(3, n), at(4, n), 0.3f,
+                                          at(5, n), 0.7f, at(6, n), n);
+         }},
+        {"scaleAddScaledTwice",
+         [&](size_t n) {
+             Vdsp::scaleAddScaledTwice(at(0, n), at(1, n), 0.5f, 1.5f, at(2, n), 0.3f, 0.7f, at(3, n), n);
+         }},
+        {"scaleAddScaledThenSum",
+         [&](size_t n) {
+             const float* const a[3] = {at(0, n), at(1, n), at(2, n)};
+             const float* const b[3] = {at(3, n), at(4, n), at(5, n)};
+             float* const parts[3] = {at(6, n), at(7, n), at(8, n)};
+             const float scales[3] = {0.5f, 1.5f, -0.7f};
+             Vdsp::scaleAddScaledThenSum(a, scales, b, scales, 0.3f, parts, at(9, n), n);
+         }},
+        {"rampMultiply", [&](size_t n) { Vdsp::rampMultiply(at(0, n), 0.9f, -0.01f, at(1, n), n); }},
+        {"rampMultiplyAdd", [&](size_t n) { Vdsp::rampMultiplyAdd(at(0, n), 0.9f, -0.01f, at(1, n), n); }},
+        {"rampInclusiveSquared", [&](size_t n) { Vdsp::rampInclusiveSquared(0.9f, 0.1f, at(0, n), n); }},
+        {"rampSquaredMultiplyScaledTwice",
+         [&](size_t n) { Vdsp::rampSquaredMultiplyScaledTwice(at(0, n), 0.9f, -0.01f, 0.5f, 1.5f, at(1, n), n); }},
+    };
+    for (size_t n = 0; n <= 40; ++n) {
+        for (const auto& operation : operations)
+            operation.second(n);
+        for (const BinaryCase& op : kBinaryCases)
+            op.run(at(0, n), at(1, n), at(2, n), n);
+        for (const UnaryCase& op : kUnaryCases)
+            op.run(at(0, n), at(1, n), n);
+        for (const TernaryCase& op : kTernaryCases)
+            op.run(at(0, n), at(1, n), at(2, n), at(3, n), n);
+    }
+}
+
 // An output that starts a few samples after an input reads, at each sample, what the one-by-one
-// loop has already written there: the results then run through one another like a recursion. Each
-// operation with the output behind either input.
+// loop has already written there: the results then run through one another like a recursion. One
+// that starts before it reads only what is still to be overwritten. Each operation with the output
+// behind or ahead of either input by up to a vector and one, over every length up to five vectors
+// (a part-vector alone, whole ones and both).
 TEST(VdspArithmetic, OutputIntoAShiftedInputMatchesTheOneByOneLoop)
 {
-    const size_t n = 37;
-    for (const BinaryCase& op : kBinaryCases) {
-        for (const bool shiftA : {true, false}) {
-            for (size_t shift = 1; shift <= 9; ++shift) {
-                auto got = signal(n + shift, 1);
-                auto want = got;
-                const auto other = signal(n, 2);
-                for (size_t i = 0; i < n; ++i)
-                    want[shift + i] = shiftA ? op.reference(want[i], other[i]) : op.reference(other[i], want[i]);
-                if (shiftA)
-                    op.run(got.data(), other.data(), got.data() + shift, n);
-                else
-                    op.run(other.data(), got.data(), got.data() + shift, n);
-                expectSame(want, got, std::string(op.name) + (shiftA ? " after a by " : " after b by ") +
-                                          std::to_string(shift));
-            }
+    const std::vector<ptrdiff_t> shifts{-9, -8, -7, -3, -1, 1, 2, 3, 7, 8, 9};
+    // The block got, shifted by `shift`: the input at `from`, the output at `to`.
+    struct Shifted {
+        std::vector<float> got, want;
+        size_t from, to;
+        Shifted(size_t n, ptrdiff_t shift)
+            : got(signal(n + static_cast<size_t>(std::abs(shift)), static_cast<uint32_t>(n))), want(got),
+              from(shift < 0 ? static_cast<size_t>(-shift) : 0), to(shift < 0 ? 0 : static_cast<size_t>(shift))
+        {
         }
-    }
-    for (const UnaryCase& op : kUnaryCases) {
-        for (size_t shift = 1; shift <= 9; ++shift) {
-            auto got = signal(n + shift, 1);
-            auto want = got;
-            for (size_t i = 0; i < n; ++i)
-                want[shift + i] = op.reference(want[i]);
-            op.run(got.data(), got.data() + shift, n);
-            expectSame(want, got, std::string(op.name) + " after a by " + std::to_string(shift));
-        }
-    }
-    for (const TernaryCase& op : kTernaryCases) {
-        for (int which = 0; which < 3; ++which) {
-            for (size_t shift = 1; shift <= 9; ++shift) {
-                auto got = signal(n + shift, 1);
-                auto want = got;
-                const auto x = signal(n, 2), y = signal(n, 3);
-                // The shifted input in place `which`, the other two in order.
-                const auto inputs = [&](const float* s, const float* t, const float* u) {
-                    return which == 0 ? std::array{s, t, u} : which == 1 ? std::array{t, s, u} : std::array{t, u, s};
-                };
-                for (size_t i = 0; i < n; ++i) {
-                    const auto in = inputs(&want[i], &x[i], &y[i]);
-                    want[shift + i] = op.reference(*in[0], *in[1], *in[2]);
+    };
+    for (size_t n = 0; n <= 40; ++n) {
+        const auto x = signal(n, 2), y = signal(n, 3);
+        for (const ptrdiff_t shift : shifts) {
+            const std::string at = " n=" + std::to_string(n) + " shift " + std::to_string(shift);
+            for (const BinaryCase& op : kBinaryCases) {
+                for (const bool shiftA : {true, false}) {
+                    Shifted b(n, shift);
+                    for (size_t i = 0; i < n; ++i) {
+                        const float v = b.want[b.from + i];
+                        b.want[b.to + i] = shiftA ? op.reference(v, x[i]) : op.reference(x[i], v);
+                    }
+                    if (shiftA)
+                        op.run(b.got.data() + b.from, x.data(), b.got.data() + b.to, n);
+                    else
+                        op.run(x.data(), b.got.data() + b.from, b.got.data() + b.to, n);
+                    expectSame(b.want, b.got, std::string(op.name) + (shiftA ? " on a" : " on b") + at);
                 }
-                const auto in = inputs(got.data(), x.data(), y.data());
-                op.run(in[0], in[1], in[2], got.data() + shift, n);
-                expectSame(want, got, std::string(op.name) + " after input " + std::to_string(which) + " by " +
-                                          std::to_string(shift));
+            }
+            for (const UnaryCase& op : kUnaryCases) {
+                Shifted b(n, shift);
+                for (size_t i = 0; i < n; ++i)
+                    b.want[b.to + i] = op.reference(b.want[b.from + i]);
+                op.run(b.got.data() + b.from, b.got.data() + b.to, n);
+                expectSame(b.want, b.got, std::string(op.name) + at);
+            }
+            for (const TernaryCase& op : kTernaryCases) {
+                for (int which = 0; which < 3; ++which) {
+                    Shifted b(n, shift);
+                    // The shifted input in place `which`, the other two in order.
+                    const auto inputs = [&](const float* s, const float* t, const float* u) {
+                        return which == 0 ? std::array{s, t, u}
+                                          : which == 1 ? std::array{t, s, u} : std::array{t, u, s};
+                    };
+                    for (size_t i = 0; i < n; ++i) {
+                        const auto in = inputs(&b.want[b.from + i], &x[i], &y[i]);
+                        b.want[b.to + i] = op.reference(*in[0], *in[1], *in[2]);
+                    }
+                    const auto in = inputs(b.got.data() + b.from, x.data(), y.data());
+                    op.run(in[0], in[1], in[2], b.got.data() + b.to, n);
+                    expectSame(b.want, b.got, std::string(op.name) + " on input " + std::to_string(which) + at);
+                }
             }
         }
     }
