@@ -26,6 +26,8 @@ public:
 
     float coefficient() const { return a_; }
     float state() const { return y_; }
+    // For a caller that ran this recursion over a block itself, in process's operations.
+    void setState(float y) { y_ = y; }
 
 protected:
     float a_ = 0.043213918263772250f; // exp(-pi), the value for frequency 1

@@ -1,7 +1,5 @@
 #include "synthesis/dsp/reverb/ReverbPreFilter.h"
 
-#include "platform/vdsp/Vdsp.h"
-
 #include <cmath>
 
 namespace Lumora::DSPv2 {
@@ -30,10 +28,12 @@ Reverb::Implementation::PreFilter::~PreFilter() = default;
 // A filter keeps its frequency through a reset.
 void Reverb::Implementation::PreFilter::applyFrequencies(float highPassFrequency, float lowPassFrequency)
 {
-    if (highPass_)
-        highPole_.setParam(highPassFrequency, 0.0f);
-    if (lowPass_)
-        lowPole_.setParam(lowPassFrequency, 0.0f);
+    for (Channel* c : {&left_, &right_}) {
+        if (highPass_)
+            c->high.setParam(highPassFrequency, 0.0f);
+        if (lowPass_)
+            c->low.setParam(lowPassFrequency, 0.0f);
+    }
 }
 
 void Reverb::Implementation::PreFilter::process(const float* inL, const float* inR, unsigned frames,
@@ -46,7 +46,8 @@ void Reverb::Implementation::PreFilter::process(const float* inL, const float* i
 // Each sample goes through each channel's filters in the order, and with the operations, that the
 // filters take alone, so the samples are theirs. A state that ends beyond the finite makes its
 // filter start again from silence and mute its block, which the filter after it then takes: that
-// rare block runs again channel by channel, filter by filter.
+// rare block runs again through the filters themselves (a channel without filters keeps its zero
+// states, so never comes to that).
 void Reverb::Implementation::PreFilter::run(const float* inL, const float* inR, unsigned frames)
 {
     if (outL_.size() < frames) {
@@ -60,8 +61,8 @@ void Reverb::Implementation::PreFilter::run(const float* inL, const float* inR, 
                                               : runTogether<false, false>(inL, inR, frames));
     if (finite)
         return;
-    channelInTurn(left_, inL, outL_.data(), frames);
-    channelInTurn(right_, inR, outR_.data(), frames);
+    channel(left_, inL, outL_.data(), frames);
+    channel(right_, inR, outR_.data(), frames);
     for (unsigned i = 0; i < frames; ++i)
         mono_[i] = monoOf(outL_[i], outR_[i]);
 }
@@ -69,14 +70,15 @@ void Reverb::Implementation::PreFilter::run(const float* inL, const float* inR, 
 template <bool kHigh, bool kLow>
 bool Reverb::Implementation::PreFilter::runTogether(const float* inL, const float* inR, unsigned frames)
 {
-    const float ah = highPole_.coefficient();
+    // Both channels' filters stand at the same frequencies.
+    const float ah = left_.high.coefficient();
     const float bh = 1.0f - ah;
-    const float al = lowPole_.coefficient();
+    const float al = left_.low.coefficient();
     const float bl = 1.0f - al;
-    float highL = left_.high.y;
-    float highR = right_.high.y;
-    float lowL = left_.low.y;
-    float lowR = right_.low.y;
+    float highL = left_.high.state();
+    float highR = right_.high.state();
+    float lowL = left_.low.state();
+    float lowR = right_.low.state();
     float* outL = outL_.data();
     float* outR = outR_.data();
     float* mono = mono_.data();
@@ -101,36 +103,19 @@ bool Reverb::Implementation::PreFilter::runTogether(const float* inL, const floa
     }
     if (!(std::isfinite(highL) && std::isfinite(highR) && std::isfinite(lowL) && std::isfinite(lowR)))
         return false;
-    left_ = {{highL}, {lowL}};
-    right_ = {{highR}, {lowR}};
+    left_.high.setState(highL);
+    right_.high.setState(highR);
+    left_.low.setState(lowL);
+    right_.low.setState(lowR);
     return true;
 }
 
-void Reverb::Implementation::PreFilter::channelInTurn(Channel& c, const float* in, float* out, unsigned frames) const
+void Reverb::Implementation::PreFilter::channel(Channel& c, const float* in, float* out, unsigned frames)
 {
-    const float* source = in;
-    auto pass = [&](const DSP::Filter::OnePoleLowPass& pole, Pole& p, bool high) {
-        const float a = pole.coefficient();
-        const float b = 1.0f - a;
-        float y = p.y;
-        for (unsigned i = 0; i < frames; ++i) {
-            const float x = source[i];
-            y = b * x + a * y;
-            out[i] = high ? x - y : y;
-        }
-        if (!std::isfinite(y)) {
-            y = 0.0f;
-            Platform::Vdsp::clear(out, frames);
-        }
-        p.y = y;
-        source = out;
-    };
     if (highPass_)
-        pass(highPole_, c.high, true);
+        c.high.process(out, in, frames);
     if (lowPass_)
-        pass(lowPole_, c.low, false);
-    if (source == in)
-        Platform::Vdsp::copy(in, out, frames);
+        c.low.process(out, highPass_ ? out : in, frames);
 }
 
 void Reverb::Implementation::PreFilter::idle(float highPassFrequency, float lowPassFrequency)
@@ -140,8 +125,10 @@ void Reverb::Implementation::PreFilter::idle(float highPassFrequency, float lowP
 
 void Reverb::Implementation::PreFilter::reset()
 {
-    left_ = {};
-    right_ = {};
+    for (Channel* c : {&left_, &right_}) {
+        c->high.reset();
+        c->low.reset();
+    }
 }
 
 } // namespace Lumora::DSPv2

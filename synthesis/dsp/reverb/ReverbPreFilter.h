@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synthesis/dsp/common/SettingsKey.h"
+#include "synthesis/dsp/filter/OnePoleHighPass.h"
 #include "synthesis/dsp/filter/OnePoleLowPass.h"
 #include "synthesis/dsp/reverb/ReverbImplementation.h"
 
@@ -28,14 +29,10 @@ public:
     const float* mono() const { return mono_.data(); }
 
 private:
-    // A one-pole low pass's state: y = (1 - a) x + a y; the high pass puts out x - y.
-    struct Pole {
-        float y = 0.0f;
-    };
-    // The states of one channel's filters.
+    // One channel's filters.
     struct Channel {
-        Pole high;
-        Pole low;
+        DSP::Filter::OnePoleHighPass high;
+        DSP::Filter::OnePoleLowPass low;
     };
 
     // Hands the frequencies to the filters, only when they differ from the last ones handed over.
@@ -47,17 +44,14 @@ private:
     }
     void applyFrequencies(float highPassFrequency, float lowPassFrequency);
     // Both channels and the mono sum in one pass, with the filters kHigh and kLow; answers whether
-    // every state ended finite (otherwise nothing is kept).
+    // every state ended finite (otherwise no state is kept).
     template <bool kHigh, bool kLow>
     bool runTogether(const float* inL, const float* inR, unsigned frames);
-    // One channel's filters one after the other over the block, each starting again from silence
-    // and muting its output when its state ends beyond the finite, as the filters do alone.
-    void channelInTurn(Channel& c, const float* in, float* out, unsigned frames) const;
+    // One channel's filters, one after the other over the block.
+    void channel(Channel& c, const float* in, float* out, unsigned frames);
 
     bool highPass_;
     bool lowPass_;
-    // The filters' poles, designed for their frequencies (both channels share them).
-    DSP::Filter::OnePoleLowPass highPole_, lowPole_;
     Channel left_, right_;
     std::vector<float> outL_, outR_, mono_;
     DSP::SettingsKey<2> frequenciesKey_;
