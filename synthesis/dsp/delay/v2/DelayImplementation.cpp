@@ -356,7 +356,8 @@ bool Delay::Implementation::processSeries(Delay* const* lines, unsigned count, f
 }
 
 template <unsigned kCount>
-[[gnu::always_inline]] inline bool Delay::Implementation::seriesStages(Delay* const* lines, unsigned frames, SeriesStage* stages)
+[[gnu::always_inline]] inline bool Delay::Implementation::seriesStages(Delay* const* lines, unsigned frames,
+                                                                      SeriesStage* stages)
 {
     for (unsigned k = 0; k < kCount; ++k) {
         Implementation& line = *lines[k]->impl_;
