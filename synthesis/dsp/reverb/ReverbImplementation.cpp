@@ -6,8 +6,6 @@
 #include "synthesis/dsp/reverb/ReverbPreFilter.h"
 
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 namespace Lumora::DSPv2 {
 
@@ -86,13 +84,8 @@ void Reverb::Implementation::feedMono(unsigned frames)
 
 bool Reverb::Implementation::takeSafe(const Parameters& parameters)
 {
-    static_assert(sizeof(Parameters) % sizeof(float) == 0 && std::is_trivially_copyable_v<Parameters>,
-                  "the reverb's parameters are floats alone, without padding to compare");
-    // Compared where they lie: a copy of the block first costs a short block more than the compare.
-    if (safeTaken_ && std::memcmp(&parameters, &safeFrom_, sizeof parameters) == 0)
+    if (!safeKey_.changed(parameters))
         return false;
-    safeFrom_ = parameters;
-    safeTaken_ = true;
     safe_ = sanitized(parameters);
     return true;
 }

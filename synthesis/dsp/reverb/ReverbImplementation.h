@@ -76,10 +76,8 @@ private:
     // The decay time and sample rate g_ was worked out for: the power is paid only when one moves.
     DSP::SettingsKey<2> gKey_;
     DSP::SettingsKey<2> preDelayKey_;
-    // The parameters safe_ was made from, compared bit for bit (a NaN matches itself, -0 does not
-    // match 0), and whether there are any yet: sanitized only when one moves.
-    Parameters safeFrom_;
-    bool safeTaken_ = false;
+    // The parameters safe_ was made from: sanitized only when one moves.
+    DSP::SettingsKeyOf<Parameters> safeKey_;
     Parameters safe_;
     // Whether the last block left every stage holding its settings for another block of its
     // parameters, sample rate and length (see runHeld); until an idle block or a reset.
