@@ -362,10 +362,11 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
 
 // A group's blocks left by leaveBlocks read, bit for bit, as the same blocks run one LFO at a time
 // (processLeavingLevels where the start is kept, advanceLeavingEnd where not): over a seeded walk of
-// block lengths with longer blocks taken the other ways between, wavelengths (NaN, infinite, zero among them),
-// shifts and restarts moved between blocks, a member moved alone, a clock that goes back, and reads in any
-// order or none (the end point taken as a value or through the record). Every shape; the stateful ones render
-// as before. The first four shapes are pure, so their group of four takes the four-lane step.
+// block lengths with longer blocks taken the other ways between, the sample rate changed now and then,
+// wavelengths (NaN, infinite, zero among them), shifts and restarts moved between blocks, a member moved
+// alone (at the group's rate or its own), a clock that goes back, and reads in any order or none (the end
+// point taken as a value or through the record). Every shape; the stateful ones render as before. The first
+// four shapes are pure, so their group of four takes the four-lane step.
 TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
 {
     struct Run {
@@ -393,23 +394,25 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
         for (int b = 0; b < 3000; ++b) {
             const unsigned n = next(8) == 0 ? 129 + next(172) : 1 + next(128);
             const bool keepStart = next(2) == 0;
+            // Now and then a block at another rate, for which the increments are worked out anew.
+            const float rate = next(40) == 0 ? kRate * (next(2) == 0 ? 0.5f : 2.0f) : kRate;
             std::vector<LFO::EndPoint> answered(lfos.size());
             if (n > 128) {
                 const unsigned how = next(3);
                 for (auto& lfo : lfos) {
                     if (how == 0)
-                        lfo->blockProcess(nullptr, 128, n, kRate, 0.0f, time);
+                        lfo->blockProcess(nullptr, 128, n, rate, 0.0f, time);
                     else if (how == 1)
-                        lfo->advanceLeavingEnd(128, n, kRate, 0.0f, time);
+                        lfo->advanceLeavingEnd(128, n, rate, 0.0f, time);
                     else
-                        lfo->processStartOnRead(n, kRate, 0.0f, time);
+                        lfo->processStartOnRead(n, rate, 0.0f, time);
                 }
             } else if (grouped) {
-                LFO::leaveBlocks(group.data(), group.size(), n, kRate, time, keepStart);
+                LFO::leaveBlocks(group.data(), group.size(), n, rate, time, keepStart);
             } else {
                 for (std::size_t i = 0; i < lfos.size(); ++i)
-                    answered[i] = keepStart ? lfos[i]->processLeavingLevels(n, kRate, 0.0f, time)
-                                            : lfos[i]->advanceLeavingEnd(128, n, kRate, 0.0f, time);
+                    answered[i] = keepStart ? lfos[i]->processLeavingLevels(n, rate, 0.0f, time)
+                                            : lfos[i]->advanceLeavingEnd(128, n, rate, 0.0f, time);
             }
             for (std::size_t i = 0; i < lfos.size(); ++i) {
                 LFO& lfo = *lfos[i];
@@ -444,8 +447,10 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
                 }
                 if (next(16) == 0)
                     lfo.setWavelength(next(3) == 0 ? kOddValues[next(4)] : 0.001f + float(next(1000)) / 1000.0f);
-                if (next(24) == 0) // moved alone, so that the group's next block finds it elsewhere in time
-                    r.add(lfo.advanceToStart(1, kRate, 0.0f, time + next(n)));
+                // Moved alone, so that the group's next block finds it elsewhere in time, or at a
+                // rate of its own.
+                if (next(24) == 0)
+                    r.add(lfo.advanceToStart(1, next(2) == 0 ? rate : 2.0f * rate, 0.0f, time + next(n)));
                 r.add(lfo.phase());
                 r.add(lfo.cycleNumber());
             }
