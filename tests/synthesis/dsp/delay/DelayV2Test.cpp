@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 using Lumora::DSPv2::Delay;
@@ -348,6 +349,35 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+using Lines = std::vector<std::unique_ptr<Delay>>;
+
+// Two sets of lines alike, one line for each delay (seconds at a rate of 1), with feedback and
+// feed-forward alternating in sign: one set for the pass under test, one taken line by line.
+std::pair<Lines, Lines> twinLines(const std::vector<float>& delays, unsigned exponent)
+{
+    std::pair<Lines, Lines> twins;
+    for (std::size_t k = 0; k < delays.size(); ++k) {
+        for (Lines* lines : {&twins.first, &twins.second}) {
+            lines->push_back(std::make_unique<Delay>(exponent, nullptr, true, 1.0f));
+            lines->back()->setDelayTimeBySecond(delays[k], 1.0f);
+            lines->back()->setFeedBack(k % 2 == 0 ? -0.6f : 0.7f);
+            lines->back()->setFeedForward(k % 2 == 0 ? 0.6f : -0.7f);
+        }
+    }
+    return twins;
+}
+
+// Every 17th block one line of both sets takes a new time: it glides for a block, then stands again.
+void moveATimeNowAndThen(unsigned block, Lines& twinsA, Lines& twinsB)
+{
+    if (block % 17 != 0)
+        return;
+    const unsigned moved = block % static_cast<unsigned>(twinsA.size());
+    const unsigned samples = 1 + (block * 37) % 255;
+    twinsA[moved]->setDelayTimeBySamples(samples);
+    twinsB[moved]->setDelayTimeBySamples(samples);
+}
+
 } // namespace
 
 // A line whose time stands still renders in stretches of vector loops; over a space of delays
@@ -528,29 +558,16 @@ TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
                 for (bool inPlace : {false, true}) {
                     SCOPED_TRACE(testing::Message() << delays.size() << " lines, first " << delays[0] << " block "
                                                     << block << (inPlace ? " in place" : ""));
-                    std::vector<std::unique_ptr<Delay>> series, inTurn;
+                    auto [series, inTurn] = twinLines(delays, kExponent);
                     std::vector<Delay*> chain;
-                    for (std::size_t k = 0; k < delays.size(); ++k) {
-                        for (auto* lines : {&series, &inTurn}) {
-                            lines->push_back(std::make_unique<Delay>(kExponent, nullptr, true, 1.0f));
-                            lines->back()->setDelayTimeBySecond(delays[k], 1.0f);
-                            lines->back()->setFeedBack(k % 2 == 0 ? -0.6f : 0.7f);
-                            lines->back()->setFeedForward(k % 2 == 0 ? 0.6f : -0.7f);
-                        }
-                        chain.push_back(series.back().get());
-                    }
+                    for (auto& line : series)
+                        chain.push_back(line.get());
                     std::vector<float> got(input.size()), expected(input.size());
                     std::vector<float> scratch(input.size());
                     std::size_t o = 0;
                     unsigned count = 0;
                     for (unsigned n : blockLengths(block, input.size())) {
-                        // Now and then a time moves: the line glides for a block, then stands again.
-                        if (++count % 17 == 0) {
-                            const unsigned moved = count % static_cast<unsigned>(delays.size());
-                            const unsigned samples = 1 + (count * 37) % 255;
-                            series[moved]->setDelayTimeBySamples(samples);
-                            inTurn[moved]->setDelayTimeBySamples(samples);
-                        }
+                        moveATimeNowAndThen(++count, series, inTurn);
                         const float* in = input.data() + o;
                         if (inPlace) {
                             std::copy(in, in + n, got.data() + o);
@@ -591,15 +608,7 @@ TEST(DelayV2, ChainPairRendersWhatEachLineInTurnRenders)
             const std::size_t count = delays.size() / 2;
             for (unsigned block : kStandingBlocks) {
                 SCOPED_TRACE(testing::Message() << count << " lines a side, block " << block);
-                std::vector<std::unique_ptr<Delay>> paired, inTurn;
-                for (std::size_t k = 0; k < delays.size(); ++k) {
-                    for (auto* lines : {&paired, &inTurn}) {
-                        lines->push_back(std::make_unique<Delay>(kExponent, nullptr, true, 1.0f));
-                        lines->back()->setDelayTimeBySecond(delays[k], 1.0f);
-                        lines->back()->setFeedBack(k % 2 == 0 ? -0.6f : 0.7f);
-                        lines->back()->setFeedForward(k % 2 == 0 ? 0.6f : -0.7f);
-                    }
-                }
+                auto [paired, inTurn] = twinLines(delays, kExponent);
                 std::vector<Delay*> left, right;
                 for (std::size_t k = 0; k < count; ++k) {
                     left.push_back(paired[k].get());
@@ -611,12 +620,7 @@ TEST(DelayV2, ChainPairRendersWhatEachLineInTurnRenders)
                 std::size_t o = 0;
                 unsigned blocks = 0;
                 for (unsigned n : blockLengths(block, a.size())) {
-                    if (++blocks % 17 == 0) {
-                        const unsigned moved = blocks % static_cast<unsigned>(delays.size());
-                        const unsigned samples = 1 + (blocks * 37) % 255;
-                        paired[moved]->setDelayTimeBySamples(samples);
-                        inTurn[moved]->setDelayTimeBySamples(samples);
-                    }
+                    moveATimeNowAndThen(++blocks, paired, inTurn);
                     for (unsigned i = 0; i < n; ++i)
                         sum[i] = a[o + i] + b[o + i];
                     if (!Delay::processSeriesPair(left.data(), right.data(), n0, gotL.data() + o, gotR.data() + o,
