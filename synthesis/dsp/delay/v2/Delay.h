@@ -34,8 +34,9 @@ public:
     static void processSeries(Delay* const* lines, unsigned count, float* out, const float* in, unsigned frames);
     // Two chains of `count` lines in series, no line in both, each fed a + b sample by sample: what
     // adding a and b and calling processSeries on each chain gives, in one pass with the sum, where
-    // every line takes the one-pass way of processSeries and every sample put out is finite. Answers whether it rendered the block; otherwise nothing has changed and the caller
-    // renders it the other way. The outputs lie apart from the inputs and from each other.
+    // every line takes the one-pass way of processSeries and every sample put out is finite.
+    // Answers whether it rendered the block; otherwise nothing has changed and the caller renders it
+    // the other way. The outputs lie apart from the inputs and from each other.
     static bool processSeriesPair(Delay* const* left, Delay* const* right, unsigned count, float* outL, float* outR,
                                   const float* a, const float* b, unsigned frames);
 
