@@ -90,9 +90,10 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
             readSettings(note, params, sampleRate);
             gliding_ = isGliding();
         },
-        [&](float env, float lfoLevel, float) {
+        [&](float env, const DSP::LFO& spanLfo, float) {
             held_.env = env;
-            held_.lfo = lfoLevel;
+            // A depth standing at 0 adds a signed zero to the cutoff's sum, which its clamp leaves as 0.
+            held_.lfo = heldLfoLevel(spanLfo, lfoDepth_.gliding() || lfoDepth_.value() != 0.0f);
         });
     if (span == Span::Whole) {
         const bool gliding = gliding_;

@@ -152,7 +152,11 @@ const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInfo
     followSpan(
         envelope_, span, frames, sampleRate, lfo, note, [&] { envelope_.takeAttackDecay(params.env); },
         [&] { readSettings(params, engineVersion, quality, sampleRate); },
-        [&](float env, float lfoLevel, float frequency) { hold(env, lfoLevel, frequency); });
+        [&](float env, const DSP::LFO& spanLfo, float frequency) {
+            // A depth of 0 adds a signed zero, which the sums it meets leave as they were.
+            const bool heard = settings_.waveLfo != 0.0f || settings_.modLfo != 0.0f;
+            hold(env, heldLfoLevel(spanLfo, heard), frequency);
+        });
     if (span == Span::Whole) {
         const bool gliding = isGliding();
         levelGain_ = heldLevelGain();

@@ -5,6 +5,7 @@
 #include "engine/math/PowerOfTwo.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/dsp/noise/XorAddGenerator.h"
+#include "synthesis/voice/modules/SpanDriver.h"
 
 namespace Lumora::Corvane::Module {
 
@@ -37,7 +38,8 @@ float Pitch::process(unsigned frames, float sampleRate, const Clock&, const Note
         if (settingsDue)
             takeTimes(params);
         envelope_.owe(frames);
-        held_ = frequencyAt(env, lfo.level());
+        // A depth of 0 raises by 2^0 = 1, whatever the level.
+        held_ = frequencyAt(env, heldLfoLevel(lfo, lfoDepth_ != 0.0f));
         return held_;
     }
     if (settingsDue)

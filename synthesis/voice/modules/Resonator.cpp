@@ -134,7 +134,12 @@ void Resonator::followSpanStart(Span span, bool due, unsigned frames, float samp
             if (due)
                 readSettings(params);
         },
-        [&](float env, float lfoLevel, float frequency) { opened_ = {env, lfoLevel, frequency, true}; });
+        [&](float env, const DSP::LFO& spanLfo, float frequency) {
+            // Depths of 0 bend the feedback by a signed zero, which its sum leaves as it was (bend(base),
+            // never -0, comes first), and raise the tuning by 2^0 = 1.
+            const bool heard = settings_.lfoFeedback != 0.0f || settings_.pitchLfo != 0.0f;
+            opened_ = {env, heldLfoLevel(spanLfo, heard), frequency, true};
+        });
 }
 
 // Each parameter is read once, and the settings are worked out from those values only when one

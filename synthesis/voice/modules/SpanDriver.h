@@ -18,8 +18,27 @@
 //
 // The module hands over what it does at each step: takeTimes() (the envelope's times from its
 // parameters), takeSettings() (the block's settings and glide targets) and, with an envelope,
-// hold(env, lfo, frequency) (a span's modulation).
+// hold(env, lfo, frequency) (a span's modulation; the LFO itself, whose level the module reads where
+// it hears it, heldLfoLevel).
 namespace Lumora::Corvane::Module {
+
+// The level a module holds over a span for an LFO it does not hear there, its depths standing at 0:
+// every level in [0, 1] then gives it the same settings to the bit. A shared LFO's level waits for its
+// first reader, so one that no voice hears is not worked out at all.
+inline constexpr float kUnheardLfo = 0.5f;
+
+// Whether a module leaves the level of an LFO it does not hear unread (on by default): off, every span
+// reads it, to the same samples. For tests.
+inline bool unheardLfosLeft = true;
+inline void allowUnheardLfos(bool allowed)
+{
+    unheardLfosLeft = allowed;
+}
+
+inline float heldLfoLevel(const DSP::LFO& lfo, bool heard)
+{
+    return heard || !unheardLfosLeft ? lfo.level() : kUnheardLfo;
+}
 
 template <class TakeTimes, class TakeSettings, class Hold>
 void followSpan(ControlEnvelope& envelope, Span span, unsigned frames, float sampleRate, const DSP::LFO& lfo,
@@ -35,7 +54,7 @@ void followSpan(ControlEnvelope& envelope, Span span, unsigned frames, float sam
         takeTimes();
         envelope.owe(frames);
         takeSettings();
-        hold(env, lfo.level(), note.frequency);
+        hold(env, lfo, note.frequency);
         return;
     }
     case Span::Whole:

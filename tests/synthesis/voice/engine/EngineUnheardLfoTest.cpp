@@ -1,0 +1,99 @@
+// A module whose depths of its LFO stand at 0 over a span holds a fixed level there instead of
+// reading the shared LFO's, which every level in [0, 1] would give the same samples: a walk whose
+// depths move between 0 and other values, through every module that hears an LFO, renders the same
+// bits as one whose every span reads the levels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "EngineFixture.h"
+#include "SoundIds.h"
+#include "synthesis/voice/modules/SpanDriver.h"
+
+using namespace EngineTest;
+
+namespace {
+
+// The LFO depths of the pitch, the oscillator (wave position and FM), the resonator (tuning and
+// feedback) and the filter, and the envelope depths beside them.
+constexpr int kDepths[] = {10107, 10202, 10207, 10404, 10407, 10503, 10104, 10201, FmEnvDepth, 10403, 10406,
+                           FilterEnvDepth};
+// The four LFOs' rates, the FM's target and the resonator's route and share, which decide what a depth moves.
+constexpr int kOthers[] = {10105, 10210, 10412, 10513, FmTarget, FmMix, ResonatorRoute, ResonatorOsc};
+
+struct Step {
+    unsigned frames;
+    std::vector<Event> events;
+    std::vector<std::pair<int, float>> stores;
+};
+
+// Blocks of 1..40 frames, now and then a whole span or more; notes, releases, and depths stored at 0
+// as often as elsewhere.
+std::vector<Step> walk(unsigned seed, unsigned steps) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<int> held;
+    std::vector<Step> script;
+    for (unsigned s = 0; s < steps; ++s) {
+        Step step{rng() % 12 == 0 ? 128 + rng() % 173 : 1 + rng() % 40, {}, {}};
+        if (unit(rng) < 0.04f || held.empty()) {
+            const int note = 40 + static_cast<int>(rng() % 40);
+            step.events.push_back(noteOn(0, note, 1 + static_cast<int>(rng() % 127)));
+            held.push_back(note);
+        } else if (unit(rng) < 0.03f) {
+            const size_t k = rng() % held.size();
+            step.events.push_back(noteOff(0, held[k]));
+            held.erase(held.begin() + static_cast<long>(k));
+        }
+        if (unit(rng) < 0.08f) {
+            const int id = kDepths[rng() % std::size(kDepths)];
+            // The bipolar envelope depths stand at 0 in their middle.
+            const bool bipolar = id == 10104 || id == 10201 || id == FmEnvDepth || id == 10403 || id == 10406 ||
+                                 id == FilterEnvDepth;
+            step.stores.emplace_back(id, rng() % 2 == 0 ? (bipolar ? 0.5f : 0.0f) : unit(rng));
+        }
+        if (unit(rng) < 0.02f) {
+            const int id = kOthers[rng() % std::size(kOthers)];
+            step.stores.emplace_back(id, id == ResonatorRoute || id == FmTarget ? (rng() % 2) / 127.0f : unit(rng));
+        }
+        script.push_back(std::move(step));
+    }
+    return script;
+}
+
+Stereo render(const std::vector<Step>& script, bool leaveUnheard) {
+    Lumora::Corvane::Module::allowUnheardLfos(leaveUnheard);
+    EngineRig rig(512);
+    rig.set(ResonatorOsc, 0.5f);
+    rig.set(ResonatorFeedback, 0.7f);
+    Stereo all;
+    for (const Step& step : script) {
+        for (const auto& [id, value] : step.stores)
+            rig.set(id, value);
+        std::vector<Event> events = step.events;
+        for (Event& e : events)
+            e.time = rig.now();
+        const Stereo out = rig.render(step.frames, step.frames, events);
+        all.left.insert(all.left.end(), out.left.begin(), out.left.end());
+        all.right.insert(all.right.end(), out.right.begin(), out.right.end());
+    }
+    Lumora::Corvane::Module::allowUnheardLfos(true);
+    return all;
+}
+
+} // namespace
+
+TEST(EngineUnheardLfo, LevelsLeftUnreadRenderWhatReadLevelsRender) {
+    for (unsigned seed : {5u, 23u}) {
+        const std::vector<Step> script = walk(seed, 3000);
+        const Stereo read = render(script, false);
+        const Stereo left = render(script, true);
+        ASSERT_GT(rms(read.left), 1e-3) << "seed " << seed;
+        ASSERT_EQ(read.left.size(), left.left.size());
+        EXPECT_EQ(0, std::memcmp(read.left.data(), left.left.data(), read.left.size() * sizeof(float)))
+            << "seed " << seed;
+        EXPECT_EQ(0, std::memcmp(read.right.data(), left.right.data(), read.right.size() * sizeof(float)))
+            << "seed " << seed;
+    }
+}
