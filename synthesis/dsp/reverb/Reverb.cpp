@@ -22,6 +22,16 @@ void Reverb::process(float* outL, float* outR, const float* inL, const float* in
     impl_->process(outL, outR, inL, inR, frames, sampleRate, param);
 }
 
+bool Reverb::continueHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                          float sampleRate)
+{
+    if (!impl_->holdsFor(frames, sampleRate))
+        return false;
+    DSP::ScopedFlushDenormals noDenormals;
+    impl_->continueHeld(outL, outR, inL, inR, frames);
+    return true;
+}
+
 void Reverb::idle(unsigned frames, float sampleRate)
 {
     // The glides step under the same floating-point mode as in process.

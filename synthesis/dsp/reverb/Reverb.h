@@ -51,6 +51,11 @@ public:
 
     // Outputs may be the inputs.
     void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate);
+    // process for a block of the length and sample rate of the last one, param not written since
+    // that block: where every stage held its settings after it, runs each at what it holds, as
+    // process would, and answers true; otherwise does nothing and answers false.
+    bool continueHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                      float sampleRate);
     void reset();
     // Rooms of at most largestRoom metres and pre-delays of at most longestPreDelay seconds, at
     // this sample rate and the stereo width param holds now: every line keeps only the part of

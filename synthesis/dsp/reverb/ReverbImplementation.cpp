@@ -111,7 +111,7 @@ void Reverb::Implementation::process(float* outL, float* outR, const float* inL,
         return;
     const bool moved = takeSafe(parameters);
     const Parameters& p = safe_;
-    if (held_ && !moved && frames == heldFrames_ && sampleRate == heldRate_) {
+    if (!moved && holdsFor(frames, sampleRate)) {
         runHeld(outL, outR, inL, inR, frames, p);
         return;
     }

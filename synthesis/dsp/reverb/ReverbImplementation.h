@@ -21,6 +21,16 @@ public:
 
     void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
                  const Parameters& parameters);
+    // Whether a block of this length and rate after the last one, of the same parameters, runs held.
+    bool holdsFor(unsigned frames, float sampleRate) const
+    {
+        return held_ && frames == heldFrames_ && sampleRate == heldRate_;
+    }
+    // See Reverb::continueHeld, where holdsFor holds.
+    void continueHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames)
+    {
+        runHeld(outL, outR, inL, inR, frames, safe_);
+    }
     void reset();
     // See Reverb::fitLines.
     void fitLines(float largestRoom, float longestPreDelay, float sampleRate, float stereoWidth);

@@ -1,6 +1,7 @@
 #include "synthesis/voice/effects/Reverb.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct Reverb::Implementation {
     SettingsKey<1> typeKey;
     // When a block after a rest last looked for a value stored.
     ParameterReads reads;
+    // When the last block looked for a value stored, and whether it ran the stereo engine on an open
+    // send with the type settled: a block that follows with no value stored since takes the same
+    // path, with nothing to select, no rest to look for, and the engine's own settings where they were.
+    ParameterReads blockReads;
+    bool stereoRunning = false;
     // The output of the engine left, and the fade's weights, while the fade runs.
     std::vector<float> leavingL;
     std::vector<float> leavingR;
@@ -74,6 +80,8 @@ void Reverb::Implementation::process(Engine& engine, float* outL, float* outR, c
     }
     engine.process(outL, outR, inL, inR, frames, sampleRate, p);
     rest.ran(engine.sendClosed() && engine.wetQuiet(frames), frames);
+    // (The send ending open, gain above 0, it was set above 0: no rest on the same setting.)
+    stereoRunning = std::is_same_v<Engine, StereoReverb> && !typeFade.fading() && !engine.sendClosed();
 }
 
 Reverb::Reverb() : impl_(std::make_unique<Implementation>()) {}
@@ -94,6 +102,7 @@ void Reverb::reset()
     impl_->stereo.reset();
     impl_->rest.clear();
     impl_->rest.resting = false;
+    impl_->stereoRunning = false;
     // Nothing is left to fade from.
     impl_->typeFade.snapNext();
     impl_->typeKey.forget();
@@ -220,10 +229,18 @@ void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, u
                  const Parameters::Reverb& p, bool silentAndEmpty)
 {
     if (!p.enabled || !isUsableSampleRate(sampleRate)) {
+        impl_->stereoRunning = false;
         passThrough(outL, outR, inL, inR, frames);
         return;
     }
     Implementation& m = *impl_;
+    const bool unread = !m.blockReads.due(&p, sampleRate);
+    if (m.stereoRunning && unread && !silentAndEmpty &&
+        m.stereo.continueBlock(outL, outR, inL, inR, frames, sampleRate)) {
+        m.rest.ran(false, frames);
+        return;
+    }
+    m.stereoRunning = false;
     // Only a block after one that rested looks for a store (no store since the last look means none
     // since the values that block read).
     const bool held = m.rest.resting && !m.reads.due(&p, sampleRate) && m.restHeld(outL, outR, inL, inR, frames);

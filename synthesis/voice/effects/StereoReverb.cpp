@@ -46,6 +46,7 @@ void StereoReverb::reserve(unsigned maxFrames, float sampleRate)
 
 void StereoReverb::reset()
 {
+    sendStands_ = false;
     reverb_.reset();
     settled_ = false;
 }
@@ -81,6 +82,7 @@ void StereoReverb::followSettings(float sampleRate, const Parameters::Reverb& p)
 
 void StereoReverb::closeSend()
 {
+    sendStands_ = false;
     sendGain_.snapNext();
     moveSend(0.0f, 0);
 }
@@ -100,6 +102,7 @@ void StereoReverb::moveSend(float gain, unsigned frames)
 void StereoReverb::rest(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                         float sampleRate, const Parameters::Reverb& p)
 {
+    sendStands_ = false;
     followSettings(sampleRate, p);
     moveSend(0.0f, frames);
     settled_ = false;
@@ -110,6 +113,7 @@ void StereoReverb::rest(float* outL, float* outR, const float* inL, const float*
 // The glide aimed at 0 again, as moveSend(0) aims it, moves nothing more, nor the gain stage.
 bool StereoReverb::holdRest()
 {
+    sendStands_ = false;
     if (!sendRestsOnZero(sendGain_, send_.lastGain()))
         return false;
     sendGain_.setTarget(0.0f, glideFrames_);
@@ -120,6 +124,7 @@ bool StereoReverb::holdRest()
 void StereoReverb::idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                         float sampleRate, const Parameters::Reverb& p)
 {
+    sendStands_ = false;
     followSettings(sampleRate, p);
     const bool unchanged = settled_ && settledSampleRate_ == sampleRate && settledFrames_ == frames;
     const float s = unit(p.send);
@@ -158,6 +163,31 @@ void StereoReverb::process(float* outL, float* outR, const float* inL, const flo
         });
     }
     reverb_.process(left, right, left, right, frames, sampleRate);
+    sendStands_ = !sendGain_.gliding() && standsAt(send_.lastGain(), sendGain_.value());
+    addWet(outL, outR, inL, inR, frames);
+}
+
+// The send's target and the reverb's parameters are those of the last block: the glide, standing,
+// moves nothing, and its gain is the value it stands on.
+bool StereoReverb::continueBlock(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                                 float sampleRate)
+{
+    if (!sendStands_)
+        return false;
+    float* left = grow(left_, frames);
+    float* right = grow(right_, frames);
+    const float gain = sendGain_.value();
+    Platform::Vdsp::scalePairs(inL, gain, left, inR, gain, right, frames);
+    if (!reverb_.continueHeld(left, right, left, right, frames, sampleRate))
+        reverb_.process(left, right, left, right, frames, sampleRate);
+    addWet(outL, outR, inL, inR, frames);
+    return true;
+}
+
+void StereoReverb::addWet(float* outL, float* outR, const float* inL, const float* inR, unsigned frames)
+{
+    const float* left = left_.data();
+    const float* right = right_.data();
     // Both sides in one pass, unless one side's output is the other's input.
     if (outL != inR && outR != inL) {
         Platform::Vdsp::addPairs(inL, left, outL, inR, right, outR, frames);

@@ -22,6 +22,12 @@ public:
     // Outputs may be the inputs.
     void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
                  const Parameters::Reverb& parameters);
+    // process for a block right after a processed one, of its length, sample rate and parameters
+    // (no value stored since it read them): where that block left the send standing on its gain and
+    // every stage of the reverb holding its settings, renders the block as process would, none of
+    // the settings read or compared again, and answers true; otherwise does nothing and answers false.
+    bool continueBlock(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                       float sampleRate);
     void reset();
     // A block whose send is closed and whose reverb is silent: the send's ramp stays at 0 and the
     // reverb is not run; the output is the input.
@@ -58,6 +64,8 @@ private:
     // have changed since it was last configured; nothing else writes those parameters.
     void followSettings(float sampleRate, const Parameters::Reverb& parameters);
     void moveSend(float gain, unsigned frames);
+    // The wet signal of the work buffers added to the input.
+    void addWet(float* outL, float* outR, const float* inL, const float* inR, unsigned frames);
 
     DSPv2::Reverb reverb_;
     DSP::StereoAmp send_;
@@ -75,6 +83,9 @@ private:
     // When the key's parameters were last read.
     ParameterReads reads_;
     unsigned glideFrames_ = 1;
+    // Whether the last call was process, leaving the send's glide ended and its stage standing on
+    // its gain (which a block that follows with the same target then scales both sides by).
+    bool sendStands_ = false;
 };
 
 } // namespace Lumora::Corvane::Module
