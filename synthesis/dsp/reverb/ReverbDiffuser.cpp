@@ -1,6 +1,7 @@
 #include "synthesis/dsp/reverb/ReverbDiffuser.h"
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/delay/v2/DelayImplementation.h"
 #include "synthesis/dsp/reverb/ReverbMath.h"
 
 #include <cmath>
@@ -18,10 +19,13 @@ ReverbDiffuser::ReverbDiffuser(bool dryMix, std::size_t reserve)
     , mixL_(reserve, 0.0f)
     , mixR_(reserve, 0.0f)
     , sum_(reserve, 0.0f)
+    , kept_(std::make_unique<Delay::KeptPair>())
 {
     for (std::size_t i = 0; i < allPasses_.size(); ++i)
         allPasses_[i] = std::make_unique<Delay>(kExponents[i], nullptr, true, 1.0f);
 }
+
+ReverbDiffuser::~ReverbDiffuser() = default;
 
 // k is the room's scale in whole steps; s spreads the left and right chains apart.
 std::array<unsigned, 6> ReverbDiffuser::lengthsFor(float d, float stereoWidth)
@@ -43,6 +47,7 @@ std::array<unsigned, 6> ReverbDiffuser::lengthsFor(float d, float stereoWidth)
 
 void ReverbDiffuser::applyLengths(float d, float stereoWidth)
 {
+    Delay::releasePair(*kept_);
     lengths_ = lengthsFor(d, stereoWidth);
     for (std::size_t i = 0; i < 6; ++i) {
         allPasses_[i]->setDelayTimeBySamples(lengths_[i]);
@@ -67,10 +72,12 @@ void ReverbDiffuser::process(float* outL, float* outR, const float* early, const
 void ReverbDiffuser::run(float* outL, float* outR, const float* early, const float* late, const float* dryL,
                          const float* dryR, unsigned frames, float dryLevel)
 {
+    // Without the dry mix both chains take the same sum, added in their pass.
+    if (!dryMix_ && Delay::continuePair(*kept_, outL, outR, early, late, frames))
+        return;
     Delay* const left[3] = {allPasses_[0].get(), allPasses_[1].get(), allPasses_[2].get()};
     Delay* const right[3] = {allPasses_[3].get(), allPasses_[4].get(), allPasses_[5].get()};
-    // Without the dry mix both chains take the same sum, added in their pass.
-    if (!dryMix_ && Delay::processSeriesPair(left, right, 3, outL, outR, early, late, frames))
+    if (!dryMix_ && Delay::processSeriesPair(left, right, outL, outR, early, late, frames, *kept_))
         return;
     Platform::Vdsp::add(early, late, sum_.data(), frames);
     const float* inL = sum_.data();
@@ -88,6 +95,7 @@ void ReverbDiffuser::run(float* outL, float* outR, const float* early, const flo
 
 void ReverbDiffuser::idle(unsigned frames, float d, float stereoWidth, float dryLevel)
 {
+    Delay::releasePair(*kept_);
     setLengths(d, stereoWidth);
     // A block of any length leaves the dry gain on its setting.
     if (dryMix_)
@@ -99,6 +107,7 @@ void ReverbDiffuser::idle(unsigned frames, float d, float stereoWidth, float dry
 // k, and so every length, grows with d (or stays 0 where a width makes its factor negative).
 void ReverbDiffuser::fitRoom(float d, float stereoWidth)
 {
+    Delay::releasePair(*kept_);
     const std::array<unsigned, 6> longest = lengthsFor(d, stereoWidth);
     for (std::size_t i = 0; i < 6; ++i)
         allPasses_[i]->keepDelaysUpTo(longest[i]);
@@ -107,6 +116,7 @@ void ReverbDiffuser::fitRoom(float d, float stereoWidth)
 
 void ReverbDiffuser::reset()
 {
+    Delay::releasePair(*kept_);
     lengthsKey_.forget();
     dryAmp_.reset();
     for (auto& ap : allPasses_)

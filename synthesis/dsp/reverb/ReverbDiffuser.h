@@ -15,6 +15,9 @@ namespace Lumora::DSPv2 {
 class ReverbDiffuser {
 public:
     ReverbDiffuser(bool dryMix, std::size_t reserve);
+    ~ReverbDiffuser();
+    ReverbDiffuser(const ReverbDiffuser&) = delete;
+    ReverbDiffuser& operator=(const ReverbDiffuser&) = delete;
 
     // d: samples the sound needs to cross the room. early and late are mono; dryL and dryR the
     // pre-filtered input, used with the dry-mix ability only.
@@ -54,6 +57,9 @@ private:
     // (a reset keeps them, but forgets these all the same).
     DSP::SettingsKey<2> lengthsKey_;
     DSP::StereoAmp dryAmp_;
+    // The two chains as the last block's one pass left them, for the blocks of its length that
+    // follow run; let go before anything else touches the all-passes.
+    std::unique_ptr<Delay::KeptPair> kept_;
 };
 
 } // namespace Lumora::DSPv2

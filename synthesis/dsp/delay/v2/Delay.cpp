@@ -47,6 +47,28 @@ bool Delay::processSeriesPair(Delay* const* left, Delay* const* right, unsigned 
     return Implementation::processSeriesPair(left, right, count, outL, outR, a, b, frames);
 }
 
+bool Delay::processSeriesPair(Delay* const* left, Delay* const* right, float* outL, float* outR, const float* a,
+                              const float* b, unsigned frames, KeptPair& kept)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    Implementation::releasePair(kept);
+    return Implementation::processSeriesPair(left, right, outL, outR, a, b, frames, &kept);
+}
+
+bool Delay::continuePair(KeptPair& kept, float* outL, float* outR, const float* a, const float* b, unsigned frames)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    if (Implementation::continuePair(kept, outL, outR, a, b, frames))
+        return true;
+    Implementation::releasePair(kept);
+    return false;
+}
+
+void Delay::releasePair(KeptPair& kept)
+{
+    Implementation::releasePair(kept);
+}
+
 void Delay::idle(unsigned frames)
 {
     DSP::ScopedFlushDenormals noDenormals;

@@ -39,6 +39,23 @@ public:
     // the other way. The outputs lie apart from the inputs and from each other.
     static bool processSeriesPair(Delay* const* left, Delay* const* right, unsigned count, float* outL, float* outR,
                                   const float* a, const float* b, unsigned frames);
+    // Two chains of three lines that processSeriesPair rendered in one pass, kept for the blocks of
+    // the same length that follow while nothing else runs or sets their lines: such a block renders
+    // from the stages as they stand, moved on by the blocks before it, until one would pass a line's
+    // end. The lines' write indices are moved on only when the pair is let go (releasePair).
+    class KeptPair;
+    // processSeriesPair for chains of three lines, keeping them in kept (let go first) where it
+    // rendered the block in one pass.
+    static bool processSeriesPair(Delay* const* left, Delay* const* right, float* outL, float* outR, const float* a,
+                                  const float* b, unsigned frames, KeptPair& kept);
+    // A block of the kept pair's length while the pair lasts: renders it as processSeriesPair would
+    // and answers true. Otherwise, or where a sample put out is not finite, lets the pair go and
+    // answers false, nothing rendered.
+    static bool continuePair(KeptPair& kept, float* outL, float* outR, const float* a, const float* b,
+                             unsigned frames);
+    // Moves the kept lines' write indices on by the blocks continuePair rendered, and forgets the
+    // pair; the lines may then be used again.
+    static void releasePair(KeptPair& kept);
 
     void setDelayTimeBySecond(float seconds, float sampleRate);
     void setDelayTimeBySamples(unsigned samples);

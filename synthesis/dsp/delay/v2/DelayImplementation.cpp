@@ -414,11 +414,19 @@ bool Delay::Implementation::processSeriesPair(Delay* const* left, Delay* const* 
     return false;
 }
 
+bool Delay::Implementation::processSeriesPair(Delay* const* left, Delay* const* right, float* outL, float* outR,
+                                              const float* a, const float* b, unsigned frames, KeptPair* kept)
+{
+    if (frames == 0)
+        return true;
+    return runPair<KeptPair::kCount>(left, right, outL, outR, a, b, frames, kept);
+}
+
 // As runSeries, for both chains at once: a block that put out anything not finite is undone, and
 // the caller renders it again as it would have.
 template <unsigned kCount>
 bool Delay::Implementation::runPair(Delay* const* left, Delay* const* right, float* outL, float* outR, const float* a,
-                                    const float* b, unsigned frames)
+                                    const float* b, unsigned frames, KeptPair* kept)
 {
     // The right chain is set up first: the diffuser's holds the shorter lines, whose clear runs
     // refuse a block too long for the pass before much is set up.
@@ -429,11 +437,74 @@ bool Delay::Implementation::runPair(Delay* const* left, Delay* const* right, flo
     const bool finite = renderPair<kCount>(stagesL, stagesR, a, b, outL, outR, frames);
     moveWrites<kCount>(left, frames, true);
     moveWrites<kCount>(right, frames, true);
-    if (finite)
+    if (finite) {
+        if constexpr (kCount == KeptPair::kCount) {
+            if (kept != nullptr)
+                keepPair(left, right, stagesL, stagesR, frames, *kept);
+        }
         return true;
+    }
     moveWrites<kCount>(left, frames, false);
     moveWrites<kCount>(right, frames, false);
     return false;
+}
+
+// The next block of the same length finds each line standing as this one did (its time, loop gain
+// and feed-forward are set only through the lines, which the pair's owner leaves alone meanwhile),
+// so standsClearOf holds for it wherever its writes, from the cell after this block's last, and its
+// reads, likewise, stay within the line (frames <= used_ - write_ and frames < used_ - firstRead()).
+void Delay::Implementation::keepPair(Delay* const* left, Delay* const* right, const SeriesStage* stagesL,
+                                     const SeriesStage* stagesR, unsigned frames, KeptPair& kept)
+{
+    constexpr unsigned kCount = KeptPair::kCount;
+    unsigned blocks = ~0u;
+    for (unsigned k = 0; k < 2 * kCount; ++k) {
+        const bool isLeft = k < kCount;
+        Implementation& line = *(isLeft ? left[k] : right[k - kCount])->impl_;
+        SeriesStage& stage = isLeft ? kept.left[k] : kept.right[k - kCount];
+        stage = isLeft ? stagesL[k] : stagesR[k - kCount];
+        stage.cells += frames;
+        stage.written += frames;
+        const float* buffer = line.buffer_.data();
+        const auto write = static_cast<std::uint32_t>(stage.written - buffer);
+        const auto first = static_cast<std::uint32_t>(stage.cells - buffer);
+        blocks = std::min({blocks, (line.used_ - write) / frames, (line.used_ - 1 - first) / frames});
+        kept.lines[k] = &line;
+    }
+    kept.frames = frames;
+    kept.blocksLeft = blocks;
+    kept.pending = 0;
+}
+
+bool Delay::Implementation::continuePair(KeptPair& kept, float* outL, float* outR, const float* a, const float* b,
+                                         unsigned frames)
+{
+    constexpr unsigned kCount = KeptPair::kCount;
+    if (kept.blocksLeft == 0 || frames != kept.frames)
+        return false;
+    // A block that put out anything not finite is left to the caller, as runPair leaves it.
+    if (!renderPair<kCount>(kept.left, kept.right, a, b, outL, outR, frames))
+        return false;
+    for (unsigned k = 0; k < kCount; ++k) {
+        kept.left[k].cells += frames;
+        kept.left[k].written += frames;
+        kept.right[k].cells += frames;
+        kept.right[k].written += frames;
+    }
+    kept.pending += frames;
+    --kept.blocksLeft;
+    return true;
+}
+
+void Delay::Implementation::releasePair(KeptPair& kept)
+{
+    if (kept.lines[0] == nullptr)
+        return;
+    for (Implementation* line : kept.lines) {
+        line->write_ = (line->write_ + kept.pending) & line->mask_;
+        line->buffer_.noteWritten(kept.pending);
+    }
+    kept = KeptPair{};
 }
 
 // The steady read of a time standing at current (in the line's fraction), and the longest stretch

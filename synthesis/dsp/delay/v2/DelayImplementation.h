@@ -24,6 +24,13 @@ public:
     // Delay::processSeriesPair: answers whether it rendered the block.
     static bool processSeriesPair(Delay* const* left, Delay* const* right, unsigned count, float* outL, float* outR,
                                   const float* a, const float* b, unsigned frames);
+    // Delay::processSeriesPair of three lines a chain, keeping the pair in kept where it rendered it.
+    static bool processSeriesPair(Delay* const* left, Delay* const* right, float* outL, float* outR, const float* a,
+                                  const float* b, unsigned frames, KeptPair* kept);
+    // Delay::continuePair, where it answers true; false leaves the pair to be let go.
+    static bool continuePair(KeptPair& kept, float* outL, float* outR, const float* a, const float* b,
+                             unsigned frames);
+    static void releasePair(KeptPair& kept);
 
     // A standing line's part in a pass through lines in series: the cells its block's first sample
     // reads, their weights, its loop gain and feed-forward, and where the block writes.
@@ -90,7 +97,11 @@ private:
     static bool runSeries(Delay* const* lines, float* out, const float* in, unsigned frames);
     template <unsigned kCount>
     static bool runPair(Delay* const* left, Delay* const* right, float* outL, float* outR, const float* a,
-                        const float* b, unsigned frames);
+                        const float* b, unsigned frames, KeptPair* kept = nullptr);
+    // Keeps the stages of a pair that runPair rendered, moved on by the block, for the blocks of its
+    // length that follow (none where the next would pass a line's end).
+    static void keepPair(Delay* const* left, Delay* const* right, const SeriesStage* stagesL,
+                         const SeriesStage* stagesR, unsigned frames, KeptPair& kept);
     bool processMoving(float* out, const float* in, unsigned frames);
     template <class Read>
     void run(float* out, const float* in, unsigned frames, Read&& read);
@@ -131,6 +142,22 @@ private:
     float loopGain_ = 0.0f;
     float feedForward_ = 0.0f;
     iFdbkFx* fx_;
+};
+
+// See Delay::KeptPair. The stages are those of the next block; none while blocksLeft is 0.
+class Delay::KeptPair {
+public:
+    static constexpr unsigned kCount = 3;
+
+    Implementation::SeriesStage left[kCount]{};
+    Implementation::SeriesStage right[kCount]{};
+    // The lines, left then right.
+    Implementation* lines[2 * kCount]{};
+    unsigned frames = 0;
+    // Blocks of that length that the stages may still take without passing a line's end.
+    unsigned blocksLeft = 0;
+    // Frames rendered since the pair was kept, by which the lines' write indices are still to move.
+    unsigned pending = 0;
 };
 
 } // namespace Lumora::DSPv2

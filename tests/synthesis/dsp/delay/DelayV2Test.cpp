@@ -368,9 +368,14 @@ std::pair<Lines, Lines> twinLines(const std::vector<float>& delays, unsigned exp
 }
 
 // Every 17th block one line of both sets takes a new time: it glides for a block, then stands again.
+bool movesATime(unsigned block)
+{
+    return block % 17 == 0;
+}
+
 void moveATimeNowAndThen(unsigned block, Lines& twinsA, Lines& twinsB)
 {
-    if (block % 17 != 0)
+    if (!movesATime(block))
         return;
     const unsigned moved = block % static_cast<unsigned>(twinsA.size());
     const unsigned samples = 1 + (block * 37) % 255;
@@ -589,11 +594,14 @@ TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
 // Two chains fed one sum render in one pass where every line of both could take the series pass;
 // otherwise (a line gliding, a block longer than a line's clear run, a read or write crossing the
 // line's end, or an output gone bad, after which nothing has changed) the caller renders them as
-// before. Over pairs of two and of three lines, short and long delays, block lengths, times moved
-// mid-run and inputs turning to NaN, infinity or an overflow, both outputs are bit for bit what
-// adding the inputs and taking each line in turn gives.
+// before. Chains of three lines are rendered a second way too, kept from block to block
+// (continuePair, let go before a time moves), which must continue the blocks of one length up to
+// a line's end and leave every other block to the pass. Over pairs of two and of three lines, short
+// and long delays, block lengths, times moved mid-run and inputs turning to NaN, infinity or an
+// overflow, the outputs are bit for bit what adding the inputs and taking each line in turn gives.
 TEST(DelayV2, ChainPairRendersWhatEachLineInTurnRenders)
 {
+    unsigned continued = 0;
     forEachLoopWidth([&] {
         constexpr unsigned kExponent = 8;
         std::vector<float> a = noise(3000, 7);
@@ -603,19 +611,26 @@ TEST(DelayV2, ChainPairRendersWhatEachLineInTurnRenders)
         for (std::size_t i = 2200; i < 2240; ++i)
             a[i] = (i % 2 == 0 ? 3.0e38f : -3.0e38f);
         const std::vector<std::vector<float>> pairs = {{100.0f, 37.25f, 200.0f, 9.0f},
-                                                       {250.0f, 3.5f, 60.0f, 120.0f, 7.75f, 33.0f}};
+                                                       {250.0f, 3.5f, 60.0f, 120.0f, 7.75f, 33.0f},
+                                                       {100.0f, 37.25f, 60.0f, 120.0f, 47.75f, 80.0f}};
         for (const std::vector<float>& delays : pairs) {
             const std::size_t count = delays.size() / 2;
             for (unsigned block : kStandingBlocks) {
-                SCOPED_TRACE(testing::Message() << count << " lines a side, block " << block);
+                SCOPED_TRACE(testing::Message() << count << " lines a side, first " << delays[0] << ", block "
+                                                << block);
                 auto [paired, inTurn] = twinLines(delays, kExponent);
-                std::vector<Delay*> left, right;
+                Lines kept = twinLines(delays, kExponent).first;
+                Delay::KeptPair pair;
+                std::vector<Delay*> left, right, keptLeft, keptRight;
                 for (std::size_t k = 0; k < count; ++k) {
                     left.push_back(paired[k].get());
                     right.push_back(paired[count + k].get());
+                    keptLeft.push_back(kept[k].get());
+                    keptRight.push_back(kept[count + k].get());
                 }
                 const auto n0 = static_cast<unsigned>(count);
                 std::vector<float> gotL(a.size()), gotR(a.size()), expectedL(a.size()), expectedR(a.size());
+                std::vector<float> keptL(a.size()), keptR(a.size());
                 std::vector<float> sum(a.size());
                 std::size_t o = 0;
                 unsigned blocks = 0;
@@ -628,6 +643,19 @@ TEST(DelayV2, ChainPairRendersWhatEachLineInTurnRenders)
                         Delay::processSeries(left.data(), n0, gotL.data() + o, sum.data(), n);
                         Delay::processSeries(right.data(), n0, gotR.data() + o, sum.data(), n);
                     }
+                    if (count == Delay::KeptPair::kCount) {
+                        if (movesATime(blocks))
+                            Delay::releasePair(pair);
+                        moveATimeNowAndThen(blocks, kept, kept);
+                        if (Delay::continuePair(pair, keptL.data() + o, keptR.data() + o, a.data() + o,
+                                                b.data() + o, n)) {
+                            ++continued;
+                        } else if (!Delay::processSeriesPair(keptLeft.data(), keptRight.data(), keptL.data() + o,
+                                                             keptR.data() + o, a.data() + o, b.data() + o, n, pair)) {
+                            Delay::processSeries(keptLeft.data(), n0, keptL.data() + o, sum.data(), n);
+                            Delay::processSeries(keptRight.data(), n0, keptR.data() + o, sum.data(), n);
+                        }
+                    }
                     for (std::size_t k = 0; k < delays.size(); ++k) {
                         float* out = (k < count ? expectedL : expectedR).data() + o;
                         inTurn[k]->process(out, k % count == 0 ? sum.data() : out, n);
@@ -636,7 +664,12 @@ TEST(DelayV2, ChainPairRendersWhatEachLineInTurnRenders)
                 }
                 ASSERT_TRUE(sameBits(gotL, expectedL));
                 ASSERT_TRUE(sameBits(gotR, expectedR));
+                if (count == Delay::KeptPair::kCount) {
+                    ASSERT_TRUE(sameBits(keptL, expectedL));
+                    ASSERT_TRUE(sameBits(keptR, expectedR));
+                }
             }
         }
     });
+    EXPECT_GT(continued, 0u);
 }
