@@ -89,10 +89,13 @@ void iInstrument::createVoices() {
     }
     allocator_->createVoices();
     voiceSums_.assign(allocator_->sumBuffers().size(), nullptr);
+    voiceSumFrames_ = 0;
 }
 
 void iInstrument::reserveFrames(unsigned frames) {
     allocator_->reserveFrames(frames);
+    // The sums may have moved.
+    voiceSumFrames_ = 0;
 }
 
 void iInstrument::setMaxPolyphony(unsigned n) {
@@ -158,27 +161,19 @@ void iInstrument::reset() {
 
 void iInstrument::audioProcess(const Inputs& inputs, const Outputs& outputs, unsigned frames,
                                float sampleRate, const Clock& clock, const MidiBlock& midi) {
-    if (!allocator_->hasVoices()) {
-        // Only when the owner never allocated render resources: the voices are made here once.
-        createVoices();
+    if (!allocator_->hasVoices() || killRequested_.load(std::memory_order_relaxed)) {
+        prepareVoices();
     }
-    if (killRequested_.load(std::memory_order_relaxed) && killRequested_.exchange(false, std::memory_order_acquire)) {
-        allocator_->killAllVoices();
-    }
-    if (midi.empty() && rested(outputs, frames, sampleRate, clock)) {
+    if (midi.empty() && voicesAndVolumeAtRest() && rested(outputs, frames, sampleRate, clock)) {
         return;
     }
-    scanControllers(midi);
+    if (!midi.empty()) {
+        scanControllers(midi);
+    }
     preVoiceProcess(inputs, frames, sampleRate, clock, midi);
     allocator_->process(this, inputs, frames, sampleRate, clock, midi);
-
-    // voiceSums_ has a place for every sum (createVoices).
-    const float** sum = voiceSums_.data();
-    for (std::vector<float>& channel : allocator_->sumBuffers()) {
-        if (channel.size() < frames) {
-            channel.resize(frames);
-        }
-        *sum++ = channel.data();
+    if (frames > voiceSumFrames_) {
+        holdVoiceSums(frames);
     }
     audioProcess(inputs, voiceSums_, outputs, frames, sampleRate, clock, midi);
     applyVolume(outputs, frames, sampleRate);
@@ -190,10 +185,30 @@ bool iInstrument::voicesAndVolumeAtRest() const {
            volumeGain_ == volumeTarget_ * volumeScale_;
 }
 
-bool iInstrument::rested(const Outputs& outputs, unsigned frames, float sampleRate, const Clock& clock) {
-    if (!voicesAndVolumeAtRest()) {
-        return false;
+void iInstrument::prepareVoices() {
+    if (!allocator_->hasVoices()) {
+        // Only when the owner never allocated render resources: the voices are made here once.
+        createVoices();
     }
+    if (killRequested_.load(std::memory_order_relaxed) && killRequested_.exchange(false, std::memory_order_acquire)) {
+        allocator_->killAllVoices();
+    }
+}
+
+// voiceSums_ has a place for every sum (createVoices). A sum's storage moves only when it grows, so the
+// places stand for every block up to the length they were taken at.
+void iInstrument::holdVoiceSums(unsigned frames) {
+    const float** sum = voiceSums_.data();
+    for (std::vector<float>& channel : allocator_->sumBuffers()) {
+        if (channel.size() < frames) {
+            channel.resize(frames);
+        }
+        *sum++ = channel.data();
+    }
+    voiceSumFrames_ = frames;
+}
+
+bool iInstrument::rested(const Outputs& outputs, unsigned frames, float sampleRate, const Clock& clock) {
     for (float* out : outputs) {
         Platform::Vdsp::clear(out, frames);
     }
@@ -238,6 +253,21 @@ void iInstrument::aimVolume(unsigned frames, float sampleRate) {
 }
 
 void iInstrument::applyVolume(const Outputs& outputs, unsigned frames, float sampleRate) {
+#if defined(LUMORA_WIDE_VOLUME)
+    // The gain standing at the set volume, as in almost every block: the steady scale of the line below.
+    if (volume_ == volumeTarget_ && volumeLeft_ == 0 && wideVolume) {
+        const float start = volumeGain_;
+        volumeGain_ = volumeTarget_ * volumeScale_;
+        silentBlock_ = scaleClipFindingZeros(outputs, volumeGain_, frames) && usableGain(start) &&
+                       usableGain(volumeGain_);
+        clippedBlock_ = true;
+        return;
+    }
+#endif
+    applyVolumeLine(outputs, frames, sampleRate);
+}
+
+void iInstrument::applyVolumeLine(const Outputs& outputs, unsigned frames, float sampleRate) {
     aimVolume(frames, sampleRate);
     const float target = volumeTarget_ * volumeScale_;
     const float start = volumeGain_;

@@ -168,8 +168,10 @@ protected:
     virtual bool sleeps() const;
 
 private:
-    void scanControllers(const MidiBlock& midi);
+    [[gnu::noinline]] void scanControllers(const MidiBlock& midi);
     void applyVolume(const Outputs& outputs, unsigned frames, float sampleRate);
+    // applyVolume along the line the gain follows, wherever it stands.
+    [[gnu::noinline]] void applyVolumeLine(const Outputs& outputs, unsigned frames, float sampleRate);
     // Starts a new line to the set volume when it changed.
     void aimVolume(unsigned frames, float sampleRate);
     // Every output sample +0 and both ends of the volume ramp finite and not negative: the ramp
@@ -178,8 +180,12 @@ private:
     // No voice sounds or fades and the gain stands at the set volume: a block of silent voices
     // would come out of the volume stage unchanged.
     bool voicesAndVolumeAtRest() const;
-    // The outputs cleared and the subclass resting; see restBlock.
-    bool rested(const Outputs& outputs, unsigned frames, float sampleRate, const Clock& clock);
+    // Makes the voices if none were made and kills them where a release of the render resources asked.
+    [[gnu::noinline]] void prepareVoices();
+    // Takes the places of the voice sums for blocks of up to frames, making room where they are shorter.
+    [[gnu::noinline]] void holdVoiceSums(unsigned frames);
+    // After voicesAndVolumeAtRest: the outputs cleared and the subclass resting; see restBlock.
+    [[gnu::noinline]] bool rested(const Outputs& outputs, unsigned frames, float sampleRate, const Clock& clock);
     // The frequency of a note with the micro-tuning entry given.
     float noteNumberToHz(int note, int32_t offset, float detune) const;
     // The frequency of a note from the settings as they stand, kept for the next question.
@@ -235,6 +241,9 @@ private:
     };
     mutable std::array<NoteFrequency, 128> noteFrequencies_{};
     Inputs voiceSums_;
+    // The longest block voiceSums_ holds the places of the sums for (0: none taken since they were made or
+    // their storage reserved anew).
+    unsigned voiceSumFrames_ = 0;
     // Set when render resources were released; the render thread then kills every voice.
     std::atomic<bool> killRequested_{false};
 };

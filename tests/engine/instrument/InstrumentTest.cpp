@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -415,6 +416,31 @@ TEST(InstrumentMixing, KeyPressureOfTheBlockReachesTheNote) {
     EXPECT_EQ(active.at(0)->pressure(), 30) << "the block's last value, index masked";
     EXPECT_EQ(active.at(1)->pressure(), 90) << "an earlier block's value";
     EXPECT_EQ(instrument.keyPressure(60), 30);
+}
+
+// The outputs read the voice sums where their storage lies now: block lengths that grow past every earlier
+// one, and storage reserved anew between blocks (to less than a block, so that it moves when it grows again),
+// give the samples of a walk that keeps its storage.
+TEST(InstrumentMixing, VoiceSumsAreReadWhereTheirStorageLies) {
+    const TestSetup setup{.outputs = 2, .voiceOutputs = 2, .shape = TestVoice::Shape::Sine, .level = 0.25f};
+    TestInstrument moved(setup);
+    TestInstrument kept(setup);
+    std::mt19937 random(35);
+    std::uniform_int_distribution<unsigned> length(0, 40);
+    std::uniform_int_distribution<unsigned> chance(0, 9);
+    for (int block = 0; block < 400; ++block) {
+        const unsigned frames = length(random);
+        MidiBlock midi;
+        if (chance(random) == 0) {
+            midi.push_back(noteOn(48 + static_cast<int>(chance(random)) * 3));
+        }
+        if (chance(random) == 0) {
+            moved.reserveFrames(chance(random));
+        }
+        moved.render(frames, midi);
+        kept.render(frames, midi);
+        ASSERT_EQ(moved.out, kept.out) << "block " << block << " of " << frames << " frames";
+    }
 }
 
 // ---- life cycle and polyphony ----
