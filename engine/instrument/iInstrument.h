@@ -101,6 +101,15 @@ public:
     // Target frequency of a note in Hz: micro-tuning, tune, transpose and pitch bend applied.
     // Every sounding voice asks once per block; the answer is kept per note until a setting it
     // depends on changes.
+    // Where the note frequencies stand: the counts of changes to the settings and to the micro-tuning
+    // table they are worked out from. While it stays, noteNumberToHz answers each note as it did.
+    struct NoteFrequencyStamp {
+        uint64_t settings = 0;
+        uint32_t tuning = 0;
+        bool operator==(const NoteFrequencyStamp&) const = default;
+    };
+    NoteFrequencyStamp noteFrequencyStamp() const { return {pitchSettingChanges_, microTuning_->changes()}; }
+
     float noteNumberToHz(int note) const {
         if (note >= 0 && note <= 127) {
             const NoteFrequency& known = noteFrequencies_[static_cast<size_t>(note)];

@@ -106,10 +106,11 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
                                 const std::vector<const float*>& inputs, unsigned frames,
                                 float sampleRate, const Clock& clock,
                                 const MidiBlock& midi) {
+    const iInstrument::NoteFrequencyStamp stamp = instrument->noteFrequencyStamp();
     size_t i = 0;
     while (i < pool.size()) {
         iVoice* voice = pool.at(i);
-        voice->process(instrument, inputs, frames, sampleRate, clock, midi);
+        voice->process(instrument, stamp, inputs, frames, sampleRate, clock, midi);
         rendered_[renderedCount_++] = voice;
         if (voice->isActive()) {
             ++i;
@@ -131,13 +132,14 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
 void VoiceAllocator::renderFading(iInstrument* instrument, const std::vector<const float*>& inputs,
                                   unsigned frames, float sampleRate, const Clock& clock,
                                   const MidiBlock& midi) {
+    const iInstrument::NoteFrequencyStamp stamp = instrument->noteFrequencyStamp();
     size_t i = 0;
     while (i < fading_.size()) {
         iVoice* voice = fading_.at(i);
         if (!voice->isFading()) {
             voice->beginFade(std::max(frames, minimumFadeFrames(sampleRate)), iVoice::FadeShape::SCurve);
         }
-        voice->process(instrument, inputs, frames, sampleRate, clock, midi);
+        voice->process(instrument, stamp, inputs, frames, sampleRate, clock, midi);
         rendered_[renderedCount_++] = voice;
         if (!voice->continueFade(frames)) {
             ++i;

@@ -73,9 +73,11 @@ public:
 
     // One block: glide, then the subclass renders (or silence when idle); then the gate moves on.
     // Inline (below): the allocator asks it of every voice in every block, and a call of its own,
-    // with its frame, cost about as much as the block's bookkeeping.
-    void process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
-                 float sampleRate, const Clock& clock, const MidiBlock& midi);
+    // with its frame, cost about as much as the block's bookkeeping. stamp: the instrument's
+    // noteFrequencyStamp, which the allocator takes once for the block's voices.
+    void process(iInstrument* instrument, const iInstrument::NoteFrequencyStamp& stamp,
+                 const std::vector<const float*>& inputs, unsigned frames, float sampleRate, const Clock& clock,
+                 const MidiBlock& midi);
     // Multiplies the first frames samples of every channel by a ramp falling from 1 to 1/frames.
     void fadeout(unsigned frames);
     // How a fade falls: along a straight ramp, or along the S-curve Math::smoothStep, whose ends
@@ -125,6 +127,11 @@ private:
         }
         landedOn_ = glide_->landedOn(target);
     }
+    // Whether the glide has landed for good on the note's target as the stamp gives it: the same
+    // note at the same stamp has the same target, so the step would keep everything as it is.
+    bool landedAt(const iInstrument::NoteFrequencyStamp& stamp) const {
+        return landedOn_ == landedOn_ && stamp == landedStamp_;
+    }
     // An idle voice's block: its channels hold silence.
     void renderSilence(unsigned frames);
     void release(iInstrument* instrument, int note, int velocity, int pressure);
@@ -154,6 +161,8 @@ private:
     // The target the glide has landed on for good (NaN: none): while the note's target stays there,
     // each step would keep the frequency, and so its note number, exactly as they are.
     float landedOn_ = std::numeric_limits<float>::quiet_NaN();
+    // The note frequencies' stamp that target was worked out at.
+    iInstrument::NoteFrequencyStamp landedStamp_;
     bool keyDown_ = false;
     bool pedal_ = false;
     bool releasePending_ = false;
@@ -164,14 +173,19 @@ private:
     std::unique_ptr<Portamentor> glide_;
 };
 
-inline void iVoice::process(iInstrument* instrument, const std::vector<const float*>& inputs, unsigned frames,
-                            float sampleRate, const Clock& clock, const MidiBlock& midi) {
+inline void iVoice::process(iInstrument* instrument, const iInstrument::NoteFrequencyStamp& stamp,
+                            const std::vector<const float*>& inputs, unsigned frames, float sampleRate,
+                            const Clock& clock, const MidiBlock& midi) {
     if (note_.note >= 0) {
         // The glide steps once per block, by as much as the time the block covers: a host's block
-        // length, or its splitting of blocks at events, does not change how long a glide takes.
-        const float target = instrument->noteNumberToHz(note_.note);
-        if (!(target == landedOn_)) {
-            followGlide(target, frames, sampleRate);
+        // length, or its splitting of blocks at events, does not change how long a glide takes. A
+        // glide landed for good needs not even its target while the stamp stands.
+        if (!landedAt(stamp)) {
+            const float target = instrument->noteNumberToHz(note_.note);
+            if (!(target == landedOn_)) {
+                followGlide(target, frames, sampleRate);
+            }
+            landedStamp_ = stamp;
         }
         fitChannels(frames);
         process(instrument, note_, inputs, channelPointers_, frames, sampleRate, clock, midi);

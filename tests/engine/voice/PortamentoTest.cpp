@@ -217,8 +217,9 @@ TEST(Portamento, BlockSplitInTwoGlidesAsTheWholeBlock) {
 // Block by block, every sounding voice hands its subclass the frequency a glide stepped once per
 // block gives, and the note number of that frequency: over a seeded walk of notes, block lengths
 // (the reference block and empty ones among them), glide amounts (mostly none, held at 1 too),
-// both modes, mono and poly, and tunings that move every target (to infinity and NaN as well).
-// A voice whose glide has landed skips the step; the walk checks it against the step itself.
+// both modes, mono and poly, and tunings that move every target (to infinity and NaN as well) or one
+// note's (a micro-tuning entry). A voice whose glide has landed skips the step, and its target while
+// the note frequencies' stamp stands; the walk checks it against the step itself.
 TEST(Portamento, EveryBlockHandsTheSteppedFrequencyOverASeededWalk) {
     constexpr unsigned kLengths[] = {0, 1, 32, 32, 32, 64, 255, 256, 1024};
     constexpr float kRates[] = {48000.0f, 48000.0f, 44100.0f};
@@ -238,6 +239,10 @@ TEST(Portamento, EveryBlockHandsTheSteppedFrequencyOverASeededWalk) {
             instrument.setMonoMode(random() % 4 == 0 ? iInstrument::monoMode_t::Mono : iInstrument::monoMode_t::Poly);
             if (random() % 3 == 0) {
                 instrument.setTune(kTunes[random() % std::size(kTunes)]);
+            }
+            if (random() % 4 == 0) {
+                instrument.microTuning()->setDetune(48 + static_cast<int>(random() % 24),
+                                                    random() % 2 == 0 ? 0.0f : 0.25f);
             }
             MidiBlock midi;
             for (unsigned k = random() % 3; k > 0; --k) {
