@@ -1,5 +1,7 @@
 #include "synthesis/voice/modules/Noise.h"
 
+#include <cmath>
+
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/filter/FilterFrequency.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -78,8 +80,9 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
         else if (type == Geiger)
             geiger_.process(raw, frames, sampleRate);
         // The gain stage at 0 would clear what it passes: it is only told the gain, and the output
-        // is silence that nobody writes.
-        amplifier_.process(out, out, 0, 0.0f);
+        // is silence that nobody writes. Told 0 again where it stands at +0, it would change nothing.
+        if (amplifier_.unset() || std::signbit(amplifier_.lastGain()))
+            amplifier_.process(out, out, 0, 0.0f);
         previousType_ = static_cast<int32_t>(type);
         quietSpan_ = span != Span::Whole && type != SampleAndHold && type != Geiger;
         return grow(silence_, frames);
