@@ -77,9 +77,20 @@ void ReverbEarly::runHeld(const float* feed, unsigned frames, float level, float
     output_.processHeld(out_.data(), frames, highPassFrequency, lowPassFrequency);
 }
 
+void ReverbEarly::runHeldTaps(unsigned frames, float level, float highPassFrequency, float lowPassFrequency)
+{
+    runTaps(frames, level);
+    output_.processHeld(out_.data(), frames, highPassFrequency, lowPassFrequency);
+}
+
 void ReverbEarly::runLines(const float* feed, unsigned frames, float producerLevel)
 {
     allPass_.process(diffused_.data(), feed, frames);
+    runTaps(frames, producerLevel);
+}
+
+void ReverbEarly::runTaps(unsigned frames, float producerLevel)
+{
     float* taps[4] = {taps_[0].data(), taps_[1].data(), taps_[2].data(), taps_[3].data()};
     tapDelay_.process(taps, diffused_.data(), frames);
     mixTaps(out_.data(), taps[0], taps[1], taps[2], taps[3], producerLevel, frames);

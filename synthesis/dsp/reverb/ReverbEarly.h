@@ -27,6 +27,13 @@ public:
     bool holds(float level) const { return !handEveryBlock_ && output_.holds(level); }
     // process where holds(level) held after the last block of the same d, g and length.
     void runHeld(const float* feed, unsigned frames, float level, float highPassFrequency, float lowPassFrequency);
+    // runHeld where the owner has taken the feed through the all-pass itself, into diffused(): the
+    // taps and the output.
+    void runHeldTaps(unsigned frames, float level, float highPassFrequency, float lowPassFrequency);
+    // The all-pass's output buffer (at least as long as the last processed block), and the all-pass,
+    // for an owner that runs it in a chain of its own (see runHeldTaps).
+    float* diffused() { return diffused_.data(); }
+    Delay& allPassLine() { return allPass_; }
     void reset();
     // A block of silent feed while every line and filter holds zeros: the settings move exactly as
     // process would move them, and nothing is written.
@@ -56,6 +63,8 @@ private:
     void handOverDelays();
     // The taps of the all-pass's output, mixed at the producer's level.
     void runLines(const float* feed, unsigned frames, float producerLevel);
+    // The taps of the all-pass's output in diffused_, mixed so.
+    void runTaps(unsigned frames, float producerLevel);
 
     std::vector<float> out_;
     std::vector<float> diffused_;

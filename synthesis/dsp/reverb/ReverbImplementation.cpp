@@ -1,6 +1,7 @@
 #include "synthesis/dsp/reverb/ReverbImplementation.h"
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/delay/v2/DelayImplementation.h"
 #include "synthesis/dsp/delay/DelayMath.h"
 #include "synthesis/dsp/reverb/ReverbMath.h"
 #include "synthesis/dsp/reverb/ReverbPreFilter.h"
@@ -57,6 +58,7 @@ Reverb::Implementation::Implementation(unsigned abilities)
     , pre_(std::make_unique<PreFilter>(has(PreHighPass), has(PreLowPass), kReservedFrames))
     , feed_(kReservedFrames, 0.0f)
     , preDelay_(15, nullptr, true, 1.0f)
+    , keptFeed_(std::make_unique<Delay::KeptSeries>())
     , early_(has(EarlyHighPass), has(EarlyLowPass), kReservedFrames)
     , late_(has(LateHighPass), has(LateLowPass), kReservedFrames)
     , diffuser_(has(DryMix), kReservedFrames)
@@ -116,6 +118,7 @@ void Reverb::Implementation::process(float* outL, float* outR, const float* inL,
         return;
     }
     held_ = false;
+    Delay::releaseSeries(*keptFeed_);
     if (!startBlock(sampleRate, p)) {
         // Silent, and the state is kept.
         Platform::Vdsp::clear(outL, frames);
@@ -140,8 +143,19 @@ void Reverb::Implementation::runHeld(float* outL, float* outR, const float* inL,
                                      const Parameters& p)
 {
     pre_->run(inL, inR, frames);
-    feedMono(frames);
-    early_.runHeld(feed_.data(), frames, p.earlyLevel, p.earlyHighPass, p.earlyLowPass);
+    if (has(PreDelay)) {
+        // The pre-delayed feed goes through the early all-pass alone: one chain, in one pass where
+        // both lines stand clear of their writes.
+        float* diffused = early_.diffused();
+        if (!Delay::continueSeries(*keptFeed_, diffused, pre_->mono(), frames)) {
+            Delay* const chain[2] = {&preDelay_, &early_.allPassLine()};
+            Delay::processSeries(chain, diffused, pre_->mono(), frames, *keptFeed_);
+        }
+        early_.runHeldTaps(frames, p.earlyLevel, p.earlyHighPass, p.earlyLowPass);
+    } else {
+        feedMono(frames);
+        early_.runHeld(feed_.data(), frames, p.earlyLevel, p.earlyHighPass, p.earlyLowPass);
+    }
     const float* taps[4] = {early_.tap(0), early_.tap(1), early_.tap(2), early_.tap(3)};
     held_ = late_.runHeld(taps, frames, p.lateLevel, p.lateHighPass, p.lateLowPass);
     diffuser_.run(outL, outR, early_.output(), late_.output(), pre_->left(), pre_->right(), frames, p.dryLevel);
@@ -153,6 +167,7 @@ void Reverb::Implementation::idle(unsigned frames, float sampleRate, const Param
     if (frames == 0)
         return;
     held_ = false;
+    Delay::releaseSeries(*keptFeed_);
     takeSafe(parameters);
     const Parameters& p = safe_;
     if (!startBlock(sampleRate, p))
@@ -172,6 +187,7 @@ void Reverb::Implementation::idle(unsigned frames, float sampleRate, const Param
 // reverb renders silence at such a rate).
 void Reverb::Implementation::fitLines(float largestRoom, float longestPreDelay, float sampleRate, float stereoWidth)
 {
+    Delay::releaseSeries(*keptFeed_);
     const float d = roomSamples(largestRoom, sampleRate);
     if (std::isfinite(d) && d > 0.0f) {
         // (Limited to a length beyond any line's, where the conversion is defined.)
@@ -188,6 +204,7 @@ void Reverb::Implementation::fitLines(float largestRoom, float longestPreDelay, 
 void Reverb::Implementation::reset()
 {
     held_ = false;
+    Delay::releaseSeries(*keptFeed_);
     pre_->reset();
     preDelay_.reset();
     early_.reset();

@@ -78,6 +78,9 @@ private:
     std::unique_ptr<PreFilter> pre_;
     std::vector<float> feed_;
     Delay preDelay_;
+    // The pre-delay and the early all-pass as one chain, kept from one held block to the next (see
+    // runHeld); let go before anything else touches either line.
+    std::unique_ptr<Delay::KeptSeries> keptFeed_;
     ReverbEarly early_;
     ReverbLate late_;
     ReverbDiffuser diffuser_;

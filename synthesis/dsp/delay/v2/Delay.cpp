@@ -69,6 +69,30 @@ void Delay::releasePair(KeptPair& kept)
     Implementation::releasePair(kept);
 }
 
+void Delay::processSeries(Delay* const* lines, float* out, const float* in, unsigned frames, KeptSeries& kept)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    Implementation::releaseSeries(kept);
+    if (Implementation::processSeries(lines, out, in, frames, kept))
+        return;
+    kept = KeptSeries{};
+    processSeries(lines, KeptSeries::kCount, out, in, frames);
+}
+
+bool Delay::continueSeries(KeptSeries& kept, float* out, const float* in, unsigned frames)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    if (Implementation::continueSeries(kept, out, in, frames))
+        return true;
+    Implementation::releaseSeries(kept);
+    return false;
+}
+
+void Delay::releaseSeries(KeptSeries& kept)
+{
+    Implementation::releaseSeries(kept);
+}
+
 void Delay::idle(unsigned frames)
 {
     DSP::ScopedFlushDenormals noDenormals;

@@ -56,6 +56,14 @@ public:
     // Moves the kept lines' write indices on by the blocks continuePair rendered, and forgets the
     // pair; the lines may then be used again.
     static void releasePair(KeptPair& kept);
+    // One chain of two lines kept as KeptPair keeps two: processSeries keeping the chain (let go
+    // first) where it rendered the block in one pass, continueSeries for a block of its length
+    // while it lasts (otherwise letting it go and answering false, nothing rendered), and
+    // releaseSeries, after which the lines may be used again.
+    class KeptSeries;
+    static void processSeries(Delay* const* lines, float* out, const float* in, unsigned frames, KeptSeries& kept);
+    static bool continueSeries(KeptSeries& kept, float* out, const float* in, unsigned frames);
+    static void releaseSeries(KeptSeries& kept);
 
     void setDelayTimeBySecond(float seconds, float sampleRate);
     void setDelayTimeBySamples(unsigned samples);

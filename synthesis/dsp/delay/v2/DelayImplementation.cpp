@@ -450,26 +450,32 @@ bool Delay::Implementation::runPair(Delay* const* left, Delay* const* right, flo
 }
 
 // The next block of the same length finds each line standing as this one did (its time, loop gain
-// and feed-forward are set only through the lines, which the pair's owner leaves alone meanwhile),
-// so standsClearOf holds for it wherever its writes, from the cell after this block's last, and its
-// reads, likewise, stay within the line (frames <= used_ - write_ and frames < used_ - firstRead()).
+// and feed-forward are set only through the lines, which the owner of what is kept leaves alone
+// meanwhile), so standsClearOf holds for it wherever its writes, from the cell after this block's
+// last, and its reads, likewise, stay within the line (frames <= used_ - write_ and
+// frames < used_ - firstRead()). Answers how many blocks of that length the stage may take so.
+unsigned Delay::Implementation::keepStage(Implementation& line, const SeriesStage& stage, unsigned frames,
+                                          SeriesStage& kept)
+{
+    kept = stage;
+    kept.cells += frames;
+    kept.written += frames;
+    const float* buffer = line.buffer_.data();
+    const auto write = static_cast<std::uint32_t>(kept.written - buffer);
+    const auto first = static_cast<std::uint32_t>(kept.cells - buffer);
+    return std::min((line.used_ - write) / frames, (line.used_ - 1 - first) / frames);
+}
+
 void Delay::Implementation::keepPair(Delay* const* left, Delay* const* right, const SeriesStage* stagesL,
                                      const SeriesStage* stagesR, unsigned frames, KeptPair& kept)
 {
     constexpr unsigned kCount = KeptPair::kCount;
     unsigned blocks = ~0u;
-    for (unsigned k = 0; k < 2 * kCount; ++k) {
-        const bool isLeft = k < kCount;
-        Implementation& line = *(isLeft ? left[k] : right[k - kCount])->impl_;
-        SeriesStage& stage = isLeft ? kept.left[k] : kept.right[k - kCount];
-        stage = isLeft ? stagesL[k] : stagesR[k - kCount];
-        stage.cells += frames;
-        stage.written += frames;
-        const float* buffer = line.buffer_.data();
-        const auto write = static_cast<std::uint32_t>(stage.written - buffer);
-        const auto first = static_cast<std::uint32_t>(stage.cells - buffer);
-        blocks = std::min({blocks, (line.used_ - write) / frames, (line.used_ - 1 - first) / frames});
-        kept.lines[k] = &line;
+    for (unsigned k = 0; k < kCount; ++k) {
+        kept.lines[k] = left[k]->impl_.get();
+        kept.lines[kCount + k] = right[k]->impl_.get();
+        blocks = std::min({blocks, keepStage(*kept.lines[k], stagesL[k], frames, kept.left[k]),
+                           keepStage(*kept.lines[kCount + k], stagesR[k], frames, kept.right[k])});
     }
     kept.frames = frames;
     kept.blocksLeft = blocks;
@@ -496,15 +502,66 @@ bool Delay::Implementation::continuePair(KeptPair& kept, float* outL, float* out
     return true;
 }
 
+void Delay::Implementation::moveWritesOn(Implementation* const* lines, unsigned count, unsigned frames)
+{
+    for (unsigned k = 0; k < count; ++k) {
+        Implementation& line = *lines[k];
+        line.write_ = (line.write_ + frames) & line.mask_;
+        line.buffer_.noteWritten(frames);
+    }
+}
+
 void Delay::Implementation::releasePair(KeptPair& kept)
 {
     if (kept.lines[0] == nullptr)
         return;
-    for (Implementation* line : kept.lines) {
-        line->write_ = (line->write_ + kept.pending) & line->mask_;
-        line->buffer_.noteWritten(kept.pending);
-    }
+    moveWritesOn(kept.lines, 2 * KeptPair::kCount, kept.pending);
     kept = KeptPair{};
+}
+
+bool Delay::Implementation::processSeries(Delay* const* lines, float* out, const float* in, unsigned frames,
+                                          KeptSeries& kept)
+{
+    constexpr unsigned kCount = KeptSeries::kCount;
+    SeriesStage stages[kCount];
+    if (frames == 0 || out == in || !seriesStages<kCount>(lines, frames, stages))
+        return false;
+    if (!renderSeries<kCount>(stages, in, out, frames))
+        return false;
+    moveWrites<kCount>(lines, frames, true);
+    unsigned blocks = ~0u;
+    for (unsigned k = 0; k < kCount; ++k) {
+        kept.lines[k] = lines[k]->impl_.get();
+        blocks = std::min(blocks, keepStage(*kept.lines[k], stages[k], frames, kept.stages[k]));
+    }
+    kept.frames = frames;
+    kept.blocksLeft = blocks;
+    kept.pending = 0;
+    return true;
+}
+
+bool Delay::Implementation::continueSeries(KeptSeries& kept, float* out, const float* in, unsigned frames)
+{
+    constexpr unsigned kCount = KeptSeries::kCount;
+    if (kept.blocksLeft == 0 || frames != kept.frames)
+        return false;
+    if (!renderSeries<kCount>(kept.stages, in, out, frames))
+        return false;
+    for (SeriesStage& stage : kept.stages) {
+        stage.cells += frames;
+        stage.written += frames;
+    }
+    kept.pending += frames;
+    --kept.blocksLeft;
+    return true;
+}
+
+void Delay::Implementation::releaseSeries(KeptSeries& kept)
+{
+    if (kept.lines[0] == nullptr)
+        return;
+    moveWritesOn(kept.lines, KeptSeries::kCount, kept.pending);
+    kept = KeptSeries{};
 }
 
 // The steady read of a time standing at current (in the line's fraction), and the longest stretch

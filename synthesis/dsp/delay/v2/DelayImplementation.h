@@ -31,6 +31,13 @@ public:
     static bool continuePair(KeptPair& kept, float* outL, float* outR, const float* a, const float* b,
                              unsigned frames);
     static void releasePair(KeptPair& kept);
+    // Delay::processSeries keeping the chain: answers false where it could not render the block in
+    // one pass (nothing then changed, or a sample put out was not finite, after which nothing but
+    // the lines' contents ahead of their write indices changed).
+    static bool processSeries(Delay* const* lines, float* out, const float* in, unsigned frames, KeptSeries& kept);
+    // Delay::continueSeries, where it answers true; false leaves the chain to be let go.
+    static bool continueSeries(KeptSeries& kept, float* out, const float* in, unsigned frames);
+    static void releaseSeries(KeptSeries& kept);
 
     // A standing line's part in a pass through lines in series: the cells its block's first sample
     // reads, their weights, its loop gain and feed-forward, and where the block writes.
@@ -102,6 +109,9 @@ private:
     // length that follow (none where the next would pass a line's end).
     static void keepPair(Delay* const* left, Delay* const* right, const SeriesStage* stagesL,
                          const SeriesStage* stagesR, unsigned frames, KeptPair& kept);
+    static unsigned keepStage(Implementation& line, const SeriesStage& stage, unsigned frames, SeriesStage& kept);
+    // Moves the lines' write indices on over frames written.
+    static void moveWritesOn(Implementation* const* lines, unsigned count, unsigned frames);
     bool processMoving(float* out, const float* in, unsigned frames);
     template <class Read>
     void run(float* out, const float* in, unsigned frames, Read&& read);
@@ -157,6 +167,18 @@ public:
     // Blocks of that length that the stages may still take without passing a line's end.
     unsigned blocksLeft = 0;
     // Frames rendered since the pair was kept, by which the lines' write indices are still to move.
+    unsigned pending = 0;
+};
+
+// See Delay::KeptSeries, as KeptPair for one chain.
+class Delay::KeptSeries {
+public:
+    static constexpr unsigned kCount = 2;
+
+    Implementation::SeriesStage stages[kCount]{};
+    Implementation* lines[kCount]{};
+    unsigned frames = 0;
+    unsigned blocksLeft = 0;
     unsigned pending = 0;
 };
 

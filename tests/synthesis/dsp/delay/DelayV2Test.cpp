@@ -546,9 +546,11 @@ TEST(DelayV2, ANewTimeIsReadOnceItsGlideEnds)
 // to four lines, delays from one sample to nearly the whole line, near and far from the block's
 // length), block lengths, times moved mid-run (gliding blocks), input that turns to NaN, infinity
 // or an overflow part-way down the chain, in place or not, the chain gives bit for bit what each
-// line in turn gives.
+// line in turn gives. A chain of two lines apart from its input is kept from block to block
+// (continueSeries, let go before a time moves), continuing blocks of one length up to a line's end.
 TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
 {
+    unsigned continued = 0;
     forEachLoopWidth([&] {
         constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
         std::vector<float> input = noise(3000, 5);
@@ -556,14 +558,21 @@ TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
         input[1500] = std::numeric_limits<float>::infinity();
         for (std::size_t i = 2200; i < 2240; ++i)
             input[i] = (i % 2 == 0 ? 3.0e38f : -3.0e38f);
-        const std::vector<std::vector<float>> chains = {
-            {40.0f}, {2.0f, 1.5f}, {100.0f, 37.25f, 9.0f}, {250.0f, 3.5f, 60.0f}, {1.0f, 255.0f, 129.5f, 20.0f}};
+        const std::vector<std::vector<float>> chains = {{40.0f},
+                                                        {2.0f, 1.5f},
+                                                        {60.0f, 37.25f},
+                                                        {100.0f, 37.25f, 9.0f},
+                                                        {250.0f, 3.5f, 60.0f},
+                                                        {1.0f, 255.0f, 129.5f, 20.0f}};
         for (const std::vector<float>& delays : chains) {
             for (unsigned block : kStandingBlocks) {
                 for (bool inPlace : {false, true}) {
+                    // A chain of two is kept from block to block, apart from its input.
+                    const bool keep = delays.size() == Delay::KeptSeries::kCount && !inPlace;
                     SCOPED_TRACE(testing::Message() << delays.size() << " lines, first " << delays[0] << " block "
                                                     << block << (inPlace ? " in place" : ""));
                     auto [series, inTurn] = twinLines(delays, kExponent);
+                    Delay::KeptSeries kept;
                     std::vector<Delay*> chain;
                     for (auto& line : series)
                         chain.push_back(line.get());
@@ -572,13 +581,20 @@ TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
                     std::size_t o = 0;
                     unsigned count = 0;
                     for (unsigned n : blockLengths(block, input.size())) {
+                        if (keep && movesATime(count + 1))
+                            Delay::releaseSeries(kept);
                         moveATimeNowAndThen(++count, series, inTurn);
                         const float* in = input.data() + o;
                         if (inPlace) {
                             std::copy(in, in + n, got.data() + o);
                             in = got.data() + o;
                         }
-                        Delay::processSeries(chain.data(), static_cast<unsigned>(chain.size()), got.data() + o, in, n);
+                        if (!keep)
+                            Delay::processSeries(chain.data(), static_cast<unsigned>(chain.size()), got.data() + o, in, n);
+                        else if (Delay::continueSeries(kept, got.data() + o, in, n))
+                            ++continued;
+                        else
+                            Delay::processSeries(chain.data(), got.data() + o, in, n, kept);
                         std::copy(input.data() + o, input.data() + o + n, scratch.data());
                         for (auto& line : inTurn)
                             line->process(expected.data() + o, &line == &inTurn.front() ? scratch.data() : expected.data() + o, n);
@@ -589,6 +605,7 @@ TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
             }
         }
     });
+    EXPECT_GT(continued, 0u);
 }
 
 // Two chains fed one sum render in one pass where every line of both could take the series pass;
