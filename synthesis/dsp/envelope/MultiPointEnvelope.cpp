@@ -185,6 +185,11 @@ void MultiPointEnvelope::recordBlock(unsigned frames)
     recordOnlyBlock({impl_->levelBefore(), impl_->currentLevel()});
 }
 
+bool MultiPointEnvelope::sustains() const
+{
+    return impl_->status() == Impl::Sustaining;
+}
+
 void MultiPointEnvelope::skip(unsigned frames, float sampleRate)
 {
     if (!processOnKnownSlope(nullptr, frames, sampleRate)) [[unlikely]]

@@ -37,6 +37,9 @@ public:
     void gateOff();
     void kill();
     bool isActive() const;
+    // Whether it holds at the sustain point, where every call holds one level however the frames
+    // are split between calls.
+    bool sustains() const;
 
     // Renders frames as one control block (out may be null); answers the linear levels at the
     // block's start and end.

@@ -34,6 +34,8 @@ public:
     float openSpan(float sampleRate);
     // A short block goes by; the envelope owes its frames.
     void owe(unsigned frames) { owed_ += frames; }
+    // Whether the envelope sustains: frames it owes then run as they would have run block by block.
+    bool sustains() const { return envelope_.sustains(); }
     // Runs any frames still owed, with the times set for them. Inline: most envelopes owe nothing
     // by the time a module asks again.
     void catchUp()

@@ -69,7 +69,7 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
         // where a span opens, and the envelope catches up there, before it takes new times.
         if (span == Span::Continues)
             envelope_.owe(frames);
-        else
+        else if (span == Span::Whole || !oweSustain(frames, sampleRate, params))
             advanceEnvelope(frames, sampleRate, params, span, false);
         if (type == BandPass)
             followSegmentPitches(note, frames, engineVersion);
@@ -152,6 +152,16 @@ const float* Noise::advanceEnvelope(unsigned frames, float sampleRate, const Par
     float* env = levels ? grow(envelopeBuffer_, frames) : nullptr;
     envelope_.render(env, frames, sampleRate);
     return env;
+}
+
+bool Noise::oweSustain(unsigned frames, float sampleRate, const Parameters::Noise& params)
+{
+    if (!owedSustainAllowed_ || !envelope_.sustains())
+        return false;
+    static_cast<void>(envelope_.openSpan(sampleRate));
+    envelope_.takeAttackDecay(params.env);
+    envelope_.owe(frames);
+    return true;
 }
 
 void Noise::resetSignal()

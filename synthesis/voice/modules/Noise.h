@@ -45,6 +45,10 @@ public:
         return processBlock(frames, sampleRate, note, params, engineVersion, span);
     }
 
+    // Whether a silenced block that opens a span owes its sustaining envelope the frames (on by
+    // default): off, it runs them at once, to the same samples. For tests.
+    static void allowOwedSustain(bool allowed) { owedSustainAllowed_ = allowed; }
+
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
@@ -63,9 +67,16 @@ private:
     // owes its frames to the envelope instead.
     const float* advanceEnvelope(unsigned frames, float sampleRate, const Parameters::Noise& params, Span span,
                                  bool levels);
+    // advanceEnvelope for a silenced block that opens a span while the envelope sustains: it catches
+    // up and takes its times as there, and owes the block's frames with the span's others, since a
+    // sustain holds the same level however they are split (a whole block runs them: its catch-up
+    // would cost more than its run). False, with nothing done, otherwise.
+    bool oweSustain(unsigned frames, float sampleRate, const Parameters::Noise& params);
     void applyEnvelopeAndLevel(const float* raw, const float* env, float* out, unsigned frames, float gain);
     void renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
                         unsigned engineVersion);
+
+    static inline bool owedSustainAllowed_ = true;
 
     int32_t previousType_ = -1;
     // The noise type a span of short blocks holds.

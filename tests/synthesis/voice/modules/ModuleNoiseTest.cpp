@@ -1,5 +1,7 @@
 // The noise module: colours, level law, envelope decay and hold.
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,12 +9,14 @@
 #include "engine/clock/Clock.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
 #include "synthesis/voice/modules/Noise.h"
+#include "synthesis/dsp/noise/NoiseOsc.h"
 #include "synthesis/dsp/noise/XorAddGenerator.h"
 
 namespace {
 
 using namespace ModuleTest;
 using Lumora::Corvane::Module::Noise;
+using Lumora::Corvane::Module::Span;
 
 class ModuleNoiseTest : public ::testing::Test {
 protected:
@@ -75,6 +79,54 @@ TEST_F(ModuleNoiseTest, LevelRaisedFromZeroGlidesInOverTheSameSamplesAtEveryBloc
         EXPECT_LT(DspTest::peak(std::vector<float>(x.begin(), x.begin() + glide / 2)), 0.2) << "blocks of " << block;
         EXPECT_GT(DspTest::peak(std::vector<float>(x.begin() + glide, x.end())), 0.3) << "blocks of " << block;
     }
+}
+
+// A silenced block that opens a span owes a sustaining envelope its frames with the span's others
+// rather than running them at once: a walk of spans in short blocks and of whole blocks, the level
+// moving between 0 and heard, the decay between holding at the top (a sustain) and falling to a
+// sustain at 0, gates closing and opening, renders the same bits as one whose every such block runs
+// its envelope.
+TEST_F(ModuleNoiseTest, AnOwedSustainRendersWhatASustainRunAtOnceRenders)
+{
+    auto& p = t.params.noise;
+    const auto render = [&](bool owed) {
+        Noise::allowOwedSustain(owed);
+        Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
+        std::mt19937 walk(41);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        set(p.level, 0.0f);
+        set(p.env.attack, 0.1f);
+        set(p.env.decay, 1.0f);
+        Noise noise;
+        noise.reserve(300);
+        noise.gateOn(VoicingType::NewNote);
+        const auto note = noteInfo(69);
+        std::vector<float> out;
+        const auto block = [&](unsigned n, Span span) {
+            const float* y = noise.process(n, kRate, clock, note, p, 2, AudioQuality::Normal, span);
+            out.insert(out.end(), y, y + n);
+        };
+        for (int s = 0; s < 1500; ++s) {
+            if (walk() % 4 == 0)
+                set(p.level, walk() % 2 == 0 ? 0.0f : 0.3f + 0.7f * unit(walk));
+            if (walk() % 9 == 0)
+                set(p.env.decay, walk() % 2 == 0 ? 1.0f : 0.05f + 0.3f * unit(walk));
+            if (walk() % 9 == 0)
+                set(p.env.attack, 0.2f * unit(walk));
+            if (walk() % 29 == 0)
+                noise.gateOff();
+            if (walk() % 23 == 0)
+                noise.gateOn(walk() % 2 == 0 ? VoicingType::NewNote : VoicingType::Retrigger);
+            walkOneSpan(walk, block);
+        }
+        Noise::allowOwedSustain(true);
+        return out;
+    };
+    const std::vector<float> run = render(false);
+    const std::vector<float> owed = render(true);
+    ASSERT_GT(DspTest::rms(run), 1e-3);
+    ASSERT_EQ(run.size(), owed.size());
+    EXPECT_EQ(0, std::memcmp(run.data(), owed.data(), run.size() * sizeof(float)));
 }
 
 // The sample-and-hold and Geiger colours draw from the generator that every voice's pitch jitter
