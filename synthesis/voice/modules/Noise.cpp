@@ -57,7 +57,9 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
         return out;
     float* raw = grow(raw_, frames);
 
-    if (span != Span::Continues) {
+    // Read again only where a value or the rate moved: the same type, and the same target again,
+    // which the glide would keep.
+    if (span != Span::Continues && reads_.due(&params, sampleRate)) {
         type_ = choice(params.type);
         level_.setTarget(unit(params.level), glideFrames(sampleRate));
     }
@@ -169,6 +171,7 @@ void Noise::resetSignal()
     quietSpan_ = false;
     amplifier_.reset();
     level_.snapNext();
+    reads_.forget();
     biquad_.reset();
     highPass_.reset();
 }

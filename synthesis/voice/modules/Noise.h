@@ -81,6 +81,8 @@ private:
     int32_t previousType_ = -1;
     // The noise type a span of short blocks holds.
     unsigned type_ = 0;
+    // When the type and the level were last read (a new note reads them again, its level taken at once).
+    ParameterReads reads_;
     // Whether the span under way opened silenced with a source that draws nothing while unheard: its
     // other blocks are silent too, and only count their frames.
     bool quietSpan_ = false;

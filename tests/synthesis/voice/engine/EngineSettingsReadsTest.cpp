@@ -27,10 +27,10 @@ struct Step {
 
 // The voice settings a span reads where it opens: the pitch's depths and envelope, the resonator's
 // route, the amplifier's envelope, velocity and level, the oscillator's and the noise's envelope
-// times, and a few the other modules read.
+// times, the noise's colour and level, and a few the other modules read.
 constexpr int kWalked[] = {PitchDrift, 10102,      10103,      10104,   10107, ResonatorRoute, AmpLevel,
                            10601,      AmpAttack,  10603,      10604,   AmpRelease, FilterFreq, NoiseLevel,
-                           OscLevel,   10208,      OscEnvDecay, 10301,  10302};
+                           OscLevel,   10208,      OscEnvDecay, 10301,  10302, NoiseType};
 
 // Block lengths 1..300 (odd ones among them), notes with their velocities, releases, and stores of
 // walked settings between blocks, a few of them not a number.
@@ -56,6 +56,8 @@ std::vector<Step> walk(unsigned seed, unsigned steps) {
             float value = unit(rng) < 0.05f ? std::numeric_limits<float>::quiet_NaN() : unit(rng);
             if (id == ResonatorRoute)
                 value = value < 0.5f ? 0.0f : 1.0f / 127.0f; // around the filter or through it
+            if (id == NoiseType)
+                value = static_cast<float>(rng() % 6) / 127.0f; // one of the six colours
 
             step.stores.emplace_back(id, value);
         }

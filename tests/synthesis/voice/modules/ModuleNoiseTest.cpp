@@ -129,6 +129,29 @@ TEST_F(ModuleNoiseTest, AnOwedSustainRendersWhatASustainRunAtOnceRenders)
     EXPECT_EQ(0, std::memcmp(run.data(), owed.data(), run.size() * sizeof(float)));
 }
 
+// A new note starts at the level as it is, even where the last note's level was still gliding to it
+// and no value moved since: it renders what a noise that never played another note renders.
+TEST_F(ModuleNoiseTest, ANewNoteStartsAtTheLevelWhileTheLastOneGlides)
+{
+    auto& p = t.params.noise;
+    Noise played;
+    set(p.level, 0.2f);
+    played.gateOn(VoicingType::NewNote);
+    render(played, 256, 32);
+    set(p.level, 1.0f);
+    render(played, 64, 32); // 64 of the glide's 480 samples
+    played.gateOn(VoicingType::NewNote);
+    Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
+    const std::vector<float> again = render(played, 1024, 32);
+
+    Noise fresh;
+    fresh.gateOn(VoicingType::NewNote);
+    Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
+    const std::vector<float> first = render(fresh, 1024, 32);
+    ASSERT_GT(DspTest::rms(first), 1e-3);
+    EXPECT_EQ(0, std::memcmp(first.data(), again.data(), first.size() * sizeof(float)));
+}
+
 // The sample-and-hold and Geiger colours draw from the generator that every voice's pitch jitter
 // draws from: silenced at level 0 they draw as much as when heard, so that the noise level shifts
 // no voice's jitter.
