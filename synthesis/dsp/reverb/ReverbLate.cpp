@@ -203,6 +203,7 @@ void ReverbLate::runGliding(const float* const* taps, unsigned from, unsigned fr
     const std::uint32_t mask = ringMask_;
     constexpr float size = static_cast<float>(kLineSize);
     float* out = out_.data();
+    keptBlocks_ = 0;
     for (unsigned n = from; n < from + frames; ++n) {
         float r[4];
         for (unsigned i = 0; i < 4; ++i) {
@@ -331,6 +332,7 @@ void ReverbLate::holdSteady()
 {
     const std::uint32_t mask = ringMask_;
     constexpr float size = static_cast<float>(kLineSize);
+    keptBlocks_ = 0;
     unsigned stretch = kStretch;
     for (unsigned i = 0; i < 4; ++i) {
         const DSP::DelayMath::SteadyRead read = readWithin(mask, lines_[i].time.current * size);
@@ -361,13 +363,20 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames)
     SteadyLine* lines = steadyLines_.data();
     for (unsigned i = 0; i < 4; ++i)
         lines[i].out = damped[i];
+    // The cells of a block kept from the last are in place, one stretch the whole block long.
+    const bool kept = keptBlocks_ > 0 && frames == keptFrames_;
+    bool oneStretch = kept;
     for (unsigned done = 0; done < frames;) {
-        unsigned n = std::min(frames - done, steadyStretch_);
-        for (unsigned i = 0; i < 4; ++i) {
-            const std::uint32_t w = lines_[i].write;
-            const std::uint32_t first = (w + lines[i].offset) & mask;
-            n = DSP::DelayMath::steadyRunAt(n, w, first, mask);
-            lines[i].cells = lines_[i].buffer.data() + first;
+        unsigned n = frames;
+        if (!kept) {
+            n = std::min(frames - done, steadyStretch_);
+            for (unsigned i = 0; i < 4; ++i) {
+                const std::uint32_t w = lines_[i].write;
+                const std::uint32_t first = (w + lines[i].offset) & mask;
+                n = DSP::DelayMath::steadyRunAt(n, w, first, mask);
+                lines[i].cells = lines_[i].buffer.data() + first;
+            }
+            oneStretch = n == frames;
         }
         if (n == 0) {
             // A sample whose cells straddle a line's end: the plain loop, on the state so far.
@@ -423,6 +432,37 @@ void ReverbLate::runSteady(const float* const* taps, unsigned frames)
         feedback_[i] = feedback[i];
         damping_[i].setState(state[i]);
     }
+    if (kept) {
+        for (SteadyLine& line : steadyLines_)
+            line.cells += frames;
+        --keptBlocks_;
+    } else if (oneStretch) {
+        keepStretch(frames);
+    }
+}
+
+// The next block of the same length stands as this one did (runSteady reads only what holdSteady
+// kept), so its one stretch starts at the cells after this one's and is cut by nothing where its
+// writes and reads stay within each line (steadyRunAt: frames <= size - w and frames < size - first)
+// and the stretch limit allows it.
+void ReverbLate::keepStretch(unsigned frames)
+{
+    keptBlocks_ = 0;
+    if (frames > steadyStretch_)
+        return;
+    const std::uint32_t size = ringMask_ + 1;
+    unsigned blocks = ~0u;
+    for (unsigned i = 0; i < 4; ++i) {
+        SteadyLine& line = steadyLines_[i];
+        const float* buffer = lines_[i].buffer.data();
+        line.cells += frames;
+        const auto first = static_cast<std::uint32_t>(line.cells - buffer);
+        // The write index before the block moved on, unwrapped.
+        const std::uint32_t written = ((lines_[i].write - frames) & ringMask_) + frames;
+        blocks = std::min({blocks, (size - written) / frames, (size - 1 - first) / frames});
+    }
+    keptBlocks_ = blocks;
+    keptFrames_ = frames;
 }
 
 // Over zeros every read is 0 and the damping low passes put out an exact +0 (they flush what is
@@ -437,6 +477,7 @@ void ReverbLate::idle(unsigned frames, float d, float g, float brightness, float
     const std::array<float, 8> before = glideValues();
     startBlock(frames, d, g, brightness);
     settled_ = false;
+    keptBlocks_ = 0;
     for (unsigned i = 0; i < 4; ++i) {
         DSP::DelayMath::advanceGlide(lines_[i].time, frames, [](Glide& x) { stepGlide(x); });
         DSP::DelayMath::advanceGlide(gains_[i], frames, [](Glide& x) { stepGlide(x); });
@@ -450,6 +491,7 @@ void ReverbLate::idle(unsigned frames, float d, float g, float brightness, float
 void ReverbLate::reset()
 {
     settled_ = false;
+    keptBlocks_ = 0;
     feedback_.fill(0.0f);
     for (auto& f : damping_)
         f.reset();

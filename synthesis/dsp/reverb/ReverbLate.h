@@ -113,6 +113,8 @@ private:
     // lines stand now, and the longest stretch those reads allow, for runSteady.
     void holdSteady();
     void runSteady(const float* const* taps, unsigned frames);
+    // After a steady block that ran as one stretch: its cells moved on for the next (see keptBlocks_).
+    void keepStretch(unsigned frames);
     static float lanesStep(Lanes u, Lanes keep, Lanes& state, Lanes& feedback);
     // The lines' time and gain targets for a room of d samples and a decay factor g, worked out
     // again only for a new d or g; answers whether they were. Inline: they mostly stand still,
@@ -155,6 +157,11 @@ private:
     // What holdSteady kept: the lines as they stand, their cells and outputs placed per stretch.
     std::array<SteadyLine, 4> steadyLines_{};
     unsigned steadyStretch_ = 1;
+    // A steady block of keptFrames_ that ran as one stretch leaves its lines' cells moved on by it
+    // for the next, and how many more blocks of that length may run so before a line's writes or
+    // reads would pass its end (0 once anything else moves the lines or their reads).
+    unsigned keptBlocks_ = 0;
+    unsigned keptFrames_ = 0;
 };
 
 } // namespace Lumora::DSPv2
