@@ -114,6 +114,7 @@ void MultiTapDelay::Implementation::reset()
     buffer_.clear();
     write_ = 0;
     settled_ = false;
+    keptBlocks_ = 0;
     for (Tap& tap : taps_) {
         settleGlide(tap.time);
         settleGlide(tap.feedback);
@@ -177,6 +178,7 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
     if (settled_ && frames == settledFrames_) {
         finite = runSteady(tapOutputs, in, frames);
     } else {
+        keptBlocks_ = 0;
         const bool standing = startBlock(frames);
         const float fbScale = feedbackScale();
         settled_ = standing && taps_.size() <= kMaxSteadyTaps;
@@ -234,6 +236,7 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
     float* buffer = buffer_.data();
     std::uint32_t w = write_;
     const std::size_t count = taps_.size();
+    keptBlocks_ = 0;
     for (unsigned i = from; i < from + frames; ++i, ++w) {
         float sum = in[i];
         for (std::size_t t = 0; t < count; ++t) {
@@ -279,14 +282,22 @@ bool MultiTapDelay::Implementation::runSteadyOf(float* const* tapOutputs, const 
     float* buffer = buffer_.data();
     const std::uint32_t used = mask_ + 1;
     bool finite = true;
+    // The cells of a block kept from the last are in place, one stretch the whole block long.
+    const bool kept = keptBlocks_ > 0 && frames == keptFrames_;
+    bool oneStretch = kept;
+    const std::uint32_t start = write_;
     for (unsigned done = 0; done < frames;) {
-        // DelayMath::steadyRun over every tap: the stretch limit holds the terms of the reads alone.
         const std::uint32_t w = write_;
-        unsigned n = std::min({frames - done, stretch, used - w});
-        for (std::size_t t = 0; t < count; ++t) {
-            const std::uint32_t first = (w + reads[t].offset) & mask_;
-            n = std::min(n, mask_ - first);
-            standing[t].cells = buffer + first;
+        unsigned n = frames;
+        if (!kept) {
+            // DelayMath::steadyRun over every tap: the stretch limit holds the terms of the reads alone.
+            n = std::min({frames - done, stretch, used - w});
+            for (std::size_t t = 0; t < count; ++t) {
+                const std::uint32_t first = (w + reads[t].offset) & mask_;
+                n = std::min(n, mask_ - first);
+                standing[t].cells = buffer + first;
+            }
+            oneStretch = n == frames;
         }
         if (n == 0) {
             runGliding(tapOutputs, in, done, 1, fbScale);
@@ -303,7 +314,35 @@ bool MultiTapDelay::Implementation::runSteadyOf(float* const* tapOutputs, const 
         buffer_.noteWritten(n);
         done += n;
     }
+    if (kept) {
+        for (std::size_t t = 0; t < count; ++t)
+            standing[t].cells += frames;
+        --keptBlocks_;
+    } else if (oneStretch) {
+        keepStretch(count, start, frames);
+    }
     return finite;
+}
+
+// The next block of the same length finds the taps standing as this one did (until a target moves,
+// which makes the block after it start its glides again), so its one stretch starts at the cells
+// after this one's and is cut by nothing where its writes and the taps' reads stay within the line
+// and the stretch limit allows it.
+void MultiTapDelay::Implementation::keepStretch(std::size_t count, std::uint32_t w, unsigned frames)
+{
+    keptBlocks_ = 0;
+    if (frames > settledStretch_)
+        return;
+    const std::uint32_t used = mask_ + 1;
+    const float* buffer = buffer_.data();
+    unsigned blocks = (used - (w + frames)) / frames;
+    for (std::size_t t = 0; t < count; ++t) {
+        settledTaps_[t].cells += frames;
+        const auto first = static_cast<std::uint32_t>(settledTaps_[t].cells - buffer);
+        blocks = std::min(blocks, (mask_ - first) / frames);
+    }
+    keptBlocks_ = blocks;
+    keptFrames_ = frames;
 }
 
 // Each glide moves alone, so stepping one through the whole block and then the next leaves each
@@ -319,6 +358,7 @@ void MultiTapDelay::Implementation::idle(unsigned frames)
         }
     }
     settled_ = false;
+    keptBlocks_ = 0;
 }
 
 void MultiTapDelay::Implementation::recoverFromNonFinite(float* const* tapOutputs, unsigned frames)

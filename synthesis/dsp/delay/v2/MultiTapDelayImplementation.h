@@ -73,6 +73,9 @@ private:
     template <std::size_t kCount>
     bool runSteadyOf(float* const* tapOutputs, const float* in, unsigned frames);
     unsigned stretchLimit(const DSP::DelayMath::SteadyRead* reads) const;
+    // After a steady block that ran as one stretch from write index w: its cells moved on for the
+    // next (see keptBlocks_).
+    void keepStretch(std::size_t count, std::uint32_t w, unsigned frames);
     float feedbackScale() const;
     // A tap's read of a delay in the part of the line in use (DelayMath::steadyReadWithin).
     DSP::DelayMath::SteadyRead readAt(float delaySamples) const
@@ -100,6 +103,11 @@ private:
     float settledScale_ = 1.0f;
     std::array<DSP::DelayMath::SteadyRead, kMaxSteadyTaps> settledReads_{};
     std::array<StandingTap, kMaxSteadyTaps> settledTaps_{};
+    // A steady block of keptFrames_ that ran as one stretch leaves the taps' cells moved on by it for
+    // the next, and how many more blocks of that length may run so before the writes or a read would
+    // pass the line's end (0 once anything else moves the line or the taps).
+    unsigned keptBlocks_ = 0;
+    unsigned keptFrames_ = 0;
 };
 
 } // namespace Lumora::DSPv2
