@@ -26,6 +26,13 @@ public:
     virtual float delayTime() const { return target_; }
     // Inline: a swept line is set every block.
     virtual void setDelayTime(float fraction) { target_ = DelayMath::limit(fraction, minFraction(), 1.0f); }
+    // Sets the time with its glide ended on it, as a block fed (feed) at that time leaves it.
+    void standAt(float fraction)
+    {
+        setDelayTime(fraction);
+        if (interpolation_)
+            current_ = target_;
+    }
     virtual float feedback() const { return feedback_; }
     virtual void setFeedback(float feedback);
     virtual void reset();

@@ -34,6 +34,8 @@ void Chorus::reserve(unsigned maxFrames, float)
 void Chorus::reset()
 {
     resting_ = false;
+    restHeld_ = false;
+    mainLeft_ = false;
     delay_.reset();
     crossfaderL_.reset();
     crossfaderR_.reset();
@@ -49,11 +51,17 @@ bool Chorus::publishReadbacks(Parameters::Chorus& p)
 // The LFOs' wavelength and phase shifts and the line's feedback are set here only: each stays in
 // force until the settings move. The fixed time and feedback are plain values, compared every
 // block; the parameters are read only when a value may have moved.
-void Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
+inline bool Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
 {
     const bool fixedMoved = fixedKey_.changed({p.fixedTime, p.fixedFeedback});
     if (!reads_.due(&p, sampleRate) && !fixedMoved)
-        return;
+        return false;
+    readSettings(sampleRate, p);
+    return true;
+}
+
+[[gnu::noinline]] void Chorus::readSettings(float sampleRate, const Parameters::Chorus& p)
+{
     const float rate = p.lfo.rate.normalizedValue();
     const float spreadSetting = p.spread.normalizedValue();
     const float depth = p.depth.normalizedValue();
@@ -78,20 +86,6 @@ void Chorus::followSettings(float sampleRate, const Parameters::Chorus& p)
     glideFrames_ = glideFrames(sampleRate);
 }
 
-// The sweep reads the LFO at the block's start only, the taps at the same phase shifted: all three
-// in one call, the main level as a shift by nothing, which is the start level advanceToStart would
-// answer.
-void Chorus::runLfo(unsigned frames, float sampleRate, const Clock& clock)
-{
-    float levels[3];
-    lfo_.advanceToShiftedStarts(frames, sampleRate, 0.0f, clock.sampleTime(), shifts_.data(), levels, 3);
-    rateOutput_.store(levels[0]);
-    auto point = [&](float level) { return base_ * (undepth_ + depth_ * level); };
-    delay_.setDelayTime(point(levels[0]));
-    delay_.setTapTime(0, point(levels[1]));
-    delay_.setTapTime(1, point(levels[2]));
-}
-
 // At wet 0 the crossfades weigh the chorus signal by nothing once they have glided there (an
 // unset crossfade takes its weight at once). Without feedback the line holds nothing but its
 // input, so writing the input keeps it exactly as a running line and it can wake at any block.
@@ -102,12 +96,44 @@ bool Chorus::canRest(const Parameters::Chorus& p, float wet) const
            settled(crossfaderR_);
 }
 
-float Chorus::prepareBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Chorus& p)
+// The sweep reads the LFO at the block's start only, the taps at the same phase shifted: all three
+// in one call, the main level as a shift by nothing, which is the start level advanceToStart would
+// answer.
+//
+// The block before rested on the dry signal alone, and if no setting has been read since, the wet
+// amount, the fixed feedback and the sweep's settings are as they were, the glide aimed at the same
+// wet amount stands, and the crossfades, left alone, still pass the dry signal: the block rests as
+// that one did. The main point's level is then not worked out, and its time is left (a line that is
+// only fed ends its glide wherever it aims it) until a block that is not held starts.
+// Out of line, held or not: every block moves the sweeps here.
+[[gnu::noinline]] bool Chorus::prepareBlock(unsigned frames, float sampleRate, const Clock& clock,
+                                            const Parameters::Chorus& p)
 {
-    followSettings(sampleRate, p);
-    runLfo(frames, sampleRate, clock);
-    wet_.setTarget(wetAmount_, glideFrames_);
-    return wetAmount_;
+    const bool held = !followSettings(sampleRate, p) && restHeld_ && frames != 0;
+    if (!held && mainLeft_)
+        setLeftMainPoint();
+    float levels[3];
+    const unsigned first = held ? 1 : 0;
+    lfo_.advanceToShiftedStarts(frames, sampleRate, 0.0f, clock.sampleTime(), shifts_.data() + first, levels + first,
+                                3 - first);
+    mainLeft_ = held;
+    if (!held) {
+        delay_.setDelayTime(point(levels[0]));
+        wet_.setTarget(wetAmount_, glideFrames_);
+    }
+    rateOutput_.store(lfo_.cycleNumber(), lfo_.phase());
+    delay_.setTapTime(0, point(levels[1]));
+    delay_.setTapTime(1, point(levels[2]));
+    return held;
+}
+
+// The main point's time that held rests left: where the last of them would have set it, its glide
+// ended there as that block's feed ended it. The LFO still stands where that block left it, and its
+// start level is the one the rate's read-back works out.
+void Chorus::setLeftMainPoint()
+{
+    mainLeft_ = false;
+    delay_.standAt(point(rateOutput_.value()));
 }
 
 // A crossfade over no samples moves to the weights of the position; one that holds them moves
@@ -128,7 +154,9 @@ void Chorus::idle(const float* in, unsigned frames, float sampleRate, const Cloc
 {
     if (!p.enabled || !isUsableSampleRate(sampleRate))
         return;
-    const float wet = prepareBlock(frames, sampleRate, clock, p);
+    restHeld_ = false;
+    prepareBlock(frames, sampleRate, clock, p);
+    const float wet = wetAmount_;
     resting_ = canRest(p, wet);
     delay_.feed(in, frames);
     moveCrossfades(wet_.advance(frames));
@@ -144,7 +172,12 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
         passThrough(outL, outR, in, in, frames);
         return;
     }
-    const float wet = prepareBlock(frames, sampleRate, clock, p);
+    if (prepareBlock(frames, sampleRate, clock, p)) {
+        delay_.feed(in, frames);
+        Platform::Vdsp::scaleApart(in, 1.0f, 1.0f, outR, outL, frames);
+        return;
+    }
+    const float wet = wetAmount_;
     const bool rest = canRest(p, wet);
     // Crossfades standing on the dry signal alone pass it scaled by 1 and do not read the chorus;
     // in place they would change neither it nor themselves.
@@ -168,6 +201,7 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
         delay_.process(main, taps, in, frames);
     }
     resting_ = rest;
+    restHeld_ = rest && dryOnly;
 
     // Both sides in one pass, which reads each sample before it writes either side (one may be
     // the input).

@@ -10,7 +10,7 @@
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
 #include "synthesis/voice/effects/EffectCommon.h"
-#include "synthesis/voice/effects/ReadbackSlot.h"
+#include "synthesis/voice/effects/LFOStartSlot.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
 namespace Lumora {
@@ -35,7 +35,8 @@ public:
     void reserve(unsigned maxFrames, float sampleRate = 0.0f);
     // The outputs may be the input. A switched-off block copies the input to both sides. With the
     // wet amount at 0 and its crossfades settled the chorus is not heard: it rests, only writing
-    // the input into its line and moving its LFOs, and gives the dry signal.
+    // the input into its line and moving its LFOs, and gives the dry signal. A rest that finds
+    // everything as the last one left it moves only the sweeps and the line.
     void process(float* outL, float* outR, const float* in, unsigned frames, float sampleRate, const Clock& clock,
                  const Parameters::Chorus& parameters, unsigned engineVersion, AudioQuality quality);
     void reset();
@@ -47,23 +48,31 @@ public:
 
     // Main thread: moves the rate LFO's latest level into its read-back parameter.
     bool publishReadbacks(Parameters::Chorus& parameters);
-    const ReadbackSlot& rateOutput() const { return rateOutput_; }
-
-    const DSP::MultiTapDelay& delayLine() const { return delay_; }
+    const LFOStartSlot& rateOutput() const { return rateOutput_; }
 
     // Whether the last block rested. A module that may not rest always runs in full (for
     // comparisons and measurements).
     bool resting() const { return resting_; }
-    void allowRest(bool allowed) { restAllowed_ = allowed; }
+    void allowRest(bool allowed)
+    {
+        restAllowed_ = allowed;
+        restHeld_ = restHeld_ && allowed;
+    }
 
 private:
     // Works out what the settings come to when one of them or the sample rate has changed.
-    void followSettings(float sampleRate, const Parameters::Chorus& parameters);
-    void runLfo(unsigned frames, float sampleRate, const Clock& clock);
+    // Answers whether it looked at them: a block that did not finds every setting as it was.
+    bool followSettings(float sampleRate, const Parameters::Chorus& parameters);
+    // followSettings once a value may have moved: out of line, the usual block finding none.
+    void readSettings(float sampleRate, const Parameters::Chorus& parameters);
+    // Where a read point stands for an LFO level.
+    float point(float level) const { return base_ * (undepth_ + depth_ * level); }
     bool canRest(const Parameters::Chorus& parameters, float wet) const;
-    // The control work of a block, shared by process and idle: answers the wet amount, at which
-    // the wet glide aims.
-    float prepareBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Chorus& parameters);
+    // The control work of a block, shared by process and idle: follows the settings, moves the
+    // sweeps and aims the wet glide at wetAmount_. Answers whether the block holds the last one's
+    // rest, for which only the taps' sweeps move.
+    bool prepareBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Chorus& parameters);
+    void setLeftMainPoint();
     void moveCrossfades(float position);
 
     std::vector<float> main_;
@@ -82,7 +91,7 @@ private:
     // The wet amount glides to a new setting over kGlideSeconds, the same for every block size,
     // along a curve without corners, the crossfades following it sample by sample.
     DSP::SmoothGlide wet_;
-    ReadbackSlot rateOutput_;
+    LFOStartSlot rateOutput_{lfo_};
     // What the settings come to: rate, spread, depth, base time, feedback, wet and sample rate.
     SettingsKey<7> settingsKey_;
     // The fixed time and feedback last compared, and when the parameters were last read.
@@ -95,6 +104,12 @@ private:
     unsigned glideFrames_ = 1;
     bool resting_ = false;
     bool restAllowed_ = true;
+    // The last block rested on the dry signal alone, its wet glide and crossfades standing: a block
+    // that reads no setting (of more than 0 frames) rests as it did.
+    bool restHeld_ = false;
+    // A held rest left the main point's time unset: the line, only fed, did not read it. It is the
+    // LFO's start level of the last block, set when a block that is not held starts.
+    bool mainLeft_ = false;
 };
 
 } // namespace Lumora::Corvane::Module

@@ -480,3 +480,88 @@ TEST(EffectRest, ChorusWakesOnARunningLineWithoutClicks)
         EXPECT_LT(boundaryJump(*x, {20, 40, 42, 60}), 1.05);
     EXPECT_EQ(pair.modules[0].rateOutput().value(), pair.modules[1].rateOutput().value());
 }
+
+// A chorus resting on the dry signal that reads no setting rests as the block before did, moving
+// only its sweeps and its line. One that reads its settings every block (its table alternates
+// between two alike) is compared with one that reads them only after a store, in blocks of a
+// seeded walk of 0 to 40 frames, idle ones first: now and then the wet amount opens or closes, a
+// sweep setting, the fixed time or feedback or the sample rate moves, the chorus is switched off
+// or reset, or its rest is forbidden or allowed again. Every block must give the same samples,
+// rest flag and rate level.
+TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
+{
+    constexpr unsigned kBlocks = 6000;
+    constexpr unsigned kIdle = 60;
+    auto toggle = [](Parameter& parameter, float a, float b) { set(parameter, parameter.normalizedValue() == a ? b : a); };
+    using TableChange = std::function<void(Parameters::Chorus&)>;
+    const TableChange tableChanges[] = {
+        [](Parameters::Chorus& p) { set(p.wet, 0.6f); },
+        [](Parameters::Chorus& p) { set(p.wet, 0.0f); },
+        [](Parameters::Chorus& p) { set(p.wet, 0.0f); },
+        [&](Parameters::Chorus& p) { toggle(p.depth, 0.3f, 0.8f); },
+        [&](Parameters::Chorus& p) { toggle(p.lfo.rate, 0.2f, 0.9f); },
+        [&](Parameters::Chorus& p) { toggle(p.spread, 0.1f, 0.7f); },
+        [](Parameters::Chorus& p) { p.fixedTime = p.fixedTime == 0.25f ? 0.7f : 0.25f; },
+        [](Parameters::Chorus& p) { p.fixedFeedback = 0.4f; },
+        [](Parameters::Chorus& p) { p.fixedFeedback = 0.0f; },
+        [](Parameters::Chorus& p) { p.fixedFeedback = 0.0f; },
+        [](Parameters::Chorus& p) { p.enabled = false; },
+        [](Parameters::Chorus& p) { p.enabled = true; },
+        [](Parameters::Chorus& p) { p.enabled = true; },
+    };
+    // Changes of each module, or of the sample rate it runs at.
+    using ModuleChange = std::function<void(Chorus&, float&)>;
+    const ModuleChange moduleChanges[] = {
+        [](Chorus&, float& rate) { rate = rate == kRate ? 44100.0f : kRate; },
+        [](Chorus& c, float&) { c.reset(); },
+        [](Chorus& c, float&) { c.allowRest(false); },
+        [](Chorus& c, float&) { c.allowRest(true); },
+        [](Chorus& c, float&) { c.allowRest(true); },
+    };
+    constexpr unsigned kChanges = std::size(tableChanges) + std::size(moduleChanges);
+    Table tables[3];
+    TestClock clocks[2];
+    Chorus choruses[2];
+    float rates[2] = {kRate, kRate};
+    for (Chorus& c : choruses)
+        c.reserve(40);
+    for (Table& t : tables) {
+        set(t.params.chorus.wet, 0.0f);
+        set(t.params.chorus.depth, 0.8f);
+        t.params.chorus.fixedTime = 0.25f;
+    }
+    const std::vector<float> in = noise(40, 0.5f);
+    const std::vector<float> silence(40, 0.0f);
+    std::mt19937 random(37);
+    std::uniform_int_distribution<unsigned> length(0, 40);
+    std::uniform_int_distribution<unsigned> pick(0, 20 * kChanges - 1);
+    unsigned rested = 0;
+    for (unsigned block = 0; block < kBlocks; ++block) {
+        const unsigned change = pick(random);
+        if (change < std::size(tableChanges)) {
+            for (Table& t : tables)
+                tableChanges[change](t.params.chorus);
+        } else if (change < kChanges) {
+            for (int k = 0; k < 2; ++k)
+                moduleChanges[change - std::size(tableChanges)](choruses[k], rates[k]);
+        }
+        const unsigned n = length(random);
+        std::vector<float> out[2][2];
+        for (int k = 0; k < 2; ++k) {
+            const Parameters::Chorus& p = tables[k == 0 ? 0 : 1 + block % 2].params.chorus;
+            out[k][0].assign(n, 0.0f);
+            out[k][1].assign(n, 0.0f);
+            if (block < kIdle)
+                choruses[k].idle(silence.data(), n, rates[k], clocks[k], p);
+            else
+                choruses[k].process(out[k][0].data(), out[k][1].data(), in.data(), n, rates[k], clocks[k], p, 2,
+                                    AudioQuality::Normal);
+            clocks[k].advance(n);
+            out[k][0].push_back(choruses[k].resting() ? 1.0f : 0.0f);
+            out[k][1].push_back(choruses[k].rateOutput().value());
+        }
+        rested += block >= kIdle && choruses[0].resting();
+        ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1])) << "block " << block;
+    }
+    EXPECT_GT(rested, kBlocks / 5) << "the walk rests for long stretches";
+}
