@@ -10,7 +10,7 @@
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
 #include "synthesis/voice/effects/EffectCommon.h"
-#include "synthesis/voice/effects/LFOStartSlot.h"
+#include "synthesis/voice/effects/LFOLevelSlot.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
 namespace Lumora {
@@ -48,7 +48,7 @@ public:
 
     // Main thread: moves the rate LFO's latest level into its read-back parameter.
     bool publishReadbacks(Parameters::Chorus& parameters);
-    const LFOStartSlot& rateOutput() const { return rateOutput_; }
+    const LFOLevelSlot& rateOutput() const { return rateOutput_; }
 
     // Whether the last block rested. A module that may not rest always runs in full (for
     // comparisons and measurements).
@@ -91,7 +91,7 @@ private:
     // The wet amount glides to a new setting over kGlideSeconds, the same for every block size,
     // along a curve without corners, the crossfades following it sample by sample.
     DSP::SmoothGlide wet_;
-    LFOStartSlot rateOutput_{lfo_};
+    LFOLevelSlot rateOutput_{lfo_};
     // What the settings come to: rate, spread, depth, base time, feedback, wet and sample rate.
     SettingsKey<7> settingsKey_;
     // The fixed time and feedback last compared, and when the parameters were last read.

@@ -17,7 +17,7 @@
 #include "synthesis/dsp/shaper/Amplifier.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
 #include "synthesis/voice/effects/EffectCommon.h"
-#include "synthesis/voice/modules/LFOReadbackSlot.h"
+#include "synthesis/voice/effects/LFOLevelSlot.h"
 #include "synthesis/voice/modules/Saturator.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
@@ -35,18 +35,7 @@ class Delay {
 public:
     // The read-back of one of the delay's LFOs. A block whose level nothing else reads leaves it
     // to be worked out when it is shown.
-    class LFOOutput {
-    public:
-        explicit LFOOutput(const DSP::LFO& lfo) : lfo_(lfo) {}
-        void store(float level) { slot_.store(level); }
-        void store(const DSP::LFO::EndPoint& end) { slot_.store(end); }
-        float value() const { return slot_.value(lfo_); }
-        bool publish(Parameter& parameter) { return slot_.publish(parameter, lfo_); }
-
-    private:
-        const DSP::LFO& lfo_;
-        LFOReadbackSlot slot_;
-    };
+    using LFOOutput = LFOLevelSlot;
 
     Delay();
     virtual ~Delay() = default;
