@@ -124,8 +124,47 @@ inline void advanceGlide(Glide& glide, unsigned frames, Advance&& advance)
 // binade's edge, a tie from an odd mantissa, and any addition from a zero, a denormal, a number
 // not finite or one so small that a denormal step could round to a whole u, is done as the loop
 // does it.
+// addRepeatedly's usual case, where every addition stays inside a's binade and none is a tie from
+// an odd mantissa, in one step: k as there, rounded to nearest with ties to even (adding and taking
+// away 1.5 2^23 rounds a float below 2^22 to a whole number), and a + n k u, which is exact where it
+// lies inside the binade (a multiple of u there) and is then checked to lie at least u from its
+// bottom, as there. Answers false, and leaves sum alone, where that does not hold.
+inline bool addWithinBinade(float a, float step, unsigned n, float& sum)
+{
+    constexpr float kRounder = 12582912.0f; // 1.5 2^23
+    std::uint32_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const std::uint32_t exponent = (bits >> 23) & 0xFFu;
+    if (exponent < 48 || exponent == 0xFFu)
+        return false;
+    const std::uint32_t scaleBits = (277u - exponent) << 23; // 2^(150 - exponent): step / u
+    float scale;
+    std::memcpy(&scale, &scaleBits, sizeof scale);
+    const float q = step * scale;
+    if (!(std::fabs(q) < 4194304.0f))
+        return false;
+    const float k = (q + kRounder) - kRounder;
+    if (std::fabs(q - k) == 0.5f && (bits & 1u) != 0)
+        return false;
+    const auto total = static_cast<std::int64_t>(k) * n;
+    if (total >= (std::int64_t{1} << 23) || total <= -(std::int64_t{1} << 23))
+        return false;
+    const std::uint32_t spacingBits = (exponent - 23u) << 23; // u
+    float spacing;
+    std::memcpy(&spacing, &spacingBits, sizeof spacing);
+    const float reached = a + static_cast<float>(total) * spacing;
+    std::uint32_t reachedBits;
+    std::memcpy(&reachedBits, &reached, sizeof reachedBits);
+    if ((reachedBits >> 23) != (bits >> 23) || (reachedBits & 0x7FFFFFu) == 0)
+        return false;
+    sum = reached;
+    return true;
+}
+
 inline float addRepeatedly(float a, float step, unsigned n)
 {
+    if (float sum; n > 0 && addWithinBinade(a, step, n, sum))
+        return sum;
     constexpr std::int64_t kInnerLow = (std::int64_t{1} << 23) + 1; // mantissas at least u from the edges
     constexpr std::int64_t kInnerHigh = (std::int64_t{1} << 24) - 1;
     constexpr std::uint32_t kSmallestExponent = 48; // u >= 2^-102: a denormal step is below u / 2^24

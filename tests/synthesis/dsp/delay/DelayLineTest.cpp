@@ -211,7 +211,8 @@ TEST(FeedbackFxDelay, EffectShapesWhatIsHeardAndWhatCirculates)
 // addRepeatedly must end bit for bit where n additions do, with and without denormals flushed:
 // glides across and along binade edges, towards and through zero, steps half-way between two
 // multiples of the spacing (where rounding follows the last bit, from odd and even mantissas and
-// near the edges), denormal steps and starts, and values that are not finite.
+// near the edges), denormal steps and starts, and values that are not finite. Most cases take the
+// one step within a binade (addWithinBinade); the rest, and ties from odd mantissas, the runs.
 TEST(DelayMath, AddRepeatedlyEndsWhereTheLoopEnds)
 {
     auto loop = [](float a, float step, unsigned n) {
