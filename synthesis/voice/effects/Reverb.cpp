@@ -234,7 +234,9 @@ void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, u
         return;
     }
     Implementation& m = *impl_;
-    const bool unread = !m.blockReads.due(&p, sampleRate);
+    // (A block after a rest, which sent nothing, looks for no value: the block that wakes takes what
+    // it finds, and the block after it then finds the generation looked at before the rest.)
+    const bool unread = !m.rest.resting && !m.blockReads.due(&p, sampleRate);
     if (m.stereoRunning && unread && !silentAndEmpty &&
         m.stereo.continueBlock(outL, outR, inL, inR, frames, sampleRate)) {
         m.rest.ran(false, frames);
