@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -17,6 +16,7 @@
 #include "engine/voice/iVoice.h"
 #include "engine/voice/iVoiceFactory.h"
 #include "platform/vdsp/Vdsp.h"
+#include "platform/vdsp/WideLanes.h"
 
 namespace Lumora {
 
@@ -32,34 +32,18 @@ const std::string kMicroTuningPart = "MicroTuning";
 #define LUMORA_WIDE_VOLUME 1
 const bool wideVolume = Platform::Vdsp::processorHasAvx2();
 
-// Scales every output in place, clips it to [-1, 1] and answers whether every sample was +0 before:
-// the OR of their bit patterns is taken in the same pass. The product and the clip are those of two
+// Scales every output in place and clips it to [-1, 1]: the product and the clip are those of two
 // passes (the product stored, then Vdsp::clip's comparisons), in one; the constants are set up once
 // for all outputs.
-[[gnu::target("avx2")]] bool scaleClipFindingZeros(const std::vector<float*>& outputs, float gain, unsigned n) {
+[[gnu::target("avx2")]] void scaleClip(const std::vector<float*>& outputs, float gain, unsigned n) {
     const __m256 g = _mm256_set1_ps(gain);
     const __m256 lows = _mm256_set1_ps(-1.0f);
     const __m256 highs = _mm256_set1_ps(1.0f);
-    __m256i bits = _mm256_setzero_si256();
-    std::uint32_t rest = 0;
     for (float* out : outputs) {
-        unsigned i = 0;
-        for (; i + 8 <= n; i += 8) {
-            const __m256 x = _mm256_loadu_ps(out + i);
-            bits = _mm256_or_si256(bits, _mm256_castps_si256(x));
-            _mm256_storeu_ps(out + i, _mm256_min_ps(highs, _mm256_max_ps(lows, _mm256_mul_ps(x, g))));
-        }
-        for (; i < n; ++i) {
-            std::uint32_t b;
-            std::memcpy(&b, out + i, sizeof b);
-            rest |= b;
-            float v = out[i] * gain;
-            v = v < -1.0f ? -1.0f : v;
-            v = v > 1.0f ? 1.0f : v;
-            out[i] = v;
-        }
+        Platform::Vdsp::forEachVector(n, [&](size_t i, auto lanes) __attribute__((target("avx2"), always_inline)) {
+            lanes.store(out + i, _mm256_min_ps(highs, _mm256_max_ps(lows, _mm256_mul_ps(lanes.load(out + i), g))));
+        });
     }
-    return rest == 0 && _mm256_testz_si256(bits, bits) != 0;
 }
 
 #endif
@@ -212,11 +196,7 @@ bool iInstrument::rested(const Outputs& outputs, unsigned frames, float sampleRa
     for (float* out : outputs) {
         Platform::Vdsp::clear(out, frames);
     }
-    if (!restBlock(outputs, frames, sampleRate, clock)) {
-        return false;
-    }
-    silentBlock_ = true;
-    return true;
+    return restBlock(outputs, frames, sampleRate, clock);
 }
 
 void iInstrument::scanControllers(const MidiBlock& midi) {
@@ -256,11 +236,9 @@ void iInstrument::applyVolume(const Outputs& outputs, unsigned frames, float sam
 #if defined(LUMORA_WIDE_VOLUME)
     // The gain standing at the set volume, as in almost every block: the steady scale of the line below.
     if (volume_ == volumeTarget_ && volumeLeft_ == 0 && wideVolume) {
-        const float start = volumeGain_;
         volumeGain_ = volumeTarget_ * volumeScale_;
-        silentBlock_ = scaleClipFindingZeros(outputs, volumeGain_, frames) && usableGain(start) &&
-                       usableGain(volumeGain_);
-        clippedBlock_ = true;
+        scaleClip(outputs, volumeGain_, frames);
+        clipDone_ = true;
         return;
     }
 #endif
@@ -279,16 +257,14 @@ void iInstrument::applyVolumeLine(const Outputs& outputs, unsigned frames, float
     volumeGain_ = volumeLeft_ == 0 ? target : target - volumeStep_ * static_cast<float>(volumeLeft_);
 #if defined(LUMORA_WIDE_VOLUME)
     if (ramp == 0 && wideVolume) {
-        // Silent samples at a usable gain stay +0 when scaled, so the block is scaled whether
-        // silent or not and the check rides along; so does the clip, which then need not pass again.
-        silentBlock_ = scaleClipFindingZeros(outputs, target, frames) && usableGain(start) && usableGain(volumeGain_);
-        clippedBlock_ = true;
+        // The clip rides along with the scale, and then need not pass again.
+        scaleClip(outputs, target, frames);
+        clipDone_ = true;
         return;
     }
 #endif
-    clippedBlock_ = false;
-    silentBlock_ = unchangedByVolume(outputs, frames, start, volumeGain_);
-    if (frames == 0 || silentBlock_) {
+    clipDone_ = unchangedByVolume(outputs, frames, start, volumeGain_);
+    if (frames == 0 || clipDone_) {
         return;
     }
     for (float* out : outputs) {
@@ -307,17 +283,12 @@ bool iInstrument::unchangedByVolume(const Outputs& outputs, unsigned frames, flo
     if (!usableGain(start) || !usableGain(target)) {
         return false;
     }
-    // OR of the bit patterns, without an early exit so that the loop vectorises: an idle engine
-    // checks a silent block every time.
-    std::uint32_t bits = 0;
     for (const float* out : outputs) {
-        for (unsigned i = 0; i < frames; ++i) {
-            std::uint32_t b;
-            std::memcpy(&b, out + i, sizeof b);
-            bits |= b;
+        if (!Platform::Vdsp::allZero(out, frames)) {
+            return false;
         }
     }
-    return bits == 0;
+    return true;
 }
 
 bool iInstrument::restBlock(const Outputs&, unsigned, float, const Clock&) { return false; }
@@ -355,7 +326,7 @@ void iInstrument::audioProcess(const Inputs&, const Inputs& voiceSums, const Out
 
 void iInstrument::postVolumeProcess(const Outputs& outputs, unsigned frames, float, const Clock&,
                                     const MidiBlock&) {
-    if (silentBlock_ || clippedBlock_) {
+    if (clipDone_) {
         return;
     }
     for (float* out : outputs) {

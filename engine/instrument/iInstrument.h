@@ -183,8 +183,8 @@ private:
     [[gnu::noinline]] void applyVolumeLine(const Outputs& outputs, unsigned frames, float sampleRate);
     // Starts a new line to the set volume when it changed.
     void aimVolume(unsigned frames, float sampleRate);
-    // Every output sample +0 and both ends of the volume ramp finite and not negative: the ramp
-    // and the clip would write back the same +0s.
+    // Every output sample +0 or -0 and both ends of the volume ramp finite and not negative: the
+    // ramp and the clip would write back the same zeros, each keeping its sign.
     bool unchangedByVolume(const Outputs& outputs, unsigned frames, float start, float target) const;
     // No voice sounds or fades and the gain stands at the set volume: a block of silent voices
     // would come out of the volume stage unchanged.
@@ -224,10 +224,9 @@ private:
     float volumeStep_ = 0.0f;
     unsigned volumeLeft_ = 0;
     float volumeGlideSeconds_ = 0.0f;
-    // This block's outputs are exact silence, which the clip leaves as it is.
-    bool silentBlock_ = false;
-    // The volume stage clipped this block's outputs already.
-    bool clippedBlock_ = false;
+    // The clip would leave this block's outputs as they are: the volume stage clipped them already,
+    // or left them exact silence.
+    bool clipDone_ = false;
     int32_t transpose_ = 0;
     float tune_ = 0.0f;
     int32_t bendRangeDown_ = 2;

@@ -954,6 +954,31 @@ float sum(const float* a, size_t n)
     return total;
 }
 
+#if defined(PLATFORM_VDSP_WIDE_LOOKUP)
+namespace {
+// The OR of every sample's bits, eight lanes at a time, then tested without the sign bits.
+[[gnu::target("avx2")]] bool allZeroWide(const float* a, size_t n)
+{
+    __m256i bits = _mm256_setzero_si256();
+    forEachVector(n, [&](size_t i, auto lanes) PLATFORM_VDSP_LANES {
+        bits = _mm256_or_si256(bits, _mm256_castps_si256(lanes.load(a + i)));
+    });
+    return _mm256_testz_si256(bits, _mm256_set1_epi32(0x7fffffff)) != 0;
+}
+} // namespace
+#endif
+
+// The OR of the bit patterns with the sign bits shifted out is 0; no early exit, since silence,
+// checked at every block, is the usual answer.
+bool allZero(const float* a, size_t n)
+{
+    PLATFORM_VDSP_WIDE_WHERE(true, allZeroWide(a, n));
+    std::uint32_t bits = 0;
+    for (size_t i = 0; i < n; ++i)
+        bits |= std::bit_cast<std::uint32_t>(a[i]);
+    return (bits << 1) == 0;
+}
+
 float maxMagnitude(const float* a, size_t n)
 {
     float largest = 0.0f;

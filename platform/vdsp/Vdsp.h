@@ -129,6 +129,9 @@ void clip(const float* a, float low, float high, float* dst, size_t n);
 float sum(const float* a, size_t n);
 // Largest absolute value of a block (0 for an empty one).
 float maxMagnitude(const float* a, size_t n);
+// Whether every sample is +0 or -0 (true for an empty block): silence, told by bit patterns, so a
+// denormal or a NaN is not silent.
+bool allZero(const float* a, size_t n);
 
 // Second-order recursive filter in direct form I:
 // y[i] = b0 x[i] + b1 x[i-1] + b2 x[i-2] - a1 y[i-1] - a2 y[i-2].

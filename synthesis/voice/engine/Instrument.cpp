@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 
 #include "engine/clock/Clock.h"
 #include "engine/synth/iSynthAudioEngine.h"
+#include "platform/vdsp/Vdsp.h"
 #include "synthesis/voice/engine/Voice.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/ProcessLFO.h"
@@ -181,27 +181,6 @@ float Instrument::voiceCountValue(unsigned count) {
 
 namespace {
 
-// Every sample 0 or -0: the OR of the bit patterns without their sign bits is 0. No early exit; a
-// block is checked every call, mostly a silent one. Four lanes by hand: the compiler's vectorised
-// loop spent more on its set-up and tail than a short block's whole check.
-bool allZero(const float* x, unsigned n) {
-    using Lanes = std::uint32_t __attribute__((vector_size(16)));
-    Lanes lanes{};
-    unsigned i = 0;
-    for (; i + 4 <= n; i += 4) {
-        Lanes four;
-        std::memcpy(&four, x + i, sizeof four);
-        lanes |= four;
-    }
-    std::uint32_t bits = lanes[0] | lanes[1] | lanes[2] | lanes[3];
-    for (; i < n; ++i) {
-        std::uint32_t b;
-        std::memcpy(&b, x + i, sizeof b);
-        bits |= b;
-    }
-    return (bits << 1) == 0;
-}
-
 bool allBelow(const float* x, unsigned n, float threshold) {
     return std::all_of(x, x + n, [threshold](float s) { return std::fabs(s) < threshold; });
 }
@@ -214,7 +193,7 @@ bool allBelow(const float* x, unsigned n, float threshold) {
 // state it had. Its LFOs follow the clock's sample time, so their phase is right on resuming.
 void Instrument::processEffectChain(float* left, float* right, const float* mono, unsigned frames,
                                     float sampleRate, const Clock& clock, unsigned version) {
-    const bool silentInput = allZero(mono, frames);
+    const bool silentInput = Platform::Vdsp::allZero(mono, frames);
     if (!silentInput) {
         heardSignal_ = true;
     } else if (!heardSignal_ && chainRestAllowed_ && quietFrames_ < kQuietFramesBeforeSkip) {

@@ -305,6 +305,7 @@ TEST(VdspMemory, NoOperationTouchesPastABlocksEnd)
              const float scales[3] = {0.5f, 1.5f, -0.7f};
              Vdsp::scaleAddScaledThenSum(a, scales, b, scales, 0.3f, parts, at(9, n), n);
          }},
+        {"allZero", [&](size_t n) { Vdsp::allZero(at(0, n), n); }},
         {"rampMultiply", [&](size_t n) { Vdsp::rampMultiply(at(0, n), 0.9f, -0.01f, at(1, n), n); }},
         {"rampMultiplyAdd", [&](size_t n) { Vdsp::rampMultiplyAdd(at(0, n), 0.9f, -0.01f, at(1, n), n); }},
         {"rampInclusiveSquared", [&](size_t n) { Vdsp::rampInclusiveSquared(0.9f, 0.1f, at(0, n), n); }},
@@ -700,6 +701,36 @@ TEST(VdspReduction, SumAndMaxMagnitude)
     }
     const std::vector<float> negativePeak{0.5f, -3.0f, 2.0f};
     EXPECT_EQ(3.0f, Vdsp::maxMagnitude(negativePeak.data(), negativePeak.size()));
+}
+
+// Silence is every sample +0 or -0, whatever the others around it: over every length up to five
+// vectors and at each starting lane, one sample at each place set to a zero of either sign, a
+// denormal, a NaN or a plain value, among +0s or -0s, with a plain value just past the block's end
+// that must not be read as part of it.
+TEST(VdspReduction, AllZeroIsEverySampleAZeroOfEitherSign)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    const float values[] = {0.0f, -0.0f, denormal, -denormal, nan, 1.0f, -2.5f};
+    for (size_t n = 0; n <= 40; ++n) {
+        for (size_t offset = 0; offset < 8; ++offset) {
+            for (const float background : {0.0f, -0.0f}) {
+                std::vector<float> block(offset + n + 1, background);
+                block[offset + n] = 1.0f;
+                const float* x = block.data() + offset;
+                EXPECT_TRUE(Vdsp::allZero(x, n)) << "n=" << n << " offset " << offset;
+                for (size_t at = 0; at < n; ++at) {
+                    for (const float v : values) {
+                        block[offset + at] = v;
+                        const bool want = std::bit_cast<uint32_t>(v) << 1 == 0;
+                        ASSERT_EQ(want, Vdsp::allZero(x, n)) << "n=" << n << " offset " << offset << " " << v
+                                                             << " at " << at;
+                    }
+                    block[offset + at] = background;
+                }
+            }
+        }
+    }
 }
 
 // The two sums and the peak of one pass are those of two scaleAddScaled passes and maxMagnitude,
