@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/MasterParameters.h"
@@ -136,6 +138,43 @@ private:
     Lumora::SyncInformation sync_;
     uint64_t now_ = 0;
 };
+
+// ---- scripted walks
+
+// One block of a seeded walk: its length, the note events at its start and the values stored before it.
+struct ScriptStep {
+    unsigned frames;
+    std::vector<Event> events;
+    std::vector<std::pair<int, float>> stores;
+};
+
+// The walk's notes: a new note (always while none is held) with chance on, else a held one released
+// with chance off.
+inline void walkNotes(std::mt19937& rng, std::vector<int>& held, ScriptStep& step, float on, float off) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    if (unit(rng) < on || held.empty()) {
+        const int note = 40 + static_cast<int>(rng() % 40);
+        step.events.push_back(noteOn(0, note, 1 + static_cast<int>(rng() % 127)));
+        held.push_back(note);
+    } else if (unit(rng) < off) {
+        const size_t k = rng() % held.size();
+        step.events.push_back(noteOff(0, held[k]));
+        held.erase(held.begin() + static_cast<long>(k));
+    }
+}
+
+// Stores the step's values, renders it as one block with its events at the block's start and adds
+// the samples to all.
+inline void playStep(EngineRig& rig, const ScriptStep& step, Stereo& all) {
+    for (const auto& [id, value] : step.stores)
+        rig.set(id, value);
+    std::vector<Event> events = step.events;
+    for (Event& e : events)
+        e.time = rig.now();
+    const Stereo out = rig.render(step.frames, step.frames, events);
+    all.left.insert(all.left.end(), out.left.begin(), out.left.end());
+    all.right.insert(all.right.end(), out.right.begin(), out.right.end());
+}
 
 // ---- measurements
 

@@ -19,11 +19,7 @@ using namespace EngineTest;
 
 namespace {
 
-struct Step {
-    unsigned frames;
-    std::vector<Event> events; // times relative to the block's start (0)
-    std::vector<std::pair<int, float>> stores;
-};
+using Step = ScriptStep;
 
 // The voice settings a span reads where it opens: the pitch's depths and envelope, the resonator's
 // route, the amplifier's envelope, velocity and level, the oscillator's and the noise's envelope
@@ -42,15 +38,7 @@ std::vector<Step> walk(unsigned seed, unsigned steps) {
     std::vector<Step> script;
     for (unsigned s = 0; s < steps; ++s) {
         Step step{length(rng), {}, {}};
-        if (unit(rng) < 0.12f || held.empty()) {
-            const int note = 40 + static_cast<int>(rng() % 40);
-            step.events.push_back(noteOn(0, note, 1 + static_cast<int>(rng() % 127)));
-            held.push_back(note);
-        } else if (unit(rng) < 0.1f) {
-            const size_t k = rng() % held.size();
-            step.events.push_back(noteOff(0, held[k]));
-            held.erase(held.begin() + static_cast<long>(k));
-        }
+        walkNotes(rng, held, step, 0.12f, 0.1f);
         while (unit(rng) < 0.25f) {
             const int id = kWalked[rng() % std::size(kWalked)];
             float value = unit(rng) < 0.05f ? std::numeric_limits<float>::quiet_NaN() : unit(rng);
@@ -79,17 +67,10 @@ Stereo render(const std::vector<Step>& script, bool touch) {
     Stereo all;
     for (size_t b = 0; b < script.size(); ++b) {
         const Step& step = script[b];
-        for (const auto& [id, value] : step.stores)
-            rig.set(id, value);
         if (touch)
             unrelated.amp.level.setNormalizedValue(b % 2 == 0 ? 0.25f : 0.75f, Lumora::ParameterObserver::Token::Mixed,
                                                    Lumora::AutomationEventType::None);
-        std::vector<Event> events = step.events;
-        for (Event& e : events)
-            e.time = rig.now();
-        const Stereo out = rig.render(step.frames, step.frames, events);
-        all.left.insert(all.left.end(), out.left.begin(), out.left.end());
-        all.right.insert(all.right.end(), out.right.begin(), out.right.end());
+        playStep(rig, step, all);
     }
     return all;
 }

@@ -22,11 +22,7 @@ constexpr int kDepths[] = {10107, 10202, 10207, 10404, 10407, 10503, 10104, 1020
 // The four LFOs' rates, the FM's target and the resonator's route and share, which decide what a depth moves.
 constexpr int kOthers[] = {10105, 10210, 10412, 10513, FmTarget, FmMix, ResonatorRoute, ResonatorOsc};
 
-struct Step {
-    unsigned frames;
-    std::vector<Event> events;
-    std::vector<std::pair<int, float>> stores;
-};
+using Step = ScriptStep;
 
 // Blocks of 1..40 frames, now and then a whole span or more; notes, releases, and depths stored at 0
 // as often as elsewhere.
@@ -36,16 +32,8 @@ std::vector<Step> walk(unsigned seed, unsigned steps) {
     std::vector<int> held;
     std::vector<Step> script;
     for (unsigned s = 0; s < steps; ++s) {
-        Step step{rng() % 12 == 0 ? 128 + rng() % 173 : 1 + rng() % 40, {}, {}};
-        if (unit(rng) < 0.04f || held.empty()) {
-            const int note = 40 + static_cast<int>(rng() % 40);
-            step.events.push_back(noteOn(0, note, 1 + static_cast<int>(rng() % 127)));
-            held.push_back(note);
-        } else if (unit(rng) < 0.03f) {
-            const size_t k = rng() % held.size();
-            step.events.push_back(noteOff(0, held[k]));
-            held.erase(held.begin() + static_cast<long>(k));
-        }
+        Step step{static_cast<unsigned>(rng() % 12 == 0 ? 128 + rng() % 173 : 1 + rng() % 40), {}, {}};
+        walkNotes(rng, held, step, 0.04f, 0.03f);
         if (unit(rng) < 0.08f) {
             const int id = kDepths[rng() % std::size(kDepths)];
             // The bipolar envelope depths stand at 0 in their middle.
@@ -69,14 +57,7 @@ Stereo render(const std::vector<Step>& script, bool leaveUnheard) {
     rig.set(ResonatorFeedback, 0.7f);
     Stereo all;
     for (const Step& step : script) {
-        for (const auto& [id, value] : step.stores)
-            rig.set(id, value);
-        std::vector<Event> events = step.events;
-        for (Event& e : events)
-            e.time = rig.now();
-        const Stereo out = rig.render(step.frames, step.frames, events);
-        all.left.insert(all.left.end(), out.left.begin(), out.left.end());
-        all.right.insert(all.right.end(), out.right.begin(), out.right.end());
+        playStep(rig, step, all);
     }
     Lumora::Corvane::Module::allowUnheardLfos(true);
     return all;
