@@ -301,6 +301,16 @@ inline unsigned steadyRunAt(unsigned stretch, std::uint32_t w, std::uint32_t fir
     return n;
 }
 
+// How many blocks of frames a stretch kept from the last block may run on as one stretch each, its
+// next write starting at w (unwrapped) and its first read at first, before steadyRunAt would cut one:
+// the writes stay below the buffer's end (frames <= size - w) and so do the reads (frames < size - first).
+inline unsigned blocksWithinLine(std::uint32_t size, std::uint32_t w, std::uint32_t first, unsigned frames)
+{
+    const unsigned byWrites = (size - w) / frames;
+    const unsigned byReads = (size - 1 - first) / frames;
+    return byWrites < byReads ? byWrites : byReads;
+}
+
 inline unsigned steadyRun(const SteadyRead& read, std::uint32_t w, std::uint32_t mask, unsigned limit)
 {
     return steadyRunAt(steadyStretch(read, mask, limit), w, (w + read.offset) & mask, mask);

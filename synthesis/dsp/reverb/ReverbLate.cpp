@@ -459,7 +459,7 @@ void ReverbLate::keepStretch(unsigned frames)
         const auto first = static_cast<std::uint32_t>(line.cells - buffer);
         // The write index before the block moved on, unwrapped.
         const std::uint32_t written = ((lines_[i].write - frames) & ringMask_) + frames;
-        blocks = std::min({blocks, (size - written) / frames, (size - 1 - first) / frames});
+        blocks = std::min(blocks, DSP::DelayMath::blocksWithinLine(size, written, first, frames));
     }
     keptBlocks_ = blocks;
     keptFrames_ = frames;

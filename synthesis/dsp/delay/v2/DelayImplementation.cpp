@@ -463,7 +463,7 @@ unsigned Delay::Implementation::keepStage(Implementation& line, const SeriesStag
     const float* buffer = line.buffer_.data();
     const auto write = static_cast<std::uint32_t>(kept.written - buffer);
     const auto first = static_cast<std::uint32_t>(kept.cells - buffer);
-    return std::min((line.used_ - write) / frames, (line.used_ - 1 - first) / frames);
+    return DSP::DelayMath::blocksWithinLine(line.used_, write, first, frames);
 }
 
 void Delay::Implementation::keepPair(Delay* const* left, Delay* const* right, const SeriesStage* stagesL,

@@ -339,7 +339,7 @@ void MultiTapDelay::Implementation::keepStretch(std::size_t count, std::uint32_t
     for (std::size_t t = 0; t < count; ++t) {
         settledTaps_[t].cells += frames;
         const auto first = static_cast<std::uint32_t>(settledTaps_[t].cells - buffer);
-        blocks = std::min(blocks, (mask_ - first) / frames);
+        blocks = std::min(blocks, DSP::DelayMath::blocksWithinLine(used, w + frames, first, frames));
     }
     keptBlocks_ = blocks;
     keptFrames_ = frames;
