@@ -10,7 +10,10 @@ AudioIO_for_iOS_App::AudioIO_for_iOS_App(iAudioEngine* engine, const Config& con
     didConstructSubClass(this);
 }
 
-AudioIO_for_iOS_App::~AudioIO_for_iOS_App() { impl_.reset(); }
+AudioIO_for_iOS_App::~AudioIO_for_iOS_App() {
+    detachFromEngine();
+    impl_.reset();
+}
 
 // The app echoes parameter changes nowhere.
 void AudioIO_for_iOS_App::didChangeParam(const Parameter*, Token, AutomationEventType) {}

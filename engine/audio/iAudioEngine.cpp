@@ -64,7 +64,10 @@ iAudioEngine::~iAudioEngine() {
 void iAudioEngine::initialize_callFrom_AudioIO(iAudioIO* io) {
     // Waits for a running block to end; blocks that start meanwhile stay silent.
     std::lock_guard attaching(attachGate_);
-    audioIO_ = io;
+    {
+        std::lock_guard lock(audioIOUse_);
+        audioIO_ = io;
+    }
     // The old block leaves the manager before the new one enters it at its defaults.
     masterParameters_.reset();
     masterParameters_ = std::make_unique<CommonParameters::Master>(&parameterManager());
@@ -79,6 +82,7 @@ void iAudioEngine::reset() {
 }
 
 void iAudioEngine::audioIOWillBeDestroyed(iAudioIO* io) {
+    std::lock_guard lock(audioIOUse_);
     if (audioIO_ == io) {
         audioIO_ = nullptr;
     }

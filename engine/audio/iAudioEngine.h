@@ -85,6 +85,14 @@ public:
     // ---- attaching an audio I/O object
     void initialize_callFrom_AudioIO(iAudioIO* io);
     iAudioIO* audioIO() const { return audioIO_; }
+    // Any thread: runs use with the attached audio I/O (nullptr when none), which is neither
+    // detached nor destroyed until use returns. A plug-in host replaces the audio I/O on its
+    // own thread while the model reads it on the main thread.
+    template <class Use>
+    decltype(auto) withAudioIO(Use&& use) const {
+        std::lock_guard lock(audioIOUse_);
+        return std::forward<Use>(use)(audioIO_);
+    }
 
     // ---- capabilities the settings screen asks for
     virtual bool hasMasterVolume() const { return true; }
@@ -287,6 +295,9 @@ private:
     std::atomic<int32_t> midiInChannel_{-1};
     std::atomic<int32_t> midiOutChannel_{0};
     iAudioIO* audioIO_ = nullptr;
+    // Held while audioIO_ is read through withAudioIO or changed; recursive, since a use may
+    // lead to another (a setting applied asks whether the I/O is a plug-in's).
+    mutable std::recursive_mutex audioIOUse_;
     // Messages the screens sent; the render thread takes them into its cycle.
     MidiMessageRing uiMidiQueue_{kScreenMidiCapacity};
     std::atomic<std::uint64_t> droppedScreenMidi_{0};

@@ -16,7 +16,9 @@ iAudioIO::iAudioIO(iAudioEngine* e) : engine(e) {
     }
 }
 
-iAudioIO::~iAudioIO() {
+iAudioIO::~iAudioIO() { detachFromEngine(); }
+
+void iAudioIO::detachFromEngine() {
     if (engine != nullptr) {
         engine->parameterManager().removeObserver(this);
         engine->audioIOWillBeDestroyed(this);

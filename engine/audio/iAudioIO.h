@@ -46,6 +46,11 @@ protected:
     // The last step of a concrete class's constructor: attaches the complete object to the
     // engine, which then creates its master parameters.
     void didConstructSubClass(iAudioIO* self);
+    // The first step of a concrete class's destructor, while the object is still whole: no
+    // parameter change reaches it and the engine no longer hands it out after this returns,
+    // and the calls already under way have ended. Other threads (the model's tick, a host
+    // replacing its audio I/O) could otherwise call it halfway through its destruction.
+    void detachFromEngine();
 
     iAudioEngine* engine;
 

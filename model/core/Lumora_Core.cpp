@@ -214,8 +214,7 @@ std::shared_ptr<Platform::Object> Lumora_Core::mainViewController() {
 }
 
 bool Lumora_Core::isPlugin() const {
-    iAudioIO* io = audioEngine_ ? audioEngine_->audioIO() : nullptr;
-    return io != nullptr && io->isPlugin();
+    return audioEngine_ && audioEngine_->withAudioIO([](iAudioIO* io) { return io != nullptr && io->isPlugin(); });
 }
 
 unsigned Lumora_Core::subViewControllerStyle() const {
@@ -327,7 +326,10 @@ void Lumora_Core::tellSettingsObservers(std::string const& key) {
 void Lumora_Core::applySetting(std::string const& key) {
     if (!settings_ || !audioEngine_)
         return;
-    iAudioIO* io = audioEngine_->audioIO();
+    audioEngine_->withAudioIO([&](iAudioIO* io) { applySetting(key, io); });
+}
+
+void Lumora_Core::applySetting(std::string const& key, iAudioIO* io) {
     auto* appIO = (io != nullptr && !io->isPlugin()) ? dynamic_cast<iAudioIO_for_App*>(io) : nullptr;
 
     if (key == SettingKey::syncMethod) {

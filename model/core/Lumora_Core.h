@@ -116,6 +116,8 @@ protected:
 
 private:
     void applySetting(std::string const& key);
+    // The same with the engine's audio I/O, held for the call.
+    void applySetting(std::string const& key, Lumora::iAudioIO* io);
     void applyMidiChannels();
     void setSoundFileContent(std::uint32_t bit, bool include);
     void tellSettingsObservers(std::string const& key);

@@ -20,6 +20,7 @@ AudioIO_for_iOS_Plugin::AudioIO_for_iOS_Plugin(iAudioEngine* engine) : iAudioIO_
 }
 
 AudioIO_for_iOS_Plugin::~AudioIO_for_iOS_Plugin() {
+    detachFromEngine();
     tick_->invalidate();
     std::shared_ptr<Lumora_iOS_AudioUnit> unit;
     {

@@ -401,3 +401,30 @@ TEST_F(AUViewControllerTest, RequestsOnAHostThreadRaceNoDeliveryOfFreedParameter
     EXPECT_EQ(engine().audioIO(), controller->audioUnit()->audioIO());
     core->removeParamObserver(&screen);
 }
+
+// The model reads the engine's audio I/O (whether it is a plug-in, the tempo to propose) on the
+// main thread while a host thread replaces it: the old one stays whole until those reads end,
+// and a parameter change made meanwhile reaches only whole audio I/O objects.
+TEST_F(AUViewControllerTest, TheModelUsesTheAudioIOWhileAHostReplacesIt) {
+    controller = PluginInterface::loadPrincipalViewController();
+    ASSERT_TRUE(requestUnit());
+    std::shared_ptr<Lumora_Core> core = controller->core();
+
+    constexpr int kRequests = 40;
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; i < kRequests; ++i)
+            requestUnit();
+        done = true;
+    });
+    // Between the old audio I/O leaving and the new one arriving there is none.
+    int plugin = 0;
+    while (!done) {
+        plugin += core->isPlugin() ? 1 : 0;
+        core->onChangeSettingWithKey(Lumora::SettingKey::tempo);
+    }
+    host.join();
+    pump();
+    EXPECT_GT(plugin, 0);
+    EXPECT_TRUE(core->isPlugin());
+}
