@@ -92,8 +92,8 @@ void ReverbEarly::runLines(const float* feed, unsigned frames, float producerLev
 void ReverbEarly::runTaps(unsigned frames, float producerLevel)
 {
     float* taps[4] = {taps_[0].data(), taps_[1].data(), taps_[2].data(), taps_[3].data()};
-    tapDelay_.process(taps, diffused_.data(), frames);
-    mixTaps(out_.data(), taps[0], taps[1], taps[2], taps[3], producerLevel, frames);
+    if (!tapDelay_.processMixed(taps, out_.data(), producerLevel, diffused_.data(), frames))
+        mixTaps(out_.data(), taps[0], taps[1], taps[2], taps[3], producerLevel, frames);
 }
 
 void ReverbEarly::idle(unsigned frames, float d, float g, float level, float highPassFrequency, float lowPassFrequency)

@@ -43,6 +43,12 @@ void MultiTapDelay::process(float** tapOutputs, const float* in, unsigned frames
     impl_->process(tapOutputs, in, frames);
 }
 
+bool MultiTapDelay::processMixed(float* const* tapOutputs, float* mix, float gain, const float* in, unsigned frames)
+{
+    DSP::ScopedFlushDenormals noDenormals;
+    return impl_->processMixed(tapOutputs, {mix, gain}, in, frames);
+}
+
 void MultiTapDelay::idle(unsigned frames)
 {
     DSP::ScopedFlushDenormals noDenormals;

@@ -24,6 +24,10 @@ public:
     // One output per tap (null entries skipped).
     virtual void process(const std::vector<float*>& tapOutputs, const float* in, unsigned frames);
     virtual void process(float** tapOutputs, const float* in, unsigned frames);
+    // process of four taps, none null, also writing ((tap 0 + tap 2) - tap 1) - tap 3, times gain,
+    // into mix, in the same pass where the taps stand still: answers whether it wrote mix (if not,
+    // it is the caller's to work out from the taps' outputs).
+    bool processMixed(float* const* tapOutputs, float* mix, float gain, const float* in, unsigned frames);
     // A block of silent input while the line holds only zeros: the taps' glides move exactly as
     // process would move them, and nothing is written. process would give zeros on every tap, and
     // where a line of zeros is written makes no difference.

@@ -24,10 +24,21 @@ using StandingTap = MultiTapDelay::Implementation::StandingTap;
 // `written`. W samples at a time as lanes, then the rest one by one, as the sample loop does it.
 // The cells read lie behind those written (see DelayMath::steadyRun). kCount taps, or, for 0,
 // `count` of them. Answers whether every sample put out is finite.
-template <unsigned W, std::size_t kCount>
-[[gnu::always_inline]] inline bool standingTaps(const StandingTap* taps, std::size_t count, float fbScale,
-                                                const float* x, float* written, unsigned n)
+using TapMix = MultiTapDelay::Implementation::TapMix;
+
+// Writes the mix of four taps' outputs at one sample or W of them, in TapMix's order.
+template <class F>
+[[gnu::always_inline]] inline void writeMixOfFour(float* out, const F (&o)[4], float gain)
 {
+    const F m = (((o[0] + o[2]) - o[1]) - o[3]) * gain;
+    __builtin_memcpy(out, &m, sizeof m);
+}
+
+template <unsigned W, std::size_t kCount, bool kMix>
+[[gnu::always_inline]] inline bool standingTaps(const StandingTap* taps, std::size_t count, float fbScale,
+                                                const float* x, float* written, unsigned n, TapMix mix)
+{
+    static_assert(!kMix || kCount == 4, "the mix is of four taps, each put out");
     using F = typename Lanes::Of<W>::Float;
     using B = typename Lanes::Of<W>::Bits;
     if constexpr (kCount != 0)
@@ -37,6 +48,7 @@ template <unsigned W, std::size_t kCount>
     for (; i + W <= n; i += W) {
         F sum;
         __builtin_memcpy(&sum, x + i, sizeof sum);
+        [[maybe_unused]] F outs[4];
         for (std::size_t t = 0; t < count; ++t) {
             const StandingTap& tap = taps[t];
             F cell;
@@ -44,55 +56,67 @@ template <unsigned W, std::size_t kCount>
             __builtin_memcpy(&cell, tap.cells + i, sizeof cell);
             __builtin_memcpy(&next, tap.cells + i + 1, sizeof next);
             const F y = tap.earlier * cell + tap.later * next;
-            if (tap.out != nullptr) {
+            if (kMix || tap.out != nullptr) {
                 const F o = y * tap.level;
                 __builtin_memcpy(tap.out + i, &o, sizeof o);
                 Lanes::markNotFinite(overflow, o);
+                if constexpr (kMix)
+                    outs[t] = o;
             }
             sum += y * tap.feedback * fbScale;
         }
         __builtin_memcpy(written + i, &sum, sizeof sum);
+        if constexpr (kMix) {
+            writeMixOfFour(mix.out + i, outs, mix.gain);
+        }
     }
     bool finite = Lanes::noneSet(overflow);
     for (; i < n; ++i) {
         float sum = x[i];
+        [[maybe_unused]] float outs[4];
         for (std::size_t t = 0; t < count; ++t) {
             const StandingTap& tap = taps[t];
             const float y = tap.earlier * tap.cells[i] + tap.later * tap.cells[i + 1];
-            if (tap.out != nullptr) {
+            if (kMix || tap.out != nullptr) {
                 tap.out[i] = y * tap.level;
                 finite = finite && std::isfinite(tap.out[i]);
+                if constexpr (kMix)
+                    outs[t] = tap.out[i];
             }
             sum += y * tap.feedback * fbScale;
         }
         written[i] = sum;
+        if constexpr (kMix)
+            writeMixOfFour(mix.out + i, outs, mix.gain);
     }
     return finite;
 }
 
-template <std::size_t kCount>
-bool plainTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x, float* written, unsigned n)
+template <std::size_t kCount, bool kMix>
+bool plainTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x, float* written, unsigned n,
+               TapMix mix)
 {
-    return standingTaps<4, kCount>(taps, count, fbScale, x, written, n);
+    return standingTaps<4, kCount, kMix>(taps, count, fbScale, x, written, n, mix);
 }
 
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
-template <std::size_t kCount>
+template <std::size_t kCount, bool kMix>
 LUMORA_WIDE_TARGET bool wideTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x,
-                                 float* written, unsigned n)
+                                 float* written, unsigned n, TapMix mix)
 {
-    return standingTaps<8, kCount>(taps, count, fbScale, x, written, n);
+    return standingTaps<8, kCount, kMix>(taps, count, fbScale, x, written, n, mix);
 }
 #endif
 
-template <std::size_t kCount>
-bool renderTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x, float* written, unsigned n)
+template <std::size_t kCount, bool kMix>
+bool renderTaps(const StandingTap* taps, std::size_t count, float fbScale, const float* x, float* written, unsigned n,
+                TapMix mix)
 {
 #if defined(LUMORA_WIDE_DELAY_LOOPS)
     if (DSP::wideDelayLoops())
-        return wideTaps<kCount>(taps, count, fbScale, x, written, n);
+        return wideTaps<kCount, kMix>(taps, count, fbScale, x, written, n, mix);
 #endif
-    return plainTaps<kCount>(taps, count, fbScale, x, written, n);
+    return plainTaps<kCount, kMix>(taps, count, fbScale, x, written, n, mix);
 }
 
 } // namespace
@@ -170,13 +194,26 @@ float MultiTapDelay::Implementation::feedbackScale() const
 // none), and the next block's start, for the same length and targets, sets them up exactly as
 // this one's did: its steps, the feedback scale and the taps' reads all come out the same. Such
 // blocks go straight to runSteady with what the first of them worked out.
-void MultiTapDelay::Implementation::process(float* const* tapOutputs, const float* in, unsigned frames)
+bool MultiTapDelay::Implementation::processMixed(float* const* tapOutputs, const TapMix& mix, const float* in,
+                                                 unsigned frames)
+{
+    if (taps_.size() != 4) {
+        process(tapOutputs, in, frames);
+        return false;
+    }
+    return render(tapOutputs, in, frames, &mix);
+}
+
+bool MultiTapDelay::Implementation::render(float* const* tapOutputs, const float* in, unsigned frames,
+                                           const TapMix* mix)
 {
     if (frames == 0)
-        return;
+        return true;
     bool finite;
+    bool mixed = false;
     if (settled_ && frames == settledFrames_) {
-        finite = runSteady(tapOutputs, in, frames);
+        finite = runSteady(tapOutputs, in, frames, mix);
+        mixed = mix != nullptr;
     } else {
         keptBlocks_ = 0;
         const bool standing = startBlock(frames);
@@ -192,7 +229,8 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
             settledScale_ = fbScale;
             settledFrames_ = frames;
             settledStretch_ = stretchLimit(settledReads_.data());
-            finite = runSteady(tapOutputs, in, frames);
+            finite = runSteady(tapOutputs, in, frames, mix);
+            mixed = mix != nullptr;
         } else {
             runGliding(tapOutputs, in, 0, frames, fbScale);
             finite = true;
@@ -201,8 +239,11 @@ void MultiTapDelay::Implementation::process(float* const* tapOutputs, const floa
                     finite = finite && DSP::DelayMath::allFinite(tapOutputs[t], frames);
         }
     }
-    if (!finite)
+    if (!finite) {
         recoverFromNonFinite(tapOutputs, frames);
+        return false;
+    }
+    return mixed;
 }
 
 // The longest stretch the taps' reads allow wherever the write index stands: within kStretch and
@@ -257,23 +298,29 @@ void MultiTapDelay::Implementation::runGliding(float* const* tapOutputs, const f
 
 // The stretches' loops are compiled for each usual number of taps (the reverb's early taps are
 // four), so that their loops over the taps unroll; more taps take a count known at run time.
-bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames)
+// mix is taken with four taps alone (see processMixed).
+bool MultiTapDelay::Implementation::runSteady(float* const* tapOutputs, const float* in, unsigned frames,
+                                              const TapMix* mix)
 {
     switch (taps_.size()) {
-    case 1: return runSteadyOf<1>(tapOutputs, in, frames);
-    case 2: return runSteadyOf<2>(tapOutputs, in, frames);
-    case 3: return runSteadyOf<3>(tapOutputs, in, frames);
-    case 4: return runSteadyOf<4>(tapOutputs, in, frames);
-    default: return runSteadyOf<0>(tapOutputs, in, frames);
+    case 1: return runSteadyOf<1, false>(tapOutputs, in, frames, nullptr);
+    case 2: return runSteadyOf<2, false>(tapOutputs, in, frames, nullptr);
+    case 3: return runSteadyOf<3, false>(tapOutputs, in, frames, nullptr);
+    case 4:
+        return mix != nullptr ? runSteadyOf<4, true>(tapOutputs, in, frames, mix)
+                              : runSteadyOf<4, false>(tapOutputs, in, frames, nullptr);
+    default: return runSteadyOf<0, false>(tapOutputs, in, frames, nullptr);
     }
 }
 
 // Every tap standing still: the same sums in stretches that read before they write (see
 // steadyRun), each one vector loop over the taps' reads in tap order. A sample whose cells straddle
 // the buffer's end goes alone through the sample loop.
-template <std::size_t kCount>
-bool MultiTapDelay::Implementation::runSteadyOf(float* const* tapOutputs, const float* in, unsigned frames)
+template <std::size_t kCount, bool kMix>
+bool MultiTapDelay::Implementation::runSteadyOf(float* const* tapOutputs, const float* in, unsigned frames,
+                                                const TapMix* mix)
 {
+    const TapMix mixAt = kMix ? *mix : TapMix{nullptr, 0.0f};
     const std::size_t count = kCount != 0 ? kCount : taps_.size();
     const DSP::DelayMath::SteadyRead* reads = settledReads_.data();
     const unsigned stretch = settledStretch_;
@@ -304,12 +351,18 @@ bool MultiTapDelay::Implementation::runSteadyOf(float* const* tapOutputs, const 
             for (std::size_t t = 0; t < count; ++t)
                 if (tapOutputs[t] != nullptr)
                     finite = finite && std::isfinite(tapOutputs[t][done]);
+            if constexpr (kMix) {
+                const float outs[4] = {tapOutputs[0][done], tapOutputs[1][done], tapOutputs[2][done],
+                                       tapOutputs[3][done]};
+                writeMixOfFour(mixAt.out + done, outs, mixAt.gain);
+            }
             ++done;
             continue;
         }
         for (std::size_t t = 0; t < count; ++t)
             standing[t].out = tapOutputs[t] != nullptr ? tapOutputs[t] + done : nullptr;
-        finite = renderTaps<kCount>(standing, count, fbScale, in + done, buffer + w, n) && finite;
+        const TapMix stretchMix{kMix ? mixAt.out + done : nullptr, mixAt.gain};
+        finite = renderTaps<kCount, kMix>(standing, count, fbScale, in + done, buffer + w, n, stretchMix) && finite;
         write_ = (w + n) & mask_;
         buffer_.noteWritten(n);
         done += n;

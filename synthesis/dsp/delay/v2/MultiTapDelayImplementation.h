@@ -29,7 +29,19 @@ public:
 
     void reset();
     // tapOutputs holds one pointer per tap (null entries skipped).
-    void process(float* const* tapOutputs, const float* in, unsigned frames);
+    void process(float* const* tapOutputs, const float* in, unsigned frames)
+    {
+        render(tapOutputs, in, frames, nullptr);
+    }
+    // ((tap 0 + tap 2) - tap 1) - tap 3 times gain, sample by sample: a mix of four taps that a
+    // steady block writes in the pass that puts out the taps, sparing its owner a pass over them.
+    struct TapMix {
+        float* out;
+        float gain;
+    };
+    // process for four taps, none null, writing the mix too where the block runs steady and comes out
+    // finite: answers whether it wrote it (if not, the owner mixes the taps' outputs itself).
+    bool processMixed(float* const* tapOutputs, const TapMix& mix, const float* in, unsigned frames);
     // Renders the taps into their scratch buffers and sums them into out.
     void processSum(float* out, const float* in, unsigned frames);
     // See MultiTapDelay::idle.
@@ -68,10 +80,12 @@ private:
     void runGliding(float* const* tapOutputs, const float* in, unsigned from, unsigned frames, float fbScale);
     // Renders with the settled reads, weights, levels and feedback (settledTaps_), in stretches of
     // at most settledStretch_. Answers whether every sample put out is finite.
-    bool runSteady(float* const* tapOutputs, const float* in, unsigned frames);
-    // runSteady for kCount taps (0: as many as there are).
-    template <std::size_t kCount>
-    bool runSteadyOf(float* const* tapOutputs, const float* in, unsigned frames);
+    bool runSteady(float* const* tapOutputs, const float* in, unsigned frames, const TapMix* mix);
+    // runSteady for kCount taps (0: as many as there are), writing the mix too where kMix.
+    template <std::size_t kCount, bool kMix>
+    bool runSteadyOf(float* const* tapOutputs, const float* in, unsigned frames, const TapMix* mix);
+    // process, with the mix of four taps where mix is not null: answers whether it wrote the mix.
+    bool render(float* const* tapOutputs, const float* in, unsigned frames, const TapMix* mix);
     unsigned stretchLimit(const DSP::DelayMath::SteadyRead* reads) const;
     // After a steady block that ran as one stretch from write index w: its cells moved on for the
     // next (see keptBlocks_).

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -488,6 +489,60 @@ TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
                     ASSERT_TRUE(t == skipped || sameBits(got[t], expected[t])) << "tap " << t;
             }
         }
+    });
+}
+
+// The mix of four taps written in the taps' own pass is the mix of the outputs it puts out, and
+// those are the plain process's: a seeded walk over block lengths 0 to 40 (runs of one length keep
+// the taps' stretch from block to block, a short line makes reads straddle its end) with the taps'
+// settings moved now and then, which makes blocks glide (where no mix is written) and settle again.
+TEST(MultiTapDelayV2, MixedTapsPutOutTheMixOfTheirOutputs)
+{
+    forEachLoopWidth([&] {
+        MultiTapDelay mixed(8, 4);
+        MultiTapDelay plain(8, 4);
+        std::mt19937 random(29);
+        auto settle = [&](bool first) {
+            for (unsigned t = 0; t < 4; ++t) {
+                const auto delay = static_cast<unsigned>(1 + random() % 250);
+                const float level = 0.25f + 0.5f * static_cast<float>(random() % 5);
+                for (MultiTapDelay* d : {&mixed, &plain})
+                    d->setTapSettings_bySamples(t, delay, 0.0f, level);
+            }
+            if (first) {
+                mixed.reset();
+                plain.reset();
+            }
+        };
+        settle(true);
+        const std::vector<float> input = noise(40 * 400, 5);
+        std::vector<float> taps(4 * 40), plainTaps(4 * 40), mix(40);
+        unsigned written = 0;
+        unsigned n = 0;
+        std::size_t o = 0;
+        for (int block = 0; block < 400; ++block) {
+            if (random() % 6 == 0)
+                n = static_cast<unsigned>(random() % 41);
+            if (random() % 40 == 0)
+                settle(false);
+            const float gain = random() % 3 == 0 ? -0.75f : 0.5f;
+            float* outputs[4] = {&taps[0], &taps[40], &taps[80], &taps[120]};
+            float* plainOutputs[4] = {&plainTaps[0], &plainTaps[40], &plainTaps[80], &plainTaps[120]};
+            std::fill(mix.begin(), mix.end(), std::numeric_limits<float>::quiet_NaN());
+            const bool wrote = mixed.processMixed(outputs, mix.data(), gain, input.data() + o, n);
+            plain.process(plainOutputs, input.data() + o, n);
+            o += n;
+            ASSERT_EQ(0, std::memcmp(taps.data(), plainTaps.data(), taps.size() * sizeof(float))) << "block " << block;
+            if (!wrote)
+                continue;
+            written += n;
+            for (unsigned i = 0; i < n; ++i) {
+                const float expected = (((outputs[0][i] + outputs[2][i]) - outputs[1][i]) - outputs[3][i]) * gain;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(expected), std::bit_cast<std::uint32_t>(mix[i]))
+                    << "block " << block << " sample " << i;
+            }
+        }
+        EXPECT_GT(written, 4000u);
     });
 }
 
