@@ -201,7 +201,30 @@ bool MultiTapDelay::Implementation::processMixed(float* const* tapOutputs, const
         process(tapOutputs, in, frames);
         return false;
     }
+    if (keptBlocks_ > 0 && settled_ && frames == keptFrames_ && frames == settledFrames_)
+        return continueMixed(tapOutputs, mix, in, frames);
     return render(tapOutputs, in, frames, &mix);
+}
+
+// runSteadyOf's block of one kept stretch, on its own: the steady path's steps and stretch cuts,
+// which it takes none of, cost a short block more than its four taps' loop.
+bool MultiTapDelay::Implementation::continueMixed(float* const* tapOutputs, const TapMix& mix, const float* in,
+                                                  unsigned frames)
+{
+    StandingTap* standing = settledTaps_.data();
+    for (unsigned t = 0; t < 4; ++t)
+        standing[t].out = tapOutputs[t];
+    const std::uint32_t w = write_;
+    const bool finite = renderTaps<4, true>(standing, 4, settledScale_, in, buffer_.data() + w, frames, mix);
+    write_ = (w + frames) & mask_;
+    buffer_.noteWritten(frames);
+    for (unsigned t = 0; t < 4; ++t)
+        standing[t].cells += frames;
+    --keptBlocks_;
+    if (finite)
+        return true;
+    recoverFromNonFinite(tapOutputs, frames);
+    return false;
 }
 
 bool MultiTapDelay::Implementation::render(float* const* tapOutputs, const float* in, unsigned frames,

@@ -84,6 +84,8 @@ private:
     // runSteady for kCount taps (0: as many as there are), writing the mix too where kMix.
     template <std::size_t kCount, bool kMix>
     bool runSteadyOf(float* const* tapOutputs, const float* in, unsigned frames, const TapMix* mix);
+    // processMixed's block of the stretch kept from the last (see keptBlocks_).
+    bool continueMixed(float* const* tapOutputs, const TapMix& mix, const float* in, unsigned frames);
     // process, with the mix of four taps where mix is not null: answers whether it wrote the mix.
     bool render(float* const* tapOutputs, const float* in, unsigned frames, const TapMix* mix);
     unsigned stretchLimit(const DSP::DelayMath::SteadyRead* reads) const;
