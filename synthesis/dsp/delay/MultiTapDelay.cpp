@@ -24,9 +24,11 @@ void MultiTapDelay::reset()
 
 void MultiTapDelay::feed(const float* in, unsigned frames)
 {
-    FeedbackFxDelay::feed(in, frames);
+    // SingleDelay::feed, its copy inline.
+    writeInput(in, frames);
     if (!interpolation_ || frames == 0)
         return;
+    current_ = target_;
     // Each tap ends where a processed block's would, whose float steps do not sum to the distance
     // exactly: addRepeatedly gives what stepping sample by sample gives. A tap at its target adds
     // nothing.

@@ -166,10 +166,10 @@ void SingleDelay::runThrough(float* out, const float* in, unsigned frames)
     recoverFromNonFinite(out, frames);
 }
 
-void SingleDelay::feed(const float* in, unsigned frames)
+void SingleDelay::writeWrapping(const float* in, unsigned frames)
 {
     float* buffer = buffer_.data();
-    // At most two copies: up to the end of the buffer, then from its start.
+    // Up to the end of the buffer, then from its start, as often as the block passes it.
     std::uint32_t w = write_;
     unsigned done = 0;
     while (done < frames) {
@@ -180,6 +180,11 @@ void SingleDelay::feed(const float* in, unsigned frames)
     }
     write_ = w;
     buffer_.noteWritten(frames);
+}
+
+void SingleDelay::feed(const float* in, unsigned frames)
+{
+    writeInput(in, frames);
     if (interpolation_ && frames > 0)
         current_ = target_;
 }

@@ -5,6 +5,7 @@
 #include "synthesis/dsp/delay/SampleSizeType.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Lumora::DSP {
@@ -88,6 +89,21 @@ protected:
     // runStanding for the loop without an effect: in stretches whose reads come before any write
     // they could meet (DelayMath::steadyRun), each a vector loop that also checks what it puts out.
     std::uint32_t runStanding(unsigned frames, DelayMath::SteadyRead read, Through& frame);
+    // feed's writes, without the glide. Inline: a block that does not pass the line's end, as a
+    // short one mostly does not, is a single copy, which a resting line takes every block.
+    void writeInput(const float* in, unsigned frames)
+    {
+        const std::uint32_t w = write_;
+        if (frames == 0 || frames > size_ - w) {
+            writeWrapping(in, frames);
+            return;
+        }
+        std::memcpy(buffer_.data() + w, in, frames * sizeof(float));
+        write_ = (w + frames) & mask_;
+        buffer_.noteWritten(frames);
+    }
+    // writeInput of a block that passes the line's end, perhaps more than once.
+    void writeWrapping(const float* in, unsigned frames);
 
     bool interpolation_;
     float limit_;

@@ -175,6 +175,37 @@ TEST(SingleDelay, ResetSilencesEverythingWrittenBefore)
     }
 }
 
+// A fed line holds what a line processed without feedback holds, wherever its blocks start and
+// however often they pass its end: a seeded walk of blocks of 0 to 40 samples over a short line,
+// every 25th longer than the line. After each block both are read back whole, at their longest time.
+TEST(SingleDelay, FeedWritesWhatProcessWithoutFeedbackWrites)
+{
+    constexpr Lumora::SAMPLE_SIZE_TYPE kExponent = 6;
+    constexpr unsigned kSize = 1u << kExponent;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> signal(0.1f, 1.0f);
+    std::uniform_int_distribution<unsigned> length(0, 40);
+    SingleDelay fed(kExponent, false, 1.0f);
+    SingleDelay processed(kExponent, false, 1.0f);
+    processed.setFeedback(0.0f);
+    auto readBack = [&](const SingleDelay& line) {
+        SingleDelay copy(kExponent, false, 1.0f);
+        copy.copyBuffer(&line);
+        copy.setDelayTime(1.0f);
+        return run(copy, std::vector<float>(kSize, 0.0f));
+    };
+    for (unsigned b = 0; b < 400; ++b) {
+        const unsigned n = b % 25 == 24 ? kSize + 2 * length(random) : length(random);
+        std::vector<float> x(n);
+        for (float& v : x)
+            v = signal(random);
+        std::vector<float> out(n);
+        fed.feed(x.data(), n);
+        processed.process(out.data(), x.data(), n);
+        ASSERT_EQ(readBack(fed), readBack(processed)) << "block " << b << " of " << n << " samples";
+    }
+}
+
 TEST(AllPassFilter, ImpulseResponse)
 {
     AllPassFilter_PositiveFdbk ap(10);
