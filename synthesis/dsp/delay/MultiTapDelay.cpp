@@ -280,7 +280,8 @@ bool MultiTapDelay::processInStretchesOf(float* out, float** tapOutputs, const f
     float steps[reads];
     float weightLimits[reads];
     float* outputs[reads];
-    // The outputs written, for the look for numbers that are not finite.
+    // The outputs written, for the look for numbers that are not finite: at most one a read.
+    static_assert(Reads <= kMaxStretchTaps + 1);
     const float* written[kMaxStretchTaps + 1] = {out};
     unsigned writtenCount = 1;
     currents[0] = current_ < 0.0f ? target_ : DelayMath::limit(current_, minFraction(), 1.0f);

@@ -12,7 +12,8 @@ namespace {
 
 bool wide = Platform::Vdsp::processorHasAvx2();
 
-[[gnu::always_inline]] inline void readStandingLoop(const float* cells, float earlier, float later, float* y, unsigned n)
+[[gnu::always_inline]] inline void readStandingLoop(const float* cells, float earlier, float later, float* y,
+                                                    unsigned n)
 {
     for (unsigned k = 0; k < n; ++k)
         y[k] = earlier * cells[k] + later * cells[k + 1];

@@ -369,7 +369,8 @@ TEST(StereoDelay, CrossRatioSplitsTheFeedback)
         float left2D;
         float right2D;
     };
-    for (const Case c : {Case{0.0f, 0.5f, 0.0f}, Case{1.0f, 0.0f, 0.5f}, Case{0.5f, 0.25f, 0.25f}, Case{-1.0f, 0.0f, 0.5f}}) {
+    for (const Case c :
+         {Case{0.0f, 0.5f, 0.0f}, Case{1.0f, 0.0f, 0.5f}, Case{0.5f, 0.25f, 0.25f}, Case{-1.0f, 0.0f, 0.5f}}) {
         StereoDelay d(10);
         for (int ch : {0, 1}) {
             d.setDelayTimeBySecond(ch, 100.0f / 48000.0f, 48000.0f);
