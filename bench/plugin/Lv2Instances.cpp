@@ -11,7 +11,8 @@
 // worst of the later ones, with the median of the CPU time the thread spent on them (a loaded
 // machine stretches the wall time), the resident memory the first instance added, and the growth
 // of the resident set per added instance (the eighth against the first, divided by seven),
-// resting and playing.
+// resting and playing, and the median page faults (traps) of the later instances: from instantiate
+// through activate, in their first cycle, and in the cycle that starts their first note (played).
 //
 //   corvane_instance_bench [--instances N]
 
@@ -24,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include <linux/perf_event.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +53,29 @@ double residentMiB() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The page faults this thread has taken as traps: on a virtual machine each costs some microseconds,
+// so the fresh pages an instance touches before its first sample are most of that time. Pages
+// populated in one call (MAP_POPULATE, MADV_POPULATE_WRITE) cost a fraction of that and are not
+// trapped; the kernel's own count (getrusage) counts them too, and stands in where the system
+// refuses the performance counter.
+long minorFaults() {
+    static int const counter = [] {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        return static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }();
+    long long count = 0;
+    if (counter >= 0 && ::read(counter, &count, sizeof count) == static_cast<ssize_t>(sizeof count))
+        return static_cast<long>(count);
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -60,13 +87,19 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void renderSeconds(Lv2Test::Instance& instance, double seconds, std::vector<Lv2Test::Event> const& first) {
+// Answers the page faults of the first cycle.
+long renderSeconds(Lv2Test::Instance& instance, double seconds, std::vector<Lv2Test::Event> const& first) {
     auto const frames = static_cast<std::uint64_t>(seconds * kRate);
     std::vector<Lv2Test::Event> const none;
+    long firstFaults = 0;
     for (std::uint64_t done = 0; done < frames; done += kBlock) {
+        long const faults = minorFaults();
         instance.run(kBlock, done == 0 ? first : none);
+        if (done == 0)
+            firstFaults = minorFaults() - faults;
         instance.runWorker();
     }
+    return firstFaults;
 }
 
 struct Row {
@@ -76,29 +109,41 @@ struct Row {
     double laterCpuMs = 0.0; // the thread's CPU time, median
     double firstMiB = 0.0; // what the first instance added to the process
     double addedMiB = 0.0; // per later instance
+    double laterMadeFaults = 0.0; // instantiate and activate, median of the later instances
+    double laterFirstRunFaults = 0.0; // the first cycle
+    double laterNoteFaults = 0.0; // the cycle that starts the first note, played only
 };
 
 Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool play) {
     std::vector<std::unique_ptr<Lv2Test::Instance>> instances;
     std::vector<double> ms;
     std::vector<double> cpuMs;
+    std::vector<double> madeFaults;
+    std::vector<double> firstRunFaults;
+    std::vector<double> noteFaults;
     double const before = residentMiB();
     double afterFirst = before;
     for (unsigned i = 0; i < count; ++i) {
         auto const start = std::chrono::steady_clock::now();
         double const cpuStart = threadCpuSeconds();
+        long const faultsStart = minorFaults();
         auto instance = std::make_unique<Lv2Test::Instance>(world, kRate, true, true, maxBlock);
         if (!instance->valid()) {
             std::fprintf(stderr, "the plug-in did not instantiate\n");
             std::exit(1);
         }
+        long const faultsMade = minorFaults();
         instance->run(kBlock);
         ms.push_back(1000.0 * secondsSince(start));
         cpuMs.push_back(1000.0 * (threadCpuSeconds() - cpuStart));
+        madeFaults.push_back(static_cast<double>(faultsMade - faultsStart));
+        firstRunFaults.push_back(static_cast<double>(minorFaults() - faultsMade));
         instance->runWorker();
         renderSeconds(*instance, 1.0, {});
-        if (play)
-            renderSeconds(*instance, 2.0, {Lv2Test::Event::note(0, 60, 100)});
+        if (play) {
+            long const faults = renderSeconds(*instance, 2.0, {Lv2Test::Event::note(0, 60, 100)});
+            noteFaults.push_back(static_cast<double>(faults));
+        }
         if (i == 0)
             afterFirst = residentMiB();
         instances.push_back(std::move(instance));
@@ -107,6 +152,10 @@ Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool 
     row.firstMs = ms.front();
     row.laterMedianMs = median({ms.begin() + 1, ms.end()});
     row.laterCpuMs = median({cpuMs.begin() + 1, cpuMs.end()});
+    row.laterMadeFaults = median({madeFaults.begin() + 1, madeFaults.end()});
+    row.laterFirstRunFaults = median({firstRunFaults.begin() + 1, firstRunFaults.end()});
+    if (play)
+        row.laterNoteFaults = median({noteFaults.begin() + 1, noteFaults.end()});
     for (std::size_t i = 1; i < ms.size(); ++i)
         row.laterMaxMs = std::max(row.laterMaxMs, ms[i]);
     row.firstMiB = afterFirst - before;
@@ -167,15 +216,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Corvane LV2 instances: %u in one process, %.0f Hz, cycles of %u frames\n", count, kRate, kBlock);
-    std::printf("%-9s %-8s %10s %10s %10s %10s %10s %12s\n", "maxBlock", "state", "1st ms", "later ms", "worst ms",
-                "later cpu", "1st MiB", "MiB/added");
+    std::printf("%-9s %-8s %10s %10s %10s %10s %10s %12s %8s %8s %8s\n", "maxBlock", "state", "1st ms", "later ms",
+                "worst ms", "later cpu", "1st MiB", "MiB/added", "faults", "1st run", "1st note");
     for (std::uint32_t maxBlock : {kBlock, 0u}) {
         std::string const stated = maxBlock == 0 ? "none" : std::to_string(maxBlock);
         for (bool play : {false, true}) {
             Row const r = measureApart(world, maxBlock, count, play);
-            std::printf("%-9s %-8s %10.2f %10.2f %10.2f %10.2f %10.2f %12.2f\n", stated.c_str(),
+            std::printf("%-9s %-8s %10.2f %10.2f %10.2f %10.2f %10.2f %12.2f %8.0f %8.0f %8.0f\n", stated.c_str(),
                         play ? "played" : "resting", r.firstMs, r.laterMedianMs, r.laterMaxMs, r.laterCpuMs, r.firstMiB,
-                        r.addedMiB);
+                        r.addedMiB, r.laterMadeFaults, r.laterFirstRunFaults, r.laterNoteFaults);
             std::fflush(stdout);
         }
     }
