@@ -9,13 +9,14 @@ namespace Lumora::MIDI {
 
 namespace {
 
+// Trivial, so that a table's entries beyond those in use are left as the system's fresh pages.
 struct NoteEntry {
-    int channel = 0;
-    int note = 0;
-    int velocity = 0;
-    int rate = 0;
-    double length = 0.0;
-    double start = 0.0;
+    int channel;
+    int note;
+    int velocity;
+    int rate;
+    double length;
+    double start;
 };
 
 // A table of notes keyed by (channel, note) with fixed storage: an index per key into a
@@ -26,7 +27,13 @@ public:
     static constexpr int kNotes = 256;
     static constexpr std::size_t kKeys = kChannels * kNotes;
 
-    NoteTable() { slot_.fill(kNone); }
+    // Only the slots are written: the entries are read only below the count, each once written.
+    // Storage taken fresh from the system stays untouched but for the first entries, written now so
+    // that an arpeggio of up to kWrittenAhead notes takes no fresh page in a render call.
+    NoteTable() {
+        slot_.fill(kNone);
+        std::fill_n(entries_.data(), kWrittenAhead, NoteEntry{});
+    }
 
     NoteEntry* find(int channel, int note) {
         int16_t const s = slot_[key(channel, note)];
@@ -65,12 +72,13 @@ public:
 
 private:
     static constexpr int16_t kNone = -1;
+    static constexpr std::size_t kWrittenAhead = 256;
     static std::size_t key(int channel, int note) {
         return static_cast<std::size_t>(channel) * kNotes + static_cast<std::size_t>(note);
     }
 
     std::array<int16_t, kKeys> slot_{};
-    std::array<NoteEntry, kKeys> entries_{};
+    std::array<NoteEntry, kKeys> entries_;
     std::size_t count_ = 0;
 };
 
@@ -170,14 +178,16 @@ MidiQueue const& Quantizer::Impl::dispose() {
     return output;
 }
 
-Quantizer::Quantizer() : impl_(std::make_unique<Impl>()) {}
+// Default-initialised, not value-initialised: the two tables (some 270 kB) would otherwise be
+// zeroed page by page on every instance, though nothing reads an entry before writing it.
+Quantizer::Quantizer() : impl_(new Impl) {}
 
 Quantizer::~Quantizer() = default;
 
 void Quantizer::schedule(int channel, int note, int velocity, int rate, double lengthInBeats) {
     // Messages carry data bytes 0..255, so notes beyond that sound as the nearest byte and
     // share its key. Velocity 0 would read as a note-off.
-    NoteEntry entry;
+    NoteEntry entry{};
     entry.channel = std::clamp(channel, 0, NoteTable::kChannels - 1);
     entry.note = std::clamp(note, 0, NoteTable::kNotes - 1);
     entry.velocity = std::clamp(velocity, 1, 255);

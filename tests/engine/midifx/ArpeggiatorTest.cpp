@@ -440,3 +440,37 @@ TEST(QuantizerTest, GridRatesWaitForTheirGridPoint) {
     // The first block past beat 1 (24000 samples) starts it.
     EXPECT_EQ(clocks.blockStartSample(), 24000u + 64u);
 }
+
+namespace {
+// The messages as (status, note, velocity) words, in order of their words: the table does not keep
+// the order notes were asked in.
+std::vector<long> sortedWords(MidiQueue const& midi) {
+    std::vector<long> words;
+    for (MidiMessage const& m : midi)
+        words.push_back((long{m.status()} << 16) | (long{m.data1()} << 8) | m.data2());
+    std::sort(words.begin(), words.end());
+    return words;
+}
+} // namespace
+
+// More keys than any arpeggio holds, across channels: every note starts once with its own velocity
+// and ends with the table's disposal, however far into the tables the keys lie.
+TEST(QuantizerTest, EveryKeyOfAFullTableStartsAndEnds) {
+    Quantizer quantizer;
+    ClockRun clocks(64);
+    MidiQueue starts;
+    MidiQueue ends;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 20; note < 60; ++note) {
+            int const velocity = 1 + (channel * 7 + note) % 127;
+            quantizer.schedule(channel, note, velocity, 0, 10.0);
+            starts.push_back(on(note, velocity, channel));
+            ends.push_back(off(note, 0, channel));
+        }
+    }
+    EXPECT_EQ(sortedWords(quantizer.process(clocks.begin())), sortedWords(starts));
+    clocks.end();
+    EXPECT_EQ(quantizer.soundingCount(), 640u);
+    EXPECT_EQ(sortedWords(quantizer.dispose()), sortedWords(ends));
+    EXPECT_EQ(quantizer.soundingCount(), 0u);
+}
