@@ -1,10 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "engine/parameter/ParameterManager.h"
 #include "engine/synth/iSynthAudioEngine.h"
+#include "synthesis/dsp/common/PopulatedPages.h"
 #include "synthesis/voice/engine/Instrument.h"
 #include "synthesis/voice/parameters/Parameters.h"
 #include "synthesis/voice/parameters/ParametersConverter.h"
@@ -21,6 +23,10 @@ public:
     // name and version make the header line of the "Parameters" text ("Corvane", 2).
     AudioEngine(const iSynthAudioEngine::Config& config, const std::string& name, int version);
     ~AudioEngine() override;
+
+    // Some 47 kB with its instrument, in pages populated at once, as the voices are.
+    static void* operator new(std::size_t bytes) { return DSP::populatedPages(bytes); }
+    static void operator delete(void* engine, std::size_t bytes) noexcept { DSP::releasePopulatedPages(engine, bytes); }
 
     unsigned numOfAudioEngineVersions() const override { return 2; }
     unsigned numOfAudioQualitySelections() const override { return 3; }

@@ -29,7 +29,8 @@ Instrument::Instrument(const iSynthAudioEngine* engine, Parameters& parameters)
 Instrument::~Instrument() = default;
 
 std::shared_ptr<iVoice> Instrument::createVoice(const iSynthAudioEngine* engine) const {
-    return std::make_shared<Voice>(engine);
+    // Not make_shared, which would take the voice's storage from the heap with its count.
+    return std::shared_ptr<iVoice>(new Voice(engine));
 }
 
 bool Instrument::publishReadbacks() {

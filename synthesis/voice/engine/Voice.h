@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/iVoice.h"
 #include "synthesis/dsp/common/PathCrossfade.h"
+#include "synthesis/dsp/common/PopulatedPages.h"
 #include "synthesis/voice/modules/AMP.h"
 #include "synthesis/voice/modules/Filter.h"
 #include "synthesis/voice/modules/Noise.h"
@@ -24,6 +26,11 @@ class Voice : public iVoice {
 public:
     explicit Voice(const iSynthAudioEngine* engine);
     ~Voice() override;
+
+    // An instrument builds all its voices as it is made: each takes pages of its own, populated at
+    // once (DSP::populatedPages) rather than faulted in one by one as its modules are built.
+    static void* operator new(std::size_t bytes) { return DSP::populatedPages(bytes); }
+    static void operator delete(void* voice, std::size_t bytes) noexcept { DSP::releasePopulatedPages(voice, bytes); }
 
     // Sizes every module's buffers for the instrument's largest block, so that rendering never
     // allocates. The voices render one after another, so the buffers a block uses and forgets are
