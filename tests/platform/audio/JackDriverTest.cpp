@@ -332,7 +332,7 @@ TEST_F(JackDriverTest, NoteOffsBehindAControllerBurstInOneCycleReachTheUnit) {
 // without its velocity is no note-off, a bend without its high byte no bend fully down. The whole
 // events around them reach the unit.
 TEST_F(JackDriverTest, EventsCutShortAreDropped) {
-    std::array<std::array<std::atomic<int>, 3>, 16> seen{};
+    std::array<std::array<std::atomic<int>, 3>, 32> seen{};
     std::atomic<std::size_t> count{0};
     OutputUnit unit;
     startUnit(unit, 64, [&](const OutputUnit::RenderCall& call) {
@@ -354,27 +354,53 @@ TEST_F(JackDriverTest, EventsCutShortAreDropped) {
     ASSERT_TRUE(sender.open(unique("corvane-short-sender"), server));
     ASSERT_TRUE(driver.connect(sender.portName(), driver.midiInputPortName(JackDriver::kSourcesPort)));
 
-    const jack_nframes_t frame = sender.now() + 8 * driver.bufferSize();
-    sender.sendAt(frame, 0x90, 60, 100);
-    sender.sendAt(frame, 0x90, 60, 0, 2);     // a note-on without its velocity
-    sender.sendAt(frame, 0xE0, 0, 0, 2);      // a bend without its high byte
-    sender.sendAt(frame, 0xB0, 7, 0, 2);      // a controller without its value
-    sender.sendAt(frame, 0xC0, 0, 0, 1);      // a program change without its number
-    sender.sendAt(frame + 1, 0xE0, 0, 64);
-    sender.sendAt(frame + 1, 0xC0, 5, 0, 2);  // whole: a program change has one data byte
-    sender.sendAt(frame + 2, 0x80, 60, 0);
-    ASSERT_TRUE(sender.waitUntilSent(8));
-    EXPECT_TRUE(JackTest::waitFor([&] { return count.load() >= 4; }, std::chrono::seconds(5)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    driver.close();
-
-    ASSERT_EQ(count.load(), 4u);
     const int expected[4][3] = {{0x90, 60, 100}, {0xE0, 0, 64}, {0xC0, 5, 0}, {0x80, 60, 0}};
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(seen[i][0].load(), expected[i][0]) << i;
-        EXPECT_EQ(seen[i][1].load(), expected[i][1]) << i;
-        EXPECT_EQ(seen[i][2].load(), expected[i][2]) << i;
+    auto isWhole = [&](std::size_t i) {
+        for (const auto& e : expected)
+            if (seen[i][0].load() == e[0] && seen[i][1].load() == e[1] && seen[i][2].load() == e[2])
+                return true;
+        return false;
+    };
+    // A server running a late client again on a loaded machine (an xrun) can hand the driver the
+    // sender's buffer twice or not at all: an attempt that an xrun came to is made again. Whatever
+    // the server does, nothing cut short gets through.
+    bool clean = false;
+    for (int attempt = 0; attempt < 5 && !clean; ++attempt) {
+        SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+        count.store(0);
+        const uint64_t xruns = driver.xruns();
+        const std::size_t sent = sender.sentCount();
+        const jack_nframes_t frame = sender.now() + 8 * driver.bufferSize();
+        sender.sendAt(frame, 0x90, 60, 100);
+        sender.sendAt(frame, 0x90, 60, 0, 2);     // a note-on without its velocity
+        sender.sendAt(frame, 0xE0, 0, 0, 2);      // a bend without its high byte
+        sender.sendAt(frame, 0xB0, 7, 0, 2);      // a controller without its value
+        sender.sendAt(frame, 0xC0, 0, 0, 1);      // a program change without its number
+        sender.sendAt(frame + 1, 0xE0, 0, 64);
+        sender.sendAt(frame + 1, 0xC0, 5, 0, 2);  // whole: a program change has one data byte
+        sender.sendAt(frame + 2, 0x80, 60, 0);
+        ASSERT_TRUE(sender.waitUntilSent(sent + 8));
+        JackTest::waitFor([&] { return count.load() >= 4; }, std::chrono::seconds(5));
+        // What is still on its way arrives, and an xrun comes to the driver's notice, within a few
+        // cycles.
+        const uint64_t cycles = driver.cycles();
+        ASSERT_TRUE(JackTest::waitFor([&] { return driver.cycles() > cycles + 8; }));
+        const std::size_t received = count.load();
+        for (std::size_t i = 0; i < std::min(received, seen.size()); ++i)
+            EXPECT_TRUE(isWhole(i)) << i << ": " << seen[i][0].load() << " " << seen[i][1].load() << " "
+                                    << seen[i][2].load();
+        clean = driver.xruns() == xruns;
+        if (!clean)
+            continue;
+        ASSERT_EQ(received, 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(seen[i][0].load(), expected[i][0]) << i;
+            EXPECT_EQ(seen[i][1].load(), expected[i][1]) << i;
+            EXPECT_EQ(seen[i][2].load(), expected[i][2]) << i;
+        }
     }
+    EXPECT_TRUE(clean) << "an xrun came to every attempt";
+    driver.close();
 }
 
 // A source unplugged while it holds notes (in a patchbay, or by the app's routing) never sends
