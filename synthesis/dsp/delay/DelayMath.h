@@ -115,20 +115,11 @@ inline void advanceGlide(Glide& glide, unsigned frames, Advance&& advance)
     }
 }
 
-// a after n additions a += step, bit for bit as that loop leaves it, in a few operations for each
-// binade a passes through. The floats of one exponent lie u apart, and a sum that stays at least u
-// inside their binade rounds to the multiple of u nearest to it: each addition adds the same k u,
-// k = step / u rounded. Where step / u lies half-way between two integers the sum rounds to the
-// even mantissa: from an even one, every addition adds the even one of the two, k again. A run of
-// such additions is one integer addition to the mantissa. An addition that would come near the
-// binade's edge, a tie from an odd mantissa, and any addition from a zero, a denormal, a number
-// not finite or one so small that a denormal step could round to a whole u, is done as the loop
-// does it.
-// addRepeatedly's usual case, where every addition stays inside a's binade and none is a tie from
-// an odd mantissa, in one step: k as there, rounded to nearest with ties to even (adding and taking
+// addRepeatedly's usual case (below), where every addition stays inside a's binade and none is a tie
+// from an odd mantissa, in one step: its k, rounded to nearest with ties to even (adding and taking
 // away 1.5 2^23 rounds a float below 2^22 to a whole number), and a + n k u, which is exact where it
 // lies inside the binade (a multiple of u there) and is then checked to lie at least u from its
-// bottom, as there. Answers false, and leaves sum alone, where that does not hold.
+// bottom, as addRepeatedly checks. Answers false, and leaves sum alone, where that does not hold.
 inline bool addWithinBinade(float a, float step, unsigned n, float& sum)
 {
     constexpr float kRounder = 12582912.0f; // 1.5 2^23
@@ -161,6 +152,15 @@ inline bool addWithinBinade(float a, float step, unsigned n, float& sum)
     return true;
 }
 
+// a after n additions a += step, bit for bit as that loop leaves it, in a few operations for each
+// binade a passes through. The floats of one exponent lie u apart, and a sum that stays at least u
+// inside their binade rounds to the multiple of u nearest to it: each addition adds the same k u,
+// k = step / u rounded. Where step / u lies half-way between two integers the sum rounds to the
+// even mantissa: from an even one, every addition adds the even one of the two, k again. A run of
+// such additions is one integer addition to the mantissa. An addition that would come near the
+// binade's edge, a tie from an odd mantissa, and any addition from a zero, a denormal, a number
+// not finite or one so small that a denormal step could round to a whole u, is done as the loop
+// does it.
 inline float addRepeatedly(float a, float step, unsigned n)
 {
     if (float sum; n > 0 && addWithinBinade(a, step, n, sum))
