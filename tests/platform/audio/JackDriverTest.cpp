@@ -365,8 +365,18 @@ TEST_F(JackDriverTest, EventsCutShortAreDropped) {
     // sender's buffer twice or not at all: an attempt that an xrun came to is made again. Whatever
     // the server does, nothing cut short gets through.
     bool clean = false;
-    for (int attempt = 0; attempt < 5 && !clean; ++attempt) {
+    for (int attempt = 0; attempt < 20 && !clean; ++attempt) {
         SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+        // Another client running late keeps the server in xruns for a while: an attempt waits (a
+        // second at most) for eight cycles without one.
+        JackTest::waitFor(
+            [&] {
+                const uint64_t xrunsBefore = driver.xruns();
+                const uint64_t cycles = driver.cycles();
+                JackTest::waitFor([&] { return driver.cycles() > cycles + 8; }, std::chrono::milliseconds(200));
+                return driver.xruns() == xrunsBefore;
+            },
+            std::chrono::seconds(1));
         count.store(0);
         const uint64_t xruns = driver.xruns();
         const std::size_t sent = sender.sentCount();
