@@ -51,6 +51,9 @@ void VoiceAllocator::createVoices() {
     for (auto& sum : sums_) {
         sum.reserve(reservedFrames_);
     }
+    everyVoiceSums_ = std::all_of(allVoices_.begin(), allVoices_.end(), [this](const auto& voice) {
+        return voice->numOfOutputs() >= sums_.size();
+    });
 }
 
 void VoiceAllocator::reserveFrames(unsigned frames) {
@@ -178,6 +181,11 @@ void VoiceAllocator::sumChannel(unsigned c, float* sum, unsigned frames) {
     // A voice renders at most once a block, so summed_ (one place per voice) has room for every
     // channel, written without a growth check per voice.
     const float** channel = summed_.data();
+    if (everyVoiceSums_) {
+        takeEveryChannel(c);
+        sumInOrder(channel, renderedCount_, sum, frames);
+        return;
+    }
     for (std::size_t k = 0; k < renderedCount_; ++k) {
         const iVoice* voice = rendered_[k];
         // Every rendered voice's channels hold the block: its process or fade made room.
@@ -337,6 +345,23 @@ void VoiceAllocator::deallocateRenderResources(iInstrument* instrument) {
 void VoiceAllocator::reset(iInstrument* instrument) {
     for (auto& voice : allVoices_) {
         voice->onReset(instrument);
+    }
+}
+
+// Four voices at a time: the places of eight voices cost a 32-frame block more than its sum's loop.
+void VoiceAllocator::takeEveryChannel(unsigned c) {
+    const float** channel = summed_.data();
+    iVoice* const* voices = rendered_.data();
+    const std::size_t count = renderedCount_;
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        channel[k] = voices[k]->output(c);
+        channel[k + 1] = voices[k + 1]->output(c);
+        channel[k + 2] = voices[k + 2]->output(c);
+        channel[k + 3] = voices[k + 3]->output(c);
+    }
+    for (; k < count; ++k) {
+        channel[k] = voices[k]->output(c);
     }
 }
 

@@ -116,6 +116,8 @@ private:
     void sumRenderedVoices(unsigned frames);
     // Channel c of every rendered voice that has one, summed into sum.
     void sumChannel(unsigned c, float* sum, unsigned frames);
+    // Where every voice has channel c: its place in summed_ for each rendered voice.
+    void takeEveryChannel(unsigned c);
     void freeVoice(iVoice* voice);
     void publishCounts();
 
@@ -141,6 +143,9 @@ private:
     unsigned voiceCount_;
     std::atomic<unsigned> maxPolyphony_;
     std::vector<std::vector<float>> sums_;
+    // Every voice has a channel for each sum (createVoices): a sum takes each rendered voice's channel
+    // without asking.
+    bool everyVoiceSums_ = false;
     unsigned reservedFrames_ = kDefaultMaximumFrames;
     std::atomic<unsigned> sounding_{0};
 };

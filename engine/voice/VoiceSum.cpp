@@ -51,6 +51,12 @@ template <unsigned runs>
     }
 }
 
+// Out of line, as the wide form is: inlined, its vectors on the stack had the render call's frame
+// aligned to 32 bytes at every block.
+[[gnu::noinline]] void sumNarrow(const float* const* channels, std::size_t count, float* sum, unsigned frames) {
+    sumBody(channels, count, sum, frames);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LUMORA_WIDE_VOICE_SUM 1
 [[gnu::target("avx2")]] void sumWide(const float* const* channels, std::size_t count, float* sum, unsigned frames) {
@@ -73,7 +79,7 @@ void sumInOrder(const float* const* channels, std::size_t count, float* sum, uns
         return;
     }
 #endif
-    sumBody(channels, count, sum, frames);
+    sumNarrow(channels, count, sum, frames);
 }
 
 } // namespace Lumora

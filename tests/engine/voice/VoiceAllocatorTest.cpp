@@ -98,9 +98,9 @@ TEST(VoiceAllocator, CreatesTwiceTheCapacityAllFree) {
 
 // Each channel of the sum adds the voices one after another in the order they rendered (held,
 // then released): sines of different pitches make the order show in the last bits, for odd and
-// even numbers of voices.
+// even numbers of voices, fewer and more than the four whose channels are taken at once.
 TEST(VoiceAllocator, SumsTheRenderedVoicesInTheOrderTheyRendered) {
-    for (int count = 1; count <= 5; ++count) {
+    for (int count = 1; count <= 8; ++count) {
         TestInstrument instrument(TestSetup{.voiceOutputs = 2, .shape = TestVoice::Shape::Sine});
         VoiceAllocator allocator(nullptr, &instrument, 24);
         allocator.setMaxPolyphony(8);
