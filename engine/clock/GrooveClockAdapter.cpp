@@ -24,12 +24,23 @@ double GrooveClockAdapter::swingWarp(double x, double swing) {
 // The warp's unit is half a beat, so every eighth note (in 4/4) is swung and the sixteenth in
 // its middle falls later.
 void GrooveClockAdapter::process(Clock const* clock, double swing, double shift) {
+    step(clock, clock->beatPosition(), clock->isRewinded(), clock->beatPerQuaterNote(), swing, shift);
+}
+
+void GrooveClockAdapter::processPlain(Clock const& clock, double swing, double shift) {
+    step(&clock, clock.Clock::beatPosition(), clock.Clock::isRewinded(), clock.Clock::beatPerQuaterNote(), swing,
+         shift);
+}
+
+void GrooveClockAdapter::step(Clock const* clock, double position, bool rewound, double quartersPerBeat,
+                              double swing, double shift) {
     setAdaptedClock(clock);
-    warpedBeatPosition_ = swingWarp(2.0 * (clock->beatPosition() - shift), swing) / 2.0;
+    warpedBeatPosition_ = swingWarp(2.0 * (position - shift), swing) / 2.0;
     swing_ = swing;
     shift_ = shift;
-    double const q = quaterNotePosition();
-    bool const silent = isSilentJump(clock->isRewinded(), warpedBeatPosition_);
+    // As quaterNotePosition() works it out, with the adapted clock's factor.
+    double const q = warpedBeatPosition_ * quartersPerBeat;
+    bool const silent = isSilentJump(rewound, warpedBeatPosition_);
     // Without swing or shift the position is the clock's, whose grids are counted already; where
     // they stood and this clock took them at the step before, its own stand as well.
     const bool tookLastStep = tookGridsOf_ == clock && tookAtStep_ + 1 == clock->steps();

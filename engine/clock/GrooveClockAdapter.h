@@ -14,6 +14,9 @@ public:
 
     // swing: 0 for none, 1 for full triplet swing; shift: in beats, positive is later.
     void process(Clock const* clock, double swing, double shift);
+    // process for a clock that is a Clock itself, not a view of another (an engine's own clock): the
+    // same step, its readings taken without a virtual call.
+    void processPlain(Clock const& clock, double swing, double shift);
 
     // Moves the midpoint of every unit of x to 0.5 + swing / 6 and stretches both halves
     // linearly around it.
@@ -60,6 +63,10 @@ public:
     Counter const& beat32Counter() const override { return grid(5); }
 
 private:
+    // What a step reads of the clock: its position, whether it moved back, its quarter notes per beat.
+    // Inline in both: a call of its own cost the engine's step as much as the virtual calls it spares.
+    [[gnu::always_inline]] inline void step(Clock const* clock, double position, bool rewound, double quartersPerBeat,
+                                            double swing, double shift);
     // A grid whose fraction is read: the clock's, when the last step left it there.
     Counter const& grid(int i) const
     {

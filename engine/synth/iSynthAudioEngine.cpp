@@ -184,8 +184,14 @@ void iSynthAudioEngine::heldNoteChanged(int id, int note) {
 }
 
 const MidiBlock& iSynthAudioEngine::midiProcess(unsigned, float, const Clock& clock, const MidiBlock& midi) {
-    grooveClock_.process(&clock, arpeggiatorData_.swing.load(std::memory_order_relaxed),
-                         timingShift() * kTimingShiftBeats);
+    const double swing = arpeggiatorData_.swing.load(std::memory_order_relaxed);
+    const double shift = timingShift() * kTimingShiftBeats;
+    // The cycle's clock is the engine's own, a Clock itself.
+    if (&clock == &this->clock()) {
+        grooveClock_.processPlain(clock, swing, shift);
+    } else {
+        grooveClock_.process(&clock, swing, shift);
+    }
     if (grooveClock_.isTriggered_16()) {
         provideNotification(GrooveSixteenthTick, grooveClock_.beat16());
     }

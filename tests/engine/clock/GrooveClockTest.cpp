@@ -191,6 +191,65 @@ TEST(GrooveClock, GridsThatStandReadAsCountedAnew) {
     EXPECT_GT(stood, 10000); // the walk mostly takes the standing step it is about
 }
 
+// An engine steps the groove over its own clock without virtual calls (processPlain): every reading
+// must be the general step's, over a seeded walk of internal and host blocks in 4/4 and 6/8, with
+// jumps, rewinds and positions the clock holds, swing and shift moving.
+TEST(GrooveClock, PlainStepReadsAsTheGeneralStep) {
+    Clock clock;
+    GrooveClockAdapter general;
+    GrooveClockAdapter plain;
+    unsigned seed = 3;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    const auto same = [](const Clock::Counter& a, const Clock::Counter& b) {
+        return a.count == b.count && a.triggered == b.triggered &&
+               std::memcmp(&a.fraction, &b.fraction, sizeof(double)) == 0;
+    };
+    double position = 0.25;
+    double swing = 0.0;
+    double shift = 0.0;
+    for (int k = 0; k < 6000; ++k) {
+        const TimeSignature ts = k % 1200 < 600 ? k44 : TimeSignature{6, 8};
+        if ((k / 500) % 2 == 1) {
+            const unsigned r = next(60);
+            position = r == 0   ? -position
+                       : r == 1 ? std::numeric_limits<double>::quiet_NaN()
+                       : r == 2 ? static_cast<double>(next(64)) / 8.0 - 2.0
+                                : position + static_cast<double>(next(1000)) / 20000.0;
+            clock.hostSync_pre(ts, 120.0, position, 0.0);
+            position = std::isfinite(position) ? position : 1.0;
+        } else {
+            clock.internalSync_pre(ts, 60.0 + static_cast<double>(next(3) * 70), next(300) == 0);
+        }
+        if (next(50) == 0) {
+            swing = next(3) == 0 ? 0.0 : static_cast<double>(next(101)) / 100.0;
+            shift = next(3) == 0 ? 0.0 : (static_cast<double>(next(41)) - 20.0) / 100.0;
+        }
+        general.process(&clock, swing, shift);
+        plain.processPlain(clock, swing, shift);
+        const double positions[][2] = {{general.beatPosition(), plain.beatPosition()},
+                                       {general.quaterNotePosition(), plain.quaterNotePosition()},
+                                       {general.beatPosition_bar(), plain.beatPosition_bar()}};
+        for (const auto& p : positions) {
+            ASSERT_EQ(std::memcmp(&p[0], &p[1], sizeof(double)), 0) << "step " << k;
+        }
+        const Clock::Counter* a[] = {&general.beat4Counter(),  &general.beat6Counter(),  &general.beat8Counter(),
+                                     &general.beat12Counter(), &general.beat16Counter(), &general.beat32Counter()};
+        const Clock::Counter* b[] = {&plain.beat4Counter(),  &plain.beat6Counter(),  &plain.beat8Counter(),
+                                     &plain.beat12Counter(), &plain.beat16Counter(), &plain.beat32Counter()};
+        for (int i = 0; i < Clock::kGridCount; ++i) {
+            ASSERT_TRUE(same(*a[i], *b[i])) << "step " << k << " grid " << i;
+        }
+        if ((k / 500) % 2 == 0) {
+            clock.internalSync_post(1 + next(400), 48000.0f);
+        } else {
+            clock.hostSync_post(64, 48000.0f);
+        }
+    }
+}
+
 TEST(GrooveClock, FullSwingDelaysOffbeatSixteenthToAThirdOfABeat) {
     EXPECT_DOUBLE_EQ(GrooveClockAdapter::swingWarp(0.5, 1.0) / 2.0, 0.1875);
     Clock clock;
