@@ -120,6 +120,14 @@ char const* World::unmap(LV2_URID urid) const {
     return urid >= 1 && urid <= uris_.size() ? uris_[urid - 1].c_str() : nullptr;
 }
 
+std::vector<float> const& World::portDefaults() {
+    if (portDefaults_.empty() && plugin_ != nullptr) {
+        portDefaults_.assign(lilv_plugin_get_num_ports(plugin_), 0.0f);
+        lilv_plugin_get_port_ranges_float(plugin_, nullptr, nullptr, portDefaults_.data());
+    }
+    return portDefaults_;
+}
+
 std::vector<std::pair<std::string, std::string>> World::presets() const {
     std::vector<std::pair<std::string, std::string>> found;
     if (plugin_ == nullptr)
@@ -177,8 +185,7 @@ Instance::Instance(World& world, double sampleRate, bool withWorker, bool aligne
 
     std::uint32_t const ports = lilv_plugin_get_num_ports(world.plugin());
     controls_.assign(ports, 0.0f);
-    std::vector<float> defaults(ports, 0.0f);
-    lilv_plugin_get_port_ranges_float(world.plugin(), nullptr, nullptr, defaults.data());
+    std::vector<float> const& defaults = world.portDefaults();
     LilvNode* controlClass = lilv_new_uri(world.world(), LV2_CORE__ControlPort);
     eventsIn_.assign(kEventBytes / sizeof(std::uint64_t) + 1, 0);
     events_ = reinterpret_cast<std::uint8_t*>(eventsIn_.data()) + (alignedEvents ? 0 : 4);

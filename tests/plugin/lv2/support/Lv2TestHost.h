@@ -61,12 +61,16 @@ public:
     LV2_URID_Unmap* uridUnmap() { return &unmap_; }
     // The factory presets the bundle lists: URI and label.
     std::vector<std::pair<std::string, std::string>> presets() const;
+    // The ports' default values by index, read from the bundle once: a host reads a plug-in's
+    // description once, not for every instance it makes.
+    std::vector<float> const& portDefaults();
 
 private:
     LilvWorld* world_ = nullptr;
     LilvPlugin const* plugin_ = nullptr;
     std::map<std::string, LV2_URID, std::less<>> ids_;
     std::vector<std::string> uris_;
+    std::vector<float> portDefaults_;
     LV2_URID_Map map_{};
     LV2_URID_Unmap unmap_{};
 };
