@@ -42,6 +42,19 @@ std::string folderName(std::string name) {
     return name;
 }
 
+std::string configHomePath() {
+    std::string home = variable("CORVANE_CONFIG_HOME");
+    if (home.empty()) {
+        if (std::string xdg = variable("XDG_CONFIG_HOME"); !xdg.empty())
+            home = withoutTrailingSlash(xdg) + "/Corvane";
+        else if (std::string user = variable("HOME"); !user.empty())
+            home = withoutTrailingSlash(user) + "/.config/Corvane";
+        else
+            home = temporaryDirectory() + "Corvane/Config";
+    }
+    return withoutTrailingSlash(home);
+}
+
 } // namespace
 
 std::string dataHome() {
@@ -58,16 +71,7 @@ std::string dataHome() {
 }
 
 std::string configHome() {
-    std::string home = variable("CORVANE_CONFIG_HOME");
-    if (home.empty()) {
-        if (std::string xdg = variable("XDG_CONFIG_HOME"); !xdg.empty())
-            home = withoutTrailingSlash(xdg) + "/Corvane";
-        else if (std::string user = variable("HOME"); !user.empty())
-            home = withoutTrailingSlash(user) + "/.config/Corvane";
-        else
-            home = temporaryDirectory() + "Corvane/Config";
-    }
-    return ensured(withoutTrailingSlash(home));
+    return ensured(configHomePath());
 }
 
 std::string appGroup(std::string const& groupIdentifier) {
@@ -80,6 +84,10 @@ std::string documents() {
 
 std::string preferences() {
     return configHome();
+}
+
+std::string preferencesPath() {
+    return configHomePath();
 }
 
 } // namespace Platform::Containers

@@ -25,6 +25,9 @@ std::string documents();
 
 // The folder of every user defaults store, the program's own and its groups' (the config home).
 std::string preferences();
+// The same folder, named without being made: a store makes its own folder when it is made and
+// when it writes, so a look-up by suite need not touch the file system.
+std::string preferencesPath();
 
 } // namespace Containers
 

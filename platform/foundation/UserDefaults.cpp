@@ -70,14 +70,24 @@ std::shared_ptr<UserDefaults> UserDefaults::forSuite(std::string const& suiteNam
     }
     // Group suites too: the settings the app and the plug-in share are settings, kept with the
     // program's own in the config home, and their suite names keep the files apart.
-    auto store = atPath(Containers::preferences() + "/" + name + fileExtension);
+    std::string path = Containers::preferencesPath() + "/" + name + fileExtension;
 
     // A suite's store lives as long as the process, as the platform's shared defaults objects do:
     // the defaults registered with it must still answer when the next caller asks for the suite.
+    // Kept by the absolute path as named, so that every read of a setting after the first finds its
+    // store without making the path normal again (the store makes its folder itself); a relative
+    // path names another file when the working folder moves, so it is looked up afresh.
     static std::mutex lock;
-    static std::map<std::string, std::shared_ptr<UserDefaults>> kept;
+    static std::map<std::string, std::shared_ptr<UserDefaults>, std::less<>> kept;
+    bool const absolute = path.front() == '/';
+    if (absolute) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (auto found = kept.find(path); found != kept.end())
+            return found->second;
+    }
+    auto store = atPath(path);
     std::lock_guard<std::mutex> guard(lock);
-    kept[store->filePath()] = store;
+    kept.insert_or_assign(absolute ? std::move(path) : store->filePath(), store);
     return store;
 }
 

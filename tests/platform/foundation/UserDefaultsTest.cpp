@@ -342,3 +342,27 @@ TEST(UserDefaultsSuites, EverySuiteLivesInTheConfigHome) {
     UserDefaults::forSuite("com.corvane.registering")->registerDefaults({{"restoreLastState", true}});
     EXPECT_TRUE(UserDefaults::forSuite("com.corvane.registering")->boolForKey("restoreLastState"));
 }
+
+// A suite is found again by its path as named: that look-up must still follow the config home
+// as it is now, and find its store's folder gone without losing a write.
+TEST(UserDefaultsSuites, ASuiteFollowsTheConfigHomeAndMakesItsFolderAgain) {
+    ScratchFolder home(true);
+    auto first = UserDefaults::forSuite("group.com.corvane.shared");
+    first->setInteger("count", 1);
+    {
+        ScratchFolder other(true);
+        auto moved = UserDefaults::forSuite("group.com.corvane.shared");
+        EXPECT_NE(moved, first);
+        EXPECT_EQ(moved->filePath(), other.configPath() + "/group.com.corvane.shared.defaults");
+        EXPECT_EQ(moved->integerForKey("count"), 0);
+    }
+    auto again = UserDefaults::forSuite("group.com.corvane.shared");
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->integerForKey("count"), 1);
+
+    boost::filesystem::remove_all(home.configPath());
+    again->setInteger("count", 2);
+    EXPECT_TRUE(again->synchronize());
+    EXPECT_EQ(UserDefaults(first->filePath()).integerForKey("count"), 2);
+    EXPECT_EQ(UserDefaults::forSuite("group.com.corvane.shared")->integerForKey("count"), 2);
+}
