@@ -72,7 +72,9 @@ public:
     // The host range of the parameter.
     virtual float normalizedMinValue() const { return 0.0f; }
     virtual float normalizedMaxValue() const { return 1.0f; }
-    virtual bool isSupportedSerializedName(const std::string& key) const;
+    // Not virtual: a parameter answers to its serialized name only, so the manager may look a
+    // whole document's names up in an index of those names.
+    bool isSupportedSerializedName(const std::string& key) const;
     // Applies the leading number of value, clamped like any value set (one beyond the float
     // range as an infinity of its sign, so to the nearer end); a text without a number, or NaN,
     // applies the default and answers false.

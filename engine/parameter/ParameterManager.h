@@ -6,6 +6,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/parameter/Parameter.h"
@@ -76,10 +78,17 @@ protected:
 
 private:
     friend class Parameter;
+    // The parameters by serialized name, in ascending id among equal names: made for the reading
+    // of one whole text, whose lines would each walk the whole map otherwise.
+    using NameIndex = std::vector<std::pair<std::string_view, Parameter*>>;
+
     void registerParameter(Parameter* param);
     void unregisterParameter(Parameter* param);
+    NameIndex nameIndex() const;
+    bool deserializeLine(SerializeWhat what, const std::string& name, const std::string& value,
+                         int version, Token token, const NameIndex* index);
     bool applyLine(SerializeWhat what, const std::string& name, const std::string& value,
-                   int version, Token token);
+                   int version, Token token, const NameIndex* index);
 
     std::string name_;
     int32_t version_;

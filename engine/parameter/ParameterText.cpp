@@ -1,6 +1,8 @@
 // The text form of a parameter manager: a header line "<name>\tversion:<n>", then one line
 // "<serialized name>\t<normalized value, six decimals>" per selected parameter.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/algorithm/string/classification.hpp>
@@ -19,11 +21,30 @@ Token tokenFor(SerializeWhere where) {
     return where == SerializeWhere::PluginHostState ? Token::Host : Token::Document;
 }
 
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    boost::algorithm::split(fields, line, boost::algorithm::is_any_of("\t"),
-                            boost::algorithm::token_compress_on);
-    return fields;
+// The fields of a line between runs of tabs (a run counts as one separator; a leading or trailing
+// run still bounds an empty field), into strings that the caller reuses from line to line.
+void splitFields(std::string_view line, std::vector<std::string>& fields) {
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find('\t', start);
+        const std::string_view field = line.substr(start, end == std::string_view::npos ? end : end - start);
+        if (count < fields.size()) {
+            fields[count].assign(field);
+        } else {
+            fields.emplace_back(field);
+        }
+        ++count;
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = std::min(line.find_first_not_of('\t', end), line.size());
+    }
+    fields.resize(count);
+}
+
+bool nameBefore(const std::pair<std::string_view, Parameter*>& entry, std::string_view name) {
+    return entry.first < name;
 }
 
 enum class HeaderVersion { Absent, Bad, Read };
@@ -81,7 +102,8 @@ void ParameterManager::initialize(SerializeWhat what, SerializeWhere where) {
 }
 
 bool ParameterManager::hasReadableHeader(const std::string& text) const {
-    const std::vector<std::string> fields = splitFields(text.substr(0, text.find('\n')));
+    std::vector<std::string> fields;
+    splitFields(std::string_view(text).substr(0, text.find('\n')), fields);
     int version = -1;
     return !(fields.size() == 2 && fields[0] == name_ &&
              readHeaderVersion(fields[1], version) == HeaderVersion::Bad);
@@ -95,32 +117,52 @@ bool ParameterManager::deserialize(SerializeWhat what, const std::string& text,
     const Token token = tokenFor(where);
     initialize(what, where);
 
-    std::vector<std::string> lines;
-    boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n"));
+    const NameIndex index = nameIndex();
+    const std::string_view rest(text);
+    std::vector<std::string> fields;
     int version = -1;
     bool result = true;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<std::string> fields = splitFields(lines[i]);
+    for (std::size_t start = 0, i = 0;; ++i) {
+        const std::size_t end = rest.find('\n', start);
+        splitFields(rest.substr(start, end == std::string_view::npos ? end : end - start), fields);
+        start = end + 1;
         if (i == 0 && fields.size() == 2 && fields[0] == name_) {
             if (readHeaderVersion(fields[1], version) == HeaderVersion::Bad) {
                 return false;
             }
-            continue;
-        }
-        bool ok = true;
-        if (version < 0 && fields.size() == 3) {
-            ok = deserializeOldVersionFormat(what, fields[0], fields[1], fields[2], version, token);
+        } else if (version < 0 && fields.size() == 3) {
+            result = deserializeOldVersionFormat(what, fields[0], fields[1], fields[2], version, token) && result;
         } else if (fields.size() == 2) {
-            ok = deserialize(what, fields[0], fields[1], version, token);
+            result = deserializeLine(what, fields[0], fields[1], version, token, &index) && result;
         }
-        result = result && ok;
+        if (end == std::string_view::npos) {
+            break;
+        }
     }
     return result;
 }
 
+ParameterManager::NameIndex ParameterManager::nameIndex() const {
+    NameIndex index;
+    index.reserve(parameters_.size());
+    for (const auto& [id, param] : parameters_) {
+        index.emplace_back(param->serializedName(), param);
+    }
+    std::stable_sort(index.begin(), index.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return index;
+}
+
 bool ParameterManager::applyLine(SerializeWhat what, const std::string& name,
-                                 const std::string& value, int version, Token token) {
-    Parameter* param = getParameter(name);
+                                 const std::string& value, int version, Token token,
+                                 const NameIndex* index) {
+    Parameter* param = nullptr;
+    if (index == nullptr) {
+        param = getParameter(name);
+    } else if (auto found = std::lower_bound(index->begin(), index->end(), name, nameBefore);
+               found != index->end() && found->first == name) {
+        param = found->second;
+    }
     if (param == nullptr || param->hasOption(Parameter::Options::NoDeserialize) ||
         !sharesBit(param->serializeWhat(), what)) {
         return true;
@@ -130,6 +172,12 @@ bool ParameterManager::applyLine(SerializeWhat what, const std::string& name,
 
 bool ParameterManager::deserialize(SerializeWhat what, const std::string& name,
                                    const std::string& value, int version, Token token) {
+    return deserializeLine(what, name, value, version, token, nullptr);
+}
+
+bool ParameterManager::deserializeLine(SerializeWhat what, const std::string& name,
+                                       const std::string& value, int version, Token token,
+                                       const NameIndex* index) {
     if (converter_ != nullptr) {
         converter_->convertedParams.clear();
         if (converter_->convert(name, value, version)) {
@@ -137,12 +185,12 @@ bool ParameterManager::deserialize(SerializeWhat what, const std::string& name,
             const ParameterConverter::Pairs pairs = converter_->convertedParams;
             bool result = true;
             for (const auto& [name2, value2] : pairs) {
-                result = applyLine(what, name2, value2, version, token) && result;
+                result = applyLine(what, name2, value2, version, token, index) && result;
             }
             return result;
         }
     }
-    return applyLine(what, name, value, version, token);
+    return applyLine(what, name, value, version, token, index);
 }
 
 bool ParameterManager::deserializeOldVersionFormat(SerializeWhat what, const std::string& name,

@@ -1,6 +1,12 @@
 #include <clocale>
+#include <iterator>
 #include <locale>
+#include <random>
 #include <string>
+#include <vector>
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
 
 #include <gtest/gtest.h>
 
@@ -253,4 +259,108 @@ TEST_F(ParameterTextFixture, InitializeResetsSelectedParametersAndReportsEachCha
     EXPECT_EQ(observer.reports[0].param, &octave);
     EXPECT_EQ(observer.reports[1].param, &volume);
     EXPECT_EQ(observer.reports[0].token, Token::Host);
+}
+
+namespace {
+
+// One side of the walk below: a name held by two parameters (the lower id answers to it), one
+// locked, one of another mask, and the converter's renamed and split lines.
+struct WalkManager {
+    TestConverter converter;
+    ParameterManager manager{"X", 2, &converter};
+    Parameter_UFloat volume{&manager, 5, "Volume", "VOLUME", 0.75f, 0, 1, Opt::None, kSound, 0};
+    Parameter_UFloat shadow{&manager, 8, "Shadow", "VOLUME", 0.5f, 0, 1, Opt::None, kSound, 0};
+    Parameter_SInt octave{&manager, 3, "Octave", "OCTAVE", 0, -2, 2, Opt::None, kSound, 0};
+    Parameter_UFloat locked{&manager, 6, "Locked", "LOCKED", 0.5f, 0, 1, Opt::NoDeserialize, kSound, 0};
+    Parameter_Bool arpOn{&manager, 7, "Arp", "ARP_ON", false, Opt::None, kArp, 0};
+    Parameter_UFloat tail{&manager, 11, "Tail", "A_TAIL", 0.25f, 0, 1, Opt::None, kSound, 0};
+
+    std::vector<float> values() const {
+        std::vector<float> all;
+        for (const auto& [id, param] : manager.getParameterMap()) {
+            all.push_back(param->normalizedValue());
+        }
+        return all;
+    }
+};
+
+// The reading as the manager did it line by line: boost's split for the lines and the tab runs,
+// each line through the public one-line reading, which looks its name up in the map.
+bool readLineByLine(ParameterManager& manager, SerializeWhat what, const std::string& text) {
+    if (text.empty() || !manager.hasReadableHeader(text)) {
+        return false;
+    }
+    manager.initialize(what, SerializeWhere::Document);
+    std::vector<std::string> lines;
+    boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n"));
+    int version = -1;
+    bool result = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        boost::algorithm::split(fields, lines[i], boost::algorithm::is_any_of("\t"),
+                                boost::algorithm::token_compress_on);
+        if (i == 0 && fields.size() == 2 && fields[0] == "X") {
+            version = fields[1] == "version:2" ? 2 : version;
+        } else if (version < 0 && fields.size() == 3) {
+            result = manager.deserializeOldVersionFormat(what, fields[0], fields[1], fields[2], version,
+                                                         Token::Document) && result;
+        } else if (fields.size() == 2) {
+            result = manager.deserialize(what, fields[0], fields[1], version, Token::Document) && result;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// A seeded walk of damaged and odd documents (runs of tabs and line feeds at either end, empty
+// lines, unknown, shared, locked and converted names, bad numbers, old three-field lines):
+// reading a whole text gives the parameters and the answer that reading it line by line gives.
+TEST(ParameterTextWalk, AWholeTextReadsAsItsLinesReadOneByOne) {
+    const char* const names[] = {"VOLUME", "OCTAVE", "LOCKED", "ARP_ON", "A_TAIL", "OLD_VOLUME",
+                                 "BOTH", "NOPE", "", "VOLUMEX", "X"};
+    const char* const values[] = {"0.25", "0.9", "-3", "7", "", "bad", "0.5x", "1e40", "nan", "0.000001"};
+    const char* const kinds[] = {"ufloat", "sint", "bool", "what"};
+    std::mt19937 random(35);
+    auto pick = [&random](const auto& list) {
+        return list[std::uniform_int_distribution<size_t>(0, std::size(list) - 1)(random)];
+    };
+    auto tabs = [&random] { return std::string(std::uniform_int_distribution<int>(1, 3)(random), '\t'); };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int header = std::uniform_int_distribution<int>(0, 3)(random);
+        text += header == 0 ? "" : header == 1 ? "X\tversion:2\n" : header == 2 ? "X\t\tversion:2\n" : "\n";
+        const int lines = std::uniform_int_distribution<int>(0, 8)(random);
+        for (int line = 0; line < lines; ++line) {
+            const int shape = std::uniform_int_distribution<int>(0, 9)(random);
+            if (shape == 0) {
+                text += "\n";
+                continue;
+            }
+            if (shape == 1) {
+                text += tabs();
+            }
+            text += pick(names);
+            text += tabs();
+            if (shape == 2) {
+                text += pick(kinds);
+                text += tabs();
+            }
+            text += pick(values);
+            if (shape == 3) {
+                text += tabs();
+            }
+            text += "\n";
+        }
+        if (text.empty() || random() % 3 == 0) {
+            text += "VOLUME\t0.125";
+        }
+        WalkManager whole;
+        WalkManager byLine;
+        for (SerializeWhat what : {kSound, kArp}) {
+            const bool read = whole.manager.deserialize(what, text, SerializeWhere::Document);
+            EXPECT_EQ(read, readLineByLine(byLine.manager, what, text)) << text;
+            EXPECT_EQ(whole.values(), byLine.values()) << text;
+        }
+    }
 }
