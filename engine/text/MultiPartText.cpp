@@ -1,5 +1,7 @@
 #include "engine/text/MultiPartText.h"
 
+#include <optional>
+
 namespace Lumora {
 
 namespace {
@@ -28,17 +30,37 @@ void replaceAll(std::string& s, std::string const& from, std::string const& to) 
 // Calls f(line) for every line-feed-separated line; a last line without a line feed counts,
 // an empty remainder after the final line feed does not.
 template <typename F>
-void forEachLine(std::string const& text, F&& f) {
+void forEachLine(std::string_view text, F&& f) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t const end = text.find('\n', start);
-        if (end == std::string::npos) {
+        if (end == std::string_view::npos) {
             f(text.substr(start));
             return;
         }
         f(text.substr(start, end - start));
         start = end + 1;
     }
+}
+
+// The title of a header line, when the line is one (see isHeaderLine).
+std::optional<std::string_view> headerTitle(std::string_view line) {
+    std::size_t begin = 0;
+    std::size_t end = line.size();
+    while (begin < end && isBlank(line[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(line[end - 1])) {
+        --end;
+    }
+    if (end - begin < 5 || line.compare(begin, 2, "[[") != 0 || line.compare(end - 2, 2, "]]") != 0) {
+        return std::nullopt;
+    }
+    std::string_view const inner = line.substr(begin + 2, end - begin - 4);
+    if (inner.find_first_of("\r\n") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return inner;
 }
 
 } // namespace
@@ -51,31 +73,17 @@ std::string MultiPartText::partTitle(std::string const& title) {
 // greedy title runs from the first "[[" to the last "]]" before the trailing blanks, holds at
 // least one byte and no line feed or carriage return (what "." does not match).
 bool MultiPartText::isHeaderLine(std::string const& line, std::string* title) {
-    std::size_t begin = 0;
-    std::size_t end = line.size();
-    while (begin < end && isBlank(line[begin])) {
-        ++begin;
+    std::optional<std::string_view> const inner = headerTitle(line);
+    if (inner && title) {
+        *title = std::string(*inner);
     }
-    while (end > begin && isBlank(line[end - 1])) {
-        --end;
-    }
-    if (end - begin < 5 || line.compare(begin, 2, "[[") != 0 || line.compare(end - 2, 2, "]]") != 0) {
-        return false;
-    }
-    std::string_view const inner(line.data() + begin + 2, end - begin - 4);
-    if (inner.find_first_of("\r\n") != std::string_view::npos) {
-        return false;
-    }
-    if (title) {
-        *title = std::string(inner);
-    }
-    return true;
+    return inner.has_value();
 }
 
 bool MultiPartText::isLegalContent(std::string const& content) {
     bool legal = true;
-    forEachLine(content, [&legal](std::string const& line) {
-        if (legal && isHeaderLine(line)) {
+    forEachLine(content, [&legal](std::string_view line) {
+        if (legal && headerTitle(line)) {
             legal = false;
         }
     });
@@ -114,6 +122,8 @@ std::string MultiPartText::serialize() const {
     return text;
 }
 
+// Every content line read here is no header line, so a part is stored as read (trailing blanks
+// removed) without the checks that append makes of a content from elsewhere.
 bool MultiPartText::deserialize(std::string const& text) {
     if (text.empty()) {
         return false;
@@ -121,22 +131,23 @@ bool MultiPartText::deserialize(std::string const& text) {
     parts_.clear();
     std::string currentTitle;
     std::string buffer;
-    std::string lineTitle;
-    forEachLine(text, [&](std::string const& line) {
-        if (isHeaderLine(line, &lineTitle)) {
-            if (!currentTitle.empty() && !buffer.empty()) {
-                append(currentTitle, buffer);
-            }
-            currentTitle = lineTitle;
-            buffer.clear();
+    auto store = [&] {
+        if (!currentTitle.empty() && !buffer.empty()) {
+            trimTrailingBlanks(buffer);
+            parts_[currentTitle] = std::move(buffer);
+        }
+        buffer.clear();
+    };
+    forEachLine(text, [&](std::string_view line) {
+        if (std::optional<std::string_view> const title = headerTitle(line)) {
+            store();
+            currentTitle.assign(*title);
         } else if (!currentTitle.empty()) {
             buffer += line;
             buffer += '\n';
         }
     });
-    if (!currentTitle.empty() && !buffer.empty()) {
-        append(currentTitle, buffer);
-    }
+    store();
     return !parts_.empty();
 }
 
