@@ -110,11 +110,15 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
                                 float sampleRate, const Clock& clock,
                                 const MidiBlock& midi) {
     const iInstrument::NoteFrequencyStamp stamp = instrument->noteFrequencyStamp();
+    // Kept here rather than in the members over the loop: a voice's call could, as far as the
+    // compiler knows, move them, and reading them again would cost every voice of every block.
+    iVoice** rendered = rendered_.data() + renderedCount_;
+    size_t count = pool.size();
     size_t i = 0;
-    while (i < pool.size()) {
+    while (i < count) {
         iVoice* voice = pool.at(i);
         voice->process(instrument, stamp, inputs, frames, sampleRate, clock, midi);
-        rendered_[renderedCount_++] = voice;
+        *rendered++ = voice;
         if (voice->isActive()) {
             ++i;
             continue;
@@ -124,7 +128,9 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
         voice->fadeout(frames);
         pool.removeAt(i);
         freeVoice(voice);
+        count = pool.size();
     }
+    renderedCount_ = static_cast<std::size_t>(rendered - rendered_.data());
 }
 
 // A voice taken from its note fades out over the block that follows, but never over less than
