@@ -17,29 +17,31 @@ const float* VoiceMixFade::process(const float* mix, unsigned frames, float samp
 {
     sounding_.store(soundingVoices > 0, std::memory_order_release);
     renderer_.store(std::this_thread::get_id(), std::memory_order_release);
-    const float target = target_;
-    const float* out = mix;
-    if (!(gain_ == 1.0f && target == 1.0f)) {
-        // Along the S-curve over the glide time from wherever the fade stands: a straight ramp's
-        // corners where it leaves 1 and reaches 0 would click on a low tone.
-        const unsigned glide = Module::glideFrames(sampleRate);
-        const float step = 1.0f / static_cast<float>(glide);
-        if (target == 0.0f)
-            quietLeft_ = glide;
-        float* faded = Module::grow(faded_, frames);
-        for (unsigned i = 0; i < frames; ++i) {
-            if (target > gain_ && gain_ == 0.0f && quietLeft_ > 0)
-                --quietLeft_;
-            else
-                gain_ = target > gain_ ? std::min(target, gain_ + step) : std::max(target, gain_ - step);
-            faded[i] = Math::smoothStep(gain_) * mix[i];
-        }
-        out = faded;
-        followFade();
+    if (!fading_) {
+        // The mix passes as it is, and a target of 1 is never silent.
+        silent_.store(false, std::memory_order_release);
+        blocks_.fetch_add(1, std::memory_order_acq_rel);
+        return mix;
     }
+    const float target = target_;
+    // Along the S-curve over the glide time from wherever the fade stands: a straight ramp's
+    // corners where it leaves 1 and reaches 0 would click on a low tone.
+    const unsigned glide = Module::glideFrames(sampleRate);
+    const float step = 1.0f / static_cast<float>(glide);
+    if (target == 0.0f)
+        quietLeft_ = glide;
+    float* faded = Module::grow(faded_, frames);
+    for (unsigned i = 0; i < frames; ++i) {
+        if (target > gain_ && gain_ == 0.0f && quietLeft_ > 0)
+            --quietLeft_;
+        else
+            gain_ = target > gain_ ? std::min(target, gain_ + step) : std::max(target, gain_ - step);
+        faded[i] = Math::smoothStep(gain_) * mix[i];
+    }
+    followFade();
     silent_.store(target == 0.0f && gain_ == 0.0f, std::memory_order_release);
     blocks_.fetch_add(1, std::memory_order_acq_rel);
-    return out;
+    return faded;
 }
 
 bool VoiceMixFade::waitUntilSilent(std::chrono::milliseconds timeout, std::chrono::milliseconds stall) const

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/math/SmoothStep.h"
 #include "synthesis/voice/engine/VoiceMixFade.h"
 
 using Lumora::Corvane::VoiceMixFade;
@@ -45,7 +46,8 @@ TEST(VoiceMixFade, TheRenderThreadLoadingBetweenBlocksDoesNotWaitForTheFade)
 
 // The voices ask fading() of every block, between beginBlock and process: it must say whether the
 // mix stands away from full or is held towards silence, however holds, releases and block lengths
-// come. A seeded walk through loads around blocks of 1..300 frames.
+// come. A seeded walk through loads around blocks of 1..300 frames; each block's last sample is the
+// mix at the S-curve of the gain it ends on, the mix itself where no fade is under way.
 TEST(VoiceMixFade, FadingAnswersWhetherTheMixStandsAwayFromFullOrIsHeld)
 {
     VoiceMixFade fade;
@@ -69,7 +71,8 @@ TEST(VoiceMixFade, FadingAnswersWhetherTheMixStandsAwayFromFullOrIsHeld)
         ASSERT_EQ(fade.fading(), expected) << "block " << block;
         fadingBlocks += expected;
         const unsigned n = 1 + rng() % 300;
-        fade.process(mix.data(), n, 48000.0f, 1);
+        const float* out = fade.process(mix.data(), n, 48000.0f, 1);
+        ASSERT_EQ(out[n - 1], Lumora::Math::smoothStep(fade.gain()) * mix[n - 1]) << "block " << block;
         ASSERT_EQ(fade.fading(), fade.gain() != 1.0f || holds > 0) << "block " << block;
     }
     EXPECT_GT(fadingBlocks, 300u);
