@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/vdsp/Vdsp.h"
 #include "platform/vdsp/WideLookup.h"
 
@@ -9,6 +7,10 @@ namespace Lumora::DSP {
 
 // Maps samples through a table of N entries spanning the input range [-1, 1) by linear
 // interpolation; inputs beyond the range (and NaN) read the end entries. Starts as the identity.
+//
+// A table is never written once built, and every shaper of one curve reads the same one: it is built
+// the first time the process asks for that curve (a voice's shapers are alike in every voice of every
+// instance, and building them per voice cost a new instance as much as the rest of its voices' making).
 class WaveShaper {
 public:
     explicit WaveShaper(unsigned N);
@@ -22,21 +24,26 @@ public:
     void processAdding(float* out, const float* in, unsigned n)
     {
         const float half = halfLength();
-        Platform::Vdsp::tableLookupAdd(in, half, half, table_.data(), table_.size(), out, out, n);
+        Platform::Vdsp::tableLookupAdd(in, half, half, table_, length_, out, out, n);
     }
 
-    unsigned length() const { return static_cast<unsigned>(table_.size()); }
+    unsigned length() const { return length_; }
     // Sample x reads the table at position (N/2) x + N/2 (limited to the table by the lookup; NaN
     // reads the first entry): this N/2 is the lookup's scale and offset.
     float halfLength() const { return float(length()) * 0.5f; }
-    const float* table() const { return table_.data(); }
+    const float* table() const { return table_; }
     // The wide lookup's factors for this table, laid out once: its length never changes.
     const Platform::Vdsp::WideLookupFactors& wideFactors() const { return wideFactors_; }
 
 protected:
-    std::vector<float> table_;
+    // Fills the N entries of a curve's table from its parameter k.
+    using Fill = void (*)(float* table, unsigned N, float k);
+    // A shaper of the curve that fill makes from k: the table the process holds for (fill, k, N).
+    WaveShaper(Fill fill, float k, unsigned N);
 
 private:
+    const float* table_;
+    unsigned length_;
     Platform::Vdsp::WideLookupFactors wideFactors_;
 };
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,58 @@ TEST(WaveShaper, TableCurvesAndClamping)
     asym.process(buf.data(), buf.data(), 2);
     EXPECT_NEAR(buf[0], -0.64f, 1e-3);
     EXPECT_NEAR(buf[1], 0.8f, 1e-3);
+}
+
+// Every shaper of one curve, length and factor reads one table, built once and kept after its first
+// reader is gone; a curve that differs in any of them has its own.
+TEST(WaveShaper, ShapersOfOneCurveShareATableThatOutlivesThem)
+{
+    const float* first = nullptr;
+    {
+        AsymSaturator gone(0.8f, 200);
+        first = gone.table();
+    }
+    AsymSaturator again(0.8f, 200);
+    EXPECT_EQ(again.table(), first);
+    EXPECT_NEAR(again.table()[50], -0.64f, 1e-3);
+
+    AsymSaturator softer(0.5f, 200);
+    AsymSaturator shorter(0.8f, 100);
+    AsymSaturator flat(0.0f, 200);
+    WaveShaper identity(200); // an identity's key holds the same factor, 0, and length as flat's
+    for (const WaveShaper* other : {static_cast<const WaveShaper*>(&softer), static_cast<const WaveShaper*>(&shorter),
+                                    static_cast<const WaveShaper*>(&flat)})
+        EXPECT_NE(other->table(), first);
+    EXPECT_EQ(softer.table()[150], first[150]); // the positive half is not scaled
+    EXPECT_NEAR(softer.table()[50], -0.4f, 1e-3);
+    EXPECT_EQ(shorter.length(), 100u);
+    EXPECT_EQ(flat.table()[50], 0.0f);
+    EXPECT_FLOAT_EQ(identity.table()[50], -0.5f);
+}
+
+// Instances are made on whatever threads a host uses: shapers of a curve new to the process, made on
+// several threads at once, all read the one table, filled.
+TEST(WaveShaper, ShapersMadeOnSeveralThreadsAtOnceShareOneTable)
+{
+    constexpr int kThreads = 4;
+    std::vector<const float*> tables(kThreads);
+    std::vector<float> lastEntries(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&tables, &lastEntries, t] {
+                AsymSaturator s(0.625f, 333);
+                tables[t] = s.table();
+                lastEntries[t] = s.table()[332];
+            });
+        for (auto& thread : threads)
+            thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(tables[t], tables[0]);
+        EXPECT_EQ(lastEntries[t], AsymSaturator(0.625f, 333).table()[332]);
+        EXPECT_GT(lastEntries[t], 0.99f);
+    }
 }
 
 TEST(Amplifier, RampsExclusivelyThenClears)

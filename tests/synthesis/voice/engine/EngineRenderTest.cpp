@@ -186,6 +186,30 @@ TEST(CorvaneEngine, SameSoundForBlockSizes64_128And512) {
     }
 }
 
+// An instance made while another lives, that renders after the other is freed, renders as an instance
+// made alone: what their voices share (the shapers' tables) is the process's, not the first one's.
+TEST(CorvaneEngine, AnInstanceRendersAsAloneAfterAnotherWasMadeAndFreed) {
+    const std::vector<Event> events = {noteOn(0, 48), noteOn(0, 60, 90), noteOff(6000, 48), noteOff(7000, 60)};
+    const auto reseed = [] { Lumora::DSP::sharedGenerator.store(Lumora::DSP::XorAddGenerator()); };
+    Stereo alone;
+    {
+        EngineRig rig(256);
+        rig.set(FilterDrive, 0.7f);
+        reseed();
+        alone = rig.render(11025, 256, events);
+    }
+    ASSERT_GT(rms(alone.left), 0.01);
+    auto first = std::make_unique<EngineRig>(256);
+    EngineRig second(256);
+    second.set(FilterDrive, 0.7f);
+    first->render(2048, 256, {noteOn(0, 50)});
+    first.reset();
+    reseed();
+    const Stereo after = second.render(11025, 256, events);
+    EXPECT_EQ(maxDifference(after.left, alone.left), 0.0);
+    EXPECT_EQ(maxDifference(after.right, alone.right), 0.0);
+}
+
 // A smooth wave (triangle) with soft attack and release, through all three effects, in blocks of
 // 64: no step at a block start is larger than the largest step of the signal itself.
 TEST(CorvaneEngine, NoClicksAtBlockBoundaries) {
