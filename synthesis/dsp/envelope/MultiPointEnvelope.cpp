@@ -2,17 +2,12 @@
 
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/common/SpanLevels.h"
-#include "synthesis/dsp/envelope/MultiPointEnvelopeImpl.h"
 
 #include <algorithm>
 
 namespace Lumora::DSP::ENV {
 
 namespace {
-
-// Room for the control blocks of a 4096-frame call at 128 frames each, so that ordinary render
-// calls never grow the record.
-constexpr std::size_t kReservedBlocks = 64;
 
 // Seconds times rate as a whole number of samples: truncated, negative or NaN giving 0, and
 // limited to what the counter holds.
@@ -30,9 +25,8 @@ std::uint32_t toSamples(float seconds, float sampleRate)
 
 MultiPointEnvelope::MultiPointEnvelope(unsigned pointCount, unsigned sustainIndex)
     : points_(std::max(pointCount, 2u))
-    , impl_(std::make_unique<Impl>(pointCount, sustainIndex))
+    , impl_(pointCount, sustainIndex)
 {
-    blocks_.reserve(kReservedBlocks);
 }
 
 MultiPointEnvelope::~MultiPointEnvelope() = default;
@@ -45,7 +39,7 @@ void MultiPointEnvelope::setEnvPoint(unsigned index, float seconds, float level)
     if (index > last)
         return;
     Point p{};
-    if (index > impl_->sustainIndex() && index == last)
+    if (index > impl_.sustainIndex() && index == last)
         p = {seconds, 0.0f};
     else if (index != 0)
         p = {seconds, level};
@@ -57,22 +51,22 @@ void MultiPointEnvelope::setEnvPoint(unsigned index, float seconds, float level)
 
 void MultiPointEnvelope::gateOn(VoicingType type)
 {
-    impl_->gateOn(type);
+    impl_.gateOn(type);
 }
 
 void MultiPointEnvelope::gateOff()
 {
-    impl_->gateOff();
+    impl_.gateOff();
 }
 
 void MultiPointEnvelope::kill()
 {
-    impl_->kill();
+    impl_.kill();
 }
 
 bool MultiPointEnvelope::isActive() const
 {
-    return impl_->status() != Impl::Idle;
+    return impl_.status() != Impl::Idle;
 }
 
 // A voice sets its points every block, mostly unchanged; only a change is converted to samples.
@@ -82,14 +76,14 @@ void MultiPointEnvelope::convertTimes(float sampleRate)
         return;
     convertedRate_ = sampleRate;
     for (unsigned i = 1; i < pointCount(); ++i)
-        impl_->setEnvPoint(i, toSamples(points_[i].seconds, sampleRate), points_[i].level);
+        impl_.setEnvPoint(i, toSamples(points_[i].seconds, sampleRate), points_[i].level);
 }
 
 // In square output mode the levels are written squared as they are rendered.
 std::pair<float, float> MultiPointEnvelope::processControlBlock(float* out, unsigned frames, float sampleRate)
 {
     convertTimes(sampleRate);
-    return impl_->process(out, frames, squareOutput_);
+    return impl_.process(out, frames, squareOutput_);
 }
 
 // The record of a call of one control block: most often the last call's, overwritten. Starting a
@@ -114,7 +108,7 @@ void MultiPointEnvelope::startRecord(std::pair<float, float> levels)
 // one of these. Anything else is processAfresh's.
 bool MultiPointEnvelope::processOnKnownSlope(float* out, unsigned frames, float sampleRate)
 {
-    if (!timesConvertedFor(sampleRate) || !impl_->renderOnKnownSlope(out, frames, squareOutput_))
+    if (!timesConvertedFor(sampleRate) || !impl_.renderOnKnownSlope(out, frames, squareOutput_))
         return false;
     recordBlock(frames);
     return true;
@@ -123,7 +117,7 @@ bool MultiPointEnvelope::processOnKnownSlope(float* out, unsigned frames, float 
 std::pair<float, float> MultiPointEnvelope::process(float* out, unsigned frames, float sampleRate)
 {
     if (processOnKnownSlope(out, frames, sampleRate)) [[likely]]
-        return {impl_->levelBefore(), impl_->currentLevel()};
+        return {impl_.levelBefore(), impl_.currentLevel()};
     return processAfresh(out, frames, sampleRate);
 }
 
@@ -143,15 +137,15 @@ std::pair<float, float> MultiPointEnvelope::processAfresh(float* out, unsigned f
 // held through short blocks asks for it block after block.
 bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& level)
 {
-    if (frames == 0 || impl_->status() != Impl::Sustaining)
+    if (frames == 0 || impl_.status() != Impl::Sustaining)
         return false;
     if (!timesConvertedFor(sampleRate)) {
         level = output(process(nullptr, frames, sampleRate).second);
         return true;
     }
-    impl_->sustain(frames);
+    impl_.sustain(frames);
     recordBlock(frames);
-    level = output(impl_->currentLevel());
+    level = output(impl_.currentLevel());
     return true;
 }
 
@@ -160,7 +154,7 @@ bool MultiPointEnvelope::sustainBlock(unsigned frames, float sampleRate, float& 
 std::optional<MultiPointEnvelope::Ramp> MultiPointEnvelope::rampBlock(unsigned frames, float sampleRate)
 {
     Ramp ramp;
-    if (timesConvertedFor(sampleRate) && impl_->rampOnKnownSlope(frames, ramp.start, ramp.step)) [[likely]] {
+    if (timesConvertedFor(sampleRate) && impl_.rampOnKnownSlope(frames, ramp.start, ramp.step)) [[likely]] {
         recordBlock(frames);
         return ramp;
     }
@@ -172,7 +166,7 @@ std::optional<MultiPointEnvelope::Ramp> MultiPointEnvelope::rampBlockAfresh(unsi
     ScopedFlushDenormals noDenormals;
     convertTimes(sampleRate);
     Ramp ramp;
-    if (!impl_->rampWithinSegment(frames, ramp.start, ramp.step))
+    if (!impl_.rampWithinSegment(frames, ramp.start, ramp.step))
         return std::nullopt;
     recordBlock(frames);
     return ramp;
@@ -182,12 +176,12 @@ void MultiPointEnvelope::recordBlock(unsigned frames)
 {
     totalFrames_ = frames;
     blockLength_ = frames;
-    recordOnlyBlock({impl_->levelBefore(), impl_->currentLevel()});
+    recordOnlyBlock({impl_.levelBefore(), impl_.currentLevel()});
 }
 
 bool MultiPointEnvelope::sustains() const
 {
-    return impl_->status() == Impl::Sustaining;
+    return impl_.status() == Impl::Sustaining;
 }
 
 void MultiPointEnvelope::skip(unsigned frames, float sampleRate)
@@ -217,25 +211,25 @@ void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned
 
 float MultiPointEnvelope::level() const
 {
-    return output(blocks_.empty() ? impl_->currentLevel() : blocks_.front().first);
+    return output(blocks_.empty() ? impl_.currentLevel() : blocks_.front().first);
 }
 
 float MultiPointEnvelope::level(unsigned frame) const
 {
     if (blocks_.empty())
-        return output(impl_->currentLevel());
+        return output(impl_.currentLevel());
     return output(interpolateSpans(blocks_, blockLength_, totalFrames_, frame));
 }
 
 float MultiPointEnvelope::currentLevel() const
 {
-    return output(impl_->currentLevel());
+    return output(impl_.currentLevel());
 }
 
 std::pair<float, float> MultiPointEnvelope::slope() const
 {
     if (blocks_.empty()) {
-        const float current = output(impl_->currentLevel());
+        const float current = output(impl_.currentLevel());
         return {current, current};
     }
     return {output(blocks_.front().first), output(blocks_.back().second)};

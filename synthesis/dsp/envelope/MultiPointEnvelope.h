@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/voice/VoicingType.h"
+#include "synthesis/dsp/common/InlineVector.h"
+#include "synthesis/dsp/envelope/MultiPointEnvelopeImpl.h"
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace Lumora::DSP::ENV {
 
@@ -15,14 +15,16 @@ namespace Lumora::DSP::ENV {
 // Point 0 is always {0 s, level 0}; segment k runs from point k-1 to point k. Gate on runs the
 // segments up to the sustain point and holds there; gate off runs the rest down to idle.
 // Levels stay in [0, 1]. In square output mode (the default) everything rendered or read back
-// is squared, while the state and process()'s answer stay linear.
+// is squared, while the state and process()'s answer stay linear. Its points, its state machine and
+// the record of its last call live inside the object (an ADSR's, and the record of a call of up to 64
+// control blocks), not in heap blocks of their own: a voice holds six, made as an instance is made.
 class MultiPointEnvelope {
 public:
     struct Point {
         float seconds = 0.0f;
         float level = 0.0f;
     };
-    class Impl;
+    using Impl = MultiPointEnvelopeImpl;
 
     MultiPointEnvelope(unsigned pointCount, unsigned sustainIndex);
     virtual ~MultiPointEnvelope();
@@ -75,7 +77,7 @@ public:
 
     unsigned pointCount() const { return static_cast<unsigned>(points_.size()); }
     const Point& point(unsigned index) const { return points_[index]; }
-    const Impl& impl() const { return *impl_; }
+    const Impl& impl() const { return impl_; }
 
 private:
     std::pair<float, float> processControlBlock(float* out, unsigned frames, float sampleRate);
@@ -97,10 +99,12 @@ private:
     void convertTimes(float sampleRate);
     float output(float linear) const { return squareOutput_ ? linear * linear : linear; }
 
-    std::vector<Point> points_;
-    std::unique_ptr<Impl> impl_;
+    InlineVector<Point, 4> points_;
+    Impl impl_;
     bool squareOutput_ = true;
-    std::vector<std::pair<float, float>> blocks_;
+    // Room for the control blocks of a 4096-frame call at 128 frames each, so that ordinary render
+    // calls never grow the record.
+    InlineVector<std::pair<float, float>, 64> blocks_;
     // Whether blocks_ holds exactly one record, the usual call's, which the next such call overwrites.
     bool oneBlock_ = false;
     std::uint32_t totalFrames_ = 0;

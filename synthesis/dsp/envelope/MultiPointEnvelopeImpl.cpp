@@ -24,20 +24,20 @@ float positive(float x)
 
 } // namespace
 
-MultiPointEnvelope::Impl::Impl(unsigned pointCount, unsigned sustainIndex)
+MultiPointEnvelopeImpl::MultiPointEnvelopeImpl(unsigned pointCount, unsigned sustainIndex)
     : points_(std::max(pointCount, 2u))
     , sustainIndex_(std::min(std::max(pointCount, 2u) - 2u, sustainIndex))
 {
 }
 
-MultiPointEnvelope::Impl::~Impl() = default;
+MultiPointEnvelopeImpl::~MultiPointEnvelopeImpl() = default;
 
-bool MultiPointEnvelope::Impl::isLastIndexPastSustain(unsigned index) const
+bool MultiPointEnvelopeImpl::isLastIndexPastSustain(unsigned index) const
 {
     return index > sustainIndex_ && index + 1 == points_.size();
 }
 
-void MultiPointEnvelope::Impl::setEnvPoint(unsigned index, std::uint32_t samples, float level)
+void MultiPointEnvelopeImpl::setEnvPoint(unsigned index, std::uint32_t samples, float level)
 {
     if (index == 0) {
         points_[0] = {};
@@ -50,7 +50,7 @@ void MultiPointEnvelope::Impl::setEnvPoint(unsigned index, std::uint32_t samples
     knownLeft_ = 0;
 }
 
-void MultiPointEnvelope::Impl::changeStatus(STATUS status)
+void MultiPointEnvelopeImpl::changeStatus(STATUS status)
 {
     status_ = status;
     position_ = 0;
@@ -67,7 +67,7 @@ void MultiPointEnvelope::Impl::changeStatus(STATUS status)
     }
 }
 
-void MultiPointEnvelope::Impl::gateOn(VoicingType type)
+void MultiPointEnvelopeImpl::gateOn(VoicingType type)
 {
     if (type == VoicingType::Legato)
         return;
@@ -78,23 +78,23 @@ void MultiPointEnvelope::Impl::gateOn(VoicingType type)
     }
 }
 
-void MultiPointEnvelope::Impl::gateOff()
+void MultiPointEnvelopeImpl::gateOff()
 {
     changeStatus(Releasing);
 }
 
-void MultiPointEnvelope::Impl::kill()
+void MultiPointEnvelopeImpl::kill()
 {
     changeStatus(Idle);
 }
 
-float MultiPointEnvelope::Impl::jumpLevel(unsigned k, float current) const
+float MultiPointEnvelopeImpl::jumpLevel(unsigned k, float current) const
 {
     const float target = points_[k].level;
     return target >= 0.0f ? clampLevel(target) : current;
 }
 
-void MultiPointEnvelope::Impl::runIdle(context_t& ctx) const
+void MultiPointEnvelopeImpl::runIdle(context_t& ctx) const
 {
     ctx.run = ctx.remaining;
     ctx.startLevel = 0.0f;
@@ -102,7 +102,7 @@ void MultiPointEnvelope::Impl::runIdle(context_t& ctx) const
     ctx.position += ctx.run;
 }
 
-void MultiPointEnvelope::Impl::runSustaining(context_t& ctx) const
+void MultiPointEnvelopeImpl::runSustaining(context_t& ctx) const
 {
     ctx.run = ctx.remaining;
     ctx.startLevel = ctx.endLevel = clampLevel(points_[sustainIndex_].level);
@@ -111,7 +111,7 @@ void MultiPointEnvelope::Impl::runSustaining(context_t& ctx) const
 
 // The attack and decay keep their nominal slope whatever level they start from, so a retriggered
 // attack reaches the top early and holds there until the segment's time has passed.
-void MultiPointEnvelope::Impl::runRunning(context_t& ctx) const
+void MultiPointEnvelopeImpl::runRunning(context_t& ctx) const
 {
     const unsigned k = ctx.segment;
     if (k == 0 || k > sustainIndex_) {
@@ -144,7 +144,7 @@ void MultiPointEnvelope::Impl::runRunning(context_t& ctx) const
 }
 
 // The release always lands on its target when its segment ends, from wherever it started.
-void MultiPointEnvelope::Impl::runReleasing(context_t& ctx) const
+void MultiPointEnvelopeImpl::runReleasing(context_t& ctx) const
 {
     const unsigned k = ctx.segment;
     if (k == 0 || k >= points_.size()) {
@@ -178,7 +178,7 @@ void MultiPointEnvelope::Impl::runReleasing(context_t& ctx) const
     }
 }
 
-void MultiPointEnvelope::Impl::_process(context_t& ctx) const
+void MultiPointEnvelopeImpl::_process(context_t& ctx) const
 {
     ctx.startLevel = clampLevel(ctx.endLevel);
     ctx.statusChanged = false;
@@ -190,7 +190,7 @@ void MultiPointEnvelope::Impl::_process(context_t& ctx) const
     }
 }
 
-void MultiPointEnvelope::Impl::writeRun(float* out, float start, float end, unsigned run, bool squared)
+void MultiPointEnvelopeImpl::writeRun(float* out, float start, float end, unsigned run, bool squared)
 {
     if (run == 1)
         out[0] = squared ? end * end : end;
@@ -202,7 +202,7 @@ void MultiPointEnvelope::Impl::writeRun(float* out, float start, float end, unsi
 
 // The attack's or decay's nominal slope (see runRunning) of the running segment, of the given
 // length; block after block of a segment asks for the same one.
-float MultiPointEnvelope::Impl::runningSlope(std::uint32_t length)
+float MultiPointEnvelopeImpl::runningSlope(std::uint32_t length)
 {
     if (slopeSegment_ != segment_) {
         slope_ =
@@ -214,7 +214,7 @@ float MultiPointEnvelope::Impl::runningSlope(std::uint32_t length)
 
 // The whole call inside one stretch of constant slope, the usual case for a block much shorter than
 // the envelope's times: the same sums as one pass of the general loop, without its bookkeeping.
-bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames, bool squared)
+bool MultiPointEnvelopeImpl::processWithinSegment(float* out, unsigned frames, bool squared)
 {
     float start = 0.0f;
     float end = 0.0f;
@@ -225,7 +225,7 @@ bool MultiPointEnvelope::Impl::processWithinSegment(float* out, unsigned frames,
     return true;
 }
 
-bool MultiPointEnvelope::Impl::advanceWithinSegment(unsigned frames, float& start, float& end)
+bool MultiPointEnvelopeImpl::advanceWithinSegment(unsigned frames, float& start, float& end)
 {
     if (advanceOnKnownSlope(frames, start, end))
         return true;
@@ -247,7 +247,7 @@ bool MultiPointEnvelope::Impl::advanceWithinSegment(unsigned frames, float& star
 // range either. These sums are so the same with denormals flushed or not. The run starts from
 // current_ as it stands: every level stored there is 0 or one clampLevel gave, which clampLevel
 // leaves as it is (the general loop clamps it once more).
-void MultiPointEnvelope::Impl::advanceRunning(unsigned frames, float slope, float& start, float& end)
+void MultiPointEnvelopeImpl::advanceRunning(unsigned frames, float slope, float& start, float& end)
 {
     start = current_;
     end = clampLevel(start + slope * static_cast<float>(frames));
@@ -259,7 +259,7 @@ void MultiPointEnvelope::Impl::advanceRunning(unsigned frames, float slope, floa
 
 // sustain() looks at the sustain level only through clampLevel's comparisons, which a denormal
 // level (flushed or not) fails alike.
-bool MultiPointEnvelope::Impl::advanceOnKnownSlope(unsigned frames, float& start, float& end)
+bool MultiPointEnvelopeImpl::advanceOnKnownSlope(unsigned frames, float& start, float& end)
 {
     if (status_ == Sustaining) {
         sustain(frames);
@@ -270,7 +270,7 @@ bool MultiPointEnvelope::Impl::advanceOnKnownSlope(unsigned frames, float& start
     return runOnKnownSlope(frames, start, end);
 }
 
-bool MultiPointEnvelope::Impl::runOnKnownSlope(unsigned frames, float& start, float& end)
+bool MultiPointEnvelopeImpl::runOnKnownSlope(unsigned frames, float& start, float& end)
 {
     if (frames >= knownLeft_)
         return false;
@@ -278,7 +278,7 @@ bool MultiPointEnvelope::Impl::runOnKnownSlope(unsigned frames, float& start, fl
     return true;
 }
 
-bool MultiPointEnvelope::Impl::rampOnKnownSlope(unsigned frames, float& start, float& step)
+bool MultiPointEnvelopeImpl::rampOnKnownSlope(unsigned frames, float& start, float& step)
 {
     float end = 0.0f;
     if (frames < 2 || !runOnKnownSlope(frames, start, end))
@@ -287,7 +287,7 @@ bool MultiPointEnvelope::Impl::rampOnKnownSlope(unsigned frames, float& start, f
     return true;
 }
 
-bool MultiPointEnvelope::Impl::renderOnKnownSlope(float* out, unsigned frames, bool squared)
+bool MultiPointEnvelopeImpl::renderOnKnownSlope(float* out, unsigned frames, bool squared)
 {
     float start = 0.0f;
     float end = 0.0f;
@@ -300,7 +300,7 @@ bool MultiPointEnvelope::Impl::renderOnKnownSlope(float* out, unsigned frames, b
 
 // writeRun's samples as a ramp: a run of one sample is its end level; a longer one is
 // rampInclusive's line from start to end.
-bool MultiPointEnvelope::Impl::rampWithinSegment(unsigned frames, float& start, float& step)
+bool MultiPointEnvelopeImpl::rampWithinSegment(unsigned frames, float& start, float& step)
 {
     float end = 0.0f;
     if (frames == 0 || !advanceWithinSegment(frames, start, end))
@@ -314,7 +314,7 @@ bool MultiPointEnvelope::Impl::rampWithinSegment(unsigned frames, float& start, 
     return true;
 }
 
-std::pair<float, float> MultiPointEnvelope::Impl::sustain(unsigned frames)
+std::pair<float, float> MultiPointEnvelopeImpl::sustain(unsigned frames)
 {
     position_ += frames;
     levelBefore_ = current_;
@@ -322,14 +322,14 @@ std::pair<float, float> MultiPointEnvelope::Impl::sustain(unsigned frames)
     return {levelBefore_, current_};
 }
 
-std::pair<float, float> MultiPointEnvelope::Impl::process(float* out, unsigned frames, bool squared)
+std::pair<float, float> MultiPointEnvelopeImpl::process(float* out, unsigned frames, bool squared)
 {
     if (frames > 0 && processWithinSegment(out, frames, squared))
         return {levelBefore_, current_};
     return processRuns(out, frames, squared);
 }
 
-std::pair<float, float> MultiPointEnvelope::Impl::processRuns(float* out, unsigned frames, bool squared)
+std::pair<float, float> MultiPointEnvelopeImpl::processRuns(float* out, unsigned frames, bool squared)
 {
     context_t ctx;
     ctx.status = status_;

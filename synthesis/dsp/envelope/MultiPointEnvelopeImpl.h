@@ -1,16 +1,16 @@
 #pragma once
 
-#include "synthesis/dsp/envelope/MultiPointEnvelope.h"
+#include "engine/voice/VoicingType.h"
+#include "synthesis/dsp/common/InlineVector.h"
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace Lumora::DSP::ENV {
 
-// The sample-exact state machine behind MultiPointEnvelope. Segment lengths are in samples;
-// the facade converts the user's seconds once per control block.
-class MultiPointEnvelope::Impl {
+// The sample-exact state machine behind MultiPointEnvelope (its Impl, held inside it). Segment lengths
+// are in samples; the facade converts the user's seconds once per control block.
+class MultiPointEnvelopeImpl {
 public:
     enum STATUS : std::int32_t { Idle = 0, Running = 1, Sustaining = 2, Releasing = 3 };
 
@@ -19,8 +19,10 @@ public:
         float level = 0.0f;
     };
 
-    Impl(unsigned pointCount, unsigned sustainIndex);
-    virtual ~Impl();
+    MultiPointEnvelopeImpl(unsigned pointCount, unsigned sustainIndex);
+    ~MultiPointEnvelopeImpl();
+    MultiPointEnvelopeImpl(const MultiPointEnvelopeImpl&) = delete;
+    MultiPointEnvelopeImpl& operator=(const MultiPointEnvelopeImpl&) = delete;
 
     void changeStatus(STATUS status);
     void setEnvPoint(unsigned index, std::uint32_t samples, float level);
@@ -101,7 +103,8 @@ private:
     float jumpLevel(unsigned k, float current) const;
     bool isLastIndexPastSustain(unsigned index) const;
 
-    std::vector<SamplePoint> points_;
+    // An ADSR's four points inside the object.
+    InlineVector<SamplePoint, 4> points_;
     unsigned sustainIndex_ = 0;
     STATUS status_ = Idle;
     unsigned segment_ = 0;

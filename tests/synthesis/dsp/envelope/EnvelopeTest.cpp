@@ -268,6 +268,21 @@ TEST_F(LinearAdsr, BlockProcessRecordsOnePairPerControlBlock)
         EXPECT_FLOAT_EQ(out[i], env.level(i)) << i;
 }
 
+// A call of more control blocks than the envelope keeps room for records them all, and the next call
+// records afresh over them.
+TEST_F(LinearAdsr, ARecordOfManyControlBlocksReadsAsTheRenderedLevels)
+{
+    env.setADSR(10.0f, 0.0f, 1.0f, 0.0f);
+    env.gateOn(VoicingType::NewNote);
+    for (unsigned frames : {2000u, 2003u, 40u}) { // 125, then 126 blocks of 16, then 3
+        std::vector<float> out(frames);
+        env.blockProcess(out.data(), 16, frames, kRate);
+        for (unsigned i = 0; i < frames; ++i)
+            ASSERT_FLOAT_EQ(env.level(i), out[i]) << frames << " " << i;
+        EXPECT_FLOAT_EQ(env.slope().second, out.back());
+    }
+}
+
 TEST_F(LinearAdsr, ReleaseHasNoClicksAtBlockBoundaries)
 {
     env.setADSR(0.01f, 0.05f, 0.6f, 0.2f);
@@ -330,6 +345,34 @@ TEST(Envelope, MultiPointIndexRules)
     tiny.gateOff();
     tiny.process(nullptr, 64, 1000.0f);
     EXPECT_FALSE(tiny.isActive());
+}
+
+// Envelopes of more points than an ADSR's (10 ms segments) run through every point's level in order,
+// hold the last before the release and release to 0.
+TEST(Envelope, EveryPointCountRunsThroughItsPoints)
+{
+    constexpr float kRate = 1000.0f;
+    for (unsigned count : {3u, 4u, 5u, 9u, 17u}) {
+        MultiPointEnvelope env(count, count - 2);
+        env.setSquareOutputMode(false);
+        for (unsigned k = 1; k < count; ++k)
+            env.setEnvPoint(k, 0.01f, k % 2 != 0 ? 0.8f : 0.3f);
+        env.gateOn(VoicingType::NewNote);
+        const unsigned held = count - 2;
+        std::vector<float> out(10 * held + 20);
+        env.process(out.data(), static_cast<unsigned>(out.size()), kRate);
+        std::size_t at = 0; // each point's level is met, in order
+        for (unsigned k = 1; k <= held; ++k) {
+            while (at < out.size() && std::fabs(out[at] - env.point(k).level) > 1e-6f)
+                ++at;
+            EXPECT_LT(at, out.size()) << count << " " << k;
+        }
+        EXPECT_EQ(out.back(), env.point(held).level) << count;
+        env.gateOff();
+        env.process(out.data(), 10, kRate);
+        EXPECT_EQ(out[9], 0.0f) << count;
+        EXPECT_FALSE(env.isActive()) << count;
+    }
 }
 
 // The same points at a new sample rate are converted anew: the attack keeps its length in seconds.
