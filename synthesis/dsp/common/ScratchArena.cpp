@@ -21,8 +21,9 @@ const float* ScratchArena::Layout::zeros(std::size_t n)
     return n <= zeros_ ? base_ + capacity_ : nullptr;
 }
 
-void ScratchArena::provide(const Layout& measured)
+void ScratchArena::provide(const Layout& measured, std::size_t key)
 {
+    key_ = key;
     const std::size_t size = measured.size() + measured.zeroCount();
     if (memory_.size() != size || places_ != measured.size())
         memory_ = LineBuffer(size);

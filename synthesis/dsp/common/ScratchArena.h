@@ -51,15 +51,23 @@ public:
         std::size_t zeros_ = 0;
     };
 
-    // Memory for what a measuring layout found, cleared. Not while anything renders.
-    void provide(const Layout& measured);
+    // Memory for what a measuring layout found, cleared. Not while anything renders. key names what
+    // the owners measured were laid out for (a voice's block length), so that others that lay
+    // themselves out alike for the same key need not measure again (providedFor).
+    void provide(const Layout& measured, std::size_t key = kNoKey);
+    // Whether the memory stands as provided for what was measured for key: the first voice of an
+    // instrument measures its layout, and the others, laid out alike, take their places at once.
+    bool providedFor(std::size_t key) const { return key != kNoKey && key == key_; }
     std::size_t size() const { return memory_.size(); }
 
 private:
     // The places, then the zeros: fresh pages that cost memory only where a place is used, so
     // that the places of parts a sound does not use (and the zeros, only read) are never touched.
+    static constexpr std::size_t kNoKey = ~std::size_t{0};
+
     LineBuffer memory_;
     std::size_t places_ = 0;
+    std::size_t key_ = kNoKey;
 };
 
 } // namespace Lumora::DSP

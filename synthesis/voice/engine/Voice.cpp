@@ -17,14 +17,16 @@ Voice::Voice(const iSynthAudioEngine* engine) : iVoice(engine, 0, 1) {}
 
 Voice::~Voice() = default;
 
-// Every voice lays its buffers out alike: the first measures what the scratch must hold, and each
-// then takes its places there.
+// Every voice lays its buffers out alike for a block length: the first measures what the scratch must
+// hold for it, and each then takes its places there.
 void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
     auto* synth = static_cast<Instrument*>(instrument);
     const unsigned frames = synth->blockFrames();
-    DSP::ScratchArena::Layout measure;
-    reserveScratch(frames, measure);
-    synth->voiceScratch().provide(measure);
+    if (!synth->voiceScratch().providedFor(frames)) {
+        DSP::ScratchArena::Layout measure;
+        reserveScratch(frames, measure);
+        synth->voiceScratch().provide(measure, frames);
+    }
     DSP::ScratchArena::Layout places(synth->voiceScratch());
     reserveScratch(frames, places);
     spans_.breakSpan();

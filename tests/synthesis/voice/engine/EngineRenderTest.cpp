@@ -210,6 +210,22 @@ TEST(CorvaneEngine, AnInstanceRendersAsAloneAfterAnotherWasMadeAndFreed) {
     EXPECT_EQ(maxDifference(after.right, alone.right), 0.0);
 }
 
+// The voices' work buffers are laid out for the block length of the latest allocation, whatever
+// lengths came before: the scratch they share holds what it holds for an instance allocated once.
+TEST(CorvaneEngine, VoiceScratchFollowsTheLatestBlockLength) {
+    const std::vector<std::vector<unsigned>> sequences = {{64, 1024}, {1024, 64}, {256, 256}, {32, 512, 32, 512}};
+    for (const auto& lengths : sequences) {
+        EngineRig rig(lengths.front());
+        for (size_t k = 1; k < lengths.size(); ++k) {
+            rig.engine().setMaximumFramesToRender(lengths[k]);
+            rig.engine().allocateRenderResources(EngineRig::kRate);
+        }
+        EngineRig once(lengths.back());
+        EXPECT_EQ(rig.engine().instrument().voiceScratch().size(), once.engine().instrument().voiceScratch().size())
+            << lengths.front() << " then " << lengths.back();
+    }
+}
+
 // A smooth wave (triangle) with soft attack and release, through all three effects, in blocks of
 // 64: no step at a block start is larger than the largest step of the signal itself.
 TEST(CorvaneEngine, NoClicksAtBlockBoundaries) {
