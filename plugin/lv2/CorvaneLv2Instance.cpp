@@ -88,7 +88,7 @@ bool CorvaneLv2Instance::init(double sampleRate, LV2_Feature const* const* featu
     Lumora::iAudioEngine* engine = unit_->audioIO() != nullptr ? unit_->audioIO()->audioEngine() : nullptr;
     if (engine == nullptr)
         return false;
-    ports_ = describeParameterPorts(engine->parameterManager());
+    ports_ = describeParameterPorts(engine->parameterManager(), PortText::Unnamed);
     portScan_ = Lv2PortScan(ports_.size());
     echoes_ = std::make_unique<Lv2PortEchoes>(ports_.size());
     events_.reserve(kEventsPerCycle + ports_.size());

@@ -51,8 +51,9 @@ std::string portSymbol(std::string const& serializedName, int id, std::vector<st
     return symbol;
 }
 
-std::vector<Lv2ParameterPort> describeParameterPorts(ParameterManager const& manager) {
+std::vector<Lv2ParameterPort> describeParameterPorts(ParameterManager const& manager, PortText text) {
     std::vector<Lv2ParameterPort> ports;
+    ports.reserve(manager.getParameterMap().size());
     std::vector<std::string> symbols;
     for (auto const& [id, parameter] : manager.getParameterMap()) {
         if (parameter == nullptr || id < 0 || parameter->hasOption(Parameter::Options::HiddenFromHost))
@@ -62,15 +63,17 @@ std::vector<Lv2ParameterPort> describeParameterPorts(ParameterManager const& man
         port.parameterId = id;
         port.type = parameter->type();
         port.kind = kindOf(port.type);
-        port.symbol = portSymbol(parameter->serializedName(), id, symbols);
-        port.name = parameter->displayName().empty() ? parameter->serializedName() : parameter->displayName();
+        if (text == PortText::Named) {
+            port.symbol = portSymbol(parameter->serializedName(), id, symbols);
+            port.name = parameter->displayName().empty() ? parameter->serializedName() : parameter->displayName();
+            symbols.push_back(port.symbol);
+        }
         port.minimum = Parameter::normalizedToConcreteValue(port.type, parameter->normalizedMinValue());
         port.maximum = Parameter::normalizedToConcreteValue(port.type, parameter->normalizedMaxValue());
         if (port.maximum < port.minimum)
             std::swap(port.minimum, port.maximum);
         port.defaultValue = std::clamp(Parameter::normalizedToConcreteValue(port.type, parameter->defaultValue()),
                                        port.minimum, port.maximum);
-        symbols.push_back(port.symbol);
         ports.push_back(std::move(port));
     }
     return ports;

@@ -37,8 +37,12 @@ struct Lv2ParameterPort {
 
 // The ports of every parameter the audio unit publishes to hosts (not hidden from the host), in
 // ascending id order from kFirstParameterPort on. The bundle's Turtle and a running instance
-// both take the list from here, so their port indexes agree.
-std::vector<Lv2ParameterPort> describeParameterPorts(ParameterManager const& manager);
+// both take the list from here, so their port indexes agree. Unnamed leaves symbol and name
+// empty: a running instance uses only the numbers, and the symbols' uniqueness costs a walk of
+// all the earlier symbols for each port.
+enum class PortText { Named, Unnamed };
+std::vector<Lv2ParameterPort> describeParameterPorts(ParameterManager const& manager,
+                                                    PortText text = PortText::Named);
 
 // A port symbol from a serialized name: lower case, every other character an underscore, never
 // starting with a digit; a symbol already in taken gets "_<id>" appended.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/parameter/ParameterManager.h"
+#include "engine/parameter/TypedParameters.h"
 #include "plugin/lv2/Lv2ParameterPorts.h"
 #include "plugin/lv2/Lv2Turtle.h"
 
@@ -58,4 +60,34 @@ TEST(Lv2Turtle, PortValuesMapToTheEnginesNormalizedValues) {
         EXPECT_EQ(transpose.portFromNormalized(transpose.normalizedFromPort(-high)), -12.0f) << -high;
     }
     EXPECT_EQ(transpose.portFromNormalized(transpose.normalizedFromPort(std::nanf(""))), 0.0f);
+}
+
+// A running instance takes its ports without symbols and names: every number and index must be
+// the Turtle's, or a host's port would drive another parameter than the bundle says.
+TEST(Lv2Turtle, AnInstancesPortsAreTheNamedPortsWithoutText) {
+    using Lumora::Parameter;
+    Lumora::ParameterManager manager("X", 1, nullptr);
+    Lumora::Parameter_UFloat volume(&manager, 5, "Volume", "VOLUME", 0.75f, 0, 1, Parameter::Options::None,
+                                    Lumora::SerializeWhat::SoundParameters, 0);
+    Lumora::Parameter_SInt octave(&manager, 3, "", "OCTAVE", 1, -2, 2, Parameter::Options::None,
+                                  Lumora::SerializeWhat::SoundParameters, 0);
+    Lumora::Parameter_Bool hidden(&manager, 4, "Hidden", "HIDDEN", true, Parameter::Options::HiddenFromHost,
+                                  Lumora::SerializeWhat::SoundParameters, 0);
+    Lumora::Parameter_Bool again(&manager, 9, "Again", "volume", true, Parameter::Options::None,
+                                 Lumora::SerializeWhat::SoundParameters, 0);
+    auto const named = describeParameterPorts(manager);
+    auto const unnamed = describeParameterPorts(manager, PortText::Unnamed);
+    ASSERT_EQ(named.size(), 3u);
+    ASSERT_EQ(unnamed.size(), named.size());
+    EXPECT_EQ(named[2].symbol, "volume_9");
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        EXPECT_EQ(unnamed[i].index, named[i].index);
+        EXPECT_EQ(unnamed[i].parameterId, named[i].parameterId);
+        EXPECT_EQ(unnamed[i].type, named[i].type);
+        EXPECT_EQ(unnamed[i].kind, named[i].kind);
+        EXPECT_EQ(unnamed[i].minimum, named[i].minimum);
+        EXPECT_EQ(unnamed[i].maximum, named[i].maximum);
+        EXPECT_EQ(unnamed[i].defaultValue, named[i].defaultValue);
+        EXPECT_TRUE(unnamed[i].symbol.empty() && unnamed[i].name.empty());
+    }
 }
