@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -75,6 +76,33 @@ void LineBuffer::useFirst(std::size_t n)
 {
     clear();
     used_ = std::min(n, size_);
+}
+
+// A system without MADV_POPULATE_WRITE (before Linux 5.14) refuses it; each page then takes a write
+// of the zero it holds, which faults it in, as the first block would. The rest of a mapped line's
+// part in use, which blocks read before they have written it, is mapped for reading (the system's
+// one page of zeros, no memory), so that those reads fault nowhere either.
+void LineBuffer::populate(std::size_t n)
+{
+    const std::size_t samples = std::min(n, used_);
+    if (samples == 0)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(data_) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data_ + samples) + page - 1) / page * page;
+#if defined(MADV_POPULATE_WRITE) && defined(MADV_POPULATE_READ)
+    if (::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) {
+        const auto usedEnd = (reinterpret_cast<std::uintptr_t>(data_ + used_) + page - 1) / page * page;
+        if (mapped_ != 0 && usedEnd > end)
+            ::madvise(reinterpret_cast<void*>(end), usedEnd - end, MADV_POPULATE_READ);
+        return;
+    }
+#endif
+    volatile float* const cells = data_;
+    const std::size_t perPage = page / sizeof(float);
+    for (std::size_t i = 0; i < samples; i += perPage)
+        cells[i] = cells[i];
+    cells[samples - 1] = cells[samples - 1];
 }
 
 // Beyond the samples each has written both lines hold zeros.

@@ -38,6 +38,12 @@ public:
     // costs no more than the delays in use. Clears the line.
     void useFirst(std::size_t n);
     std::size_t used() const { return used_; }
+    // Makes the pages that the first n samples written after a clear go to (at most the part in
+    // use) resident in one call, as writing them would, without writing, and, for a mapped line,
+    // the rest of the part in use, which blocks read before they write it, in another: an owner
+    // that renders soon after it is prepared takes those pages now rather than one fault at a time
+    // in its first blocks. The samples stay zeros.
+    void populate(std::size_t n);
     // Every sample of other, a line of the same size, and the part of it in use.
     void copyFrom(const LineBuffer& other);
 

@@ -49,6 +49,11 @@ void Reverb::fitLines(float largestRoom, float longestPreDelay, float sampleRate
     impl_->fitLines(largestRoom, longestPreDelay, sampleRate, param.stereoWidth);
 }
 
+void Reverb::reserve(unsigned maxFrames)
+{
+    impl_->reserve(maxFrames);
+}
+
 bool Reverb::glidesHeld() const
 {
     return impl_->late().glidesHeld();

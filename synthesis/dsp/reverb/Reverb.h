@@ -63,6 +63,11 @@ public:
     // touched (a larger setting is heard as the largest the lines hold). Clears the reverb's
     // state. Not while rendering.
     void fitLines(float largestRoom, float longestPreDelay, float sampleRate);
+    // Work buffers for blocks of up to maxFrames, and every line's part in use made resident in one
+    // or two calls (see DSP::LineBuffer::populate), so that the first blocks take no page faults
+    // there; after fitLines, which moves the part of a line in use. Nothing else changes. Not while
+    // rendering.
+    void reserve(unsigned maxFrames);
     // A block of silent input while every line and filter holds zeros (nothing but silence has
     // gone in since construction or the last reset): every setting and glide moves exactly as
     // in process, whose output would be zeros, and no signal is computed, which costs a small

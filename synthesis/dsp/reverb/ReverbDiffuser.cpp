@@ -60,11 +60,7 @@ void ReverbDiffuser::applyLengths(float d, float stereoWidth)
 void ReverbDiffuser::process(float* outL, float* outR, const float* early, const float* late, const float* dryL,
                              const float* dryR, unsigned frames, float d, float stereoWidth, float dryLevel)
 {
-    if (sum_.size() < frames) {
-        mixL_.resize(frames);
-        mixR_.resize(frames);
-        sum_.resize(frames);
-    }
+    growBuffers(frames);
     setLengths(d, stereoWidth);
     run(outL, outR, early, late, dryL, dryR, frames, dryLevel);
 }
@@ -112,6 +108,22 @@ void ReverbDiffuser::fitRoom(float d, float stereoWidth)
     for (std::size_t i = 0; i < 6; ++i)
         allPasses_[i]->keepDelaysUpTo(longest[i]);
     reset();
+}
+
+void ReverbDiffuser::growBuffers(unsigned frames)
+{
+    if (sum_.size() < frames) {
+        mixL_.resize(frames);
+        mixR_.resize(frames);
+        sum_.resize(frames);
+    }
+}
+
+void ReverbDiffuser::reserve(unsigned frames)
+{
+    growBuffers(frames);
+    for (auto& ap : allPasses_)
+        ap->populate(frames);
 }
 
 void ReverbDiffuser::reset()

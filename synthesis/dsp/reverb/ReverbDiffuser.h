@@ -27,6 +27,9 @@ public:
     void run(float* outL, float* outR, const float* early, const float* late, const float* dryL, const float* dryR,
              unsigned frames, float dryLevel);
     void reset();
+    // Room for blocks of up to frames, and each all-pass's part in use made resident (see
+    // Delay::populate). Not while rendering.
+    void reserve(unsigned frames);
     // A block of silence while every all-pass holds zeros: the settings move exactly as process
     // would move them, and nothing is written.
     void idle(unsigned frames, float d, float stereoWidth, float dryLevel);
@@ -45,6 +48,7 @@ private:
             applyLengths(d, stereoWidth);
     }
     void applyLengths(float d, float stereoWidth);
+    void growBuffers(unsigned frames);
     // The all-passes' lengths for a room of d samples and a stereo width: none longer for a
     // smaller room.
     static std::array<unsigned, 6> lengthsFor(float d, float stereoWidth);

@@ -59,12 +59,7 @@ void ReverbEarly::handOverDelays()
 void ReverbEarly::process(const float* feed, unsigned frames, float d, float g, float level, float highPassFrequency,
                           float lowPassFrequency)
 {
-    if (out_.size() < frames) {
-        out_.resize(frames);
-        diffused_.resize(frames);
-        for (auto& t : taps_)
-            t.resize(frames);
-    }
+    growBuffers(frames);
     setDelays(d, g);
     runLines(feed, frames, output_.producerLevel(level));
     output_.process(out_.data(), frames, level, highPassFrequency, lowPassFrequency);
@@ -115,6 +110,23 @@ void ReverbEarly::fitRoom(float d)
     tapDelay_.keepDelaysUpTo(longestTap);
     reset();
     delaysKey_.forget();
+}
+
+void ReverbEarly::growBuffers(unsigned frames)
+{
+    if (out_.size() < frames) {
+        out_.resize(frames);
+        diffused_.resize(frames);
+        for (auto& t : taps_)
+            t.resize(frames);
+    }
+}
+
+void ReverbEarly::reserve(unsigned frames)
+{
+    growBuffers(frames);
+    allPass_.populate(frames);
+    tapDelay_.populate(frames);
 }
 
 void ReverbEarly::reset()

@@ -35,6 +35,9 @@ public:
     float* diffused() { return diffused_.data(); }
     Delay& allPassLine() { return allPass_; }
     void reset();
+    // Room for blocks of up to frames, and each line's part in use made resident (see
+    // Delay::populate). Not while rendering.
+    void reserve(unsigned frames);
     // A block of silent feed while every line and filter holds zeros: the settings move exactly as
     // process would move them, and nothing is written.
     void idle(unsigned frames, float d, float g, float level, float highPassFrequency, float lowPassFrequency);
@@ -58,6 +61,7 @@ private:
         if (moved || handEveryBlock_)
             handOverDelays();
     }
+    void growBuffers(unsigned frames);
     // The lengths and levels setDelays hands over, for a new d or g.
     void workOutDelays(float d, float g);
     void handOverDelays();

@@ -12,8 +12,8 @@ namespace Lumora::DSPv2 {
 
 namespace {
 
-// Work buffers are sized by the first block, which an owner renders over silence at its longest
-// length before it plays (see Corvane's StereoReverb::reserve), rather than for a guess up front.
+// Work buffers are sized by reserve, for the owner's longest block, or else by the first block that
+// needs them, rather than for a guess up front.
 constexpr std::size_t kReservedFrames = 0;
 
 // The parameter block is the owner's to keep in range; values that would poison the signal
@@ -199,6 +199,18 @@ void Reverb::Implementation::fitLines(float largestRoom, float longestPreDelay, 
         diffuser_.fitRoom(d, stereoWidth);
     }
     reset();
+}
+
+void Reverb::Implementation::reserve(unsigned frames)
+{
+    pre_->reserve(frames);
+    if (feed_.size() < frames)
+        feed_.resize(frames);
+    if (has(PreDelay))
+        preDelay_.populate(frames);
+    early_.reserve(frames);
+    late_.reserve(frames);
+    diffuser_.reserve(frames);
 }
 
 void Reverb::Implementation::reset()

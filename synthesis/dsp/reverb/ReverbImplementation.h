@@ -32,6 +32,8 @@ public:
         runHeld(outL, outR, inL, inR, frames, safe_);
     }
     void reset();
+    // See Reverb::reserve.
+    void reserve(unsigned frames);
     // See Reverb::fitLines.
     void fitLines(float largestRoom, float longestPreDelay, float sampleRate, float stereoWidth);
     // See Reverb::idle.

@@ -488,6 +488,14 @@ void ReverbLate::idle(unsigned frames, float d, float g, float brightness, float
     output_.process(out_.data(), 0, level, highPassFrequency, lowPassFrequency);
 }
 
+void ReverbLate::reserve(unsigned frames)
+{
+    if (out_.size() < frames)
+        out_.resize(frames);
+    for (Line& line : lines_)
+        line.buffer.populate(frames);
+}
+
 void ReverbLate::reset()
 {
     settled_ = false;

@@ -60,6 +60,9 @@ public:
     bool runHeld(const float* const* taps, unsigned frames, float level, float highPassFrequency,
                  float lowPassFrequency);
     void reset();
+    // Room for blocks of up to frames, and each line's part in use made resident (see
+    // DSP::LineBuffer::populate). Not while rendering.
+    void reserve(unsigned frames);
     // Rooms of at most d samples from now on: each line keeps only as much of its past as such a
     // room reads, the shortest power of two that holds it, and writes round that part alone (the
     // rest of its memory is never touched); a longer room is taken as the longest the lines hold.

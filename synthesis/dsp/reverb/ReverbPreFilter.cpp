@@ -50,11 +50,7 @@ void Reverb::Implementation::PreFilter::process(const float* inL, const float* i
 // states, so never comes to that).
 void Reverb::Implementation::PreFilter::run(const float* inL, const float* inR, unsigned frames)
 {
-    if (outL_.size() < frames) {
-        outL_.resize(frames);
-        outR_.resize(frames);
-        mono_.resize(frames);
-    }
+    reserve(frames);
     const bool finite = highPass_ ? (lowPass_ ? runTogether<true, true>(inL, inR, frames)
                                               : runTogether<true, false>(inL, inR, frames))
                                   : (lowPass_ ? runTogether<false, true>(inL, inR, frames)
@@ -121,6 +117,15 @@ void Reverb::Implementation::PreFilter::channel(Channel& c, const float* in, flo
 void Reverb::Implementation::PreFilter::idle(float highPassFrequency, float lowPassFrequency)
 {
     setFrequencies(highPassFrequency, lowPassFrequency);
+}
+
+void Reverb::Implementation::PreFilter::reserve(unsigned frames)
+{
+    if (outL_.size() < frames) {
+        outL_.resize(frames);
+        outR_.resize(frames);
+        mono_.resize(frames);
+    }
 }
 
 void Reverb::Implementation::PreFilter::reset()

@@ -20,6 +20,8 @@ public:
     // process at the frequencies the filters hold.
     void run(const float* inL, const float* inR, unsigned frames);
     void reset();
+    // Room for blocks of up to frames (a longer block makes room as it comes). Not while rendering.
+    void reserve(unsigned frames);
     // A block of silence while the filters hold zeros: they take these settings and stay at zero.
     void idle(float highPassFrequency, float lowPassFrequency);
 

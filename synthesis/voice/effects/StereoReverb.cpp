@@ -34,13 +34,12 @@ StereoReverb::StereoReverb()
 void StereoReverb::reserve(unsigned maxFrames, float sampleRate)
 {
     reverb_.fitLines(kSmallestRoom + kRoomRange, kLongestPreDelay, sampleRate);
-    float* left = grow(left_, maxFrames);
-    float* right = grow(right_, maxFrames);
-    Platform::Vdsp::clear(left, maxFrames);
-    Platform::Vdsp::clear(right, maxFrames);
-    // The reverb grows its vectors on the first block that needs them; one silent block of the
-    // largest size does that now, and the reset forgets it.
-    reverb_.process(left, right, left, right, maxFrames, sampleRate);
+    Platform::Vdsp::clear(grow(left_, maxFrames), maxFrames);
+    Platform::Vdsp::clear(grow(right_, maxFrames), maxFrames);
+    // The reverb's settings as a silent block of the largest size leaves them (the first block heard
+    // glides the tail's gains on from there); the reset clears the rest.
+    reverb_.reserve(maxFrames);
+    reverb_.idle(maxFrames, sampleRate);
     reverb_.reset();
 }
 

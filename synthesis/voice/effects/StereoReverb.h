@@ -16,8 +16,8 @@ class StereoReverb {
 public:
     StereoReverb();
 
-    // Fits the reverb to its largest room at this rate, and grows its own work buffers by running
-    // it once over silence.
+    // Fits the reverb to its largest room at this rate and readies it and its own work buffers for
+    // blocks of up to maxFrames, its settings moved as one block of silence would move them.
     void reserve(unsigned maxFrames, float sampleRate);
     // Outputs may be the inputs.
     void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,

@@ -116,6 +116,11 @@ void Delay::keepDelaysUpTo(unsigned samples)
     impl_->keepDelaysUpTo(samples);
 }
 
+void Delay::populate(unsigned frames)
+{
+    impl_->populate(frames);
+}
+
 void Delay::setFeedBack(float feedback)
 {
     impl_->setFeedBack(feedback);

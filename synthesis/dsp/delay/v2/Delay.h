@@ -75,6 +75,10 @@ public:
     // touched; a longer delay is taken as the longest the part holds. Clears the line. Not while
     // rendering.
     void keepDelaysUpTo(unsigned samples);
+    // Makes resident the pages the first `frames` samples written after a clear go to, and those of
+    // the rest of the part in use, which blocks read first (see DSP::LineBuffer::populate). Not
+    // while rendering.
+    void populate(unsigned frames);
 
     const Implementation& implementation() const { return *impl_; }
 

@@ -55,6 +55,8 @@ public:
     void setFeedForward(float feedForward);
     // See Delay::keepDelaysUpTo.
     void keepDelaysUpTo(unsigned samples);
+    void populate(unsigned frames) { buffer_.populate(frames); }
+    const DSP::LineBuffer& line() const { return buffer_; }
 
     std::uint32_t size() const { return size_; }
     // The part of the line in use (see keepDelaysUpTo).

@@ -65,4 +65,9 @@ void MultiTapDelay::keepDelaysUpTo(unsigned samples)
     impl_->keepDelaysUpTo(samples);
 }
 
+void MultiTapDelay::populate(unsigned frames)
+{
+    impl_->populate(frames);
+}
+
 } // namespace Lumora::DSPv2

@@ -39,6 +39,8 @@ public:
     // touched; a longer tap is taken as the longest the part holds. Clears the line. Not while
     // rendering.
     void keepDelaysUpTo(unsigned samples);
+    // See Delay::populate.
+    void populate(unsigned frames);
 
     const Implementation& implementation() const { return *impl_; }
 

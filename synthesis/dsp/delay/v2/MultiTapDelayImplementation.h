@@ -49,6 +49,8 @@ public:
     void setTap(unsigned tap, unsigned samples, float feedback, float level);
     // See MultiTapDelay::keepDelaysUpTo.
     void keepDelaysUpTo(unsigned samples);
+    void populate(unsigned frames) { buffer_.populate(frames); }
+    const DSP::LineBuffer& line() const { return buffer_; }
     // After a NaN or infinity reached a tap output: restarts the delay from silence and mutes the
     // block's outputs.
     void recoverFromNonFinite(float* const* tapOutputs, unsigned frames);

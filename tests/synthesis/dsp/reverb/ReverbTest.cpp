@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -472,6 +475,118 @@ TEST(Reverb, IdleOverSilenceLeavesTheReverbAsProcessDoes)
             EXPECT_GT(SignalChecks::peak(a.l.data(), a.l.size()), 0.01f);
             EXPECT_TRUE(sameBits(a.l, b.l) && sameBits(a.r, b.r));
         }
+    }
+}
+
+namespace {
+
+// Whether the system holds the page of p resident.
+bool residentPage(const float* p)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(p) / page * page;
+    unsigned char in = 0;
+    return ::mincore(reinterpret_cast<void*>(start), page, &in) == 0 && (in & 1) != 0;
+}
+
+// A line mapped on its own (see DSP::LineBuffer): every page of its part in use is resident (the
+// first `frames` samples written after a clear go there, and blocks read the rest before writing
+// it) and holds zeros; the page after that part, where the line goes on beyond it, is not.
+void expectPopulatedPart(const Lumora::DSP::LineBuffer& line, const char* what)
+{
+    SCOPED_TRACE(what);
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) / sizeof(float);
+    ASSERT_GE(line.size(), 4096u);
+    const std::size_t used = line.used();
+    for (std::size_t i = 0; i < used; i += page)
+        EXPECT_TRUE(residentPage(line.data() + i)) << "sample " << i;
+    EXPECT_TRUE(residentPage(line.data() + used - 1));
+    EXPECT_TRUE(std::all_of(line.data(), line.data() + used, [](float x) { return sameBits(x, 0.0f); }));
+    const std::size_t next = (used + page - 1) / page * page;
+    if (next < line.size()) {
+        EXPECT_FALSE(residentPage(line.data() + next)) << "sample " << next;
+    }
+}
+
+} // namespace
+
+// An owner readies the reverb for its longest block with reserve, then idle and a reset, rather than
+// with a silent block of that length: nothing is written, yet every page of the part in use of each
+// line mapped on its own is resident (and no page beyond), and from then on it renders what a
+// reverb readied by the silent block renders, bit for bit, over a seeded walk of blocks of 0 to 40
+// frames with the room, decay, pre-delay and levels moved now and then. Longest blocks from one
+// frame to 8192, fitted and whole lines, with and without the optional stages.
+TEST(Reverb, ReservedReverbRendersWhatOneReadiedByASilentBlockRenders)
+{
+    constexpr float rate = 48000.0f;
+    const unsigned preStages = Reverb::PreHighPass | Reverb::PreLowPass | Reverb::PreDelay;
+    const unsigned everyStage = preStages | Reverb::EarlyHighPass | Reverb::EarlyLowPass | Reverb::LateHighPass |
+                                Reverb::LateLowPass | Reverb::DryMix;
+    struct Case {
+        unsigned maxFrames;
+        unsigned abilities;
+        bool fitted;
+    };
+    const Case cases[] = {{1, preStages, true},      {256, preStages, true},  {1024, preStages, false},
+                          {8192, everyStage, true},  {37, everyStage, false}, {4096, 0u, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "longest block " << c.maxFrames << ", abilities " << c.abilities
+                                        << (c.fitted ? ", fitted" : ""));
+        Reverb silent(c.abilities);
+        Reverb reserved(c.abilities);
+        for (Reverb* r : {&silent, &reserved}) {
+            r->param.earlyLevel = 0.5f;
+            r->param.lateLevel = 0.5f;
+            r->param.dryLevel = 0.25f;
+            r->param.roomSize = 70.0f;
+            r->param.preDelay = 0.1f;
+            if (c.fitted)
+                r->fitLines(100.0f, 0.2f, rate);
+        }
+        std::vector<float> zeros(c.maxFrames, 0.0f);
+        silent.process(zeros.data(), zeros.data(), zeros.data(), zeros.data(), c.maxFrames, rate);
+        silent.reset();
+        reserved.reserve(c.maxFrames);
+        const auto& parts = reserved.implementation();
+        for (unsigned i = 0; i < 4; ++i)
+            expectPopulatedPart(parts.late().line(i).buffer, "a late line");
+        expectPopulatedPart(parts.early().allPass().implementation().line(), "the early all-pass");
+        expectPopulatedPart(parts.early().tapDelay().implementation().line(), "the early taps");
+        if ((c.abilities & Reverb::PreDelay) != 0)
+            expectPopulatedPart(parts.preDelay().implementation().line(), "the pre-delay");
+        reserved.idle(c.maxFrames, rate);
+        reserved.reset();
+        expectSameSettings(silent, reserved);
+
+        std::mt19937 random(35);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        SignalChecks::Noise noise;
+        std::vector<float> inL(40), inR(40), a(80), b(80);
+        for (unsigned block = 0; block < 1500; ++block) {
+            if (random() % 25 == 0) {
+                const unsigned what = random() % 4;
+                const float v = unit(random);
+                for (Reverb* r : {&silent, &reserved}) {
+                    Reverb::Parameters& p = r->param;
+                    switch (what) {
+                    case 0: p.roomSize = 10.0f + 90.0f * v; break;
+                    case 1: p.decayTime = 0.1f + 5.0f * v; break;
+                    case 2: p.preDelay = 0.2f * v; break;
+                    default: p.lateLevel = v; break;
+                    }
+                }
+            }
+            const unsigned n = random() % 41;
+            for (unsigned i = 0; i < n; ++i) {
+                inL[i] = noise.next();
+                inR[i] = noise.next();
+            }
+            silent.process(a.data(), a.data() + 40, inL.data(), inR.data(), n, rate);
+            reserved.process(b.data(), b.data() + 40, inL.data(), inR.data(), n, rate);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), n * sizeof(float)), 0) << "block " << block;
+            ASSERT_EQ(std::memcmp(a.data() + 40, b.data() + 40, n * sizeof(float)), 0) << "block " << block;
+        }
+        EXPECT_GT(SignalChecks::peak(b.data(), 40), 0.0f);
     }
 }
 
