@@ -68,22 +68,37 @@ void Instrument::onReset() {
 // Every value stored moves the parameters' generation, and a parameter block made anew does too: a
 // block that finds it where it was has the version it had.
 void Instrument::followEngineVersion() {
-    if (!engineVersionReads_.due(engine(), 0.0f)) {
-        return;
+    if (engineVersionReads_.due(engine(), 0.0f)) {
+        readEngineVersion();
     }
+}
+
+void Instrument::readEngineVersion() {
     const iSynthAudioEngine* owner = engine();
     const unsigned version = owner == nullptr ? 0u : owner->engineVersion();
     blockEngineVersion_ = version == 0 ? 2u : version;
 }
 
+// The usual block finds the engine version where it was and ends in the LFOs' call alone, which
+// then needs no frame of this function's own.
 void Instrument::preVoiceProcess(const Inputs&, unsigned frames, float sampleRate, const Clock& clock,
                                  const MidiBlock& midi) {
-    followEngineVersion();
+    const bool versionDue = engineVersionReads_.due(engine(), 0.0f);
     voiceFade_.beginBlock();
     // The LFOs run once per block, before the voices, so every voice reads the same values. With
     // no voice sounding and no message that could start one, only their read-backs are needed.
     const bool read = !midi.empty() || numOfActiveVoices() > 0;
+    if (versionDue) {
+        readEngineVersionThenRunSharedLFOs(frames, sampleRate, clock, read);
+        return;
+    }
     runSharedLFOs(frames, sampleRate, clock, read);
+}
+
+void Instrument::readEngineVersionThenRunSharedLFOs(unsigned frames, float sampleRate, const Clock& clock,
+                                                    bool levelsRead) {
+    readEngineVersion();
+    runSharedLFOs(frames, sampleRate, clock, levelsRead);
 }
 
 // With no level read, the read-backs' end levels are left for the main thread to work out.

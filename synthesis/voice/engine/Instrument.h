@@ -112,8 +112,12 @@ protected:
     bool sleeps() const override;
 
 private:
-    // Sets blockEngineVersion_ from parameter 1180 (0 taken as 2).
+    // Sets blockEngineVersion_ from parameter 1180 (0 taken as 2), read again only where a value moved.
     void followEngineVersion();
+    void readEngineVersion();
+    // preVoiceProcess's block where the version is read again.
+    [[gnu::noinline]] void readEngineVersionThenRunSharedLFOs(unsigned frames, float sampleRate, const Clock& clock,
+                                                              bool levelsRead);
     // The voice count as its read-back parameter's normalized value.
     float voiceCountValue(unsigned count);
     // The four shared LFOs over the block; levelsRead false where no voice reads their levels.
