@@ -42,32 +42,29 @@ std::string folderName(std::string name) {
     return name;
 }
 
-std::string configHomePath() {
-    std::string home = variable("CORVANE_CONFIG_HOME");
+// A home folder of the program's: the variable that names it, else the program's folder under the
+// XDG variable's, else under the user's home, else in the temporary folder.
+std::string homeFolder(char const* own, char const* xdg, char const* underUser, char const* underTemporary) {
+    std::string home = variable(own);
     if (home.empty()) {
-        if (std::string xdg = variable("XDG_CONFIG_HOME"); !xdg.empty())
-            home = withoutTrailingSlash(xdg) + "/Corvane";
+        if (std::string base = variable(xdg); !base.empty())
+            home = withoutTrailingSlash(base) + "/Corvane";
         else if (std::string user = variable("HOME"); !user.empty())
-            home = withoutTrailingSlash(user) + "/.config/Corvane";
+            home = withoutTrailingSlash(user) + underUser;
         else
-            home = temporaryDirectory() + "Corvane/Config";
+            home = temporaryDirectory() + underTemporary;
     }
     return withoutTrailingSlash(home);
+}
+
+std::string configHomePath() {
+    return homeFolder("CORVANE_CONFIG_HOME", "XDG_CONFIG_HOME", "/.config/Corvane", "Corvane/Config");
 }
 
 } // namespace
 
 std::string dataHome() {
-    std::string home = variable("CORVANE_DATA_HOME");
-    if (home.empty()) {
-        if (std::string xdg = variable("XDG_DATA_HOME"); !xdg.empty())
-            home = withoutTrailingSlash(xdg) + "/Corvane";
-        else if (std::string user = variable("HOME"); !user.empty())
-            home = withoutTrailingSlash(user) + "/.local/share/Corvane";
-        else
-            home = temporaryDirectory() + "Corvane";
-    }
-    return ensured(withoutTrailingSlash(home));
+    return ensured(homeFolder("CORVANE_DATA_HOME", "XDG_DATA_HOME", "/.local/share/Corvane", "Corvane"));
 }
 
 std::string configHome() {

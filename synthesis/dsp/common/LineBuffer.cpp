@@ -80,8 +80,9 @@ void LineBuffer::useFirst(std::size_t n)
 
 // A system without MADV_POPULATE_WRITE (before Linux 5.14) refuses it; each page then takes a write
 // of the zero it holds, which faults it in, as the first block would. The rest of a mapped line's
-// part in use, which blocks read before they have written it, is mapped for reading (the system's
-// one page of zeros, no memory), so that those reads fault nowhere either.
+// part in use, which blocks read before they have written it, is mapped for reading, so that those
+// reads fault nowhere either (where the system maps its one page of zeros that costs no memory;
+// where it gives every page read a page of its own, the first blocks would have taken them anyway).
 void LineBuffer::populate(std::size_t n)
 {
     const std::size_t samples = std::min(n, used_);

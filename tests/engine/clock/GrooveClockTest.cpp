@@ -13,7 +13,28 @@ using Lumora::TimeSignature;
 
 namespace {
 constexpr TimeSignature k44{4, 4};
+
+// A seeded walk's choices: next(range) answers 0 .. range - 1.
+class SeededChoice {
+public:
+    explicit SeededChoice(unsigned seed) : seed_(seed) {}
+    unsigned operator()(unsigned range)
+    {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return (seed_ >> 8) % range;
+    }
+
+private:
+    unsigned seed_;
+};
+
+// Bit for bit, the fraction included.
+bool sameCounter(const Clock::Counter& a, const Clock::Counter& b)
+{
+    return a.count == b.count && a.triggered == b.triggered &&
+           std::memcmp(&a.fraction, &b.fraction, sizeof(double)) == 0;
 }
+} // namespace
 
 TEST(GrooveClock, WithoutSwingOrShiftEqualsTheClock) {
     Clock clock;
@@ -87,11 +108,7 @@ TEST(GrooveClock, GridsReadAsCountedAnewWhenStepsOfTheClockWereMissed) {
     Clock clock;
     GrooveClockAdapter groove;
     Clock::Counter counted[Clock::kGridCount]{};
-    unsigned seed = 5;
-    const auto next = [&seed](unsigned range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
+    SeededChoice next{5u};
     int missed = 0;
     for (int k = 0; k < 20000; ++k) {
         clock.internalSync_pre(k44, 97.0, false);
@@ -121,15 +138,7 @@ TEST(GrooveClock, GridsThatStandReadAsCountedAnew) {
     GrooveClockAdapter groove;
     Clock::Counter clockCounted[Clock::kGridCount]{};
     Clock::Counter grooveCounted[Clock::kGridCount]{};
-    unsigned seed = 11;
-    const auto next = [&seed](unsigned range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
-    const auto same = [](const Clock::Counter& a, const Clock::Counter& b) {
-        return a.count == b.count && a.triggered == b.triggered &&
-               std::memcmp(&a.fraction, &b.fraction, sizeof(double)) == 0;
-    };
+    SeededChoice next{11u};
     double position = 0.5;
     double tempo = 120.0;
     int stood = 0;
@@ -170,7 +179,7 @@ TEST(GrooveClock, GridsThatStandReadAsCountedAnew) {
             const Clock::Counter* clocks[] = {&clock.beat4Counter(),  &clock.beat6Counter(),  &clock.beat8Counter(),
                                               &clock.beat12Counter(), &clock.beat16Counter(), &clock.beat32Counter()};
             for (int i = 0; i < Clock::kGridCount; ++i) {
-                ASSERT_TRUE(same(*clocks[i], clockCounted[i])) << "step " << k << " grid " << i;
+                ASSERT_TRUE(sameCounter(*clocks[i], clockCounted[i])) << "step " << k << " grid " << i;
             }
         }
         if (next(4) == 0) {
@@ -179,7 +188,7 @@ TEST(GrooveClock, GridsThatStandReadAsCountedAnew) {
                                                &groove.beat8Counter(),  &groove.beat12Counter(),
                                                &groove.beat16Counter(), &groove.beat32Counter()};
             for (int i = 0; i < Clock::kGridCount; ++i) {
-                ASSERT_TRUE(same(*grooves[i], grooveCounted[i])) << "step " << k << " grid " << i;
+                ASSERT_TRUE(sameCounter(*grooves[i], grooveCounted[i])) << "step " << k << " grid " << i;
             }
         }
         if (!host) {
@@ -198,15 +207,7 @@ TEST(GrooveClock, PlainStepReadsAsTheGeneralStep) {
     Clock clock;
     GrooveClockAdapter general;
     GrooveClockAdapter plain;
-    unsigned seed = 3;
-    const auto next = [&seed](unsigned range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
-    const auto same = [](const Clock::Counter& a, const Clock::Counter& b) {
-        return a.count == b.count && a.triggered == b.triggered &&
-               std::memcmp(&a.fraction, &b.fraction, sizeof(double)) == 0;
-    };
+    SeededChoice next{3u};
     double position = 0.25;
     double swing = 0.0;
     double shift = 0.0;
@@ -240,7 +241,7 @@ TEST(GrooveClock, PlainStepReadsAsTheGeneralStep) {
         const Clock::Counter* b[] = {&plain.beat4Counter(),  &plain.beat6Counter(),  &plain.beat8Counter(),
                                      &plain.beat12Counter(), &plain.beat16Counter(), &plain.beat32Counter()};
         for (int i = 0; i < Clock::kGridCount; ++i) {
-            ASSERT_TRUE(same(*a[i], *b[i])) << "step " << k << " grid " << i;
+            ASSERT_TRUE(sameCounter(*a[i], *b[i])) << "step " << k << " grid " << i;
         }
         if ((k / 500) % 2 == 0) {
             clock.internalSync_post(1 + next(400), 48000.0f);
