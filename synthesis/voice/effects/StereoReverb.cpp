@@ -34,8 +34,9 @@ StereoReverb::StereoReverb()
 void StereoReverb::reserve(unsigned maxFrames, float sampleRate)
 {
     reverb_.fitLines(kSmallestRoom + kRoomRange, kLongestPreDelay, sampleRate);
-    Platform::Vdsp::clear(grow(left_, maxFrames), maxFrames);
-    Platform::Vdsp::clear(grow(right_, maxFrames), maxFrames);
+    // Work buffers only: every block writes them before it reads them.
+    grow(left_, maxFrames);
+    grow(right_, maxFrames);
     // The reverb's settings as a silent block of the largest size leaves them (the first block heard
     // glides the tail's gains on from there); the reset clears the rest.
     reverb_.reserve(maxFrames);
