@@ -518,7 +518,6 @@ void expectPopulatedPart(const Lumora::DSP::LineBuffer& line, const char* what)
 // frame to 8192, fitted and whole lines, with and without the optional stages.
 TEST(Reverb, ReservedReverbRendersWhatOneReadiedByASilentBlockRenders)
 {
-    constexpr float rate = 48000.0f;
     const unsigned preStages = Reverb::PreHighPass | Reverb::PreLowPass | Reverb::PreDelay;
     const unsigned everyStage = preStages | Reverb::EarlyHighPass | Reverb::EarlyLowPass | Reverb::LateHighPass |
                                 Reverb::LateLowPass | Reverb::DryMix;
@@ -526,12 +525,16 @@ TEST(Reverb, ReservedReverbRendersWhatOneReadiedByASilentBlockRenders)
         unsigned maxFrames;
         unsigned abilities;
         bool fitted;
+        float rate;
     };
-    const Case cases[] = {{1, preStages, true},      {256, preStages, true},  {1024, preStages, false},
-                          {8192, everyStage, true},  {37, everyStage, false}, {4096, 0u, true}};
+    const Case cases[] = {{1, preStages, true, 48000.0f},      {256, preStages, true, 44100.0f},
+                          {1024, preStages, false, 96000.0f},  {8192, everyStage, true, 192000.0f},
+                          {37, everyStage, false, 48000.0f},   {4096, 0u, true, 88200.0f},
+                          {512, everyStage, true, 176400.0f},  {64, preStages, false, 44100.0f}};
     for (const Case& c : cases) {
+        const float rate = c.rate;
         SCOPED_TRACE(testing::Message() << "longest block " << c.maxFrames << ", abilities " << c.abilities
-                                        << (c.fitted ? ", fitted" : ""));
+                                        << (c.fitted ? ", fitted" : "") << ", " << rate << " Hz");
         Reverb silent(c.abilities);
         Reverb reserved(c.abilities);
         for (Reverb* r : {&silent, &reserved}) {
