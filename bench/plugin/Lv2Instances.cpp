@@ -9,7 +9,8 @@
 // plays one held note of the start-up sound for two seconds. It prints the time to the first
 // sample of the first instance (which also builds what the process shares) and the median and
 // worst of the later ones, with the median of the CPU time the thread spent on them (a loaded
-// machine stretches the wall time), the resident memory the first instance added, and the growth
+// machine stretches the wall time) and of the plug-in's own part (its instantiate, activate and first
+// run, without the test host's port buffers, which a host sized for long blocks makes dear), the resident memory the first instance added, and the growth
 // of the resident set per added instance (the eighth against the first, divided by seven),
 // resting and playing, and the median page faults (traps) of the later instances: from instantiate
 // through activate, in their first cycle, and in the cycle that starts their first note (played).
@@ -107,6 +108,7 @@ struct Row {
     double laterMedianMs = 0.0; // wall time
     double laterMaxMs = 0.0;
     double laterCpuMs = 0.0; // the thread's CPU time, median
+    double laterPluginMs = 0.0; // instantiate, activate and the first run, median
     double firstMiB = 0.0; // what the first instance added to the process
     double addedMiB = 0.0; // per later instance
     double laterMadeFaults = 0.0; // instantiate and activate, median of the later instances
@@ -118,6 +120,7 @@ Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool 
     std::vector<std::unique_ptr<Lv2Test::Instance>> instances;
     std::vector<double> ms;
     std::vector<double> cpuMs;
+    std::vector<double> pluginMs;
     std::vector<double> madeFaults;
     std::vector<double> firstRunFaults;
     std::vector<double> noteFaults;
@@ -133,7 +136,9 @@ Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool 
             std::exit(1);
         }
         long const faultsMade = minorFaults();
+        auto const running = std::chrono::steady_clock::now();
         instance->run(kBlock);
+        pluginMs.push_back(1000.0 * (instance->setupSeconds() + secondsSince(running)));
         ms.push_back(1000.0 * secondsSince(start));
         cpuMs.push_back(1000.0 * (threadCpuSeconds() - cpuStart));
         madeFaults.push_back(static_cast<double>(faultsMade - faultsStart));
@@ -152,6 +157,7 @@ Row measure(Lv2Test::World& world, std::uint32_t maxBlock, unsigned count, bool 
     row.firstMs = ms.front();
     row.laterMedianMs = median({ms.begin() + 1, ms.end()});
     row.laterCpuMs = median({cpuMs.begin() + 1, cpuMs.end()});
+    row.laterPluginMs = median({pluginMs.begin() + 1, pluginMs.end()});
     row.laterMadeFaults = median({madeFaults.begin() + 1, madeFaults.end()});
     row.laterFirstRunFaults = median({firstRunFaults.begin() + 1, firstRunFaults.end()});
     if (play)
@@ -216,15 +222,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Corvane LV2 instances: %u in one process, %.0f Hz, cycles of %u frames\n", count, kRate, kBlock);
-    std::printf("%-9s %-8s %10s %10s %10s %10s %10s %12s %8s %8s %8s\n", "maxBlock", "state", "1st ms", "later ms",
-                "worst ms", "later cpu", "1st MiB", "MiB/added", "faults", "1st run", "1st note");
+    std::printf("%-9s %-8s %10s %10s %10s %10s %10s %10s %12s %8s %8s %8s\n", "maxBlock", "state", "1st ms",
+                "later ms", "worst ms", "later cpu", "plug-in ms", "1st MiB", "MiB/added", "faults", "1st run",
+                "1st note");
     for (std::uint32_t maxBlock : {kBlock, 0u}) {
         std::string const stated = maxBlock == 0 ? "none" : std::to_string(maxBlock);
         for (bool play : {false, true}) {
             Row const r = measureApart(world, maxBlock, count, play);
-            std::printf("%-9s %-8s %10.2f %10.2f %10.2f %10.2f %10.2f %12.2f %8.0f %8.0f %8.0f\n", stated.c_str(),
-                        play ? "played" : "resting", r.firstMs, r.laterMedianMs, r.laterMaxMs, r.laterCpuMs, r.firstMiB,
-                        r.addedMiB, r.laterMadeFaults, r.laterFirstRunFaults, r.laterNoteFaults);
+            std::printf("%-9s %-8s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %12.2f %8.0f %8.0f %8.0f\n",
+                        stated.c_str(), play ? "played" : "resting", r.firstMs, r.laterMedianMs, r.laterMaxMs,
+                        r.laterCpuMs, r.laterPluginMs, r.firstMiB, r.addedMiB, r.laterMadeFaults,
+                        r.laterFirstRunFaults, r.laterNoteFaults);
             std::fflush(stdout);
         }
     }

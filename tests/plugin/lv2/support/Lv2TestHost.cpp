@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -24,6 +25,10 @@ namespace Lv2Test {
 namespace {
 
 constexpr char const* kPluginUri = "urn:corvane:lv2:Corvane";
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 } // namespace
 
@@ -177,7 +182,9 @@ Instance::Instance(World& world, double sampleRate, bool withWorker, bool aligne
     }
     features_.push_back(nullptr);
 
+    auto const instantiating = std::chrono::steady_clock::now();
     instance_ = lilv_plugin_instantiate(world.plugin(), sampleRate, features_.data());
+    setupSeconds_ = secondsSince(instantiating);
     if (instance_ == nullptr)
         return;
     worker_ = static_cast<LV2_Worker_Interface const*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
@@ -207,7 +214,9 @@ Instance::Instance(World& world, double sampleRate, bool withWorker, bool aligne
     lilv_instance_connect_port(instance_, portIndex_.at("out_right"), right_.data());
     lilv_instance_connect_port(instance_, portIndex_.at("notify"), notify_.data());
     lv2_atom_forge_init(&forge_, world.uridMap());
+    auto const activating = std::chrono::steady_clock::now();
     lilv_instance_activate(instance_);
+    setupSeconds_ += secondsSince(activating);
 }
 
 Instance::~Instance() {

@@ -111,6 +111,10 @@ public:
     std::vector<float> render(std::uint32_t frames, std::vector<Event> events = {}, std::uint32_t block = 256,
                               std::vector<float>* right = nullptr);
 
+    // The time the plug-in spent in its instantiate and first activate: its own part of making an
+    // instance, without the host's (the port buffers, the ports' lookup).
+    double setupSeconds() const { return setupSeconds_; }
+
     // Deactivates and activates the instance, as a host does between two runs of its transport.
     void reactivate();
 
@@ -179,6 +183,7 @@ private:
     void (*enterRun_)() = nullptr;
     void (*leaveRun_)() = nullptr;
     bool stateChangedSeen_ = false;
+    double setupSeconds_ = 0.0;
     bool notificationsWellFormed_ = true;
     std::uint32_t notifyRoom_ = kEventBytes - sizeof(LV2_Atom);
 
