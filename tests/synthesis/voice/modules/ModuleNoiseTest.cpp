@@ -1,4 +1,5 @@
 // The noise module: colours, level law, envelope decay and hold.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -127,6 +128,51 @@ TEST_F(ModuleNoiseTest, AnOwedSustainRendersWhatASustainRunAtOnceRenders)
     ASSERT_GT(DspTest::rms(run), 1e-3);
     ASSERT_EQ(run.size(), owed.size());
     EXPECT_EQ(0, std::memcmp(run.data(), owed.data(), run.size() * sizeof(float)));
+}
+
+// A span that opened silenced only owes its envelope the frames of the blocks that continue it: the
+// envelope catches up where the next span opens. A walk of spans whose level moves between 0 and heard
+// at their openings, the envelope in its attack and decay most of the time, renders what the same
+// blocks render when each is whole and runs its envelope at once (to rounding).
+TEST_F(ModuleNoiseTest, SilencedSpansOweTheirEnvelopeWhatWholeBlocksRun)
+{
+    auto& p = t.params.noise;
+    const auto render = [&](bool whole) {
+        Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
+        std::mt19937 walk(73);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        set(p.level, 0.0f);
+        set(p.env.attack, 0.05f);
+        set(p.env.decay, 0.1f);
+        Noise noise;
+        noise.reserve(300);
+        noise.gateOn(VoicingType::NewNote);
+        const auto note = noteInfo(69);
+        std::vector<float> out;
+        const auto block = [&](unsigned n, Span span) {
+            const float* y =
+                noise.process(n, kRate, clock, note, p, 2, AudioQuality::Normal, whole ? Span::Whole : span);
+            out.insert(out.end(), y, y + n);
+        };
+        for (int s = 0; s < 600; ++s) {
+            if (walk() % 3 == 0)
+                set(p.level, walk() % 2 == 0 ? 0.0f : 0.3f + 0.7f * unit(walk));
+            if (walk() % 17 == 0)
+                noise.gateOn(walk() % 2 == 0 ? VoicingType::NewNote : VoicingType::Retrigger);
+            walkOneSpan(walk, block);
+        }
+        return out;
+    };
+    const std::vector<float> whole = render(true);
+    const std::vector<float> spans = render(false);
+    ASSERT_GT(DspTest::rms(whole), 1e-3);
+    ASSERT_EQ(whole.size(), spans.size());
+    // The catch-up sums the owed frames' steps in another order than block by block did: the same
+    // envelope to rounding. One that lagged by a block would be off by the level's share of the noise.
+    double worst = 0.0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        worst = std::max(worst, double(std::fabs(whole[i] - spans[i])));
+    EXPECT_LT(worst, 1e-5);
 }
 
 // A new note starts at the level as it is, even where the last note's level was still gliding to it
