@@ -1,4 +1,5 @@
 #include "synthesis/dsp/filter/BiquadFilter.h"
+#include "synthesis/dsp/filter/BiquadFilterDecimating.h"
 
 #include <cmath>
 #include <cstddef>
@@ -123,41 +124,6 @@ void BiquadFilter::updateWideStep()
         join(wide_.byInput[mIn], output_.byInput[mIn], next_.byInput[mIn]);
 }
 #endif
-
-// A NaN or infinite input would otherwise ring in the state for good. Inline: every block of every
-// filter ends here.
-inline bool BiquadFilter::keepFinite(float& s1, float& s2, float* out, unsigned written)
-{
-    const bool cleared = !std::isfinite(s1) || !std::isfinite(s2);
-    if (cleared) [[unlikely]] {
-        s1 = s2 = 0.0f;
-        Platform::Vdsp::clear(out, written);
-    }
-    state_[0] = s1;
-    state_[1] = s2;
-    return cleared;
-}
-
-inline float BiquadFilter::StateSpace::step(float& s1, float& s2, float x) const
-{
-    const float y = c1 * s1 + c2 * s2 + d * x;
-    const float n1 = a11 * s1 + a12 * s2 + b1 * x;
-    const float n2 = a21 * s1 + a22 * s2 + b2 * x;
-    s1 = n1;
-    s2 = n2;
-    return y;
-}
-
-namespace {
-// Lane `k` of four lanes in every lane. The state stays in a vector from step to step: taken out as
-// two floats it went through memory, which lengthened the chain of dependent operations each step
-// waits on.
-template <int k, class FourLanes>
-[[gnu::always_inline]] inline FourLanes spread(FourLanes v)
-{
-    return __builtin_shufflevector(v, v, k, k, k, k);
-}
-} // namespace
 
 // Four samples per step as two lane products: the outputs, and the next state in lanes 0 and 1.
 void BiquadFilter::processStateVariable(float* out, const float* in, unsigned n)
@@ -287,69 +253,11 @@ void BiquadFilter::updateDecimatingStep()
         d.byInput[k] = Lanes{m.g1[k], m.g2[k], m.h[k][0], m.h[k][2]};
 }
 
-struct BiquadFilter::DecimatingChain {
-    explicit DecimatingChain(const DecimationJob& job)
-        : filter(*job.filter), step(job.filter->decimatingStep()),
-          state{job.filter->state_[0], job.filter->state_[1], 0.0f, 0.0f},
-          out(job.out), o(job.out), in(job.in)
-    {
-    }
-
-    template <bool kBoth>
-    [[gnu::always_inline]] void advance(unsigned i)
-    {
-        const DecimatingStep& d = step;
-        const float* x = in + i;
-        state = (d.byState1 * spread<0>(state) + d.byState2 * spread<1>(state)) +
-                (((d.byInput[0] * x[0] + d.byInput[1] * x[1]) + d.byInput[2] * x[2]) + d.byInput[3] * x[3]);
-        *o++ = state[2];
-        if constexpr (kBoth)
-            *o++ = state[3];
-    }
-
-    // The samples from `from` on one by one, then the state back into the filter. Inline where the
-    // chains end, so that each chain's state is handed back from its register.
-    [[gnu::always_inline]] void finish(unsigned from, unsigned n, unsigned factor)
-    {
-        float s1 = state[0], s2 = state[1];
-        for (unsigned j = from; j < n; ++j) {
-            const float y = filter.ss_.step(s1, s2, in[j]);
-            if (j % factor == 0)
-                *o++ = y;
-        }
-        filter.keepFinite(s1, s2, out, unsigned(o - out));
-    }
-
-    BiquadFilter& filter;
-    const DecimatingStep& step;
-    // (s1, s2, y0, y2) of the last step; each chain a local of its own, so that it stays in a register.
-    Lanes state;
-    float* const out;
-    float* o;
-    const float* const in;
-};
-
-// Inlined where the chains are locals, so that their states and pointers live in registers.
-template <class... Chain>
-[[gnu::always_inline]] inline void BiquadFilter::stateVariableDecimatedTogether(const DecimationJob& job,
-                                                                              Chain&... chains)
-{
-    const unsigned n = job.n;
-    unsigned i = 0;
-    if (job.factor == 2)
-        for (; i + 4 <= n; i += 4)
-            (chains.template advance<true>(i), ...);
-    else
-        for (; i + 4 <= n; i += 4)
-            (chains.template advance<false>(i), ...);
-    (chains.finish(i, n, job.factor), ...);
-}
-
 void BiquadFilter::processStateVariableDecimated(float* out, const float* in, unsigned n, unsigned factor)
 {
-    const DecimationJob job{this, out, in, n, factor};
-    DecimatingChain chain(job);
-    stateVariableDecimatedTogether(job, chain);
+    decimatingStep();
+    DecimatingChain chain(*this, state_, out, in);
+    stateVariableDecimatedTogether(n, factor, chain);
 }
 
 void BiquadFilter::decimateTogether(const DecimationJob* jobs, unsigned count)
@@ -358,6 +266,11 @@ void BiquadFilter::decimateTogether(const DecimationJob* jobs, unsigned count)
     // registers.
     constexpr unsigned kMaxTogether = 3;
     auto steps = [](const DecimationJob& j) { return j.filter->decimatesInSteps(j.factor); };
+    // Each filter steps its own state by its own design.
+    auto chainOf = [](const DecimationJob& j) {
+        j.filter->decimatingStep();
+        return DecimatingChain(*j.filter, j.filter->state_, j.out, j.in);
+    };
     unsigned a = 0;
     while (a < count) {
         const DecimationJob& first = jobs[a];
@@ -371,14 +284,14 @@ void BiquadFilter::decimateTogether(const DecimationJob* jobs, unsigned count)
                jobs[a + size].factor == first.factor)
             ++size;
         if (size == 3) {
-            DecimatingChain x(jobs[a]), y(jobs[a + 1]), z(jobs[a + 2]);
-            stateVariableDecimatedTogether(first, x, y, z);
+            DecimatingChain x = chainOf(jobs[a]), y = chainOf(jobs[a + 1]), z = chainOf(jobs[a + 2]);
+            stateVariableDecimatedTogether(first.n, first.factor, x, y, z);
         } else if (size == 2) {
-            DecimatingChain x(jobs[a]), y(jobs[a + 1]);
-            stateVariableDecimatedTogether(first, x, y);
+            DecimatingChain x = chainOf(jobs[a]), y = chainOf(jobs[a + 1]);
+            stateVariableDecimatedTogether(first.n, first.factor, x, y);
         } else {
-            DecimatingChain x(first);
-            stateVariableDecimatedTogether(first, x);
+            DecimatingChain x = chainOf(first);
+            stateVariableDecimatedTogether(first.n, first.factor, x);
         }
         a += size;
     }

@@ -18,6 +18,9 @@ namespace Lumora::DSP::Filter {
 // extremes at full resonance cannot pump energy into it. A direct form switched that way every block
 // grows without bound.
 class BiquadFilter : public iFilter {
+    // Steps its own state by the decimating step of a design shared by every decimator of its factor.
+    friend class Decimator;
+
 public:
     BiquadFilter() = default;
     ~BiquadFilter() override = default;
@@ -156,6 +159,9 @@ private:
     };
     // Four float lanes (a compiler vector type of GCC and Clang, SSE on x86-64, NEON on ARM).
     using Lanes = float __attribute__((vector_size(16)));
+    // Lane k of v in every lane (defined in BiquadFilterDecimating.h).
+    template <int k>
+    static Lanes spread(Lanes v);
     // The four-sample step as lane products, arranged once per design: (byState1 s1 + byState2 s2) +
     // (((byInput[0] x0 + byInput[1] x1) + byInput[2] x2) + byInput[3] x3), summed in that order in
     // every lane, gives the four outputs P_j s + sum_m H_jm x_m (output_) or the next state in lanes 0
@@ -213,16 +219,22 @@ private:
     // Whether processDecimated at this factor runs the interleavable four-sample step: a factor
     // that divides 4 (asked by comparison; a division costs a short block more than the compares).
     bool decimatesInSteps(unsigned factor) const { return (factor == 2 || factor == 4) && mode_ != Mode::Direct; }
-    // One job's filter as it steps: its step, state and place in its buffers (defined with the loop).
+    // One decimation as it steps: its design's steps, its state and place in its buffers (defined in
+    // BiquadFilterDecimating.h, with the loop).
     struct DecimatingChain;
-    // processStateVariableDecimated for each chain at once, all with the job's n and factor.
+    // processStateVariableDecimated for each chain at once, all with n samples and factor (2 or 4).
     template <class... Chain>
-    static void stateVariableDecimatedTogether(const DecimationJob& job, Chain&... chains);
+    static void stateVariableDecimatedTogether(unsigned n, unsigned factor, Chain&... chains);
     void processStateVariableDecimated(float* out, const float* in, unsigned n, unsigned factor);
     void processDecimatedInChunks(float* out, const float* in, unsigned n, unsigned factor);
     // Stores the state; a state that is no longer finite is cleared, and so are the outputs written.
     // Answers whether it cleared them.
-    bool keepFinite(float& s1, float& s2, float* out, unsigned written);
+    bool keepFinite(float& s1, float& s2, float* out, unsigned written)
+    {
+        return keepFinite(state_, s1, s2, out, written);
+    }
+    // keepFinite() into the state kept, whoever keeps it.
+    static bool keepFinite(float (&kept)[2], float& s1, float& s2, float* out, unsigned written);
 
     Mode mode_ = Mode::Direct;
     Platform::Vdsp::BiquadCoefficients c_;

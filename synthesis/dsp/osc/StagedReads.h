@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synthesis/dsp/filter/BiquadFilter.h"
+#include "synthesis/dsp/filter/Decimator.h"
 #include "synthesis/dsp/osc/WaveTableOsc.h"
 
 namespace Lumora::DSP::OSC {
@@ -23,7 +23,7 @@ struct StagedReads {
     float depths[K];
     WaveTableOsc* carriers[K];
     float* oversampled[K];
-    Filter::BiquadFilter* decimators[K];
+    Filter::Decimator* decimators[K];
     float* fmOuts[K];
 
     // A block of n, the buffers grown for it; answers whether every read went together.
@@ -33,10 +33,10 @@ struct StagedReads {
         const bool together = WaveTableOsc::readStaged(*this, n);
         if (!together)
             readApart(n, sampleRate);
-        Filter::BiquadFilter::DecimationJob jobs[K];
+        Filter::Decimator::Job jobs[K];
         for (unsigned k = 0; k < K; ++k)
-            jobs[k] = {decimators[k], fmOuts[k], oversampled[k], total, factor};
-        Filter::BiquadFilter::decimateTogether(jobs, K);
+            jobs[k] = {decimators[k], fmOuts[k], oversampled[k], total};
+        Filter::Decimator::decimateTogether(jobs, K);
         return together;
     }
 

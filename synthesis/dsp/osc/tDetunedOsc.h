@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/vdsp/Vdsp.h"
-#include "synthesis/dsp/filter/BiquadFilter.h"
+#include "synthesis/dsp/filter/Decimator.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/osc/Oversample.h"
 #include "synthesis/dsp/osc/StagedReads.h"
@@ -227,12 +227,12 @@ private:
             for (int v = 0; v < 3; ++v)
                 pending[v] = voices[v].render(b[v], n, sampleRate);
         }
-        Filter::BiquadFilter::DecimationJob jobs[3];
+        Filter::Decimator::Job jobs[3];
         unsigned count = 0;
         for (int v = 0; v < 3; ++v)
             if (pending[v])
                 jobs[count++] = voices[v].fm.pendingDecimation();
-        Filter::BiquadFilter::decimateTogether(jobs, count);
+        Filter::Decimator::decimateTogether(jobs, count);
         return together;
     }
 

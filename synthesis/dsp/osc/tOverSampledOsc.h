@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synthesis/dsp/filter/BiquadFilter.h"
+#include "synthesis/dsp/filter/Decimator.h"
 #include "synthesis/dsp/osc/Oversample.h"
 #include "synthesis/dsp/osc/StagedReads.h"
 #include "synthesis/dsp/osc/iOsc.h"
@@ -29,7 +29,7 @@ public:
     void process(float* out, unsigned n, float sampleRate) override
     {
         if (render(out, n, sampleRate))
-            decimator.processDecimated(out, oversampled.data(), n * factor(mode), factor(mode));
+            decimator.process(out, oversampled.data(), n * factor(mode));
     }
 
     // process() in two stages, for owners that decimate several copies together: renders the inner
@@ -76,7 +76,7 @@ public:
             pending[k] = copies[k]->render(outs[k], n, sampleRate);
         return false;
     }
-    const Filter::BiquadFilter::DecimationJob& pendingDecimation() const { return pending_; }
+    const Filter::Decimator::Job& pendingDecimation() const { return pending_; }
     // Enters into plan what renderTogether() just did with its inner oscillators together: their
     // reads through T::stageReads, then each copy's decimation into outs[k].
     template <unsigned K>
@@ -105,7 +105,7 @@ public:
     std::uint32_t mode = OVERSAMPLE_4X;
     ScratchBuffer oversampled;
     T inner;
-    Filter::BiquadFilter decimator;
+    Filter::Decimator decimator;
 
 private:
     // The buffer the inner oscillator renders a block of n into at factor F, its decimation into
@@ -114,24 +114,12 @@ private:
     {
         const unsigned total = n * F;
         float* buffer = oversampled.grow(total);
-        designDecimator(F);
-        pending_ = {&decimator, out, buffer, total, F};
+        decimator.setFactor(F);
+        pending_ = {&decimator, out, buffer, total};
         return buffer;
     }
 
-    // The decimator's low pass at the output's Nyquist frequency. Only the factor moves it, and a
-    // design it already holds would change nothing: a block at the factor of the last one skips it.
-    void designDecimator(unsigned F)
-    {
-        if (F == designedFactor_)
-            return;
-        decimator.setLpfParam(1.0f / float(F), 0.0f);
-        designedFactor_ = F;
-    }
-
-    Filter::BiquadFilter::DecimationJob pending_{};
-    // The factor the decimator was last designed for (none yet).
-    unsigned designedFactor_ = 0;
+    Filter::Decimator::Job pending_{};
 };
 
 } // namespace Lumora::DSP::OSC

@@ -1,4 +1,5 @@
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
+#include "synthesis/dsp/filter/BiquadFilter.h"
 #include "synthesis/dsp/osc/SawOsc.h"
 #include "synthesis/dsp/osc/SineOsc.h"
 #include "synthesis/dsp/osc/SquareOsc.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -206,6 +208,69 @@ TEST(OverSampledOsc, TwoTimesKeepsEveryOtherFilteredSample)
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(out[i], inner[2 * i]) << block << " " << i;
     }
+}
+
+namespace {
+
+// An oversampled oscillator against its inner oscillator's copy rendered at the rate of its mode and
+// decimated by a BiquadFilter designed setLpfParam(1 / F, 0) where F moved, over a seeded walk: the
+// mode moving among 1, 2 and 4 times, lengths 0 to 300, and the FM index now and then moving, to an
+// end, infinite or NaN.
+void oversampledWalk(std::uint32_t seed, std::uint32_t firstMode)
+{
+    using Fm = tFmOsc<SawOsc, SineOsc, 4>;
+    constexpr unsigned kMaxFrames = 300;
+    std::mt19937 rng(seed);
+    tOverSampledOsc<Fm> os;
+    Fm reference;
+    Lumora::DSP::Filter::BiquadFilter lowPass;
+    unsigned designed = 0;
+    os.reserve(kMaxFrames);
+    reference.reserve(4 * kMaxFrames);
+    os.mode = firstMode;
+    for (Fm* fm : {&os.inner, &reference}) {
+        fm->index = fm->previousIndex = 0.548f;
+        fm->setFrequency(330.0f + 100.0f * float(seed % 7));
+    }
+    std::vector<float> out(kMaxFrames), want(kMaxFrames), inner(4 * kMaxFrames);
+    for (int b = 0; b < 1500; ++b) {
+        if (rng() % 8 == 0)
+            os.mode = rng() % 3;
+        if (rng() % 16 == 0) {
+            const float index = std::initializer_list<float>{0.0f, 0.548f, 1.0f, INFINITY, NAN}.begin()[rng() % 5];
+            os.inner.index = reference.index = index;
+        }
+        const unsigned n = rng() % (kMaxFrames + 1);
+        const unsigned F = tOverSampledOsc<Fm>::factor(os.mode);
+        os.process(out.data(), n, 48000.0f);
+        if (F == 1) {
+            reference.process(want.data(), n, 48000.0f);
+        } else {
+            reference.process(inner.data(), n * F, 48000.0f * float(F));
+            if (F != designed)
+                lowPass.setLpfParam(1.0f / float(F), 0.0f);
+            designed = F;
+            lowPass.processDecimated(want.data(), inner.data(), n * F, F);
+        }
+        ASSERT_EQ(0, std::memcmp(out.data(), want.data(), n * sizeof(float)))
+            << "seed " << seed << " block " << b << " of " << n << " at " << F << " times";
+    }
+}
+
+} // namespace
+
+TEST(OverSampledOsc, DecimatesAsABiquadFilterDesignedAlikeWhileTheModeMoves)
+{
+    oversampledWalk(58, Lumora::OVERSAMPLE_4X);
+}
+
+// Oscillators of different factors, as in two instances, on two threads read the designs that
+// every decimator of a factor shares, and each sounds as alone.
+TEST(OverSampledOsc, OscillatorsOnTwoThreadsReadTheSharedDesignsAsAlone)
+{
+    std::thread other([] { oversampledWalk(59, Lumora::OVERSAMPLE_2X); });
+    oversampledWalk(60, Lumora::OVERSAMPLE_4X);
+    other.join();
 }
 
 TEST(OverSampledOsc, OversamplingLowersFmAliasing)
