@@ -69,18 +69,19 @@ void BiquadFilter::updateStateSpace()
     const double C[2] = {lowPass ? a2 : k * a1, lowPass ? 1.0 - a3 : -k * a2};
     const double D = lowPass ? a3 : k * a2;
 
-    decimatingStale_ = true;
     StateSpace& m = ss_;
     m.a11 = float(A[0][0]), m.a12 = float(A[0][1]), m.a21 = float(A[1][0]), m.a22 = float(A[1][1]);
     m.b1 = float(B[0]), m.b2 = float(B[1]), m.c1 = float(C[0]), m.c2 = float(C[1]), m.d = float(D);
 
     // P_j = C A^j; the impulse response h_0 = D, h_i = C A^(i-1) B; G_m = A^(3-m) B.
+    float p1[4], p2[4];
+    float h[4][4]; // h[m][j]: weight of input m on output j
     double power[2][2] = {{1.0, 0.0}, {0.0, 1.0}}; // A^j
     double response[4] = {D, 0.0, 0.0, 0.0};
     double stepped[4][2]; // A^j B
     for (int j = 0; j < 4; ++j) {
-        m.p1[j] = float(C[0] * power[0][0] + C[1] * power[1][0]);
-        m.p2[j] = float(C[0] * power[0][1] + C[1] * power[1][1]);
+        p1[j] = float(C[0] * power[0][0] + C[1] * power[1][0]);
+        p2[j] = float(C[0] * power[0][1] + C[1] * power[1][1]);
         stepped[j][0] = power[0][0] * B[0] + power[0][1] * B[1];
         stepped[j][1] = power[1][0] * B[0] + power[1][1] * B[1];
         if (j < 3)
@@ -90,38 +91,50 @@ void BiquadFilter::updateStateSpace()
             {A[1][0] * power[0][0] + A[1][1] * power[1][0], A[1][0] * power[0][1] + A[1][1] * power[1][1]}};
         power[0][0] = next[0][0], power[0][1] = next[0][1], power[1][0] = next[1][0], power[1][1] = next[1][1];
     }
-    for (int mIn = 0; mIn < 4; ++mIn) {
+    for (int mIn = 0; mIn < 4; ++mIn)
         for (int j = 0; j < 4; ++j)
-            m.h[mIn][j] = j >= mIn ? float(response[j - mIn]) : 0.0f;
-        m.g1[mIn] = float(stepped[3 - mIn][0]);
-        m.g2[mIn] = float(stepped[3 - mIn][1]);
-    }
-    m.q11 = float(power[0][0]), m.q12 = float(power[0][1]), m.q21 = float(power[1][0]), m.q22 = float(power[1][1]);
+            h[mIn][j] = j >= mIn ? float(response[j - mIn]) : 0.0f;
 
-    output_.byState1 = Lanes{m.p1[0], m.p1[1], m.p1[2], m.p1[3]};
-    output_.byState2 = Lanes{m.p2[0], m.p2[1], m.p2[2], m.p2[3]};
-    next_.byState1 = Lanes{m.q11, m.q21, 0.0f, 0.0f};
-    next_.byState2 = Lanes{m.q12, m.q22, 0.0f, 0.0f};
+    LaneStep output, next;
+    output.byState1 = Lanes{p1[0], p1[1], p1[2], p1[3]};
+    output.byState2 = Lanes{p2[0], p2[1], p2[2], p2[3]};
+    next.byState1 = Lanes{float(power[0][0]), float(power[1][0]), 0.0f, 0.0f};
+    next.byState2 = Lanes{float(power[0][1]), float(power[1][1]), 0.0f, 0.0f};
     for (int mIn = 0; mIn < 4; ++mIn) {
-        output_.byInput[mIn] = Lanes{m.h[mIn][0], m.h[mIn][1], m.h[mIn][2], m.h[mIn][3]};
-        next_.byInput[mIn] = Lanes{m.g1[mIn], m.g2[mIn], 0.0f, 0.0f};
+        output.byInput[mIn] = Lanes{h[mIn][0], h[mIn][1], h[mIn][2], h[mIn][3]};
+        next.byInput[mIn] = Lanes{float(stepped[3 - mIn][0]), float(stepped[3 - mIn][1]), 0.0f, 0.0f};
     }
-#if defined(LUMORA_BIQUAD_WIDE_STEPS)
-    updateWideStep();
-#endif
+    keepSteps(output, next);
 }
 
 #if defined(LUMORA_BIQUAD_WIDE_STEPS)
-void BiquadFilter::updateWideStep()
+// Kept once, as the wide step's lanes: the four-lane steps read their halves.
+void BiquadFilter::keepSteps(const LaneStep& output, const LaneStep& next)
 {
     const auto join = [](float (&to)[8], Lanes low, Lanes high) {
         __builtin_memcpy(to, &low, sizeof low);
         __builtin_memcpy(to + 4, &high, sizeof high);
     };
-    join(wide_.byState1, output_.byState1, next_.byState1);
-    join(wide_.byState2, output_.byState2, next_.byState2);
+    join(wide_.byState1, output.byState1, next.byState1);
+    join(wide_.byState2, output.byState2, next.byState2);
     for (int mIn = 0; mIn < 4; ++mIn)
-        join(wide_.byInput[mIn], output_.byInput[mIn], next_.byInput[mIn]);
+        join(wide_.byInput[mIn], output.byInput[mIn], next.byInput[mIn]);
+}
+
+BiquadFilter::LaneStep BiquadFilter::laneHalf(int from) const
+{
+    LaneStep half;
+    __builtin_memcpy(&half.byState1, wide_.byState1 + from, sizeof half.byState1);
+    __builtin_memcpy(&half.byState2, wide_.byState2 + from, sizeof half.byState2);
+    for (int mIn = 0; mIn < 4; ++mIn)
+        __builtin_memcpy(&half.byInput[mIn], wide_.byInput[mIn] + from, sizeof half.byInput[mIn]);
+    return half;
+}
+#else
+void BiquadFilter::keepSteps(const LaneStep& output, const LaneStep& next)
+{
+    output_ = output;
+    next_ = next;
 }
 #endif
 
@@ -131,8 +144,8 @@ void BiquadFilter::processStateVariable(float* out, const float* in, unsigned n)
     // The steps' factors are read where they stand, as operands of the products: copied first they
     // did not all fit the vector registers, and the copy and its spills cost a short block more
     // than the loop's own reads.
-    const LaneStep& o = output_;
-    const LaneStep& s = next_;
+    const auto& o = output();
+    const auto& s = next();
     Lanes state = {state_[0], state_[1], 0.0f, 0.0f};
     unsigned i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -242,21 +255,22 @@ void BiquadFilter::processDecimated(float* out, const float* in, unsigned n, uns
 // factor (2 or 4) divides 4, so every four-sample step keeps its own outputs 0 and, at 2, 2. One
 // product of four lanes gives the new state and both outputs: lanes (s1', s2', y0, y2), each summed in
 // the order of processStateVariable(), so the samples are those of process().
-void BiquadFilter::updateDecimatingStep()
+BiquadFilter::DecimatingStep BiquadFilter::decimatingStep() const
 {
-    const StateSpace& m = ss_;
-    decimatingStale_ = false;
-    DecimatingStep& d = decimating_;
-    d.byState1 = Lanes{m.q11, m.q21, m.p1[0], m.p1[2]};
-    d.byState2 = Lanes{m.q12, m.q22, m.p2[0], m.p2[2]};
+    const auto& o = output();
+    const auto& s = next();
+    DecimatingStep d;
+    d.byState1 = Lanes{s.byState1[0], s.byState1[1], o.byState1[0], o.byState1[2]};
+    d.byState2 = Lanes{s.byState2[0], s.byState2[1], o.byState2[0], o.byState2[2]};
     for (int k = 0; k < 4; ++k)
-        d.byInput[k] = Lanes{m.g1[k], m.g2[k], m.h[k][0], m.h[k][2]};
+        d.byInput[k] = Lanes{s.byInput[k][0], s.byInput[k][1], o.byInput[k][0], o.byInput[k][2]};
+    return d;
 }
 
 void BiquadFilter::processStateVariableDecimated(float* out, const float* in, unsigned n, unsigned factor)
 {
-    decimatingStep();
-    DecimatingChain chain(*this, state_, out, in);
+    const DecimatingStep step = decimatingStep();
+    DecimatingChain chain(ss_, step, state_, out, in);
     stateVariableDecimatedTogether(n, factor, chain);
 }
 
@@ -267,9 +281,10 @@ void BiquadFilter::decimateTogether(const DecimationJob* jobs, unsigned count)
     constexpr unsigned kMaxTogether = 3;
     auto steps = [](const DecimationJob& j) { return j.filter->decimatesInSteps(j.factor); };
     // Each filter steps its own state by its own design.
-    auto chainOf = [](const DecimationJob& j) {
-        j.filter->decimatingStep();
-        return DecimatingChain(*j.filter, j.filter->state_, j.out, j.in);
+    DecimatingStep arranged[kMaxTogether];
+    auto chainOf = [&arranged](const DecimationJob& j, unsigned k) {
+        arranged[k] = j.filter->decimatingStep();
+        return DecimatingChain(j.filter->ss_, arranged[k], j.filter->state_, j.out, j.in);
     };
     unsigned a = 0;
     while (a < count) {
@@ -284,13 +299,13 @@ void BiquadFilter::decimateTogether(const DecimationJob* jobs, unsigned count)
                jobs[a + size].factor == first.factor)
             ++size;
         if (size == 3) {
-            DecimatingChain x = chainOf(jobs[a]), y = chainOf(jobs[a + 1]), z = chainOf(jobs[a + 2]);
+            DecimatingChain x = chainOf(jobs[a], 0), y = chainOf(jobs[a + 1], 1), z = chainOf(jobs[a + 2], 2);
             stateVariableDecimatedTogether(first.n, first.factor, x, y, z);
         } else if (size == 2) {
-            DecimatingChain x = chainOf(jobs[a]), y = chainOf(jobs[a + 1]);
+            DecimatingChain x = chainOf(jobs[a], 0), y = chainOf(jobs[a + 1], 1);
             stateVariableDecimatedTogether(first.n, first.factor, x, y);
         } else {
-            DecimatingChain x = chainOf(first);
+            DecimatingChain x = chainOf(first, 0);
             stateVariableDecimatedTogether(first.n, first.factor, x);
         }
         a += size;
@@ -365,8 +380,12 @@ void BiquadFilter::rememberDesign(float frequency, float q)
 
 void BiquadFilter::setLpfParam(float frequency, float q)
 {
-    if (holdsDesign(Mode::LowPass, frequency, q))
-        return;
+    if (!holdsDesign(Mode::LowPass, frequency, q))
+        designLowPass(frequency, q);
+}
+
+void BiquadFilter::designLowPass(float frequency, float q)
+{
     const Design d = design(frequency, q);
     const float oneMinusCos = 1.0f - d.cosw;
     c_.b0 = oneMinusCos * 0.5f / d.a0;
@@ -380,8 +399,12 @@ void BiquadFilter::setLpfParam(float frequency, float q)
 
 void BiquadFilter::setBpfParam(float frequency, float q)
 {
-    if (holdsDesign(Mode::BandPass, frequency, q))
-        return;
+    if (!holdsDesign(Mode::BandPass, frequency, q))
+        designBandPass(frequency, q);
+}
+
+void BiquadFilter::designBandPass(float frequency, float q)
+{
     const Design d = design(frequency, q);
     c_.b0 = d.alpha / d.a0;
     c_.b1 = 0.0f;

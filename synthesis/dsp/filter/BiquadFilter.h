@@ -123,10 +123,12 @@ public:
     // Stores b0/a0, b1/a0, b2/a0, a1/a0, a2/a0 (a0 of 0 or not finite leaves the coefficients alone).
     void setBiquadParam(float b0, float b1, float b2, float a0, float a1, float a2);
     // Low pass at the normalized frequency (designed at 0.99 of it, so never at the Nyquist frequency),
-    // resonance q in [0, 1] giving Q = 20 q^2 + 0.7.
-    void setLpfParam(float frequency, float q);
+    // resonance q in [0, 1] giving Q = 20 q^2 + 0.7. Never inlined, as setBpfParam: a voice sets its
+    // designs every block, mostly held, and the check inlined into its modules' calls cost them more
+    // registers and instructions than a call.
+    [[gnu::noinline]] void setLpfParam(float frequency, float q);
     // Band pass with unit gain at the centre.
-    void setBpfParam(float frequency, float q);
+    [[gnu::noinline]] void setBpfParam(float frequency, float q);
 
     // Whether a design may step through AVX2, its four outputs and next state from one product of
     // eight lanes (the same operations in the same order, so the same bits), where the processor
@@ -143,16 +145,10 @@ private:
     struct Design {
         float w, cosw, alpha, a0, Q;
     };
-    // The state-variable form as a linear state-space system s' = A s + B x, y = C s + D x, and the same
-    // system advanced four samples at a time: y[j] = P_j s + sum_m H_jm x_m, s'''' = A^4 s + sum_m G_m x_m.
-    // One step of the loop then waits on a single matrix product per four samples instead of a chain of
-    // dependent operations per sample, and the four outputs are independent lanes.
+    // The state-variable form as a linear state-space system s' = A s + B x, y = C s + D x, one sample
+    // at a time (the same system advanced four samples at a time is kept as lanes, LaneStep).
     struct StateSpace {
         float a11, a12, a21, a22, b1, b2, c1, c2, d;
-        float p1[4], p2[4];
-        float h[4][4]; // h[m][j]: weight of input m on output j
-        float q11, q12, q21, q22;
-        float g1[4], g2[4];
 
         // One sample: returns its output and moves the state past it.
         float step(float& s1, float& s2, float x) const;
@@ -162,14 +158,25 @@ private:
     // Lane k of v in every lane (defined in BiquadFilterDecimating.h).
     template <int k>
     static Lanes spread(Lanes v);
-    // The four-sample step as lane products, arranged once per design: (byState1 s1 + byState2 s2) +
+    // The system advanced four samples at a time, y[j] = P_j s + sum_m H_jm x_m and
+    // s'''' = A^4 s + sum_m G_m x_m: one step of the loop then waits on a single matrix product per
+    // four samples instead of a chain of dependent operations per sample, and the four outputs are
+    // independent lanes. As lane products, arranged once per design: (byState1 s1 + byState2 s2) +
     // (((byInput[0] x0 + byInput[1] x1) + byInput[2] x2) + byInput[3] x3), summed in that order in
-    // every lane, gives the four outputs P_j s + sum_m H_jm x_m (output_) or the next state in lanes 0
-    // and 1 (next_).
+    // every lane, gives the four outputs (output()) or the next state in lanes 0 and 1 (next()).
     struct LaneStep {
         Lanes byState1, byState2;
         Lanes byInput[4];
     };
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The halves of the wide step's lanes, where the four-lane steps are kept on x86-64.
+    LaneStep output() const { return laneHalf(0); }
+    LaneStep next() const { return laneHalf(4); }
+    LaneStep laneHalf(int from) const;
+#else
+    const LaneStep& output() const { return output_; }
+    const LaneStep& next() const { return next_; }
+#endif
     static Design design(float frequency, float q);
     void setDesign(Mode mode, const Design& d);
     // Whether the design in force is mode's at exactly this frequency and q (NaN never is).
@@ -178,6 +185,10 @@ private:
         return mode_ == mode && frequency == designFrequency_ && q == designQ_;
     }
     void rememberDesign(float frequency, float q);
+    // The designs that setLpfParam() and setBpfParam() work out anew, out of line so that a call
+    // whose design holds, the usual one, sets up none of their work.
+    [[gnu::noinline]] void designLowPass(float frequency, float q);
+    [[gnu::noinline]] void designBandPass(float frequency, float q);
     void updateStateSpace();
     // process() where the AVX2 steps are not taken: free coefficients, or a design one step at a time.
     void processNarrow(float* out, const float* in, unsigned n);
@@ -208,14 +219,9 @@ private:
         Lanes byState1, byState2;
         Lanes byInput[4];
     };
-    void updateDecimatingStep();
-    // decimating_ for the design in force, arranged again only where the design moved since.
-    const DecimatingStep& decimatingStep()
-    {
-        if (decimatingStale_) [[unlikely]]
-            updateDecimatingStep();
-        return decimating_;
-    }
+    // The decimating step of the design in force, arranged at each call: the oscillators decimate
+    // through designs shared by factor (Decimator), which keep theirs.
+    DecimatingStep decimatingStep() const;
     // Whether processDecimated at this factor runs the interleavable four-sample step: a factor
     // that divides 4 (asked by comparison; a division costs a short block more than the compares).
     bool decimatesInSteps(unsigned factor) const { return (factor == 2 || factor == 4) && mode_ != Mode::Direct; }
@@ -249,23 +255,20 @@ private:
     // The two integrators' states s1 and s2, side by side: a wide step reads and keeps them as a pair.
     float state_[2] = {0.0f, 0.0f};
     StateSpace ss_{};
-    LaneStep output_{};
-    LaneStep next_{};
+    // Keeps the four-sample steps of a new design.
+    void keepSteps(const LaneStep& output, const LaneStep& next);
 #if defined(__x86_64__) && defined(__GNUC__)
-    // The wide step's eight-lane factors, output_'s four lanes below next_'s, laid out once per
+    // The wide step's eight-lane factors, output()'s four lanes below next()'s, laid out once per
     // design: joined at every call they cost a short block more than its loop.
     struct WideStep {
         float byState1[8], byState2[8];
         float byInput[4][8];
     };
     WideStep wide_{};
-    void updateWideStep();
+#else
+    LaneStep output_{};
+    LaneStep next_{};
 #endif
-    // The decimating step, and whether the design moved since it was arranged: arranged at every
-    // call it cost a short block more than the steps of a chain, and arranged with every design it
-    // would cost the filters that redesign every span and never decimate.
-    DecimatingStep decimating_{};
-    bool decimatingStale_ = true;
 };
 
 } // namespace Lumora::DSP::Filter

@@ -43,10 +43,9 @@ inline float BiquadFilter::StateSpace::step(float& s1, float& s2, float x) const
 }
 
 struct BiquadFilter::DecimatingChain {
-    // design's decimating step must be arranged (decimatingStep()); kept is the state it steps.
-    DecimatingChain(const BiquadFilter& design, float (&kept)[2], float* out, const float* in)
-        : ss(design.ss_), step(design.decimating_), kept(kept), state{kept[0], kept[1], 0.0f, 0.0f}, out(out),
-          o(out), in(in)
+    // A design's one-sample and decimating steps; kept is the state they step.
+    DecimatingChain(const StateSpace& ss, const DecimatingStep& step, float (&kept)[2], float* out, const float* in)
+        : ss(ss), step(step), kept(kept), state{kept[0], kept[1], 0.0f, 0.0f}, out(out), o(out), in(in)
     {
     }
 

@@ -5,39 +5,51 @@
 
 namespace Lumora::DSP::Filter {
 
-// A filter of each factor holds its design, its decimating step arranged; its own state is never
-// used.
+// A factor's design: a filter holding it (its own state never used), its decimating step, and the
+// other factor's design, which a change of factor moves to.
+struct Decimator::Design {
+    BiquadFilter filter;
+    BiquadFilter::DecimatingStep step;
+    unsigned factor;
+    const Design* other;
+};
+
 struct Decimator::Designs {
     Designs()
     {
-        design(half, 2);
-        design(quarter, 4);
+        design(half, 2, quarter);
+        design(quarter, 4, half);
     }
 
-    static void design(BiquadFilter& filter, unsigned factor)
+    static void design(Design& d, unsigned factor, const Design& other)
     {
-        filter.setLpfParam(1.0f / float(factor), 0.0f);
-        filter.decimatingStep();
+        d.filter.setLpfParam(1.0f / float(factor), 0.0f);
+        d.step = d.filter.decimatingStep();
+        d.factor = factor;
+        d.other = &other;
     }
 
-    BiquadFilter half;
-    BiquadFilter quarter;
+    Design half;
+    Design quarter;
 };
 
 // Built under the lock of a function's static, the first time a decimator is made, never in a
 // render call.
-const Decimator::Designs& Decimator::designs()
+Decimator::Decimator()
 {
     static const Designs shared;
-    return shared;
+    design_ = &shared.quarter;
 }
-
-Decimator::Decimator() : designs_(&designs()), design_(&designs_->quarter) {}
 
 void Decimator::setFactor(unsigned factor)
 {
-    factor_ = factor;
-    design_ = factor == 2 ? &designs_->half : &designs_->quarter;
+    if (factor != design_->factor)
+        design_ = design_->other;
+}
+
+unsigned Decimator::factor() const
+{
+    return design_->factor;
 }
 
 void Decimator::reset()
@@ -47,8 +59,8 @@ void Decimator::reset()
 
 void Decimator::process(float* out, const float* in, unsigned n)
 {
-    BiquadFilter::DecimatingChain chain(*design_, state_, out, in);
-    BiquadFilter::stateVariableDecimatedTogether(n, factor_, chain);
+    BiquadFilter::DecimatingChain chain(design_->filter.ss_, design_->step, state_, out, in);
+    BiquadFilter::stateVariableDecimatedTogether(n, design_->factor, chain);
 }
 
 void Decimator::decimateTogether(const Job* jobs, unsigned count)
@@ -58,25 +70,25 @@ void Decimator::decimateTogether(const Job* jobs, unsigned count)
     using Chain = BiquadFilter::DecimatingChain;
     auto chainOf = [](const Job& j) {
         Decimator& d = *j.decimator;
-        return Chain(*d.design_, d.state_, j.out, j.in);
+        return Chain(d.design_->filter.ss_, d.design_->step, d.state_, j.out, j.in);
     };
     unsigned a = 0;
     while (a < count) {
         const Job& first = jobs[a];
-        const unsigned factor = first.decimator->factor_;
+        const Design* design = first.decimator->design_;
         unsigned size = 1;
         while (size < kMaxTogether && a + size < count && jobs[a + size].n == first.n &&
-               jobs[a + size].decimator->factor_ == factor)
+               jobs[a + size].decimator->design_ == design)
             ++size;
         if (size == 3) {
             Chain x = chainOf(jobs[a]), y = chainOf(jobs[a + 1]), z = chainOf(jobs[a + 2]);
-            BiquadFilter::stateVariableDecimatedTogether(first.n, factor, x, y, z);
+            BiquadFilter::stateVariableDecimatedTogether(first.n, design->factor, x, y, z);
         } else if (size == 2) {
             Chain x = chainOf(jobs[a]), y = chainOf(jobs[a + 1]);
-            BiquadFilter::stateVariableDecimatedTogether(first.n, factor, x, y);
+            BiquadFilter::stateVariableDecimatedTogether(first.n, design->factor, x, y);
         } else {
             Chain x = chainOf(first);
-            BiquadFilter::stateVariableDecimatedTogether(first.n, factor, x);
+            BiquadFilter::stateVariableDecimatedTogether(first.n, design->factor, x);
         }
         a += size;
     }

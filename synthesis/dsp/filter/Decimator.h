@@ -2,8 +2,6 @@
 
 namespace Lumora::DSP::Filter {
 
-class BiquadFilter;
-
 // An oversampled signal's way back to its rate: BiquadFilter's low pass at the output's Nyquist
 // frequency, setLpfParam(1 / factor, 0) for a factor of 2 or 4, keeping every factor-th output, as
 // BiquadFilter::processDecimated gives them to the bit. The design's precomputed steps are the same
@@ -18,7 +16,7 @@ public:
 
     // The design of factor (2 or 4) in force from now on; the state carries over.
     void setFactor(unsigned factor);
-    unsigned factor() const { return factor_; }
+    unsigned factor() const;
     // Clears the state.
     void reset();
     // Filters n samples and keeps every factor-th output, from the first on: out receives
@@ -38,12 +36,10 @@ public:
     static void decimateTogether(const Job* jobs, unsigned count);
 
 private:
+    struct Design;
     struct Designs;
-    static const Designs& designs();
 
-    const Designs* designs_;
-    const BiquadFilter* design_;
-    unsigned factor_ = 4;
+    const Design* design_;
     // The two integrators' states s1 and s2.
     float state_[2] = {0.0f, 0.0f};
 };

@@ -76,7 +76,10 @@ public:
             pending[k] = copies[k]->render(outs[k], n, sampleRate);
         return false;
     }
-    const Filter::Decimator::Job& pendingDecimation() const { return pending_; }
+    Filter::Decimator::Job pendingDecimation()
+    {
+        return {&decimator, pendingOut_, oversampled.data(), pendingFrames_};
+    }
     // Enters into plan what renderTogether() just did with its inner oscillators together: their
     // reads through T::stageReads, then each copy's decimation into outs[k].
     template <unsigned K>
@@ -115,11 +118,14 @@ private:
         const unsigned total = n * F;
         float* buffer = oversampled.grow(total);
         decimator.setFactor(F);
-        pending_ = {&decimator, out, buffer, total};
+        pendingOut_ = out;
+        pendingFrames_ = total;
         return buffer;
     }
 
-    Filter::Decimator::Job pending_{};
+    // Where the decimation left to do goes, and the oversampled frames it takes.
+    float* pendingOut_ = nullptr;
+    unsigned pendingFrames_ = 0;
 };
 
 } // namespace Lumora::DSP::OSC
