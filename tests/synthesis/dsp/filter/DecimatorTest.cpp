@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -14,12 +16,14 @@ namespace {
 
 constexpr unsigned kMaxFrames = 300;
 
-// A decimator beside the BiquadFilter it must match: designed as an oversampler designed its
-// decimator, setLpfParam(1 / F, 0) again only where F moved, F of 1 leaving both untouched (an
-// oversampler at rate 1 does not decimate), so that a state carries over such blocks as well.
+// A decimator beside the BiquadFilters it must match, one decimating, one filtering every sample:
+// designed as an oversampler designed its decimator, setLpfParam(1 / F, 0) again only where F moved,
+// F of 1 leaving all untouched (an oversampler at rate 1 does not decimate), so that a state carries
+// over such blocks as well.
 struct Pair {
     Decimator got;
     BiquadFilter want;
+    BiquadFilter whole;
     unsigned factor = 4;
     unsigned designed = 0;
 
@@ -27,7 +31,8 @@ struct Pair {
     {
         got.setFactor(factor);
         if (factor != designed)
-            want.setLpfParam(1.0f / float(factor), 0.0f);
+            for (BiquadFilter* f : {&want, &whole})
+                f->setLpfParam(1.0f / float(factor), 0.0f);
         designed = factor;
     }
 };
@@ -60,11 +65,12 @@ TEST(Decimator, DecimatesAsABiquadFilterDesignedAlikeAloneAndTogether)
     constexpr unsigned kFactors[] = {1, 2, 4};
     std::mt19937 rng(58);
     Pair pairs[kCount];
-    std::vector<float> in[kCount], got[kCount], want[kCount];
+    std::vector<float> in[kCount], got[kCount], want[kCount], every[kCount];
     for (unsigned k = 0; k < kCount; ++k) {
         in[k].resize(kMaxFrames);
         got[k].resize(kMaxFrames + 1);
         want[k].resize(kMaxFrames);
+        every[k].resize(kMaxFrames);
     }
     for (int b = 0; b < 4000; ++b) {
         const bool shared = rng() % 2 == 0;
@@ -84,6 +90,7 @@ TEST(Decimator, DecimatesAsABiquadFilterDesignedAlikeAloneAndTogether)
             fill(in[k], n, rng);
             std::fill(got[k].begin(), got[k].end(), kUnwritten);
             p.want.processDecimated(want[k].data(), in[k].data(), n, p.factor);
+            p.whole.process(every[k].data(), in[k].data(), n);
             if (together)
                 jobs.push_back({&p.got, got[k].data(), in[k].data(), n});
             else
@@ -98,6 +105,10 @@ TEST(Decimator, DecimatesAsABiquadFilterDesignedAlikeAloneAndTogether)
                 << "block " << b << " decimator " << k << " factor " << pairs[k].factor << " length " << lengths[k]
                 << (together ? " together" : " alone");
             ASSERT_EQ(got[k][kept], kUnwritten) << "block " << b << " decimator " << k;
+            for (unsigned i = 0; i < kept; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k][i]),
+                          std::bit_cast<std::uint32_t>(every[k][i * pairs[k].factor]))
+                    << "block " << b << " decimator " << k << " sample " << i << " of every sample";
         }
     }
 }
