@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <new>
+#include <utility>
 
 #include "engine/clock/Clock.h"
 #include "engine/synth/iSynthAudioEngine.h"
@@ -15,8 +17,13 @@
 namespace Lumora::Corvane {
 
 Instrument::Instrument(const iSynthAudioEngine* engine, Parameters& parameters)
+    : Instrument(engine, parameters, 2 * kVoiceCapacity) {}
+
+Instrument::Instrument(const iSynthAudioEngine* engine, Parameters& parameters, unsigned packedVoices)
     : iInstrument(engine, 0, 2, nullptr, kVoiceCapacity, kMaxPolyphony, kVolumeScale),
-      parameters_(parameters) {
+      parameters_(parameters),
+      voiceArena_(std::make_shared<DSP::PopulatedArena>(sizeof(Voice), std::min(packedVoices, 2 * polyphonicCapacity()),
+                                                        alignof(Voice))) {
     // The voices' channels are sized when render resources are allocated, for the block length
     // known then, rather than for a guess now.
     reserveFrames(0);
@@ -28,9 +35,42 @@ Instrument::Instrument(const iSynthAudioEngine* engine, Parameters& parameters)
 
 Instrument::~Instrument() = default;
 
+namespace {
+
+// Destroys a voice and gives back its storage: in a slot of an arena, whose last owner unmaps it, so
+// that the arena outlives every voice placed in it, whether the voice goes with its instrument or is
+// held past it; without an arena, pages of its own.
+struct VoiceDeleter {
+    std::shared_ptr<DSP::PopulatedArena> arena;
+    void operator()(Voice* voice) const noexcept {
+        if (arena != nullptr)
+            voice->~Voice();
+        else
+            delete voice;
+    }
+};
+
+} // namespace
+
+// The voice is built at one place whatever its storage, so that the compiler treats its construction
+// as it did with a single allocation.
 std::shared_ptr<iVoice> Instrument::createVoice(const iSynthAudioEngine* engine) const {
+    VoiceDeleter deleter{voiceArena_};
+    void* storage = voiceArena_->take();
+    if (storage == nullptr) {
+        deleter.arena = nullptr;
+        storage = Voice::operator new(sizeof(Voice));
+    }
+    Voice* voice = nullptr;
+    try {
+        voice = ::new (storage) Voice(engine);
+    } catch (...) {
+        if (deleter.arena == nullptr)
+            Voice::operator delete(storage, sizeof(Voice));
+        throw;
+    }
     // Not make_shared, which would take the voice's storage from the heap with its count.
-    return std::shared_ptr<iVoice>(new Voice(engine));
+    return std::shared_ptr<iVoice>(voice, std::move(deleter));
 }
 
 bool Instrument::publishReadbacks() {

@@ -6,6 +6,7 @@
 #include "engine/instrument/iInstrument.h"
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/iVoiceFactory.h"
+#include "synthesis/dsp/common/PopulatedArena.h"
 #include "synthesis/dsp/common/ScratchArena.h"
 #include "synthesis/dsp/filter/DCBlockingFilter.h"
 #include "synthesis/dsp/lfo/LFO.h"
@@ -48,7 +49,11 @@ public:
     Instrument(const iSynthAudioEngine* engine, Parameters& parameters);
     ~Instrument() override;
 
+    // A voice in the next free slot of the instrument's voice arena, or, once every slot is taken,
+    // in pages of its own. The voice shares the arena, which lives as long as any voice placed there.
     std::shared_ptr<iVoice> createVoice(const iSynthAudioEngine* engine) const override;
+    // Where the instrument's own voices lie: one populated mapping holding all of them.
+    const DSP::PopulatedArena& voiceArena() const { return *voiceArena_; }
 
     // The largest block the buffers are sized for when render resources are allocated; a longer
     // block still renders, but grows the buffers on the render thread. Not while rendering.
@@ -100,6 +105,10 @@ public:
     bool publishReadbacks();
 
 protected:
+    // An instrument that packs only its first packedVoices voices in its arena; the others take pages
+    // of their own, as voices made beyond the arena's room do.
+    Instrument(const iSynthAudioEngine* engine, Parameters& parameters, unsigned packedVoices);
+
     void onAllocateRenderResources(float sampleRate) override;
     void onReset() override;
     void preVoiceProcess(const Inputs& inputs, unsigned frames, float sampleRate, const Clock& clock,
@@ -132,6 +141,9 @@ private:
                          const Clock& clock, unsigned version, bool sidesCleared);
 
     Parameters& parameters_;
+    // Every voice the instrument makes as it is built, packed in one mapping made resident at once:
+    // 48 separate mappings would round each voice up to whole pages and cost as many unmappings.
+    std::shared_ptr<DSP::PopulatedArena> voiceArena_;
     DSP::LFO pitchLFO_{DSP::LFO::Sine};
     DSP::LFO oscLFO_{DSP::LFO::Sine};
     DSP::LFO resonatorLFO_{DSP::LFO::Sine};

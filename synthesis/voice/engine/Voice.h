@@ -27,8 +27,10 @@ public:
     explicit Voice(const iSynthAudioEngine* engine);
     ~Voice() override;
 
-    // An instrument builds all its voices as it is made: each takes pages of its own, populated at
-    // once (DSP::populatedPages) rather than faulted in one by one as its modules are built.
+    // An instrument builds all its voices as it is made, in slots of one populated mapping
+    // (Instrument::createVoice). A voice made beyond its slots, or by another factory, takes pages of
+    // its own, populated at once (DSP::populatedPages) rather than faulted in one by one as its
+    // modules are built.
     static void* operator new(std::size_t bytes) { return DSP::populatedPages(bytes); }
     static void operator delete(void* voice, std::size_t bytes) noexcept { DSP::releasePopulatedPages(voice, bytes); }
 
