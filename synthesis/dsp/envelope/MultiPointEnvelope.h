@@ -16,7 +16,7 @@ namespace Lumora::DSP::ENV {
 // segments up to the sustain point and holds there; gate off runs the rest down to idle.
 // Levels stay in [0, 1]. In square output mode (the default) everything rendered or read back
 // is squared, while the state and process()'s answer stay linear. Its points, its state machine and
-// the record of its last call live inside the object (an ADSR's, and the record of a call of up to 64
+// the record of its last call live inside the object (an ADSR's, and the record of a call of up to 32
 // control blocks), not in heap blocks of their own: a voice holds six, made as an instance is made.
 class MultiPointEnvelope {
 public:
@@ -102,9 +102,10 @@ private:
     InlineVector<Point, 4> points_;
     Impl impl_;
     bool squareOutput_ = true;
-    // Room for the control blocks of a 4096-frame call at 128 frames each, so that ordinary render
-    // calls never grow the record.
-    InlineVector<std::pair<float, float>, 64> blocks_;
+    // Room for the control blocks of a 4096-frame call at 128 frames each, the longest a voice renders
+    // (VoiceAllocator's frames), so that render calls never grow the record; no more, since a voice
+    // holds six envelopes and every byte here is six of its bytes.
+    InlineVector<std::pair<float, float>, 32> blocks_;
     // Whether blocks_ holds exactly one record, the usual call's, which the next such call overwrites.
     bool oneBlock_ = false;
     std::uint32_t totalFrames_ = 0;

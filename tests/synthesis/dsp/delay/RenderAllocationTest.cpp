@@ -53,6 +53,22 @@ TEST(RenderAllocation, EnvelopeAndLfo)
               0);
 }
 
+// A fresh envelope's record holds the control blocks of the longest call a voice renders (4096 frames)
+// without growing, even as its first call: a voice's envelopes are never warmed up.
+TEST(RenderAllocation, EnvelopeRecordsTheLongestVoiceCallInPlace)
+{
+    constexpr unsigned kLongest = 4096;
+    Lumora::DSP::ENV::ADSR env;
+    env.setADSR(0.1f, 0.02f, 0.5f, 0.03f); // still attacking at the call's end
+    env.gateOn(Lumora::VoicingType::NewNote);
+    const long before = allocations.load();
+    counting = true;
+    env.blockProcess(nullptr, 128, kLongest, 48000.0f);
+    counting = false;
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_NE(env.level(kLongest - 128), env.level(kLongest - 256)); // the last blocks were recorded
+}
+
 // An LFO reserved for a block longer than its built-in room renders such a block without growing.
 TEST(RenderAllocation, LfoReservedForALongBlock)
 {
