@@ -32,6 +32,12 @@ public:
     T& back() { return data_[size_ - 1]; }
     const T& back() const { return data_[size_ - 1]; }
 
+    // Room for capacity elements, so that later pushes up to it allocate nothing (the heap only beyond N).
+    void reserve(std::size_t capacity)
+    {
+        if (capacity > capacity_)
+            grow(capacity);
+    }
     void clear() { size_ = 0; }
     void push_back(const T& value)
     {

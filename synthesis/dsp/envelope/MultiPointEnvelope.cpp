@@ -209,6 +209,11 @@ void MultiPointEnvelope::blockProcess(float* out, unsigned blockLength, unsigned
     oneBlock_ = blocks_.size() == 1;
 }
 
+void MultiPointEnvelope::reserveBlocks(unsigned frames, unsigned blockLength)
+{
+    blocks_.reserve(blockLength == 0 || blockLength >= frames ? 1 : (frames + blockLength - 1) / blockLength);
+}
+
 float MultiPointEnvelope::level() const
 {
     return output(blocks_.empty() ? impl_.currentLevel() : blocks_.front().first);

@@ -16,8 +16,8 @@ namespace Lumora::DSP::ENV {
 // segments up to the sustain point and holds there; gate off runs the rest down to idle.
 // Levels stay in [0, 1]. In square output mode (the default) everything rendered or read back
 // is squared, while the state and process()'s answer stay linear. Its points, its state machine and
-// the record of its last call live inside the object (an ADSR's, and the record of a call of up to 32
-// control blocks), not in heap blocks of their own: a voice holds six, made as an instance is made.
+// the record of its last call live inside the object (an ADSR's, and the record of a call of up to 8
+// control blocks, longer calls' room reserved), not in heap blocks of their own: a voice holds six, made as an instance is made.
 class MultiPointEnvelope {
 public:
     struct Point {
@@ -65,6 +65,12 @@ public:
     void skip(unsigned frames, float sampleRate);
     // Renders frames in control blocks of blockLength (the last one shorter); out may be null.
     void blockProcess(float* out, unsigned blockLength, unsigned frames, float sampleRate);
+    // Room to record a blockProcess call of up to frames in control blocks of blockLength without
+    // allocating (the heap only beyond kInlineBlocks); never on the render thread.
+    void reserveBlocks(unsigned frames, unsigned blockLength);
+    // The control blocks recorded inside the object: a 1024-frame call at 128 frames each, the
+    // instrument's default block; a voice holds six envelopes, so every byte here is six of its bytes.
+    static constexpr unsigned kInlineBlocks = 8;
 
     // Level at the start of the last call.
     float level() const;
@@ -102,10 +108,8 @@ private:
     InlineVector<Point, 4> points_;
     Impl impl_;
     bool squareOutput_ = true;
-    // Room for the control blocks of a 4096-frame call at 128 frames each, the longest a voice renders
-    // (VoiceAllocator's frames), so that render calls never grow the record; no more, since a voice
-    // holds six envelopes and every byte here is six of its bytes.
-    InlineVector<std::pair<float, float>, 32> blocks_;
+    // A longer call's room is reserved beforehand (reserveBlocks), so that render calls never grow it.
+    InlineVector<std::pair<float, float>, kInlineBlocks> blocks_;
     // Whether blocks_ holds exactly one record, the usual call's, which the next such call overwrites.
     bool oneBlock_ = false;
     std::uint32_t totalFrames_ = 0;

@@ -35,6 +35,7 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
 void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
     for (DSP::ScratchBuffer* b : {&work_, &routeWeights_, &routedShare_})
         b->reserve(frames, &layout);
+    pitch_.reserve(frames);
     osc_.reserve(frames, &layout);
     noise_.reserve(frames, &layout);
     resonator_.reserve(frames, &layout);

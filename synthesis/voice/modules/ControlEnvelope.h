@@ -28,6 +28,8 @@ public:
             setAttackDecay(envelope_, times);
     }
 
+    // Room for blocks of up to maxFrames in control spans, so that runBlock never allocates.
+    void reserve(unsigned maxFrames) { envelope_.reserveBlocks(maxFrames, kControlBlock); }
     // A block of whole control spans: any frames still owed first, then the block in spans.
     void runBlock(unsigned frames, float sampleRate);
     // The start of a span of short blocks: catches up and answers the level there.

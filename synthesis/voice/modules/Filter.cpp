@@ -29,6 +29,7 @@ void Filter::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
     lowBoost_.reserve(maxFrames, layout);
     twoStages_.reserve(maxFrames, layout);
     driveStage_.reserve(maxFrames, layout);
+    envelope_.reserve(maxFrames);
 }
 
 inline void Filter::addLowBoost(float* out, const float* work, unsigned n)

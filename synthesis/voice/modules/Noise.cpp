@@ -34,6 +34,7 @@ void Noise::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
     silence_.reserveZeros(maxFrames, layout);
     raw_.reserve(maxFrames, layout);
     envelopeBuffer_.reserve(maxFrames, layout);
+    envelope_.reserve(maxFrames);
 }
 
 void Noise::renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,

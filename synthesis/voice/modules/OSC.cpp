@@ -67,6 +67,7 @@ void OSC::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
     for (auto* b : {&output_, &sawBuffer_, &squareBuffer_, &triangleBuffer_, &subBuffer_})
         b->reserve(maxFrames, layout);
+    envelope_.reserve(maxFrames);
     grownFrames_ = maxFrames;
     const std::size_t groups = layout != nullptr ? layout->mark() : 0;
     saw_.reserve(maxFrames, layout);

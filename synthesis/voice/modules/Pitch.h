@@ -36,6 +36,9 @@ public:
     // generator, so two calls for one sample differ by the jitter.
     float frequency(unsigned sample) const override;
 
+    // Room for blocks of up to maxFrames, so that process never allocates.
+    void reserve(unsigned maxFrames) { envelope_.reserve(maxFrames); }
+
     // Returns the frequency at sample 0 of the block, or over a span of short blocks the one at
     // the span's start. The clock and the audio quality are not used.
     float process(unsigned frames, float sampleRate, const Clock& clock, const NoteInformation& note,

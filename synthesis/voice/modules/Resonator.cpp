@@ -43,6 +43,7 @@ void Resonator::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
     for (auto* b : {&input_, &resonated_, &dry_, &output_, &oscDry_, &oscWet_, &noiseDry_, &noiseWet_})
         b->reserve(maxFrames, layout);
     silence_.reserveZeros(maxFrames, layout);
+    envelope_.reserve(maxFrames);
 }
 
 const float* Resonator::continueResting(const float** dryOut, const float** resonatedOut, const float* oscInput,

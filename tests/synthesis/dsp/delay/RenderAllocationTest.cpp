@@ -53,20 +53,24 @@ TEST(RenderAllocation, EnvelopeAndLfo)
               0);
 }
 
-// A fresh envelope's record holds the control blocks of the longest call a voice renders (4096 frames)
-// without growing, even as its first call: a voice's envelopes are never warmed up.
-TEST(RenderAllocation, EnvelopeRecordsTheLongestVoiceCallInPlace)
+// A fresh envelope records the control blocks of a call as long as the instrument's default block
+// (1024 frames) in place, and of a longer call once reserved for it, even as its first call: a voice's
+// envelopes are never warmed up.
+TEST(RenderAllocation, EnvelopeRecordsItsFirstCallInPlace)
 {
-    constexpr unsigned kLongest = 4096;
-    Lumora::DSP::ENV::ADSR env;
-    env.setADSR(0.1f, 0.02f, 0.5f, 0.03f); // still attacking at the call's end
-    env.gateOn(Lumora::VoicingType::NewNote);
-    const long before = allocations.load();
-    counting = true;
-    env.blockProcess(nullptr, 128, kLongest, 48000.0f);
-    counting = false;
-    EXPECT_EQ(allocations.load() - before, 0);
-    EXPECT_NE(env.level(kLongest - 128), env.level(kLongest - 256)); // the last blocks were recorded
+    for (unsigned frames : {1024u, 4096u, 8192u + 5u}) {
+        Lumora::DSP::ENV::ADSR env;
+        env.setADSR(0.2f, 0.02f, 0.5f, 0.03f); // still attacking at the call's end
+        env.gateOn(Lumora::VoicingType::NewNote);
+        if (frames > 1024)
+            env.reserveBlocks(frames, 128);
+        const long before = allocations.load();
+        counting = true;
+        env.blockProcess(nullptr, 128, frames, 48000.0f);
+        counting = false;
+        EXPECT_EQ(allocations.load() - before, 0) << frames;
+        EXPECT_GT(env.level(frames - 1), env.level(frames - 130)) << frames; // the last blocks were recorded
+    }
 }
 
 // An LFO reserved for a block longer than its built-in room renders such a block without growing.

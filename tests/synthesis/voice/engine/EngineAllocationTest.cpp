@@ -78,3 +78,21 @@ TEST(CorvaneEngineAllocation, BlocksLongerThanAnnouncedRenderInSlicesWithoutAllo
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
 }
+
+// An engine prepared for blocks far longer than the default renders them from the first note without
+// allocating: every module's envelope keeps room to record such a block's control spans.
+TEST(CorvaneEngineAllocation, LongBlocksAllocateNothingFromTheFirstNote) {
+    EngineRig rig(4096);
+    rig.set(10400, 0.5f); // resonator
+    rig.set(10212, 0.5f); // sub oscillator
+    const Lumora::MidiBlock on{Lumora::MidiMessage(0x90, 60, 100), Lumora::MidiMessage(0x90, 64, 100)};
+    const Lumora::MidiBlock off{Lumora::MidiMessage(0x80, 60, 0), Lumora::MidiMessage(0x80, 64, 0)};
+    const Lumora::MidiBlock none;
+    counting = true;
+    rig.renderBlock(4096, on);
+    rig.renderBlock(4096, none);
+    rig.renderBlock(3000, off);
+    rig.renderBlock(4096, none);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
