@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace Lumora::DSP {
 
@@ -56,10 +56,10 @@ public:
 private:
     void grow(std::size_t capacity)
     {
-        std::vector<T> more(capacity);
-        std::copy(data_, data_ + size_, more.begin());
-        heap_.swap(more);
-        data_ = heap_.data();
+        auto more = std::make_unique<T[]>(capacity);
+        std::copy(data_, data_ + size_, more.get());
+        heap_ = std::move(more);
+        data_ = heap_.get();
         capacity_ = capacity;
     }
 
@@ -67,7 +67,9 @@ private:
     T* data_ = inline_;
     std::size_t size_ = 0;
     std::size_t capacity_ = N;
-    std::vector<T> heap_;
+    // Only the elements beyond N need the heap; a bare array's pointer, since capacity_ already tells its
+    // length (a voice holds eighteen of these).
+    std::unique_ptr<T[]> heap_;
 };
 
 } // namespace Lumora::DSP

@@ -107,11 +107,12 @@ private:
 
     InlineVector<Point, 4> points_;
     Impl impl_;
-    bool squareOutput_ = true;
     // A longer call's room is reserved beforehand (reserveBlocks), so that render calls never grow it.
     InlineVector<std::pair<float, float>, kInlineBlocks> blocks_;
     // Whether blocks_ holds exactly one record, the usual call's, which the next such call overwrites.
     bool oneBlock_ = false;
+    // Beside oneBlock_, in the padding before the 32-bit members.
+    bool squareOutput_ = true;
     std::uint32_t totalFrames_ = 0;
     std::uint32_t blockLength_ = 0;
     // The rate the times were last converted at; NaN, which no rate equals, once a point changed
