@@ -1,5 +1,7 @@
 #include "synthesis/dsp/common/ScratchBuffer.h"
 
+#include <algorithm>
+
 namespace Lumora::DSP {
 
 void ScratchBuffer::reserve(std::size_t maxFrames, ScratchArena::Layout* layout)
@@ -20,20 +22,23 @@ void ScratchBuffer::use(float* place, std::size_t maxFrames, const ScratchArena:
             growOwn(maxFrames);
         return;
     }
-    std::vector<float>().swap(own_);
+    own_.reset();
     data_ = place;
     size_ = maxFrames;
 }
 
 void ScratchBuffer::growOwn(std::size_t n)
 {
-    // Leaving a place in an arena, nothing of it is kept.
-    if (data_ != own_.data())
-        own_.clear();
-    if (own_.size() < n)
-        own_.resize(n);
-    data_ = own_.data();
-    size_ = own_.size();
+    // Leaving a place in an arena, nothing of it is kept; memory of its own keeps its samples, and what
+    // it adds is zeros.
+    const std::size_t kept = own_ != nullptr && data_ == own_.get() ? size_ : 0;
+    if (kept < n) {
+        auto more = std::make_unique<float[]>(n);
+        std::copy(own_.get(), own_.get() + kept, more.get());
+        own_ = std::move(more);
+    }
+    data_ = own_.get();
+    size_ = std::max(kept, n);
 }
 
 } // namespace Lumora::DSP

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "synthesis/dsp/common/ScratchArena.h"
 
@@ -41,7 +41,9 @@ private:
     void use(float* place, std::size_t maxFrames, const ScratchArena::Layout* layout);
     void growOwn(std::size_t n);
 
-    std::vector<float> own_;
+    // Memory of its own, size_ samples long while data_ points at it: a bare array, since size_ tells its
+    // length (a voice holds some thirty of these buffers).
+    std::unique_ptr<float[]> own_;
     float* data_ = nullptr;
     std::size_t size_ = 0;
 };
