@@ -32,6 +32,35 @@ protected:
         return all;
     }
 
+    // A seeded walk of spans (walkOneSpan) from a fresh shared generator, the noise gated and silenced
+    // with the envelope times given; before each span, step(walk, noise) moves what the test moves.
+    // With whole, every block renders as a whole block.
+    template <class Step>
+    std::vector<float> walkSpans(unsigned seed, float attack, float decay, int spans, bool whole, Step&& step)
+    {
+        auto& p = t.params.noise;
+        Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
+        std::mt19937 walk(seed);
+        set(p.level, 0.0f);
+        set(p.env.attack, attack);
+        set(p.env.decay, decay);
+        Noise noise;
+        noise.reserve(300);
+        noise.gateOn(VoicingType::NewNote);
+        const auto note = noteInfo(69);
+        std::vector<float> out;
+        const auto block = [&](unsigned n, Span span) {
+            const float* y =
+                noise.process(n, kRate, clock, note, p, 2, AudioQuality::Normal, whole ? Span::Whole : span);
+            out.insert(out.end(), y, y + n);
+        };
+        for (int s = 0; s < spans; ++s) {
+            step(walk, noise);
+            walkOneSpan(walk, block);
+        }
+        return out;
+    }
+
     Table t;
     Clock clock;
 };
@@ -90,24 +119,10 @@ TEST_F(ModuleNoiseTest, LevelRaisedFromZeroGlidesInOverTheSameSamplesAtEveryBloc
 TEST_F(ModuleNoiseTest, AnOwedSustainRendersWhatASustainRunAtOnceRenders)
 {
     auto& p = t.params.noise;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto render = [&](bool owed) {
         Noise::allowOwedSustain(owed);
-        Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
-        std::mt19937 walk(41);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        set(p.level, 0.0f);
-        set(p.env.attack, 0.1f);
-        set(p.env.decay, 1.0f);
-        Noise noise;
-        noise.reserve(300);
-        noise.gateOn(VoicingType::NewNote);
-        const auto note = noteInfo(69);
-        std::vector<float> out;
-        const auto block = [&](unsigned n, Span span) {
-            const float* y = noise.process(n, kRate, clock, note, p, 2, AudioQuality::Normal, span);
-            out.insert(out.end(), y, y + n);
-        };
-        for (int s = 0; s < 1500; ++s) {
+        auto out = walkSpans(41, 0.1f, 1.0f, 1500, false, [&](std::mt19937& walk, Noise& noise) {
             if (walk() % 4 == 0)
                 set(p.level, walk() % 2 == 0 ? 0.0f : 0.3f + 0.7f * unit(walk));
             if (walk() % 9 == 0)
@@ -118,8 +133,7 @@ TEST_F(ModuleNoiseTest, AnOwedSustainRendersWhatASustainRunAtOnceRenders)
                 noise.gateOff();
             if (walk() % 23 == 0)
                 noise.gateOn(walk() % 2 == 0 ? VoicingType::NewNote : VoicingType::Retrigger);
-            walkOneSpan(walk, block);
-        }
+        });
         Noise::allowOwedSustain(true);
         return out;
     };
@@ -137,31 +151,14 @@ TEST_F(ModuleNoiseTest, AnOwedSustainRendersWhatASustainRunAtOnceRenders)
 TEST_F(ModuleNoiseTest, SilencedSpansOweTheirEnvelopeWhatWholeBlocksRun)
 {
     auto& p = t.params.noise;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto render = [&](bool whole) {
-        Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
-        std::mt19937 walk(73);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        set(p.level, 0.0f);
-        set(p.env.attack, 0.05f);
-        set(p.env.decay, 0.1f);
-        Noise noise;
-        noise.reserve(300);
-        noise.gateOn(VoicingType::NewNote);
-        const auto note = noteInfo(69);
-        std::vector<float> out;
-        const auto block = [&](unsigned n, Span span) {
-            const float* y =
-                noise.process(n, kRate, clock, note, p, 2, AudioQuality::Normal, whole ? Span::Whole : span);
-            out.insert(out.end(), y, y + n);
-        };
-        for (int s = 0; s < 600; ++s) {
+        return walkSpans(73, 0.05f, 0.1f, 600, whole, [&](std::mt19937& walk, Noise& noise) {
             if (walk() % 3 == 0)
                 set(p.level, walk() % 2 == 0 ? 0.0f : 0.3f + 0.7f * unit(walk));
             if (walk() % 17 == 0)
                 noise.gateOn(walk() % 2 == 0 ? VoicingType::NewNote : VoicingType::Retrigger);
-            walkOneSpan(walk, block);
-        }
-        return out;
+        });
     };
     const std::vector<float> whole = render(true);
     const std::vector<float> spans = render(false);
