@@ -9,9 +9,10 @@
 // plays one held note of the start-up sound for two seconds. It prints the time to the first
 // sample of the first instance (which also builds what the process shares) and the median and
 // worst of the later ones, with the median of the CPU time the thread spent on them (a loaded
-// machine stretches the wall time) and of the plug-in's own part (its instantiate, activate and first
-// run, without the test host's port buffers, which a host sized for long blocks makes dear), the resident memory the first instance added, and the growth
-// of the resident set per added instance (the eighth against the first, divided by seven),
+// machine stretches the wall time) and of the plug-in's own part (its instantiate, activate and
+// first run, without the test host's port buffers, which a host sized for long blocks makes dear),
+// the resident memory the first instance added, and the growth of the resident set per added
+// instance (the eighth against the first, divided by seven),
 // resting and playing, and the median page faults (traps) of the later instances: from instantiate
 // through activate, in their first cycle, and in the cycle that starts their first note (played).
 //
