@@ -1,5 +1,8 @@
 // Once render resources are allocated for the largest block, rendering allocates nothing: notes
 // starting, stealing and ending, all effects running, blocks of every size up to that maximum.
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
@@ -79,20 +82,31 @@ TEST(CorvaneEngineAllocation, BlocksLongerThanAnnouncedRenderInSlicesWithoutAllo
     EXPECT_EQ(allocations.load(), 0);
 }
 
-// An engine prepared for blocks far longer than the default renders them from the first note without
-// allocating: every module's envelope keeps room to record such a block's control spans.
-TEST(CorvaneEngineAllocation, LongBlocksAllocateNothingFromTheFirstNote) {
-    EngineRig rig(4096);
-    rig.set(10400, 0.5f); // resonator
-    rig.set(10212, 0.5f); // sub oscillator
+// An engine prepared for any longest block renders blocks up to it from the first note without
+// allocating: every module's envelope keeps room to record such a block's control spans. The longest
+// blocks: the edges of the envelopes' inside room and of a control span, and a seeded table up to 8192
+// frames; each renders a chord through every module in blocks of seeded lengths up to the longest.
+TEST(CorvaneEngineAllocation, BlocksOfEveryLengthAllocateNothingFromTheFirstNote) {
+    std::mt19937 seeds(2026);
+    std::vector<unsigned> longest = {1, 127, 128, 129, 1023, 1024, 1025, 1152, 4096, 8192};
+    for (int i = 0; i < 10; ++i) longest.push_back(1 + seeds() % 8192);
     const Lumora::MidiBlock on{Lumora::MidiMessage(0x90, 60, 100), Lumora::MidiMessage(0x90, 64, 100)};
     const Lumora::MidiBlock off{Lumora::MidiMessage(0x80, 60, 0), Lumora::MidiMessage(0x80, 64, 0)};
     const Lumora::MidiBlock none;
-    counting = true;
-    rig.renderBlock(4096, on);
-    rig.renderBlock(4096, none);
-    rig.renderBlock(3000, off);
-    rig.renderBlock(4096, none);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    for (unsigned maxFrames : longest) {
+        EngineRig rig(maxFrames);
+        rig.set(10400, 0.5f); // resonator
+        rig.set(10212, 0.5f); // sub oscillator
+        rig.set(10204, 0.5f); // FM
+        std::mt19937 walk(maxFrames);
+        const auto length = [&] { return 1 + unsigned(walk() % maxFrames); };
+        allocations = 0;
+        counting = true;
+        rig.renderBlock(maxFrames, on);
+        for (int i = 0; i < 6; ++i) rig.renderBlock(length(), none);
+        rig.renderBlock(length(), off);
+        for (int i = 0; i < 6; ++i) rig.renderBlock(length(), none);
+        counting = false;
+        EXPECT_EQ(allocations.load(), 0) << "longest block " << maxFrames;
+    }
 }
