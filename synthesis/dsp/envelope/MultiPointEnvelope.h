@@ -17,7 +17,8 @@ namespace Lumora::DSP::ENV {
 // Levels stay in [0, 1]. In square output mode (the default) everything rendered or read back
 // is squared, while the state and process()'s answer stay linear. Its points, its state machine and
 // the record of its last call live inside the object (an ADSR's, and the record of a call of up to 8
-// control blocks, longer calls' room reserved), not in heap blocks of their own: a voice holds six, made as an instance is made.
+// control blocks, longer calls' room reserved), not in heap blocks of their own: a voice holds six,
+// made as an instance is made.
 class MultiPointEnvelope {
 public:
     struct Point {

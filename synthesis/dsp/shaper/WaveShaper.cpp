@@ -19,6 +19,12 @@ void fillIdentity(float* table, unsigned size, float)
         table[i] = float(i) * (2.0f / float(size)) - 1.0f;
 }
 
+// A table has at least its two ends.
+unsigned tableLength(unsigned N)
+{
+    return N < 2 ? 2 : N;
+}
+
 // The process's tables, one per curve, kept until it ends: a shaper reads its table for as long as
 // it lives, which may be as long as the process does. Shapers are made while instruments are, never
 // in a render call, so the lock is never waited on there.
@@ -42,8 +48,8 @@ const float* sharedTable(void (*fill)(float*, unsigned, float), float k, unsigne
 WaveShaper::WaveShaper(unsigned N) : WaveShaper(fillIdentity, 0.0f, N) {}
 
 WaveShaper::WaveShaper(Fill fill, float k, unsigned N)
-    : table_(sharedTable(fill, k, N < 2 ? 2 : N)), length_(N < 2 ? 2 : N), wideFactors_(length_ - 1, halfLength(),
-                                                                                        halfLength())
+    : table_(sharedTable(fill, k, tableLength(N))), length_(tableLength(N)),
+      wideFactors_(length_ - 1, halfLength(), halfLength())
 {
 }
 
