@@ -117,9 +117,9 @@ void VoiceAllocator::renderPool(VoicePool& pool, iInstrument* instrument,
     size_t i = 0;
     while (i < count) {
         iVoice* voice = pool.at(i);
-        voice->process(instrument, stamp, inputs, frames, sampleRate, clock, midi);
+        const bool active = voice->process(instrument, stamp, inputs, frames, sampleRate, clock, midi);
         *rendered++ = voice;
-        if (voice->isActive()) {
+        if (active) {
             ++i;
             continue;
         }

@@ -45,8 +45,10 @@ public:
     virtual void onDeallocateRenderResources(iInstrument* instrument);
     virtual void onReset(iInstrument* instrument);
 
-    // Renders one block of the note into outputs (the voice's own channel buffers).
-    virtual void process(iInstrument* instrument, const NoteInformation& note,
+    // Renders one block of the note into outputs (the voice's own channel buffers) and answers
+    // isActive() as the block leaves it: the allocator asks that of every voice after every block,
+    // and the answer from inside the render call spares a second virtual call.
+    virtual bool process(iInstrument* instrument, const NoteInformation& note,
                          const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                          unsigned frames, float sampleRate, const Clock& clock,
                          const MidiBlock& midi) = 0;
@@ -74,8 +76,9 @@ public:
     // One block: glide, then the subclass renders (or silence when idle); then the gate moves on.
     // Inline (below): the allocator asks it of every voice in every block, and a call of its own,
     // with its frame, cost about as much as the block's bookkeeping. stamp: the instrument's
-    // noteFrequencyStamp, which the allocator takes once for the block's voices.
-    void process(iInstrument* instrument, const iInstrument::NoteFrequencyStamp& stamp,
+    // noteFrequencyStamp, which the allocator takes once for the block's voices. Answers isActive()
+    // after the block.
+    bool process(iInstrument* instrument, const iInstrument::NoteFrequencyStamp& stamp,
                  const std::vector<const float*>& inputs, unsigned frames, float sampleRate, const Clock& clock,
                  const MidiBlock& midi);
     // Multiplies the first frames samples of every channel by a ramp falling from 1 to 1/frames.
@@ -173,9 +176,10 @@ private:
     std::unique_ptr<Portamentor> glide_;
 };
 
-inline void iVoice::process(iInstrument* instrument, const iInstrument::NoteFrequencyStamp& stamp,
+inline bool iVoice::process(iInstrument* instrument, const iInstrument::NoteFrequencyStamp& stamp,
                             const std::vector<const float*>& inputs, unsigned frames, float sampleRate,
                             const Clock& clock, const MidiBlock& midi) {
+    bool active = false;
     if (note_.note >= 0) {
         // The glide steps once per block, by as much as the time the block covers: a host's block
         // length, or its splitting of blocks at events, does not change how long a glide takes. A
@@ -188,9 +192,10 @@ inline void iVoice::process(iInstrument* instrument, const iInstrument::NoteFreq
             landedStamp_ = stamp;
         }
         fitChannels(frames);
-        process(instrument, note_, inputs, channelPointers_, frames, sampleRate, clock, midi);
+        active = process(instrument, note_, inputs, channelPointers_, frames, sampleRate, clock, midi);
     } else {
         renderSilence(frames);
+        active = isActive();
     }
 
     // The gate moves on: a note-on block becomes "on", a note-off block becomes "off".
@@ -201,6 +206,7 @@ inline void iVoice::process(iInstrument* instrument, const iInstrument::NoteFreq
     } else {
         note_.previousState = note_.state;
     }
+    return active;
 }
 
 } // namespace Lumora

@@ -43,7 +43,7 @@ void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
     amp_.reserve(frames, &layout);
 }
 
-void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
+bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
                     const std::vector<const float*>&, const std::vector<float*>& outputs,
                     unsigned frames, float sampleRate, const Clock& clock,
                     const MidiBlock&) {
@@ -102,6 +102,7 @@ void Voice::process(iInstrument* instrument, const NoteInformation& incoming,
     }
 
     amp_.process(outputs[0], filtered, frames, sampleRate, clock, note, params.amp, version, quality, span);
+    return amp_.isActive();
 }
 
 // The filter hears the dry signal and the share w of the resonated one that goes through it; the

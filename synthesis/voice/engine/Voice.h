@@ -40,7 +40,7 @@ public:
     // it carries from block to block.
     void onAllocateRenderResources(iInstrument* instrument, float sampleRate) override;
 
-    void process(iInstrument* instrument, const NoteInformation& note,
+    bool process(iInstrument* instrument, const NoteInformation& note,
                  const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                  unsigned frames, float sampleRate, const Clock& clock,
                  const MidiBlock& midi) override;

@@ -25,7 +25,7 @@ public:
               unsigned releaseFrames)
         : iVoice(engine, 0, numOutputs), shape_(shape), level_(level), releaseFrames_(releaseFrames) {}
 
-    void process(iInstrument*, const NoteInformation& info, const std::vector<const float*>&,
+    bool process(iInstrument*, const NoteInformation& info, const std::vector<const float*>&,
                  const std::vector<float*>& outputs, unsigned frames, float sampleRate, const Clock&,
                  const MidiBlock&) override {
         ++blocks;
@@ -52,6 +52,7 @@ public:
                 outputs[c][i] = outputs[0][i];
             }
         }
+        return isActive();
     }
 
     bool isActive() const override { return gate_ || releaseLeft_ > 0; }
