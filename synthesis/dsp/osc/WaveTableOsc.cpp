@@ -263,8 +263,9 @@ template <unsigned K>
 // K reads of the same length in one pass, each with its own arithmetic as it would run alone; a
 // read's output is no other read's table or modulation. One outside +-1e9 sends all of them to
 // readTableAvx2, whose samples are the same. kAdding: each sample is added to what out holds, out[i] +
-// y (the caller has found every position inside, as readTableAvx2 does not add).
-template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
+// y (the caller has found every position inside, as readTableAvx2 does not add). kInside: the caller
+// knows every position lies inside without looking (see knownInside).
+template <bool kModulated, int kGains, unsigned K, bool kAdding = false, bool kInside = kAdding>
 [[gnu::target("avx2"), gnu::always_inline]] inline void readPairsBody(const PairReads<K>& r, unsigned count)
 {
     // Taken out of the reads before the first store, which could otherwise be taken to change them.
@@ -275,9 +276,9 @@ template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
     __m256 step[K];
     __m256 gains[K][3];
     bool inside = true;
-    if constexpr (!kAdding && !kModulated && K == 1)
+    if constexpr (!kInside && !kModulated && K == 1)
         inside = positionsInside<false>(nullptr, count, r.start[0], r.increment[0]);
-    else if constexpr (!kAdding && !kModulated)
+    else if constexpr (!kInside && !kModulated)
         inside = plainPositionsInside(r, count);
     for (unsigned k = 0; k < K; ++k) {
         out[k] = r.out[k];
@@ -288,10 +289,10 @@ template <bool kModulated, int kGains, unsigned K, bool kAdding = false>
         gains[k][0] = _mm256_set1_ps(kGains > 0 ? r.gains[k][0] : 1.0f);
         gains[k][1] = _mm256_set1_ps(kGains > 0 ? r.gains[k][1] : 1.0f);
         gains[k][2] = _mm256_set1_ps(kGains > 2 ? r.gains[k][2] : 1.0f);
-        if constexpr (!kAdding && kModulated)
+        if constexpr (!kInside && kModulated)
             inside = inside && positionsInside<true>(r.pm[k], count, r.start[k], r.increment[k]);
     }
-    if (!kAdding && !inside) {
+    if (!kInside && !inside) {
         for (unsigned k = 0; k < K; ++k)
             readTableAvx2<kModulated, true, kGains>(r.out[k], r.table[k], true, r.pm[k], count, r.start[k],
                                                     r.increment[k], r.gains[k]);
@@ -363,6 +364,14 @@ template <bool kModulated, int kGains>
                                                   float start, float increment, const float* gains)
 {
     readPairsBody<kModulated, kGains, 1>(oneRead(out, table, pm, start, increment, gains), count);
+}
+
+// One unmodulated read whose positions the caller knows to lie inside +-1e9 (knownInside).
+template <int kGains>
+[[gnu::target("avx2")]] void readInsideInRegisters(float* out, const float* table, unsigned count, float start,
+                                                   float increment, const float* gains)
+{
+    readPairsBody<false, kGains, 1, false, true>(oneRead(out, table, nullptr, start, increment, gains), count);
 }
 
 // One unmodulated read added to out (see readPairsBody); with a position outside +-1e9 the read goes
@@ -461,6 +470,15 @@ void readTable(float* out, const float* table, bool guarded, const float* pm, un
     }
 #endif
     readTableBaseline<kModulated, kInterpolate, kGains>(out, table, guarded, pm, count, start, increment, gains);
+}
+
+// Whether the positions start + increment * i of a block lie inside +-1e9 without looking at them: a
+// start within two cycles of 0 and a step of under a fifth of a cycle (PlainPitch::smallSteps), which
+// even 2^32 samples take no further than 9e8 cycles.
+constexpr float kSmallStep = 0.2f;
+inline bool knownInside(bool smallSteps, float start)
+{
+    return smallSteps && std::fabs(start) < 2.0f;
 }
 
 inline float finiteOrZero(float v)
@@ -589,6 +607,12 @@ template <int kGains>
     const float start = advancePlain(n);
     const float increment = plain_.increment;
     const float* table = plain_.table;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The usual steady block, its reads in registers without the look at its positions.
+    if constexpr (kGains > 0)
+        if (wideReads && guarded_ && n % 8 == 0 && knownInside(plain_.smallSteps, start))
+            return readInsideInRegisters<kGains>(out, table, n, start, increment, gains);
+#endif
     if constexpr (kGains > 0)
         return readTable<false, true, kGains>(out, table, guarded_, nullptr, n, start, increment, gains);
     if (pm)
@@ -802,6 +826,7 @@ bool WaveTableOsc::learnPlainPitch(float sampleRate)
     plain_.frequency = std::bit_cast<std::uint32_t>(frequency_);
     plain_.sync = std::bit_cast<std::uint32_t>(syncFrequency_);
     plain_.increment = frequency / sampleRate;
+    plain_.smallSteps = std::fabs(plain_.increment) < kSmallStep;
     plain_.table = tableFor(sampleRate, frequency);
     plainKnown_ = true;
     return true;
