@@ -251,6 +251,9 @@ std::vector<Case> cases()
         {"running backwards", 0.1f, 0.0f, -3333.0f, 0.0f, 48000.0f, {}, mixedBlocks, 2000},
         // The first position of each block is -0 (-0 + -0 * 0), which reads entry 0 at a fraction of -0.
         {"running backwards from -0", -0.0f, -0.0f, -3333.0f, 0.0f, 48000.0f, {}, {8, 16, 64}, 256},
+        // The largest start and step whose positions the scaled reads take as inside without a look.
+        {"steps under a fifth of a cycle from almost two cycles back", 0.0f, -1.999f, 9599.0f, 0.0f, 48000.0f, {},
+         {64, 8, 16}, 512},
         {"above Nyquist and beyond a cycle per sample", 0.3f, 0.0f, 130001.0f, 0.0f, 48000.0f, {}, {64, 31}, 600},
         {"tiny increment", 0.0f, 0.0f, 1e-3f, 0.0f, 48000.0f, negative, {128}, 1024},
         {"modulated ramp", 0.0f, 0.0f, 440.0f, 0.0f, 48000.0f, ramp, mixedBlocks, 4000},
