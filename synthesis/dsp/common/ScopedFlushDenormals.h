@@ -29,6 +29,9 @@ public:
 
     // Whether the calling thread currently flushes denormals to zero.
     static bool isActive() noexcept;
+    // Whether a guard of the calling thread holds the flush mode now: a guard taken meanwhile would
+    // change nothing.
+    static bool held() noexcept { return held_; }
 
 private:
     // The outermost guard of a thread: sets the mode, and restores the one it found.

@@ -264,8 +264,10 @@ template <unsigned K>
 // read's output is no other read's table or modulation. One outside +-1e9 sends all of them to
 // readTableAvx2, whose samples are the same. kAdding: each sample is added to what out holds, out[i] +
 // y (the caller has found every position inside, as readTableAvx2 does not add). kInside: the caller
-// knows every position lies inside without looking (see knownInside).
-template <bool kModulated, int kGains, unsigned K, bool kAdding = false, bool kInside = kAdding>
+// knows every position lies inside without looking (see knownInside). kPlusZero: each sample is
+// y + 0, what adding silence to it gives (-0 becomes +0).
+template <bool kModulated, int kGains, unsigned K, bool kAdding = false, bool kInside = kAdding,
+          bool kPlusZero = false>
 [[gnu::target("avx2"), gnu::always_inline]] inline void readPairsBody(const PairReads<K>& r, unsigned count)
 {
     // Taken out of the reads before the first store, which could otherwise be taken to change them.
@@ -337,6 +339,8 @@ template <bool kModulated, int kGains, unsigned K, bool kAdding = false, bool kI
             }
             if constexpr (kAdding)
                 y = _mm256_add_ps(_mm256_loadu_ps(out[k] + i), y);
+            if constexpr (kPlusZero)
+                y = _mm256_add_ps(y, zero);
             _mm256_storeu_ps(out[k] + i, y);
         }
     }
@@ -366,12 +370,14 @@ template <bool kModulated, int kGains>
     readPairsBody<kModulated, kGains, 1>(oneRead(out, table, pm, start, increment, gains), count);
 }
 
-// One unmodulated read whose positions the caller knows to lie inside +-1e9 (knownInside).
-template <int kGains>
+// One unmodulated read whose positions the caller knows to lie inside +-1e9 (knownInside); kPlusZero:
+// each sample plus 0 (see readPairsBody).
+template <int kGains, bool kPlusZero = false>
 [[gnu::target("avx2")]] void readInsideInRegisters(float* out, const float* table, unsigned count, float start,
                                                    float increment, const float* gains)
 {
-    readPairsBody<false, kGains, 1, false, true>(oneRead(out, table, nullptr, start, increment, gains), count);
+    readPairsBody<false, kGains, 1, false, true, kPlusZero>(oneRead(out, table, nullptr, start, increment, gains),
+                                                            count);
 }
 
 // One unmodulated read added to out (see readPairsBody); with a position outside +-1e9 the read goes
@@ -773,6 +779,23 @@ void WaveTableOsc::processScaled(float* out, unsigned n, float sampleRate, float
 {
     const float gains[3] = {first, second, third};
     processScaledBy<3>(out, n, sampleRate, gains);
+}
+
+bool WaveTableOsc::processScaledPlusZero(float* out, unsigned n, float sampleRate, float first, float second,
+                                         float third)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (n == 0 || n % 8 != 0 || !wideReads || !interpolate_ || !guarded_ || !isPlainPitch(sampleRate) ||
+        !knownInside(plain_.smallSteps, phase_ + readShift_))
+        return false;
+    const float gains[3] = {first, second, third};
+    const float start = advancePlain(n);
+    readInsideInRegisters<3, true>(out, plain_.table, n, start, plain_.increment, gains);
+    return true;
+#else
+    (void)out, (void)n, (void)sampleRate, (void)first, (void)second, (void)third;
+    return false;
+#endif
 }
 
 void WaveTableOsc::processScaledAdding(float* out, float* scratch, unsigned n, float sampleRate, float first,

@@ -34,6 +34,11 @@ public:
     // samples, the products taken in the reads where the block allows.
     void processScaled(float* out, unsigned n, float sampleRate, float first, float second);
     void processScaled(float* out, unsigned n, float sampleRate, float first, float second, float third);
+    // processScaled(out, n, sampleRate, first, second, third) followed by out[i] = out[i] + 0, what
+    // adding silence gives (-0 becomes +0), in the reads' pass, where the block is read in registers at
+    // positions known inside +-1e9 without a look; anywhere else it renders nothing, moves nothing and
+    // answers false.
+    bool processScaledPlusZero(float* out, unsigned n, float sampleRate, float first, float second, float third);
     // processScaled(scratch, n, sampleRate, first, second) followed by out[i] += scratch[i]: the same
     // sums, taken in the reads where the block allows (scratch then untouched). out is not the table.
     void processScaledAdding(float* out, float* scratch, unsigned n, float sampleRate, float first, float second);

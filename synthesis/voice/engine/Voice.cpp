@@ -1,6 +1,7 @@
 #include "synthesis/voice/engine/Voice.h"
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/voice/engine/Instrument.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 
@@ -53,6 +54,8 @@ bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
     const AudioQuality quality = synth->audioQuality();
     const Module::Span span =
         spans_.next(frames, version, incoming.frequency, [synth] { return synth->voiceFade().fading(); });
+    const float* dry = nullptr;
+    const float* resonated = nullptr;
 
     if (span != Module::Span::Continues) {
         const float f = pitch_.process(frames, sampleRate, clock, incoming, params.pitch, synth->pitchLFO(),
@@ -70,20 +73,22 @@ bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
         }
     } else {
         pitch_.continueSpan(frames);
+        dry = continueQuietSources(frames, sampleRate, &resonated);
     }
     note_.previousState = incoming.previousState;
     note_.state = incoming.state;
     note_.pressure = incoming.pressure;
     const NoteInformation& note = note_;
 
-    const float* oscillator = osc_.process(frames, sampleRate, clock, note, params.osc, synth->oscLFO(),
-                                           version, quality, span);
-    const float* noise = noise_.process(frames, sampleRate, clock, note, params.noise, version, quality, span);
-    const float* dry = nullptr;
-    const float* resonated = nullptr;
-    const float* resonator =
-        resonator_.process(&dry, &resonated, oscillator, noise, frames, sampleRate, clock, note,
-                           params.resonator, synth->resonatorLFO(), version, quality, span);
+    const float* resonator = dry;
+    if (dry == nullptr) {
+        const float* oscillator = osc_.process(frames, sampleRate, clock, note, params.osc, synth->oscLFO(),
+                                               version, quality, span);
+        const float* noise =
+            noise_.process(frames, sampleRate, clock, note, params.noise, version, quality, span);
+        resonator = resonator_.process(&dry, &resonated, oscillator, noise, frames, sampleRate, clock, note,
+                                       params.resonator, synth->resonatorLFO(), version, quality, span);
+    }
 
     const float* filtered = nullptr;
     if (routeFade_.fading()) {
@@ -103,6 +108,22 @@ bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
 
     amp_.process(outputs[0], filtered, frames, sampleRate, clock, note, params.amp, version, quality, span);
     return amp_.isActive();
+}
+
+// A block that continues a span with the noise silenced and the resonator resting: the resonator
+// passes its dry sum, the oscillator's samples plus the noise's silence, which the oscillator's steady
+// read makes in its own pass. Only under a thread's flush guard, under which the resonator's own
+// guard, taken for its sum, would change nothing. Null where the block does not go so, nothing done.
+const float* Voice::continueQuietSources(unsigned frames, float sampleRate, const float** resonated) {
+    if (!noise_.continuesQuiet() || !resonator_.continuesResting(frames) || !DSP::ScopedFlushDenormals::held() ||
+        !quietSourcesInOnePass_)
+        return nullptr;
+    const float* dry = osc_.continueSteadyPlusSilence(frames, sampleRate);
+    if (dry == nullptr)
+        return nullptr;
+    noise_.oweQuiet(frames);
+    *resonated = resonator_.oweResting(frames);
+    return dry;
 }
 
 // The filter hears the dry signal and the share w of the resonated one that goes through it; the

@@ -50,15 +50,26 @@ public:
                   int pressure) override;
     void onNoteOff(iInstrument* instrument, int note, int velocity, int pressure) override;
 
+    // Whether a block that continues a span with quiet sources may take the resonator's dry sum from
+    // the oscillator's read (on by default): off, every such block makes the sum itself, to the same
+    // samples. For tests.
+    static void allowQuietSourcesInOnePass(bool allowed) { quietSourcesInOnePass_ = allowed; }
+
     const Module::Pitch& pitchModule() const { return pitch_; }
     const Module::AMP& ampModule() const { return amp_; }
 
 private:
+    // The usual block of a span with the noise silenced and the resonator resting: the dry signal
+    // (the resonator's output) made in the oscillator's pass, resonated the resonator's silence; null
+    // where the block does not go so.
+    const float* continueQuietSources(unsigned frames, float sampleRate, const float** resonated);
     // The filter's output while the resonator's route moves between around and through it.
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
                                    const Clock& clock, const Parameters& params, const Instrument& synth,
                                    unsigned version, AudioQuality quality, Module::Span span);
     void reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout);
+
+    static inline bool quietSourcesInOnePass_ = true;
 
     DSP::ScratchBuffer work_;
     DSP::ScratchBuffer routeWeights_;

@@ -45,6 +45,11 @@ public:
         return processBlock(frames, sampleRate, note, params, engineVersion, span);
     }
 
+    // Whether a block that continues the span is silent and only owes the envelope its frames, which
+    // oweQuiet then does: process() without the look at its silence, for a caller that adds none.
+    bool continuesQuiet() const { return quietSpan_; }
+    void oweQuiet(unsigned frames) { envelope_.owe(frames); }
+
     // Whether a silenced block that opens a span owes its sustaining envelope the frames (on by
     // default): off, it runs them at once, to the same samples. For tests.
     static void allowOwedSustain(bool allowed) { owedSustainAllowed_ = allowed; }

@@ -140,6 +140,17 @@ const float* OSC::process(unsigned frames, float sampleRate, const Clock&, const
     return processBlock(frames, sampleRate, note, params, lfo, engineVersion, quality, span);
 }
 
+const float* OSC::continueSteadyPlusSilence(unsigned frames, float sampleRate)
+{
+    if (!steady_ || steadyWave_ == nullptr || frames > grownFrames_)
+        return nullptr;
+    const float* g = steadyGains_;
+    if (!steadyWave_->processScaledPlusZero(output_.data(), frames, sampleRate, g[0], g[1], g[2]))
+        return nullptr;
+    envelope_.owe(frames); // as followSpan does for a block that continues a span
+    return output_.data();
+}
+
 const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInformation& note,
                                const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
                                AudioQuality quality, Span span)

@@ -62,6 +62,11 @@ public:
                          const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
                          AudioQuality quality, Span span = Span::Whole);
 
+    // process() for a block that continues a steady span of one wave, its samples plus 0 (the silence
+    // of a quiet noise source added, as the resonator's sum would add it) in the read's own pass
+    // (WaveTableOsc::processScaledPlusZero). Null where the block does not go so, with nothing done.
+    [[gnu::noinline]] const float* continueSteadyPlusSilence(unsigned frames, float sampleRate);
+
     void gateOn(VoicingType type);
     void gateOff();
     void kill();

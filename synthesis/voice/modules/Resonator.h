@@ -64,6 +64,19 @@ public:
         return x == x ? x : 0.0f; // NaN never reaches the voice
     }
 
+    // Whether a block of frames that continues the span rests with nothing sent in, its output the dry
+    // sum of its inputs alone; oweResting then does the rest of such a block for a caller that has
+    // made that sum itself: owes the envelope its frames and answers the resonated signal, silence.
+    bool continuesResting(unsigned frames) const
+    {
+        return sendsNothing() && frames != 0 && frames <= silence_.size();
+    }
+    const float* oweResting(unsigned frames)
+    {
+        envelope_.owe(frames);
+        return silence_.data();
+    }
+
     void gateOn(VoicingType type);
     void gateOff();
     void kill();

@@ -1,0 +1,65 @@
+// A short block that continues a span with the noise silenced and the resonator resting takes the
+// resonator's dry sum from the oscillator's read: a walk whose noise level, resonator share, oscillator
+// level and wave mix move between 0 and other values, in blocks of 1..40 frames and now and then a
+// span or more, renders the same bits as one whose every block makes the sum itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "EngineFixture.h"
+#include "SoundIds.h"
+#include "synthesis/dsp/noise/NoiseOsc.h"
+#include "synthesis/voice/engine/Voice.h"
+
+using namespace EngineTest;
+
+namespace {
+
+constexpr int kMoved[] = {NoiseLevel, NoiseType, ResonatorOsc, OscLevel, WaveMix};
+
+std::vector<ScriptStep> walk(unsigned seed, unsigned steps) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<int> held;
+    std::vector<ScriptStep> script;
+    for (unsigned s = 0; s < steps; ++s) {
+        ScriptStep step{static_cast<unsigned>(rng() % 12 == 0 ? 128 + rng() % 173 : 1 + rng() % 40), {}, {}};
+        walkNotes(rng, held, step, 0.04f, 0.03f);
+        if (unit(rng) < 0.05f) {
+            const int id = kMoved[rng() % std::size(kMoved)];
+            step.stores.emplace_back(id, rng() % 2 == 0 ? 0.0f : unit(rng));
+        }
+        script.push_back(std::move(step));
+    }
+    return script;
+}
+
+Stereo render(const std::vector<ScriptStep>& script, bool onePass) {
+    Lumora::Corvane::Voice::allowQuietSourcesInOnePass(onePass);
+    EngineRig rig(512);
+    // The white noise draws from a generator of its own, which the rig leaves where it stands.
+    Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
+    Stereo all;
+    for (const ScriptStep& step : script) {
+        playStep(rig, step, all);
+    }
+    Lumora::Corvane::Voice::allowQuietSourcesInOnePass(true);
+    return all;
+}
+
+} // namespace
+
+TEST(EngineQuietSources, DrySumFromTheOscillatorsReadRendersWhatTheResonatorsSumRenders) {
+    for (unsigned seed : {3u, 41u}) {
+        const std::vector<ScriptStep> script = walk(seed, 3000);
+        const Stereo apart = render(script, false);
+        const Stereo together = render(script, true);
+        ASSERT_GT(rms(apart.left), 1e-3) << "seed " << seed;
+        ASSERT_EQ(apart.left.size(), together.left.size());
+        EXPECT_EQ(0, std::memcmp(apart.left.data(), together.left.data(), apart.left.size() * sizeof(float)))
+            << "seed " << seed;
+        EXPECT_EQ(0, std::memcmp(apart.right.data(), together.right.data(), apart.right.size() * sizeof(float)))
+            << "seed " << seed;
+    }
+}
