@@ -139,9 +139,12 @@ std::uint32_t Lumora_Settings::bootCounter() {
     return readUnsigned(SettingKey::bootCounter);
 }
 
+// Every new model counts, a plug-in's each instance: the count reaches the file with the model's
+// next tick (or the next setting written), so that making an instance never waits on the disk.
 std::uint32_t Lumora_Settings::incBootCounter() {
     std::uint32_t next = bootCounter() + 1;
-    store(SettingKey::bootCounter, Platform::Value(next), Report::Silent);
+    if (auto defaults = userDefaults())
+        defaults->setObjectLater(SettingKey::bootCounter, Platform::Value(next));
     return next;
 }
 

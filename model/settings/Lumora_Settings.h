@@ -62,8 +62,8 @@ public:
     virtual std::uint32_t initKeyboardScrollBarPos();
 
     void userDefaultChanged(Platform::Notification const& notification);
-    // Writes a setting changed inside a render call (UserDefaults::writeDeferred); the model's tick
-    // asks.
+    // Writes a setting changed inside a render call, and the boot count (UserDefaults::writeDeferred);
+    // the model's tick asks.
     void writeDeferred();
 
     std::uint32_t bootCounter();

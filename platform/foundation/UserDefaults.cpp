@@ -227,6 +227,9 @@ bool UserDefaults::persistLocked() {
         deferred_ = true;
         return false;
     }
+    // This write takes every waiting change, one made inside a render call too: the refresh below
+    // must not start a write of its own while this one holds the file's lock.
+    deferred_ = false;
     ensureParentFolder(filePath_);
     std::string lockPath = filePath_ + ".lock";
     FileDescriptor lockFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -241,6 +244,7 @@ bool UserDefaults::persistLocked() {
         log("ERROR: UserDefaults write(" + filePath_ + ") " + std::strerror(errno));
     } else {
         pending_.clear();
+        later_ = false;
         loadedStamp_ = stampOf(filePath_);
         loaded_ = true;
     }
@@ -248,7 +252,7 @@ bool UserDefaults::persistLocked() {
     return written;
 }
 
-void UserDefaults::change(std::string_view key, std::optional<Value> value) {
+void UserDefaults::change(std::string_view key, std::optional<Value> value, Write write) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         refreshLocked();
@@ -256,7 +260,10 @@ void UserDefaults::change(std::string_view key, std::optional<Value> value) {
             return;
         pending_.insert_or_assign(std::string(key), std::move(value));
         applyPendingLocked();
-        persistLocked();
+        if (write == Write::Later)
+            later_ = true;
+        else
+            persistLocked();
     }
     NotificationCenter::defaultCenter().post(didChangeNotification, this);
 }
@@ -272,6 +279,10 @@ void UserDefaults::setObject(std::string_view key, Value value) {
     change(key, std::move(value));
 }
 
+void UserDefaults::setObjectLater(std::string_view key, Value value) {
+    change(key, std::move(value), Write::Later);
+}
+
 void UserDefaults::removeObjectForKey(std::string_view key) {
     change(key, std::nullopt);
 }
@@ -283,11 +294,20 @@ bool UserDefaults::synchronize() {
     return written;
 }
 
+// A write that fails keeps the change waiting for the next change or synchronize, as any other
+// write does, rather than trying again (and saying so) at every tick.
 void UserDefaults::writeDeferred() {
-    if (!deferred_.load() || RenderThread::inside())
+    if ((!deferred_.load() && !later_.load()) || RenderThread::inside())
         return;
     std::lock_guard<std::mutex> guard(lock_);
+    if (later_.exchange(false))
+        persistLocked();
     refreshLocked();
+}
+
+UserDefaults::~UserDefaults() {
+    if ((later_.load() || deferred_.load()) && !RenderThread::inside())
+        persistLocked();
 }
 
 void UserDefaults::registerDefaults(Dictionary const& defaults) {

@@ -23,7 +23,10 @@ namespace Platform {
 // the calling thread, after the store's own lock is released; one that leaves the value as it was
 // writes nothing and posts nothing. All operations may be called from any thread. Inside a render
 // call (RenderThread: a host that runs a plug-in's worker in its audio callback) the store works in
-// memory only: a change waits and is written by the store's next use on another thread.
+// memory only: a change waits and is written by the store's next use on another thread. A change
+// made with setObjectLater is read back at once everywhere in the process and reaches the file with
+// the store's next write, writeDeferred or synchronize, at the latest when the store goes: for a
+// value no one waits to find on disk, so that setting it never waits on the disk.
 //
 // A damaged file never stops the store: unreadable lines are skipped, the others are kept, and
 // the next write rewrites the file cleanly; the file as it was is first kept beside it as
@@ -71,13 +74,17 @@ public:
     void setFloat(std::string_view key, float value) { setObject(key, Value(value)); }
     void setDouble(std::string_view key, double value) { setObject(key, Value(value)); }
     void removeObjectForKey(std::string_view key);
+    // As setObject, but the file takes the change later (see above); posts as setObject does.
+    void setObjectLater(std::string_view key, Value value);
 
     // Writes what an earlier write could not store and loads what other programs stored; false
     // while a change of this store is not on disk.
     bool synchronize();
-    // Writes a change that was made inside a render call, when one waits and the calling thread is
-    // not rendering; touches nothing otherwise, so it may be asked at every tick.
+    // Writes a change that was made inside a render call or with setObjectLater, when one waits and
+    // the calling thread is not rendering; touches nothing otherwise, so it may be asked at every tick.
     void writeDeferred();
+    // Writes what waits: a change made with setObjectLater or inside a render call.
+    ~UserDefaults();
 
 private:
     struct FileStamp {
@@ -87,7 +94,8 @@ private:
         bool operator==(FileStamp const&) const = default;
     };
 
-    void change(std::string_view key, std::optional<Value> value);
+    enum class Write { Now, Later };
+    void change(std::string_view key, std::optional<Value> value, Write write = Write::Now);
     // Whether the store holds exactly this value for the key (nullopt: holds none).
     bool holdsLocked(std::string_view key, std::optional<Value> const& value) const;
     void refreshLocked();
@@ -108,6 +116,7 @@ private:
     FileStamp loadedStamp_;
     bool loaded_ = false;
     std::atomic<bool> deferred_{false};   // a change made inside a render call waits in pending_
+    std::atomic<bool> later_{false};      // a change made with setObjectLater waits in pending_
 };
 
 } // namespace Platform

@@ -131,8 +131,11 @@ TEST_F(SettingsTest, AFreshStoreAnswersEveryDefaultForPadAndPhone) {
     EXPECT_TRUE(pad->unusedMidiInPorts().empty());
     EXPECT_EQ(pad->defaultSettings().size(), 23u);
 
-    // Defaults are registered, never stored: only the boot counter is in the file.
+    // Defaults are registered, never stored: only the boot counter is in the file, from the model's
+    // first tick on.
     Platform::UserDefaults file(Shared_Information::sharedAppUserDefaults()->filePath());
+    EXPECT_TRUE(file.dictionaryRepresentation().empty());
+    pad->writeDeferred();
     auto stored = file.dictionaryRepresentation();
     EXPECT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.count(SettingKey::bootCounter), 1u);
@@ -311,6 +314,7 @@ TEST_F(SettingsTest, EveryCreationCountsOneBootInEitherProgram) {
     EXPECT_EQ(first->bootCounter(), 1u);
     auto second = makeSettings();
     EXPECT_EQ(first->bootCounter(), 2u);
+    first->writeDeferred();   // the model's tick
 
     // The other program starts, counts its boot and changes the tempo; this one sees both.
     pid_t child = ::fork();

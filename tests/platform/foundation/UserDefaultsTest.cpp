@@ -328,6 +328,69 @@ TEST_F(UserDefaultsTest, AChangeInsideARenderCallIsWrittenLaterElsewhere) {
     EXPECT_EQ(UserDefaults(path).integerForKey("count"), 2);
 }
 
+// A change made to be written later is read back at once, leaves the file alone, and reaches it
+// with whichever comes first: the tick (writeDeferred), a synchronize, another change's write, or
+// the end of the store. Another program's key written in between is kept beside it.
+TEST_F(UserDefaultsTest, AChangeForLaterReachesTheFileWithTheFirstWriteThatFollows) {
+    enum class Then { Tick, Synchronize, AnotherChange, StoreGoes };
+    for (Then const then : {Then::Tick, Then::Synchronize, Then::AnotherChange, Then::StoreGoes}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        boost::filesystem::remove(path);
+        auto store = std::make_unique<UserDefaults>(path);
+        store->setInteger("count", 1);
+        ino_t const before = inodeOf(path);
+        int posted = 0;
+        auto& center = Platform::NotificationCenter::defaultCenter();
+        auto token = center.addObserver(UserDefaults::didChangeNotification, store.get(),
+                                        [&](Platform::Notification const&) { ++posted; });
+        store->setObjectLater("count", Value(2));
+        center.removeObserver(token);
+        EXPECT_EQ(posted, 1);
+        EXPECT_EQ(store->integerForKey("count"), 2);
+        EXPECT_EQ(inodeOf(path), before);
+        UserDefaults(path).setInteger("theirs", 7);
+        EXPECT_EQ(store->integerForKey("count"), 2);
+        EXPECT_EQ(store->integerForKey("theirs"), 7);
+        EXPECT_EQ(UserDefaults(path).integerForKey("count"), 1);
+        switch (then) {
+        case Then::Tick: store->writeDeferred(); break;
+        case Then::Synchronize: EXPECT_TRUE(store->synchronize()); break;
+        case Then::AnotherChange: store->setInteger("other", 3); break;
+        case Then::StoreGoes: store.reset(); break;
+        }
+        UserDefaults file(path);
+        EXPECT_EQ(file.integerForKey("count"), 2);
+        EXPECT_EQ(file.integerForKey("theirs"), 7);
+        if (store) {
+            // Written once: the next tick has nothing to write.
+            ino_t const written = inodeOf(path);
+            store->writeDeferred();
+            EXPECT_EQ(inodeOf(path), written);
+        }
+    }
+}
+
+// A change for later and one made inside a render call wait together; the tick, or the end of the
+// store, writes both at once.
+TEST_F(UserDefaultsTest, ChangesForLaterAndFromARenderCallAreWrittenTogether) {
+    for (bool const storeGoes : {false, true}) {
+        boost::filesystem::remove(path);
+        auto store = std::make_unique<UserDefaults>(path);
+        store->setObjectLater("count", Value(2));
+        std::thread([&] {
+            Platform::RenderThread::Scope const rendering;
+            store->setInteger("rendered", 5);
+        }).join();
+        if (storeGoes)
+            store.reset();
+        else
+            store->writeDeferred();
+        UserDefaults file(path);
+        EXPECT_EQ(file.integerForKey("count"), 2);
+        EXPECT_EQ(file.integerForKey("rendered"), 5);
+    }
+}
+
 TEST(UserDefaultsSuites, EverySuiteLivesInTheConfigHome) {
     ScratchFolder home(true);
     auto group = UserDefaults::forSuite("group.com.corvane.shared");
