@@ -479,12 +479,12 @@ void readTable(float* out, const float* table, bool guarded, const float* pm, un
 }
 
 // Whether the positions start + increment * i of a block lie inside +-1e9 without looking at them: a
-// start within two cycles of 0 and a step of under a fifth of a cycle (PlainPitch::smallSteps), which
-// even 2^32 samples take no further than 9e8 cycles.
-constexpr float kSmallStep = 0.2f;
-inline bool knownInside(bool smallSteps, float start)
+// start within two cycles of 0 and a step of under a fifth of a cycle, which even 2^32 samples take
+// no further than 9e8 cycles. Asked of the block, not kept with the pitch: a pitch that moves every
+// block is learnt every block, mostly for reads that never ask.
+inline bool knownInside(float increment, float start)
 {
-    return smallSteps && std::fabs(start) < 2.0f;
+    return std::fabs(increment) < 0.2f && std::fabs(start) < 2.0f;
 }
 
 inline float finiteOrZero(float v)
@@ -616,7 +616,7 @@ template <int kGains>
 #if defined(__x86_64__) && defined(__GNUC__)
     // The usual steady block, its reads in registers without the look at its positions.
     if constexpr (kGains > 0)
-        if (wideReads && guarded_ && n % 8 == 0 && knownInside(plain_.smallSteps, start))
+        if (wideReads && guarded_ && n % 8 == 0 && knownInside(increment, start))
             return readInsideInRegisters<kGains>(out, table, n, start, increment, gains);
 #endif
     if constexpr (kGains > 0)
@@ -786,7 +786,7 @@ bool WaveTableOsc::processScaledPlusZero(float* out, unsigned n, float sampleRat
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (n == 0 || n % 8 != 0 || !wideReads || !interpolate_ || !guarded_ || !isPlainPitch(sampleRate) ||
-        !knownInside(plain_.smallSteps, phase_ + readShift_))
+        !knownInside(plain_.increment, phase_ + readShift_))
         return false;
     const float gains[3] = {first, second, third};
     const float start = advancePlain(n);
@@ -849,7 +849,6 @@ bool WaveTableOsc::learnPlainPitch(float sampleRate)
     plain_.frequency = std::bit_cast<std::uint32_t>(frequency_);
     plain_.sync = std::bit_cast<std::uint32_t>(syncFrequency_);
     plain_.increment = frequency / sampleRate;
-    plain_.smallSteps = std::fabs(plain_.increment) < kSmallStep;
     plain_.table = tableFor(sampleRate, frequency);
     plainKnown_ = true;
     return true;

@@ -98,15 +98,13 @@ public:
 
 private:
     // A pitch read without hard sync: the bit patterns of the sample rate, frequency and sync
-    // frequency it was found for, the phase increment per sample and the table; smallSteps: the
-    // increment is small enough that a block's positions need no look to be known inside +-1e9.
+    // frequency it was found for, the phase increment per sample and the table.
     struct PlainPitch {
         std::uint32_t sampleRate = 0;
         std::uint32_t frequency = 0;
         std::uint32_t sync = 0;
         float increment = 0.0f;
         const float* table = nullptr;
-        bool smallSteps = false;
     };
 
     bool isPlainPitch(float sampleRate) const
