@@ -479,18 +479,18 @@ void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, con
     rest_.ran(closed, frames);
 }
 
-void Delay::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+bool Delay::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                     float sampleRate, const Clock& clock, Parameters::Delay& p, unsigned engineVersion, AudioQuality)
 {
     if (!p.enabled || !isUsableSampleRate(sampleRate)) {
         passThrough(outL, outR, inL, inR, frames);
-        return;
+        return false;
     }
     const Change change = followSettings(sampleRate, clock, p);
     if (restHeld(change, frames, sampleRate, clock, p)) {
         addSilence(outL, inL, frames);
         addSilence(outR, inR, frames);
-        return;
+        return true;
     }
     const float s = unit(p.send);
     rest_.resting = canRest(s * s);
@@ -498,7 +498,7 @@ void Delay::process(float* outL, float* outR, const float* inL, const float* inR
         rest(frames, sampleRate, clock, p, change == Change::Moved);
         addSilence(outL, inL, frames);
         addSilence(outR, inR, frames);
-        return;
+        return true;
     }
     settledRest_ = false;
     send(frames, inL, inR, p);
@@ -511,6 +511,7 @@ void Delay::process(float* outL, float* outR, const float* inL, const float* inR
     rest_.ran(closed && quiet(echoL, frames) && quiet(echoR, frames), frames);
     Platform::Vdsp::add(inL, echoL, outL, frames);
     Platform::Vdsp::add(inR, echoR, outR, frames);
+    return false;
 }
 
 } // namespace Lumora::Corvane::Module

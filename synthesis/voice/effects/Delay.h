@@ -48,8 +48,9 @@ public:
     // Outputs may be the inputs. A switched-off block passes the input through. With the send at 0
     // (its ramp settled there) and no echo left, the delay rests: its LFOs and delay times move on,
     // nothing is computed on the signal and the output is the dry input. It wakes the block the
-    // send opens, from a cleared line.
-    void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
+    // send opens, from a cleared line. Answers whether the block rested: its outputs are then its
+    // inputs plus +0, the sum with its silent echoes.
+    bool process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
                  const Clock& clock, Parameters::Delay& parameters, unsigned engineVersion, AudioQuality quality);
     // A block over silent input while the line has never held anything but silence: the send
     // ramps, delay times, LFOs, filter settings and crossfades move exactly as in process, whose

@@ -49,7 +49,8 @@ struct Reverb::Implementation {
     void selectType(const Parameters::Reverb& parameters, float sampleRate, bool silentAndEmpty);
     // A block with no value stored since the last read, after one that rested: rests as that one
     // did, if the engine in use holds its rest. Answers whether it did.
-    bool restHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames);
+    bool restHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                  bool inputsPlusZero);
     // A block while the type's fade runs: both engines on the input, their outputs crossfaded.
     void processBoth(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                      float sampleRate, const Parameters::Reverb& parameters);
@@ -169,12 +170,17 @@ void Reverb::Implementation::selectType(const Parameters::Reverb& p, float sampl
 // The send (read as the last block read it) closed, the type not fading and the rest still allowed:
 // the block finds the rest as the last one left it (cleared once when it began), and only the
 // engine's rest is left to move.
-bool Reverb::Implementation::restHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames)
+// The output is the input plus +0; where the input already is such a sum, in place, adding +0
+// again would change no bit.
+bool Reverb::Implementation::restHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                                      bool inputsPlusZero)
 {
     if (!rest.allowed || typeFade.fading())
         return false;
     if (!(lastType == 0 ? compact.holdRest() : stereo.holdRest()))
         return false;
+    if (inputsPlusZero && outL == inL && outR == inR)
+        return true;
     addSilence(outL, inL, frames);
     addSilence(outR, inR, frames);
     return true;
@@ -214,19 +220,20 @@ void Reverb::Implementation::processBoth(float* outL, float* outR, const float* 
 }
 
 void Reverb::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
-                     float sampleRate, const Clock&, const Parameters::Reverb& p, unsigned, AudioQuality)
+                     float sampleRate, const Clock&, const Parameters::Reverb& p, unsigned, AudioQuality,
+                     bool inputsPlusZero)
 {
-    run(outL, outR, inL, inR, frames, sampleRate, p, false);
+    run(outL, outR, inL, inR, frames, sampleRate, p, false, inputsPlusZero);
 }
 
 void Reverb::idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
                   const Parameters::Reverb& p)
 {
-    run(outL, outR, inL, inR, frames, sampleRate, p, true);
+    run(outL, outR, inL, inR, frames, sampleRate, p, true, false);
 }
 
 void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
-                 const Parameters::Reverb& p, bool silentAndEmpty)
+                 const Parameters::Reverb& p, bool silentAndEmpty, bool inputsPlusZero)
 {
     if (!p.enabled || !isUsableSampleRate(sampleRate)) {
         impl_->stereoRunning = false;
@@ -245,7 +252,8 @@ void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, u
     m.stereoRunning = false;
     // Only a block after one that rested looks for a store (no store since the last look means none
     // since the values that block read).
-    const bool held = m.rest.resting && !m.reads.due(&p, sampleRate) && m.restHeld(outL, outR, inL, inR, frames);
+    const bool held = m.rest.resting && !m.reads.due(&p, sampleRate) &&
+                      m.restHeld(outL, outR, inL, inR, frames, inputsPlusZero);
     if (!held) {
         if (m.typeKey.changed({p.type.normalizedValue()}) || m.typeFade.fading())
             m.selectType(p, sampleRate, silentAndEmpty);

@@ -32,9 +32,11 @@ public:
     // Outputs may be the inputs. A switched-off block passes the input through. With the send at 0
     // (its ramp settled there) and no tail left, the reverb rests: nothing is computed and the
     // output is the dry input. It wakes the block the send opens, from a cleared engine.
+    // inputsPlusZero: the inputs are a resting effect's, some signal plus +0 already, which a rest
+    // in place leaves as they are.
     void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
                  const Clock& clock, const Parameters::Reverb& parameters, unsigned engineVersion,
-                 AudioQuality quality);
+                 AudioQuality quality, bool inputsPlusZero = false);
     void reset();
     // A block over silent input while the engine in use has never held anything but silence:
     // every setting moves exactly as in process, whose output would be the input, at a fraction
@@ -54,7 +56,7 @@ private:
     // Passes a switched-off block through, else runs or rests the engine of this block's type;
     // silentAndEmpty: the block is an idle one.
     void run(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
-             const Parameters::Reverb& parameters, bool silentAndEmpty);
+             const Parameters::Reverb& parameters, bool silentAndEmpty, bool inputsPlusZero);
 
     struct Implementation;
     std::unique_ptr<Implementation> impl_;

@@ -266,10 +266,11 @@ void Instrument::processEffectChain(float* left, float* right, const float* mono
         return;
     }
     chorus_.process(left, right, mono, frames, sampleRate, clock, parameters_.chorus, version, audioQuality());
-    delay_.process(left, right, left, right, frames, sampleRate, clock, parameters_.delay, version,
-                   audioQuality());
+    // A resting delay's sides are the chorus's plus +0, which a resting reverb need not add again.
+    const bool delayRested = delay_.process(left, right, left, right, frames, sampleRate, clock, parameters_.delay,
+                                            version, audioQuality());
     reverb_.process(left, right, left, right, frames, sampleRate, clock, parameters_.reverb, version,
-                    audioQuality());
+                    audioQuality(), delayRested);
     dcBlockerLeft_.process(left, left, frames, sampleRate, kDcBlockerCutoff);
     dcBlockerRight_.process(right, right, frames, sampleRate, kDcBlockerCutoff);
 

@@ -2,6 +2,8 @@
 // at wet 0. Each case runs a module that may rest beside one that never does, over the same
 // input and the same setting changes, and compares them.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -564,4 +566,63 @@ TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
         ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1])) << "block " << block;
     }
     EXPECT_GT(rested, kBlocks / 5) << "the walk rests for long stretches";
+}
+
+// The instrument's chain hands a reverb the delay's sides as sides plus +0 wherever the delay
+// answers that it rested. Over an input holding -0s, a delay resting, switched off or sending, and
+// each reverb type resting or running, the reverb so told gives the bits of one that adds +0
+// itself, and the delay answers a rest exactly when its sides are its input plus +0.
+TEST(EffectRest, ReverbAfterARestingDelayKeepsTheSumsItWouldMake)
+{
+    std::vector<float> in = noise(400, 0.3f);
+    for (std::size_t i = 0; i < in.size(); i += 3)
+        in[i] = -0.0f;
+    enum class DelayState { Resting, Off, Sending };
+    for (DelayState state : {DelayState::Resting, DelayState::Off, DelayState::Sending}) {
+        for (float reverbSend : {0.0f, 0.5f}) {
+            for (int type : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "delay " << static_cast<int>(state) << ", reverb send "
+                                                << reverbSend << ", type " << type);
+                Table tables[2];
+                Delay delays[2];
+                Reverb reverbs[2];
+                TestClock clocks[2];
+                for (int k = 0; k < 2; ++k) {
+                    Parameters& p = tables[k].params;
+                    set(p.delay.send, state == DelayState::Sending ? 0.5f : 0.0f);
+                    p.delay.enabled = state != DelayState::Off;
+                    set(p.reverb.send, reverbSend);
+                    setChoice(p.reverb.type, type);
+                    delays[k].reserve(400, kRate);
+                    reverbs[k].reserve(400, kRate);
+                }
+                std::mt19937 random(35);
+                std::uniform_int_distribution<unsigned> length(1, 400);
+                for (unsigned block = 0; block < 60; ++block) {
+                    const unsigned n = length(random);
+                    std::vector<float> out[2][2];
+                    for (int k = 0; k < 2; ++k) {
+                        Parameters& p = tables[k].params;
+                        out[k][0].assign(in.begin(), in.begin() + n);
+                        out[k][1] = out[k][0];
+                        float* l = out[k][0].data();
+                        float* r = out[k][1].data();
+                        const bool rested = delays[k].process(l, r, l, r, n, kRate, clocks[k], p.delay, 2,
+                                                              AudioQuality::Normal);
+                        if (k == 0) {
+                            ASSERT_EQ(rested, state == DelayState::Resting) << "block " << block;
+                            for (unsigned i = 0; i < n && rested; ++i)
+                                ASSERT_EQ(std::bit_cast<std::uint32_t>(l[i]),
+                                          std::bit_cast<std::uint32_t>(in[i] + 0.0f)) << "block " << block;
+                        }
+                        reverbs[k].process(l, r, l, r, n, kRate, clocks[k], p.reverb, 2, AudioQuality::Normal,
+                                           k == 0 && rested);
+                        clocks[k].advance(n);
+                    }
+                    ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1]))
+                        << "block " << block;
+                }
+            }
+        }
+    }
 }
