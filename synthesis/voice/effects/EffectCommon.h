@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/parameter/ParameterReads.h"
 #include "platform/vdsp/Vdsp.h"
@@ -13,10 +14,11 @@
 // Small pieces the effect modules share.
 namespace Lumora::Corvane::Module {
 
-// A sample rate the effects can derive times and frequencies from.
+// A sample rate the effects can derive times and frequencies from: positive and finite. Two
+// comparisons, which a NaN fails both of; every effect asks it at each block.
 inline bool isUsableSampleRate(float sampleRate)
 {
-    return std::isfinite(sampleRate) && sampleRate > 0.0f;
+    return sampleRate > 0.0f && sampleRate <= std::numeric_limits<float>::max();
 }
 
 // Copies each input to its output unless they are one buffer.
