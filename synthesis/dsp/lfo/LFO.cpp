@@ -246,11 +246,11 @@ void LFO::advanceToShiftedStarts(unsigned n, float sampleRate, float shape, std:
             levels[i] = current_->startLevel(s, cycle_, shiftedPhase(phase_, shifts[i]));
         return;
     }
+    // The sine's value, 0.5 + 0.5 c of a c clamped to [-1, 1] (or a NaN), lies in [0, 1] and is never
+    // -0: startLevel's clamp to [0, 1] would leave it as it is.
     auto* sine = static_cast<SineLfoWaveGen*>(current_);
-    for (unsigned i = 0; i < count; ++i) {
-        const float value = sine->SineLfoWaveGen::waveValue(cycle_, shiftedPhase(phase_, shifts[i]), s);
-        levels[i] = std::clamp(value, 0.0f, 1.0f);
-    }
+    for (unsigned i = 0; i < count; ++i)
+        levels[i] = sine->SineLfoWaveGen::waveValue(cycle_, shiftedPhase(phase_, shifts[i]), s);
 }
 
 float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)
