@@ -387,11 +387,6 @@ void Delay::holdRest(unsigned frames, float sampleRate, const Clock& clock)
     const std::uint64_t time = clock.sampleTime();
     runTimeLfo(frames, sampleRate, time, 0.0f);
     wet_.setTarget(wet_.target(), glideFrames_);
-    // moveFilterLfo's step for a block of one span, the usual one, taken here without the call.
-    if (frames <= kControlBlock) {
-        filterRateOutput_.store(filterLfo_.advanceLeavingStart(frames, sampleRate, 0.0f, time));
-        return;
-    }
     moveFilterLfo(frames, sampleRate, time, false);
 }
 
