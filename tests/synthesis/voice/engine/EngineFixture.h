@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -177,6 +178,13 @@ inline void playStep(EngineRig& rig, const ScriptStep& step, Stereo& all) {
 }
 
 // ---- measurements
+
+// Whether two renders hold the same samples bit for bit (-0 and +0 told apart).
+inline bool sameBits(const Stereo& a, const Stereo& b) {
+    return a.left.size() == b.left.size() && a.right.size() == b.right.size() &&
+           std::memcmp(a.left.data(), b.left.data(), a.left.size() * sizeof(float)) == 0 &&
+           std::memcmp(a.right.data(), b.right.data(), a.right.size() * sizeof(float)) == 0;
+}
 
 // The DSP tests' measurements over samples [from, to) of x.
 inline double rms(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX) {

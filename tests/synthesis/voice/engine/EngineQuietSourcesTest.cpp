@@ -4,7 +4,6 @@
 // span or more, renders the same bits as one whose every block makes the sum itself.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "EngineFixture.h"
@@ -56,10 +55,6 @@ TEST(EngineQuietSources, DrySumFromTheOscillatorsReadRendersWhatTheResonatorsSum
         const Stereo apart = render(script, false);
         const Stereo together = render(script, true);
         ASSERT_GT(rms(apart.left), 1e-3) << "seed " << seed;
-        ASSERT_EQ(apart.left.size(), together.left.size());
-        EXPECT_EQ(0, std::memcmp(apart.left.data(), together.left.data(), apart.left.size() * sizeof(float)))
-            << "seed " << seed;
-        EXPECT_EQ(0, std::memcmp(apart.right.data(), together.right.data(), apart.right.size() * sizeof(float)))
-            << "seed " << seed;
+        EXPECT_TRUE(sameBits(apart, together)) << "seed " << seed;
     }
 }

@@ -4,7 +4,6 @@
 // bits as one whose every span reads the levels.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "EngineFixture.h"
@@ -71,10 +70,6 @@ TEST(EngineUnheardLfo, LevelsLeftUnreadRenderWhatReadLevelsRender) {
         const Stereo read = render(script, false);
         const Stereo left = render(script, true);
         ASSERT_GT(rms(read.left), 1e-3) << "seed " << seed;
-        ASSERT_EQ(read.left.size(), left.left.size());
-        EXPECT_EQ(0, std::memcmp(read.left.data(), left.left.data(), read.left.size() * sizeof(float)))
-            << "seed " << seed;
-        EXPECT_EQ(0, std::memcmp(read.right.data(), left.right.data(), read.right.size() * sizeof(float)))
-            << "seed " << seed;
+        EXPECT_TRUE(sameBits(read, left)) << "seed " << seed;
     }
 }
