@@ -156,8 +156,7 @@ void CorvaneLv2Instance::connectPort(std::uint32_t port, void* data) {
 void CorvaneLv2Instance::activate() {
     if (active_)
         return;
-    if (hostMaxBlock_ > 0)
-        unit_->setMaximumFramesToRender(static_cast<unsigned>(hostMaxBlock_));
+    unit_->setMaximumFramesToRender(static_cast<unsigned>(hostMaxBlock_ > 0 ? hostMaxBlock_ : kUnstatedMaximumBlock));
     Platform::Error error;
     if (!unit_->allocateRenderResources(&error)) {
         Platform::log("ERROR: Corvane could not allocate render resources: " + error.localizedDescription());

@@ -121,6 +121,11 @@ private:
     std::uint32_t maxChunk_ = 512;
     // The longest cycle the host said it runs (bufsz:maxBlockLength), 0 while it said none.
     std::int32_t hostMaxBlock_ = 0;
+    // What the render resources are sized for where the host states no longest cycle: a usual
+    // host period, which the engine's resources cover anyway. A longer cycle renders in chunks
+    // of it, a few more engine calls for a host that runs long cycles, while every instance
+    // starts sooner and keeps less than it would sized for the longest engine cycle.
+    static constexpr std::int32_t kUnstatedMaximumBlock = 256;
 
     LV2_URID_Map const* map_ = nullptr;
     LV2_Worker_Schedule const* worker_ = nullptr;

@@ -196,14 +196,14 @@ TEST_F(Lv2Plugin, ANoteStartsAtItsFrameWithItsPitch) {
 }
 
 // The longest cycle a host states (bufsz:maxBlockLength, at instantiation) sizes the render
-// resources, the fallback without one being 1024 frames, and at most that; cycles longer than
-// stated (and longer than 1024) still render whole, in chunks that fit, at the note's pitch.
+// resources, at most 1024 frames, and 256 where it states none; cycles longer than that
+// (and longer than 1024) still render whole, in chunks that fit, at the note's pitch.
 TEST_F(Lv2Plugin, TheHostsLongestCycleSizesTheInstanceAndLongerCyclesRenderInChunks) {
     struct Case {
         std::uint32_t stated; // 0: none
         unsigned chunk;       // the unit's chunk and the engine's longest block
     };
-    for (Case const c : {Case{0, 1024}, Case{32, 32}, Case{256, 256}, Case{5000, 1024}}) {
+    for (Case const c : {Case{0, 256}, Case{32, 32}, Case{256, 256}, Case{5000, 1024}}) {
         SCOPED_TRACE(c.stated);
         Instance instance(world, kRate, true, true, c.stated);
         ASSERT_TRUE(instance.valid());
@@ -251,7 +251,7 @@ TEST_F(Lv2Plugin, TheOptionsInterfaceTakesTheLongestCycleForTheNextActivation) {
     EXPECT_EQ(*static_cast<std::int32_t const*>(got[0].value), 64);
 
     auto const* plugin = static_cast<Lumora::Lv2::CorvaneLv2Instance const*>(instance.handle());
-    EXPECT_EQ(plugin->unit()->maximumFramesToRender(), 1024u) << "the active instance keeps its resources";
+    EXPECT_EQ(plugin->unit()->maximumFramesToRender(), 256u) << "the active instance keeps its resources";
     instance.reactivate();
     EXPECT_EQ(plugin->unit()->maximumFramesToRender(), 64u);
     std::vector<float> const held = instance.render(9600, {Event::note(0, 57, 100)}, 1000);
