@@ -177,6 +177,30 @@ inline void playStep(EngineRig& rig, const ScriptStep& step, Stereo& all) {
     all.right.insert(all.right.end(), out.right.begin(), out.right.end());
 }
 
+// Blocks of 1..40 frames, now and then a whole span or more, with the walk's notes (walkNotes at
+// 0.04 and 0.03): the script a test renders twice, along a path and around it. move(rng, step)
+// adds the stores the test walks through.
+template <class Move>
+std::vector<ScriptStep> shortBlockWalk(unsigned seed, unsigned steps, Move move) {
+    std::mt19937 rng(seed);
+    std::vector<int> held;
+    std::vector<ScriptStep> script;
+    for (unsigned s = 0; s < steps; ++s) {
+        ScriptStep step{static_cast<unsigned>(rng() % 12 == 0 ? 128 + rng() % 173 : 1 + rng() % 40), {}, {}};
+        walkNotes(rng, held, step, 0.04f, 0.03f);
+        move(rng, step);
+        script.push_back(std::move(step));
+    }
+    return script;
+}
+
+inline Stereo playScript(EngineRig& rig, const std::vector<ScriptStep>& script) {
+    Stereo all;
+    for (const ScriptStep& step : script)
+        playStep(rig, step, all);
+    return all;
+}
+
 // ---- measurements
 
 // Whether two renders hold the same samples bit for bit (-0 and +0 told apart).

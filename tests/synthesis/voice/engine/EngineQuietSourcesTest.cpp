@@ -18,20 +18,13 @@ namespace {
 constexpr int kMoved[] = {NoiseLevel, NoiseType, ResonatorOsc, OscLevel, WaveMix};
 
 std::vector<ScriptStep> walk(unsigned seed, unsigned steps) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<int> held;
-    std::vector<ScriptStep> script;
-    for (unsigned s = 0; s < steps; ++s) {
-        ScriptStep step{static_cast<unsigned>(rng() % 12 == 0 ? 128 + rng() % 173 : 1 + rng() % 40), {}, {}};
-        walkNotes(rng, held, step, 0.04f, 0.03f);
+    return shortBlockWalk(seed, steps, [](std::mt19937& rng, ScriptStep& step) {
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         if (unit(rng) < 0.05f) {
             const int id = kMoved[rng() % std::size(kMoved)];
             step.stores.emplace_back(id, rng() % 2 == 0 ? 0.0f : unit(rng));
         }
-        script.push_back(std::move(step));
-    }
-    return script;
+    });
 }
 
 Stereo render(const std::vector<ScriptStep>& script, bool onePass) {
@@ -39,10 +32,7 @@ Stereo render(const std::vector<ScriptStep>& script, bool onePass) {
     EngineRig rig(512);
     // The white noise draws from a generator of its own, which the rig leaves where it stands.
     Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
-    Stereo all;
-    for (const ScriptStep& step : script) {
-        playStep(rig, step, all);
-    }
+    const Stereo all = playScript(rig, script);
     Lumora::Corvane::Voice::allowQuietSourcesInOnePass(true);
     return all;
 }

@@ -21,18 +21,10 @@ constexpr int kDepths[] = {10107, 10202, 10207, 10404, 10407, 10503, 10104, 1020
 // The four LFOs' rates, the FM's target and the resonator's route and share, which decide what a depth moves.
 constexpr int kOthers[] = {10105, 10210, 10412, 10513, FmTarget, FmMix, ResonatorRoute, ResonatorOsc};
 
-using Step = ScriptStep;
-
-// Blocks of 1..40 frames, now and then a whole span or more; notes, releases, and depths stored at 0
-// as often as elsewhere.
-std::vector<Step> walk(unsigned seed, unsigned steps) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<int> held;
-    std::vector<Step> script;
-    for (unsigned s = 0; s < steps; ++s) {
-        Step step{static_cast<unsigned>(rng() % 12 == 0 ? 128 + rng() % 173 : 1 + rng() % 40), {}, {}};
-        walkNotes(rng, held, step, 0.04f, 0.03f);
+// Depths stored at 0 as often as elsewhere, now and then one of the settings beside them.
+std::vector<ScriptStep> walk(unsigned seed, unsigned steps) {
+    return shortBlockWalk(seed, steps, [](std::mt19937& rng, ScriptStep& step) {
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         if (unit(rng) < 0.08f) {
             const int id = kDepths[rng() % std::size(kDepths)];
             // The bipolar envelope depths stand at 0 in their middle.
@@ -44,20 +36,15 @@ std::vector<Step> walk(unsigned seed, unsigned steps) {
             const int id = kOthers[rng() % std::size(kOthers)];
             step.stores.emplace_back(id, id == ResonatorRoute || id == FmTarget ? (rng() % 2) / 127.0f : unit(rng));
         }
-        script.push_back(std::move(step));
-    }
-    return script;
+    });
 }
 
-Stereo render(const std::vector<Step>& script, bool leaveUnheard) {
+Stereo render(const std::vector<ScriptStep>& script, bool leaveUnheard) {
     Lumora::Corvane::Module::allowUnheardLfos(leaveUnheard);
     EngineRig rig(512);
     rig.set(ResonatorOsc, 0.5f);
     rig.set(ResonatorFeedback, 0.7f);
-    Stereo all;
-    for (const Step& step : script) {
-        playStep(rig, step, all);
-    }
+    const Stereo all = playScript(rig, script);
     Lumora::Corvane::Module::allowUnheardLfos(true);
     return all;
 }
@@ -66,7 +53,7 @@ Stereo render(const std::vector<Step>& script, bool leaveUnheard) {
 
 TEST(EngineUnheardLfo, LevelsLeftUnreadRenderWhatReadLevelsRender) {
     for (unsigned seed : {5u, 23u}) {
-        const std::vector<Step> script = walk(seed, 3000);
+        const std::vector<ScriptStep> script = walk(seed, 3000);
         const Stereo read = render(script, false);
         const Stereo left = render(script, true);
         ASSERT_GT(rms(read.left), 1e-3) << "seed " << seed;
