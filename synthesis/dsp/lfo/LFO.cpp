@@ -110,7 +110,19 @@ float LFO::shiftedPhase(float phase, float shift)
     if (shift == 0.0f)
         return phase;
     // The phase is never -0, so neither is the sum.
-    const double v = static_cast<double>(finiteOr(shift, 0.0f)) + phase;
+    double v = static_cast<double>(shift) + phase;
+    // A sum in (-1, 2), the usual one (a shift within a cycle each way of a phase in [0, 1)), has the
+    // whole part 1 or none: it is taken away or not by one comparison, the same subtraction as below
+    // (a NaN or infinite sum, a shift not finite among them, fails both tests and is worked out there).
+    if (v > -1.0 && v < 2.0) {
+        if (v >= 1.0)
+            v -= 1.0;
+        else if (v < 0.0)
+            v += 1.0;
+        const float near = static_cast<float>(v);
+        return near >= 1.0f ? 0.0f : near;
+    }
+    v = static_cast<double>(finiteOr(shift, 0.0f)) + phase;
     double phi = v - wholePartOf(v);
     if (phi < 0.0)
         phi += 1.0;

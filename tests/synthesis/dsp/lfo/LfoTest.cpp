@@ -631,3 +631,42 @@ TEST(Lfo, ShiftedStartReadsAsShiftedLfo)
         }
     }
 }
+
+// A shifted read takes the generator's phase as the shifted sum's remainder in [0, 1): a seeded walk
+// of clock times and wavelengths, read at shifts of either sign within a cycle and beyond it, and at
+// shifts that bring the sum to a whole cycle or just short of one, must give the level of that
+// remainder worked out with a plain truncation, bit for bit.
+TEST(Lfo, ShiftedReadsTakeTheSumsRemainder)
+{
+    auto remainder = [](float phase, float shift) {
+        const double v = static_cast<double>(std::isfinite(shift) ? shift : 0.0f) + phase;
+        double phi = v - std::trunc(v);
+        if (phi < 0.0)
+            phi += 1.0;
+        const float shifted = static_cast<float>(phi);
+        return shifted >= 1.0f ? 0.0f : shifted;
+    };
+    std::uint32_t seed = 0x5EEDu;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (LFO::WAVEFORM_TYPE type : {LFO::Sine, LFO::TriangleSaw, LFO::SawTriSqu}) {
+        LFO lfo(type);
+        std::uint64_t time = 0;
+        for (int step = 0; step < 4000; ++step) {
+            lfo.setWavelength(0.01f + 2.0f * next());
+            time += static_cast<std::uint64_t>(1 + next() * 3000.0f);
+            lfo.advanceToStart(1, kRate, 0.0f, time);
+            const float phase = lfo.phase();
+            const float shifts[] = {2.0f * next() - 1.0f, 0.999f * next(), -0.999f * next(), 1.0f - phase,
+                                    -phase, std::nextafter(1.0f - phase, 0.0f), 6.0f * next() - 3.0f, -1.0f, 1.0f};
+            for (float shift : shifts) {
+                const float expected = lfo.waveGenelator()->startLevel(0.0f, lfo.cycleNumber(), remainder(phase, shift));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(lfo.startLevelShiftedBy(shift, 0.0f)),
+                          std::bit_cast<std::uint32_t>(expected))
+                    << "type " << type << " phase " << phase << " shift " << shift;
+            }
+        }
+    }
+}
