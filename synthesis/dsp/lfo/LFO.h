@@ -162,6 +162,29 @@ public:
     // the read-back. One call for the group, each step inline in it.
     static void leaveBlocks(LFO* const* lfos, std::size_t count, unsigned n, float sampleRate,
                             std::uint64_t sampleTime, bool keepStart);
+    // leaveBlocks for this LFO alone, inline: an effect's resting LFO takes it every block, where writing
+    // a record that nobody reads would cost as much as the step.
+    [[gnu::always_inline]] void leave(unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart)
+    {
+        if (n == 0 || !pure_) {
+            if (keepStart)
+                processLeavingLevels(n, sampleRate, 0.0f, sampleTime);
+            else
+                advanceLeavingEnd(0, n, sampleRate, 0.0f, sampleTime);
+            return;
+        }
+        movePhase(sampleRate, sampleTime);
+        levels_.clear();
+        left_ = {n, keepStart};
+    }
+    // The start of the last block as the end point of a one-sample span, the one advanceLeavingStart
+    // answers: after leaveBlock kept it, or after a block whose levels were worked out (its first).
+    EndPoint startPoint() const
+    {
+        if (left_.length == 0)
+            return {true, level(), 1, 0.0f, cycle_, 0.0f, 0.0f};
+        return {false, 0.0f, 1, 0.0f, cycle_, shiftedPhase(), static_cast<float>(increment_)};
+    }
     // The end point of the last block, its record written if leaveBlocks left it: the end point
     // processLeavingLevels or advanceLeavingEnd would have answered.
     const EndPoint& leftEnd() const
@@ -243,7 +266,7 @@ private:
         span_ = n;
         return pendingEnd_;
     }
-    // leaveBlocks for this LFO.
+    // leaveBlocks for this LFO (leave, out of line for the group).
     void leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart);
     // leaveBlocks for four LFOs at once, where each would take movePhase's usual step (n not 0);
     // false, with nothing moved, where any would not.

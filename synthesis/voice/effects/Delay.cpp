@@ -382,12 +382,20 @@ bool Delay::restSettled(const Parameters::Delay& p) const
 // A settled rest moves only the LFOs, both to the clock's time read once. The wet amount's glide
 // stands on its setting's value, and is aimed at it again as a block reading it would aim it
 // (which, after an idle block, takes it at once).
+// Both LFOs are left as leaveBlocks leaves them, their records unwritten: a block that reads a level
+// moves them first.
 void Delay::holdRest(unsigned frames, float sampleRate, const Clock& clock)
 {
     const std::uint64_t time = clock.sampleTime();
-    runTimeLfo(frames, sampleRate, time, 0.0f);
+    timeLfo_.leave(frames, sampleRate, time, false);
+    timeModRateOutput_.store(timeLfo_.endPoint());
     wet_.setTarget(wet_.target(), glideFrames_);
-    moveFilterLfo(frames, sampleRate, time, false);
+    if (frames > kControlBlock) {
+        moveFilterLfo(frames, sampleRate, time, false);
+        return;
+    }
+    filterLfo_.leave(frames, sampleRate, time, true);
+    filterRateOutput_.store(filterLfo_.startPoint());
 }
 
 // A block with no value stored since the last read, the tempo and sample rate as they were, after a

@@ -360,7 +360,8 @@ TEST(Lfo, StartOnReadReadsAsTheRenderedBlock)
     }
 }
 
-// A group's blocks left by leaveBlocks read, bit for bit, as the same blocks run one LFO at a time
+// A group's blocks left by leaveBlocks, or every other one by each LFO's own leave, read, bit for bit, as
+// the same blocks run one LFO at a time
 // (processLeavingLevels where the start is kept, advanceLeavingEnd where not): over a seeded walk of
 // block lengths with longer blocks taken the other ways between, the sample rate changed now and then,
 // wavelengths (NaN, infinite, zero among them), shifts and restarts moved between blocks, a member moved
@@ -407,8 +408,11 @@ TEST(Lfo, LeftBlocksReadAsBlocksRunOneByOne)
                     else
                         lfo->processStartOnRead(n, rate, 0.0f, time);
                 }
-            } else if (grouped) {
+            } else if (grouped && b % 2 == 0) {
                 LFO::leaveBlocks(group.data(), group.size(), n, rate, time, keepStart);
+            } else if (grouped) {
+                for (auto& lfo : lfos)
+                    lfo->leave(n, rate, time, keepStart);
             } else {
                 for (std::size_t i = 0; i < lfos.size(); ++i)
                     answered[i] = keepStart ? lfos[i]->processLeavingLevels(n, rate, 0.0f, time)
@@ -662,11 +666,50 @@ TEST(Lfo, ShiftedReadsTakeTheSumsRemainder)
             const float shifts[] = {2.0f * next() - 1.0f, 0.999f * next(), -0.999f * next(), 1.0f - phase,
                                     -phase, std::nextafter(1.0f - phase, 0.0f), 6.0f * next() - 3.0f, -1.0f, 1.0f};
             for (float shift : shifts) {
-                const float expected = lfo.waveGenelator()->startLevel(0.0f, lfo.cycleNumber(), remainder(phase, shift));
+                const float expected =
+                    lfo.waveGenelator()->startLevel(0.0f, lfo.cycleNumber(), remainder(phase, shift));
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(lfo.startLevelShiftedBy(shift, 0.0f)),
                           std::bit_cast<std::uint32_t>(expected))
                     << "type " << type << " phase " << phase << " shift " << shift;
             }
+        }
+    }
+}
+
+// A block left with its start kept answers, through startPoint, the start advanceLeavingStart answers,
+// and reads as that block: every shape (the stateful ones work their levels out at once), blocks of 0
+// to 128 samples, wavelengths and a clock that goes back now and then, in a seeded walk.
+TEST(Lfo, ALeftStartReadsAsTheStartLeft)
+{
+    std::uint32_t seed = 99;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (unsigned t = 0; t < LFO::WaveformCount; ++t) {
+        const auto type = static_cast<LFO::WAVEFORM_TYPE>(t);
+        LFO left(type);
+        LFO started(type);
+        std::uint64_t time = 100;
+        for (int b = 0; b < 2000; ++b) {
+            const unsigned n = next(16) == 0 ? 0 : 1 + next(128);
+            if (next(20) == 0) {
+                const float wavelength = 0.002f + float(next(1000)) / 400.0f;
+                left.setWavelength(wavelength);
+                started.setWavelength(wavelength);
+            }
+            std::srand(static_cast<unsigned>(b)); // the random shapes draw from the shared generator
+            left.leave(n, kRate, time, true);
+            const float got = left.levelAt(left.startPoint());
+            std::srand(static_cast<unsigned>(b));
+            const float expected = started.levelAt(started.advanceLeavingStart(n, kRate, 0.0f, time));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+                << "type " << t << " block " << b << " of " << n;
+            if (next(3) == 0) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(left.level()), std::bit_cast<std::uint32_t>(started.level()))
+                    << "type " << t << " block " << b;
+            }
+            time = next(100) == 0 ? time / 3 : time + n;
         }
     }
 }
