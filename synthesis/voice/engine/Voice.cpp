@@ -67,6 +67,11 @@ bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
         note_.frequency = f;
         note_.pitch = incoming.pitch;
         note_.frequencyProvider = &pitch_;
+        // The gate states and the pressure as they stand where the span opens: no module reads them
+        // within a span, whose blocks so copy nothing of the note.
+        note_.previousState = incoming.previousState;
+        note_.state = incoming.state;
+        note_.pressure = incoming.pressure;
         if (routeReads_.due(&params, sampleRate)) {
             throughFilter_ = Module::choice(params.resonator.outputRoute) == kRouteThroughFilter;
             routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
@@ -75,9 +80,6 @@ bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
         pitch_.continueSpan(frames);
         dry = continueQuietSources(frames, sampleRate, &resonated);
     }
-    note_.previousState = incoming.previousState;
-    note_.state = incoming.state;
-    note_.pressure = incoming.pressure;
     const NoteInformation& note = note_;
 
     const float* resonator = dry;

@@ -74,7 +74,8 @@ private:
     DSP::ScratchBuffer work_;
     DSP::ScratchBuffer routeWeights_;
     DSP::ScratchBuffer routedShare_;
-    // The note as the modules hear it, its frequency held over a span of short blocks. No module
+    // The note as the modules hear it, its frequency, gate states and pressure held over a span of
+    // short blocks. No module
     // reads a note number, so its pitch is the glided note's as the voice base hands it, not that of
     // the modulated frequency, which would cost a logarithm wherever a span opens.
     NoteInformation note_;
