@@ -33,7 +33,7 @@ void iVoice::noteOn(iInstrument* instrument, bool retrigger, bool overlap, int f
     note_.note = note;
     note_.velocity = velocity;
     note_.pressure = pressure;
-    landedOn_ = std::numeric_limits<float>::quiet_NaN();
+    forgetLanding();
 
     // In legato glide mode only a note that overlaps a sounding one glides.
     if (instrument->portamentoMode() == iInstrument::PORTAMENTO_LEGATO && !overlap) {
@@ -90,7 +90,7 @@ void iVoice::kill() {
     note_.velocity = 0;
     note_.frequency = 0.0f;
     note_.pressure = 0;
-    landedOn_ = std::numeric_limits<float>::quiet_NaN();
+    forgetLanding();
     keyDown_ = false;
     pedal_ = false;
     releasePending_ = false;

@@ -132,8 +132,11 @@ private:
     }
     // Whether the glide has landed for good on the note's target as the stamp gives it: the same
     // note at the same stamp has the same target, so the step would keep everything as it is.
-    bool landedAt(const iInstrument::NoteFrequencyStamp& stamp) const {
-        return landedOn_ == landedOn_ && stamp == landedStamp_;
+    bool landedAt(const iInstrument::NoteFrequencyStamp& stamp) const { return stamp == landedStamp_; }
+    // No target landed on: no stamp is then landedAt.
+    void forgetLanding() {
+        landedOn_ = std::numeric_limits<float>::quiet_NaN();
+        landedStamp_ = kNoLanding;
     }
     // An idle voice's block: its channels hold silence.
     void renderSilence(unsigned frames);
@@ -164,8 +167,10 @@ private:
     // The target the glide has landed on for good (NaN: none): while the note's target stays there,
     // each step would keep the frequency, and so its note number, exactly as they are.
     float landedOn_ = std::numeric_limits<float>::quiet_NaN();
-    // The note frequencies' stamp that target was worked out at.
-    iInstrument::NoteFrequencyStamp landedStamp_;
+    // The note frequencies' stamp that target was worked out at, or kNoLanding while there is none, so
+    // that a block asks the stamp alone: a count of setting changes never reaches it.
+    static constexpr iInstrument::NoteFrequencyStamp kNoLanding{~std::uint64_t{0}, 0};
+    iInstrument::NoteFrequencyStamp landedStamp_ = kNoLanding;
     bool keyDown_ = false;
     bool pedal_ = false;
     bool releasePending_ = false;
@@ -189,7 +194,7 @@ inline bool iVoice::process(iInstrument* instrument, const iInstrument::NoteFreq
             if (!(target == landedOn_)) {
                 followGlide(target, frames, sampleRate);
             }
-            landedStamp_ = stamp;
+            landedStamp_ = landedOn_ == landedOn_ ? stamp : kNoLanding;
         }
         fitChannels(frames);
         active = process(instrument, note_, inputs, channelPointers_, frames, sampleRate, clock, midi);
