@@ -190,6 +190,7 @@ void Resonator::settleSplits()
         return !share.gliding() && share.value() == 0.0f && panner.lastGain1() == 1.0f && panner.lastGain2() == 0.0f;
     };
     splitsSettled_ = settled(wetOsc_, oscSplit_) && settled(wetNoise_, noiseSplit_);
+    sendsNothing_ = resting_ && splitsSettled_;
 }
 
 // A share of the input, gliding to a new setting, goes into the resonator; the rest stays dry.
@@ -309,14 +310,14 @@ void Resonator::followTail(float largest, unsigned frames, bool silentInput)
 {
     if (!silentInput || !(largest < kSilence)) {
         quietFrames_ = 0;
-        resting_ = false;
+        setResting(false);
         return;
     }
     quietFrames_ += frames;
     if (quietFrames_ > delay_.bufferSize()) {
         delay_.reset();
         lowPass_.reset();
-        resting_ = true;
+        setResting(true);
         quietFrames_ = 0;
     }
 }
@@ -332,7 +333,7 @@ void Resonator::resetSignal()
     // The next span takes the shares' targets at once, even where they stand as they are.
     reads_.forget();
     settleSplits();
-    resting_ = true;
+    setResting(true);
     quietFrames_ = 0;
 }
 

@@ -69,7 +69,8 @@ public:
     // made that sum itself: owes the envelope its frames and answers the resonated signal, silence.
     bool continuesResting(unsigned frames) const
     {
-        return sendsNothing() && frames != 0 && frames <= silence_.size();
+        // frames - 1 wraps for an empty block, which so never continues.
+        return sendsNothing() && frames - 1u < silence_.size();
     }
     const float* oweResting(unsigned frames)
     {
@@ -105,7 +106,13 @@ private:
     };
 
     // Resting, with nothing sent in and nothing about to be. Inline: asked every block.
-    bool sendsNothing() const { return resting_ && splitsSettled_; }
+    bool sendsNothing() const { return sendsNothing_; }
+    // Rests or wakes; sendsNothing_ follows.
+    void setResting(bool resting)
+    {
+        resting_ = resting;
+        sendsNothing_ = resting && splitsSettled_;
+    }
     // process() for a block that continues its span where sendsNothing(), its buffers long enough:
     // what every other block of such a span does, the inputs summed dry and the envelope owed.
     const float* continueResting(const float** dryOut, const float** resonatedOut, const float* oscInput,
@@ -189,6 +196,8 @@ private:
     // resonator then sends nothing. Kept as the shares and splits move rather than asked of them
     // every block.
     bool splitsSettled_ = false;
+    // resting_ && splitsSettled_, kept as either moves (setResting, settleSplits).
+    bool sendsNothing_ = false;
     unsigned quietFrames_ = 0;
 };
 
