@@ -503,7 +503,8 @@ inline float wrapAdvancedPhase(float p)
 
 } // namespace
 
-WaveTableOsc::WaveTableOsc(bool interpolate, bool guarded) : interpolate_(interpolate), guarded_(guarded) {}
+WaveTableOsc::WaveTableOsc(bool interpolate, bool guarded)
+    : interpolate_(interpolate), guarded_(guarded), interpolatedGuarded_(interpolate && guarded) {}
 
 void iAliasFreeOsc::guardTables(float* tables, unsigned count)
 {
@@ -785,7 +786,7 @@ bool WaveTableOsc::processScaledPlusZero(float* out, unsigned n, float sampleRat
                                          float third)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (n == 0 || n % 8 != 0 || !wideReads || !interpolate_ || !guarded_ || !isPlainPitch(sampleRate) ||
+    if (n == 0 || n % 8 != 0 || !wideReads || !interpolatedGuarded_ || !isPlainPitch(sampleRate) ||
         !knownInside(plain_.increment, phase_ + readShift_))
         return false;
     const float gains[3] = {first, second, third};

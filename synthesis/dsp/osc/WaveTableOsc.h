@@ -118,7 +118,7 @@ private:
     // where it is new: by whole vectors of wide reads, the reads that run in registers.
     bool readsPlainInRegisters(float sampleRate)
     {
-        return interpolate_ && guarded_ && (isPlainPitch(sampleRate) || learnPlainPitch(sampleRate));
+        return interpolatedGuarded_ && (isPlainPitch(sampleRate) || learnPlainPitch(sampleRate));
     }
     float advancePlain(unsigned n);
     // advancePlain(n) for K oscillators at once (K <= 4), one lane each; starts[k] gets oscs[k]'s
@@ -163,6 +163,8 @@ private:
 
     bool interpolate_;
     bool guarded_;
+    // interpolate_ && guarded_: the reads in registers ask it of every block.
+    bool interpolatedGuarded_;
     float frequency_ = 0.0f;
     float phase_ = 0.0f;
     float phaseShift_ = 0.0f;
