@@ -158,9 +158,13 @@ void iAudioEngine::didChangeMidiParamMapperStatus(NotificationID id, int param) 
     provideNotification(id, param);
 }
 
+void iAudioEngine::provideMidiMessage(const MidiBlock& midi) {
+    provideCycleMidi(midi);
+}
+
 // Almost every cycle has no MIDI: the observers' locks are then not taken at all, unless one holds
 // back messages of an earlier cycle.
-void iAudioEngine::provideMidiMessage(const MidiBlock& midi) {
+[[gnu::always_inline]] inline void iAudioEngine::provideCycleMidi(const MidiBlock& midi) {
     for (MidiObserver* observer : midiObservers_) {
         if (!midi.empty() || observer->holdsBack()) {
             observer->push(midi);
@@ -245,7 +249,7 @@ iAudioEngine::ScanResult iAudioEngine::scan() {
     return result;
 }
 
-void iAudioEngine::syncClockPre(const SyncInformation& sync, const ScanResult& scanned) {
+[[gnu::always_inline]] inline void iAudioEngine::syncClockPre(const SyncInformation& sync, const ScanResult& scanned) {
     // A tempo that is not a number would pass the limits and leave the clock's position, and
     // every position after it, not a number: the clock keeps the tempo it has.
     const double tempo = std::isnan(sync.tempo) ? clock_.bpm()
@@ -261,7 +265,7 @@ void iAudioEngine::syncClockPre(const SyncInformation& sync, const ScanResult& s
     previousSyncState_ = sync.state;
 }
 
-void iAudioEngine::syncClockPost(int state, unsigned frames, float sampleRate) {
+[[gnu::always_inline]] inline void iAudioEngine::syncClockPost(int state, unsigned frames, float sampleRate) {
     if (followsTimeline(state)) {
         clock_.hostSync_post(frames, sampleRate);
     } else if (state == static_cast<int>(SyncMethod::Midi)) {
@@ -271,7 +275,7 @@ void iAudioEngine::syncClockPost(int state, unsigned frames, float sampleRate) {
     }
 }
 
-void iAudioEngine::notifyClock() {
+[[gnu::always_inline]] inline void iAudioEngine::notifyClock() {
     if (clock_.isTriggered_16()) {
         provideNotification(SixteenthTick, clock_.beat16());
     }
@@ -319,9 +323,9 @@ const MidiBlock& iAudioEngine::renderCycle(
     return runCycle(inputs, outputs, frames, sampleRate, sync);
 }
 
-const MidiBlock& iAudioEngine::runCycle(const std::vector<const float*>& inputs,
-                                        const std::vector<float*>& outputs, unsigned frames, float sampleRate,
-                                        const SyncInformation& sync) {
+[[gnu::always_inline]] inline const MidiBlock& iAudioEngine::runCycle(
+    const std::vector<const float*>& inputs, const std::vector<float*>& outputs, unsigned frames, float sampleRate,
+    const SyncInformation& sync) {
     // Most cycles have no message: nothing to scan.
     const ScanResult scanned = cycleMidi_.empty() ? ScanResult{} : scan();
     if (scanned.allNotesOff) {
@@ -336,7 +340,7 @@ const MidiBlock& iAudioEngine::runCycle(const std::vector<const float*>& inputs,
     if (isMuted()) {
         clearOutputs(outputs, frames);
     }
-    provideMidiMessage(processed);
+    provideCycleMidi(processed);
     for (NotificationObserver* observer : notificationObservers_) {
         if (observer->holdsBack()) {
             observer->pushHeldBack();

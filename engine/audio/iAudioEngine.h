@@ -251,7 +251,8 @@ private:
     const MidiBlock& renderCycle(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                                  unsigned frames, float sampleRate, const Messages& midi,
                                  const SyncInformation& sync);
-    // The cycle after the MIDI is gathered into cycleMidi_.
+    // The cycle after the MIDI is gathered into cycleMidi_. It and the steps below are inline in the
+    // render call: their own frames cost a short block as much as the clock's steps they run.
     const MidiBlock& runCycle(const std::vector<const float*>& inputs, const std::vector<float*>& outputs,
                               unsigned frames, float sampleRate, const SyncInformation& sync);
     // A render call that may be gathered: short, without MIDI or inputs, on the internal clock at
@@ -276,6 +277,8 @@ private:
     void syncClockPre(const SyncInformation& sync, const ScanResult& scan);
     void syncClockPost(int state, unsigned frames, float sampleRate);
     void notifyClock();
+    // provideMidiMessage within the cycle.
+    void provideCycleMidi(const MidiBlock& midi);
     // A fill with a constant zero becomes a plain memset: the call a gathered block mostly consists
     // of. Inline, so that such a call does not pay for a call around it as well.
     static void clearOutputs(const std::vector<float*>& outputs, unsigned frames) {

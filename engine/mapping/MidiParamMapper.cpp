@@ -259,11 +259,7 @@ bool isMapped(MidiMessage const& message) {
 
 } // namespace
 
-void MidiParamMapper::process(MidiBlock const& midi, ParameterManager* parameters) {
-    // A block without MIDI has nothing to map, and so no need of the mappings' lock.
-    if (midi.empty() && deferred_.empty()) {
-        return;
-    }
+void MidiParamMapper::processMessages(MidiBlock const& midi, ParameterManager* parameters) {
     // The render thread never waits for the tables: while another thread holds them (arming
     // learning, loading or saving mappings), the block's controllers wait for the next block.
     std::unique_lock lock(mutex(), std::try_to_lock);

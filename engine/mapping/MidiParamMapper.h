@@ -115,7 +115,13 @@ public:
     // Render thread: applies every control change and channel pressure of midi to the mapped
     // parameters. It only tries the tables' lock: a block that finds them held by another thread
     // leaves its controllers (as many as a block holds) to the next block, in order.
-    void process(MidiBlock const& midi, ParameterManager* parameters);
+    // Inline: a block without MIDI has nothing to map, and so no need of the mappings' lock.
+    void process(MidiBlock const& midi, ParameterManager* parameters)
+    {
+        if (!midi.empty() || !deferred_.empty()) {
+            processMessages(midi, parameters);
+        }
+    }
     void process(MidiMessage const& message, ParameterManager* parameters);
 
     // The parameter's element, re-keyed and given the curve; made when it has none.
@@ -161,6 +167,8 @@ private:
     PreparedLearning prepared_;
     // Render thread only: controllers of blocks that found the tables held.
     MidiBlock deferred_;
+    // process for a block with messages, or with messages deferred from an earlier block.
+    void processMessages(MidiBlock const& midi, ParameterManager* parameters);
     std::atomic<TakeOverMode> takeOverMode_{TakeOverMode::Jump};
 };
 
