@@ -106,11 +106,13 @@ void Instrument::onReset() {
 }
 
 // Every value stored moves the parameters' generation, and a parameter block made anew does too: a
-// block that finds it where it was has the version it had.
-void Instrument::followEngineVersion() {
-    if (engineVersionReads_.due(engine(), 0.0f)) {
-        readEngineVersion();
-    }
+// block that finds it where it was, at the same sample rate, has the version and the wavelengths it had.
+void Instrument::readSettings() {
+    readEngineVersion();
+    Module::followLFORate(pitchLFO_, parameters_.pitch.lfo);
+    Module::followLFORate(oscLFO_, parameters_.osc.lfo);
+    Module::followLFORate(resonatorLFO_, parameters_.resonator.lfo);
+    Module::followLFORate(filterLFO_, parameters_.filter.lfo);
 }
 
 void Instrument::readEngineVersion() {
@@ -119,25 +121,25 @@ void Instrument::readEngineVersion() {
     blockEngineVersion_ = version == 0 ? 2u : version;
 }
 
-// The usual block finds the engine version where it was and ends in the LFOs' call alone, which
-// then needs no frame of this function's own.
+// The usual block finds the settings where they were and ends in the LFOs' call alone, which then
+// needs no frame of this function's own.
 void Instrument::preVoiceProcess(const Inputs&, unsigned frames, float sampleRate, const Clock& clock,
                                  const MidiBlock& midi) {
-    const bool versionDue = engineVersionReads_.due(engine(), 0.0f);
+    const bool due = settingsDue(sampleRate);
     voiceFade_.beginBlock();
     // The LFOs run once per block, before the voices, so every voice reads the same values. With
     // no voice sounding and no message that could start one, only their read-backs are needed.
     const bool read = !midi.empty() || numOfActiveVoices() > 0;
-    if (versionDue) {
-        readEngineVersionThenRunSharedLFOs(frames, sampleRate, clock, read);
+    if (due) {
+        readSettingsThenRunSharedLFOs(frames, sampleRate, clock, read);
         return;
     }
     runSharedLFOs(frames, sampleRate, clock, read);
 }
 
-void Instrument::readEngineVersionThenRunSharedLFOs(unsigned frames, float sampleRate, const Clock& clock,
-                                                    bool levelsRead) {
-    readEngineVersion();
+void Instrument::readSettingsThenRunSharedLFOs(unsigned frames, float sampleRate, const Clock& clock,
+                                               bool levelsRead) {
+    readSettings();
     runSharedLFOs(frames, sampleRate, clock, levelsRead);
 }
 
@@ -145,12 +147,6 @@ void Instrument::readEngineVersionThenRunSharedLFOs(unsigned frames, float sampl
 void Instrument::runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead) {
     if (frames == 0) {
         return;
-    }
-    if (lfoRateReads_.due(&parameters_, sampleRate)) {
-        Module::followLFORate(pitchLFO_, parameters_.pitch.lfo);
-        Module::followLFORate(oscLFO_, parameters_.osc.lfo);
-        Module::followLFORate(resonatorLFO_, parameters_.resonator.lfo);
-        Module::followLFORate(filterLFO_, parameters_.filter.lfo);
     }
     const std::uint64_t time = clock.sampleTime();
     if (frames <= Module::kControlBlock) {
@@ -190,9 +186,11 @@ bool Instrument::restBlock(const Outputs& outputs, unsigned frames, float sample
     if (!effectChainResting() || !voiceFade_.settled() || outputs.size() < 2) {
         return false;
     }
+    if (settingsDue(sampleRate)) {
+        readSettings();
+    }
     runSharedLFOs(frames, sampleRate, clock, false);
     if (quietFrames_ < kQuietFramesBeforeSkip) {
-        followEngineVersion();
         // rested() has cleared the outputs; the left side is the silent mono mix the chorus would be fed.
         idleEffectChain(outputs[0], outputs[1], outputs[0], frames, sampleRate, clock, blockEngineVersion_, true);
         quietFrames_ += frames;

@@ -121,15 +121,18 @@ protected:
     bool sleeps() const override;
 
 private:
-    // Sets blockEngineVersion_ from parameter 1180 (0 taken as 2), read again only where a value moved.
-    void followEngineVersion();
+    // Sets blockEngineVersion_ from parameter 1180 (0 taken as 2) and the shared LFOs' wavelengths from
+    // their rates, where a value moved or the sample rate changed: one question of the block for both.
+    bool settingsDue(float sampleRate) { return settingsReads_.due(&parameters_, sampleRate); }
+    void readSettings();
     void readEngineVersion();
-    // preVoiceProcess's block where the version is read again.
-    [[gnu::noinline]] void readEngineVersionThenRunSharedLFOs(unsigned frames, float sampleRate, const Clock& clock,
-                                                              bool levelsRead);
+    // preVoiceProcess's block where the settings are read again.
+    [[gnu::noinline]] void readSettingsThenRunSharedLFOs(unsigned frames, float sampleRate, const Clock& clock,
+                                                         bool levelsRead);
     // The voice count as its read-back parameter's normalized value.
     float voiceCountValue(unsigned count);
-    // The four shared LFOs over the block; levelsRead false where no voice reads their levels.
+    // The four shared LFOs over the block, at the wavelengths readSettings left; levelsRead false where
+    // no voice reads their levels.
     void runSharedLFOs(unsigned frames, float sampleRate, const Clock& clock, bool levelsRead);
     // runSharedLFOs of a block of at most a span, at the clock's sample count time.
     void leaveSharedLFOBlock(unsigned frames, float sampleRate, std::uint64_t time, bool levelsRead);
@@ -177,9 +180,8 @@ private:
     DSP::LFO* const sharedLFOs_[4] = {&pitchLFO_, &oscLFO_, &resonatorLFO_, &filterLFO_};
     Module::LFOReadbackSlot* const sharedLFOLevels_[4] = {&pitchLFOLevel_, &oscLFOLevel_, &resonatorLFOLevel_,
                                                          &filterLFOLevel_};
-    // When the four LFOs' rates, and the engine version, were last read.
-    ParameterReads lfoRateReads_;
-    ParameterReads engineVersionReads_;
+    // When the four LFOs' rates and the engine version were last read (readSettings).
+    ParameterReads settingsReads_;
 };
 
 } // namespace Lumora::Corvane

@@ -23,10 +23,13 @@ using Step = ScriptStep;
 
 // The voice settings a span reads where it opens: the pitch's depths and envelope, the resonator's
 // route, the amplifier's envelope, velocity and level, the oscillator's and the noise's envelope
-// times, the noise's colour and level, and a few the other modules read.
+// times, the noise's colour and level, and a few the other modules read. Besides them what the
+// instrument reads once a block: the four shared LFOs' rates (their depths heard on the pitch, the
+// wave position and the filter) and the engine version.
 constexpr int kWalked[] = {PitchDrift, 10102,      10103,      10104,   10107, ResonatorRoute, AmpLevel,
                            10601,      AmpAttack,  10603,      10604,   AmpRelease, FilterFreq, NoiseLevel,
-                           OscLevel,   10208,      OscEnvDecay, 10301,  10302, NoiseType};
+                           OscLevel,   10208,      OscEnvDecay, 10301,  10302, NoiseType,  10105,
+                           10210,      10412,      10513,      10202,   10503, EngineVersion};
 
 // Block lengths 1..300 (odd ones among them), notes with their velocities, releases, and stores of
 // walked settings between blocks, a few of them not a number.
