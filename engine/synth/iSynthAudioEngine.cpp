@@ -192,9 +192,6 @@ const MidiBlock& iSynthAudioEngine::midiProcess(unsigned, float, const Clock& cl
     } else {
         grooveClock_.process(&clock, swing, shift);
     }
-    if (grooveClock_.isTriggered_16()) {
-        provideNotification(GrooveSixteenthTick, grooveClock_.beat16());
-    }
 
     const SynthCommonParameters::Common* common =
         commonParameters_ ? &commonParameters_->common : nullptr;
@@ -202,14 +199,24 @@ const MidiBlock& iSynthAudioEngine::midiProcess(unsigned, float, const Clock& cl
     const bool arpeggiating = common != nullptr && isOn(common->arpeggiator);
 
     keyboardHolder_.setMode(keyboardHoldMode());
-    if (midi.empty() && !holding && !arpeggiating && effectsAtRest()) {
-        // Both effects are off and stay off: they would pass the empty block through.
-        if (!keyboardHolder_.changedHeldNotes().empty()) {
-            keyboardHolder_.drainChangedHeldNotes(*this);
-        }
+    // Both effects are off and stay off: they would pass the empty block through. Mostly nothing is
+    // told either.
+    if (!grooveClock_.isTriggered_16() && midi.empty() && !holding && !arpeggiating && effectsAtRest() &&
+        keyboardHolder_.changedHeldNotes().empty()) {
         return midi;
     }
+    return runMidiEffects(clock, midi, holding, arpeggiating);
+}
 
+const MidiBlock& iSynthAudioEngine::runMidiEffects(const Clock& clock, const MidiBlock& midi, bool holding,
+                                                   bool arpeggiating) {
+    if (grooveClock_.isTriggered_16()) {
+        provideNotification(GrooveSixteenthTick, grooveClock_.beat16());
+    }
+    if (midi.empty() && !holding && !arpeggiating && effectsAtRest()) {
+        keyboardHolder_.drainChangedHeldNotes(*this);
+        return midi;
+    }
     keyboardHolder_.activate(holding);
     const MidiQueue& held = keyboardHolder_.process(midi, clock);
     keyboardHolder_.drainChangedHeldNotes(*this);

@@ -156,6 +156,10 @@ private:
     }
     // pushCommonParameters where a value may have changed or a step may move a setting.
     [[gnu::noinline]] void pushChangedCommonParameters();
+    // midiProcess's block where the swing clock ticks, a message came, an effect is on or its held
+    // notes changed. Out of line, so that a block that calls nobody sets up none of its frame.
+    [[gnu::noinline]] const MidiBlock& runMidiEffects(const Clock& clock, const MidiBlock& midi, bool holding,
+                                                      bool arpeggiating);
     // The key holder and the arpeggiator are off (and were told so).
     bool effectsAtRest() const;
     // The instrument's volume: the squares of the master and common volumes.
