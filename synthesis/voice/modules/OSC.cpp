@@ -142,7 +142,7 @@ const float* OSC::process(unsigned frames, float sampleRate, const Clock&, const
 
 const float* OSC::continueSteadyPlusSilence(unsigned frames, float sampleRate)
 {
-    if (!steady_ || steadyWave_ == nullptr || frames > grownFrames_)
+    if (steadyWave_ == nullptr || frames > grownFrames_)
         return nullptr;
     const float* g = steadyGains_;
     if (!steadyWave_->processScaledPlusZero(output_.data(), frames, sampleRate, g[0], g[1], g[2]))
@@ -161,6 +161,7 @@ const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInfo
         return out;
 
     steady_ = false;
+    steadyWave_ = nullptr;
     followSpan(
         envelope_, span, frames, sampleRate, lfo, note, [&] { envelope_.takeAttackDecay(params.env); },
         [&] { readSettings(params, engineVersion, quality, sampleRate); },
@@ -481,6 +482,7 @@ void OSC::restartAll()
     configuredGroups_ = 0;
     shapedGroups_ = 0;
     steady_ = false;
+    steadyWave_ = nullptr;
     crossfader_.reset();
     amplifier_.reset();
     subLevel_.reset();
