@@ -203,11 +203,13 @@ inline bool iVoice::process(iInstrument* instrument, const iInstrument::NoteFreq
         active = isActive();
     }
 
-    // The gate moves on: a note-on block becomes "on", a note-off block becomes "off".
-    if (note_.state == StateNoteOn) {
-        setState(StateOn);
-    } else if (note_.state == StateNoteOff) {
-        setState(StateOff);
+    // The gate moves on: a note-on block becomes "on", a note-off block becomes "off". The states of
+    // a block with a gate change are the odd ones, each one below the state it becomes (modulo 4): the
+    // usual block, which changes nothing, is then one test.
+    static_assert(StateNoteOn % 2 == 1 && StateNoteOff % 2 == 1 && StateOn % 2 == 0 && StateOff % 2 == 0);
+    static_assert(((StateNoteOn + 1) & 3) == StateOn && ((StateNoteOff + 1) & 3) == StateOff);
+    if ((note_.state & 1) != 0) {
+        setState((note_.state + 1) & 3);
     } else {
         note_.previousState = note_.state;
     }
