@@ -286,16 +286,7 @@ float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::ui
 
 inline void LFO::leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart)
 {
-    if (n == 0 || !pure_) {
-        if (keepStart)
-            processLeavingLevels(n, sampleRate, 0.0f, sampleTime);
-        else
-            advanceLeavingEnd(0, n, sampleRate, 0.0f, sampleTime);
-        return;
-    }
-    movePhase(sampleRate, sampleTime);
-    levels_.clear();
-    left_ = {n, keepStart};
+    leave(n, sampleRate, sampleTime, keepStart);
 }
 
 // The usual step of four LFOs moved together: pure generators, increments worked out for this rate,
