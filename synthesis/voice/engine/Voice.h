@@ -75,9 +75,8 @@ private:
     DSP::ScratchBuffer routeWeights_;
     DSP::ScratchBuffer routedShare_;
     // The note as the modules hear it, its frequency, gate states and pressure held over a span of
-    // short blocks. No module
-    // reads a note number, so its pitch is the glided note's as the voice base hands it, not that of
-    // the modulated frequency, which would cost a logarithm wherever a span opens.
+    // short blocks. No module reads a note number, so its pitch is the glided note's as the voice base
+    // hands it, not that of the modulated frequency, which would cost a logarithm wherever a span opens.
     NoteInformation note_;
     // The resonator's route, read where a span opens, and the crossfade from around the filter (A)
     // to through it (B) or back.
