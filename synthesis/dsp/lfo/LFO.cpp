@@ -284,6 +284,11 @@ float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::ui
     return end;
 }
 
+inline void LFO::leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart)
+{
+    leave(n, sampleRate, sampleTime, keepStart);
+}
+
 // The usual step of four LFOs moved together: pure generators, increments worked out for this rate,
 // all last moved at the same time, and every phase staying inside its cycle. movePhase's product and
 // sum are then taken in double lanes (the same operations, so the same bits) and rounded to floats
@@ -340,12 +345,12 @@ void LFO::leaveBlocks(LFO* const* lfos, std::size_t count, unsigned n, float sam
         for (; i + 4 <= count; i += 4) {
             if (!leaveFour(lfos + i, n, sampleRate, sampleTime, keepStart)) {
                 for (std::size_t k = i; k < i + 4; ++k)
-                    lfos[k]->leave(n, sampleRate, sampleTime, keepStart);
+                    lfos[k]->leaveBlock(n, sampleRate, sampleTime, keepStart);
             }
         }
     }
     for (; i < count; ++i)
-        lfos[i]->leave(n, sampleRate, sampleTime, keepStart);
+        lfos[i]->leaveBlock(n, sampleRate, sampleTime, keepStart);
 }
 
 // The phase, cycle and increment still stand where the left block's step put them, at shape 0.

@@ -178,7 +178,7 @@ public:
         left_ = {n, keepStart};
     }
     // The start of the last block as the end point of a one-sample span, the one advanceLeavingStart
-    // answers: after leave kept it, or after a block whose levels were worked out (its first).
+    // answers: after leaveBlock kept it, or after a block whose levels were worked out (its first).
     EndPoint startPoint() const
     {
         if (left_.length == 0)
@@ -266,10 +266,12 @@ private:
         span_ = n;
         return pendingEnd_;
     }
+    // leaveBlocks for this LFO (leave, out of line for the group).
+    void leaveBlock(unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart);
     // leaveBlocks for four LFOs at once, where each would take movePhase's usual step (n not 0);
     // false, with nothing moved, where any would not.
     static bool leaveFour(LFO* const* lfos, unsigned n, float sampleRate, std::uint64_t sampleTime, bool keepStart);
-    // The record of the block leave left, as processLeavingLevels or advanceLeavingEnd writes it.
+    // The record of the block leaveBlock left, as processLeavingLevels or advanceLeavingEnd writes it.
     void writeLeftRecord() const;
     // advanceToStart's answer for a pure generator once the phase has moved.
     float startAt(const Step& step, unsigned n, float shape);
@@ -331,7 +333,7 @@ private:
     // A block's end left by advanceLeavingEnd (pendingStart_ is then not pending) or by
     // processLeavingLevels.
     mutable EndPoint pendingEnd_{};
-    // A block of `length` samples (0: none) that leave left, its record not written yet: the
+    // A block of `length` samples (0: none) that leaveBlock left, its record not written yet: the
     // phase, cycle and increment it ends on are this LFO's own until its next call.
     struct LeftBlock {
         std::uint32_t length = 0;
