@@ -259,10 +259,16 @@ void LFO::advanceToShiftedStarts(unsigned n, float sampleRate, float shape, std:
         return;
     }
     // The sine's value, 0.5 + 0.5 c of a c clamped to [-1, 1] (or a NaN), lies in [0, 1] and is never
-    // -0: startLevel's clamp to [0, 1] would leave it as it is.
+    // -0: startLevel's clamp to [0, 1] would leave it as it is. At shape 0, c = 1 x sin(2 pi (phase - 1/4))
+    // is the sine itself, which the clamp to [-1, 1] leaves as it is too: the chorus's sweeps (shape 0)
+    // take it so. (One loop, one read of the shifted phase: a second caller of shiftedPhase here would
+    // move the link-time inliner's choices elsewhere, at a cost to the voices.)
     auto* sine = static_cast<SineLfoWaveGen*>(current_);
-    for (unsigned i = 0; i < count; ++i)
-        levels[i] = sine->SineLfoWaveGen::waveValue(cycle_, shiftedPhase(phase_, shifts[i]), s);
+    for (unsigned i = 0; i < count; ++i) {
+        const float phase = shiftedPhase(phase_, shifts[i]);
+        levels[i] = s == 0.0f ? 0.5f + 0.5f * std::sin(6.2831853f * (phase - 0.25f))
+                              : sine->SineLfoWaveGen::waveValue(cycle_, phase, s);
+    }
 }
 
 float LFO::processStartOnRead(unsigned n, float sampleRate, float shape, std::uint64_t sampleTime)

@@ -676,6 +676,49 @@ TEST(Lfo, ShiftedReadsTakeTheSumsRemainder)
     }
 }
 
+// The sine's shifted starts at shape 0, which advanceToShiftedStarts works out without the generator's
+// clamps, are the generator's levels for an LFO moved alone, bit for bit, and the LFO ends on the same
+// phase and cycle: a seeded walk of blocks of 0 to 128 samples, wavelengths, a clock that goes back now
+// and then, and shifts within a cycle each way and beyond, either zero among them and shifts that bring
+// the sum to a whole cycle, just short of one, or just below 0.
+TEST(Lfo, SineShiftedStartsAtShapeZeroReadAsTheGenerators)
+{
+    std::uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    LFO together(LFO::Sine);
+    LFO alone(LFO::Sine);
+    std::uint64_t time = 500;
+    for (int step = 0; step < 20000; ++step) {
+        if (next() < 0.02f) {
+            const float wavelength = 0.01f + 3.0f * next();
+            together.setWavelength(wavelength);
+            alone.setWavelength(wavelength);
+        }
+        if (next() < 0.005f)
+            time = static_cast<std::uint64_t>(next() * 1000.0f);
+        const auto n = static_cast<unsigned>(next() * 129.0f);
+        alone.advanceToStart(n, kRate, 0.0f, time);
+        const float phase = alone.phase();
+        const float shifts[] = {0.0f, -0.0f, 2.0f * next() - 1.0f, 1.0f - phase, -phase,
+                                std::nextafter(1.0f - phase, 0.0f), std::nextafter(-phase, -1.0f),
+                                6.0f * next() - 3.0f};
+        constexpr unsigned kShifts = std::size(shifts);
+        float got[kShifts];
+        together.advanceToShiftedStarts(n, kRate, 0.0f, time, shifts, got, kShifts);
+        for (unsigned i = 0; i < kShifts; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]),
+                      std::bit_cast<std::uint32_t>(alone.startLevelShiftedBy(shifts[i], 0.0f)))
+                << "step " << step << " shift " << shifts[i];
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(together.phase()), std::bit_cast<std::uint32_t>(phase));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(together.cycleNumber()),
+                  std::bit_cast<std::uint32_t>(alone.cycleNumber()));
+        time += n;
+    }
+}
+
 // A block left with its start kept answers, through startPoint, the start advanceLeavingStart answers,
 // and reads as that block: every shape (the stateful ones work their levels out at once), blocks of 0
 // to 128 samples, wavelengths and a clock that goes back now and then, in a seeded walk.
