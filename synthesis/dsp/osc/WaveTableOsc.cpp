@@ -380,6 +380,15 @@ template <int kGains, bool kPlusZero = false>
                                                             count);
 }
 
+// The same, three gains and each sample plus 0 (see readPairsBody); answers out, so that a caller that
+// answers it too ends on this call.
+[[gnu::target("avx2")]] float* readInsidePlusZeroInRegisters(float* out, const float* table, unsigned count,
+                                                             float start, float increment, const float* gains)
+{
+    readPairsBody<false, 3, 1, false, true, true>(oneRead(out, table, nullptr, start, increment, gains), count);
+    return out;
+}
+
 // One unmodulated read added to out (see readPairsBody); with a position outside +-1e9 the read goes
 // to scratch through readTableAvx2 and is added after.
 template <int kGains>
@@ -782,20 +791,33 @@ void WaveTableOsc::processScaled(float* out, unsigned n, float sampleRate, float
     processScaledBy<3>(out, n, sampleRate, gains);
 }
 
-bool WaveTableOsc::processScaledPlusZero(float* out, unsigned n, float sampleRate, float first, float second,
-                                         float third)
+bool WaveTableOsc::readsPlainInside(float sampleRate) const
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (n == 0 || n % 8 != 0 || !wideReads || !interpolatedGuarded_ || !isPlainPitch(sampleRate) ||
-        !knownInside(plain_.increment, phase_ + readShift_))
-        return false;
-    const float gains[3] = {first, second, third};
-    const float start = advancePlain(n);
-    readInsideInRegisters<3, true>(out, plain_.table, n, start, plain_.increment, gains);
-    return true;
+    return wideReads && interpolatedGuarded_ && isPlainPitch(sampleRate) && std::fabs(plain_.increment) < 0.2f &&
+           std::fabs(readShift_) < 1.0f && std::isfinite(syncPhase_);
 #else
-    (void)out, (void)n, (void)sampleRate, (void)first, (void)second, (void)third;
+    (void)sampleRate;
     return false;
+#endif
+}
+
+// advancePlain() without its looks at the sync phase: a finite one stays finite, since a block's step,
+// under a fifth of a cycle a sample, is far below what would round even the largest float up to
+// infinity (2^103).
+float* WaveTableOsc::processScaledPlusZeroInside(float* out, unsigned n, const float* gains)
+{
+    const float increment = plain_.increment;
+    const float start = phase_ + readShift_;
+    phase_ = wrapAdvancedPhase(phase_ + increment * float(n));
+    syncPhase_ += float(n) * increment;
+#if defined(__x86_64__) && defined(__GNUC__)
+    return readInsidePlusZeroInRegisters(out, plain_.table, n, start, increment, gains);
+#else
+    readTable<false, true, 3>(out, plain_.table, guarded_, nullptr, n, start, increment, gains);
+    for (unsigned i = 0; i < n; ++i)
+        out[i] = out[i] + 0.0f;
+    return out;
 #endif
 }
 

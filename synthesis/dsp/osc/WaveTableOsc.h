@@ -34,11 +34,16 @@ public:
     // samples, the products taken in the reads where the block allows.
     void processScaled(float* out, unsigned n, float sampleRate, float first, float second);
     void processScaled(float* out, unsigned n, float sampleRate, float first, float second, float third);
-    // processScaled(out, n, sampleRate, first, second, third) followed by out[i] = out[i] + 0, what
-    // adding silence gives (-0 becomes +0), in the reads' pass, where the block is read in registers at
-    // positions known inside +-1e9 without a look; anywhere else it renders nothing, moves nothing and
-    // answers false.
-    bool processScaledPlusZero(float* out, unsigned n, float sampleRate, float first, float second, float third);
+    // Whether the blocks that follow at this sample rate, while no setter is called, are read in
+    // registers at positions known inside +-1e9 without a look: a plain, interpolated pitch on a guarded
+    // table, a step under a fifth of a cycle and a shift under a cycle (the phase stays in [0, 1), so
+    // every start lies within two cycles of 0), and a finite sync phase, which such blocks keep finite.
+    bool readsPlainInside(float sampleRate) const;
+    // processScaled(out, n, sampleRate, gains[0], gains[1], gains[2]) followed by out[i] = out[i] + 0,
+    // what adding silence gives (-0 becomes +0), in the reads' pass, for a block of whole vectors of
+    // eight (n > 0) where readsPlainInside(sampleRate) held and still holds: nothing is asked again.
+    // Answers out.
+    float* processScaledPlusZeroInside(float* out, unsigned n, const float* gains);
     // processScaled(scratch, n, sampleRate, first, second) followed by out[i] += scratch[i]: the same
     // sums, taken in the reads where the block allows (scratch then untouched). out is not the table.
     void processScaledAdding(float* out, float* scratch, unsigned n, float sampleRate, float first, float second);

@@ -69,6 +69,7 @@ void OSC::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
         b->reserve(maxFrames, layout);
     envelope_.reserve(maxFrames);
     grownFrames_ = maxFrames;
+    insideVectors_ = 0;
     const std::size_t groups = layout != nullptr ? layout->mark() : 0;
     saw_.reserve(maxFrames, layout);
     if (layout != nullptr)
@@ -140,15 +141,15 @@ const float* OSC::process(unsigned frames, float sampleRate, const Clock&, const
     return processBlock(frames, sampleRate, note, params, lfo, engineVersion, quality, span);
 }
 
-const float* OSC::continueSteadyPlusSilence(unsigned frames, float sampleRate)
+// The sample rate is the span's, for which findSteadyWave decided.
+const float* OSC::continueSteadyPlusSilence(unsigned frames, float)
 {
-    if (steadyWave_ == nullptr || frames > grownFrames_)
-        return nullptr;
-    const float* g = steadyGains_;
-    if (!steadyWave_->processScaledPlusZero(output_.data(), frames, sampleRate, g[0], g[1], g[2]))
+    // A decision taken (insideVectors_ > 0), whole vectors of eight and room for them, in one test:
+    // rotated by three, a length with a remainder becomes a count far beyond any room.
+    if (std::rotr(frames, 3) - 1u >= insideVectors_)
         return nullptr;
     envelope_.owe(frames); // as followSpan does for a block that continues a span
-    return output_.data();
+    return steadyWave_->processScaledPlusZeroInside(output_.data(), frames, steadyGains_);
 }
 
 const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInformation& note,
@@ -162,6 +163,7 @@ const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInfo
 
     steady_ = false;
     steadyWave_ = nullptr;
+    insideVectors_ = 0;
     followSpan(
         envelope_, span, frames, sampleRate, lfo, note, [&] { envelope_.takeAttackDecay(params.env); },
         [&] { readSettings(params, engineVersion, quality, sampleRate); },
@@ -196,7 +198,7 @@ void OSC::renderHeldSpan(unsigned frames, float sampleRate)
     const bool gliding = isGliding();
     renderSpan(0, frames, sampleRate, gliding);
     steady_ = !gliding && soleWave_ >= 0;
-    findSteadyWave();
+    findSteadyWave(sampleRate);
 }
 
 // A block continuing a span whose last block neither glided nor mixed waves: its segment, and so
@@ -241,9 +243,10 @@ void OSC::renderSteadyWithSub(unsigned n, float sampleRate)
 // Its reads take scaleWave's products with the level held (a steady wave is found only where the
 // level holds): the wave's own scale, the weight and the level, in that order; the triangle, which
 // takes no scale of its own, multiplies by 1 last instead, which changes no sample.
-void OSC::findSteadyWave()
+void OSC::findSteadyWave(float sampleRate)
 {
     steadyWave_ = nullptr;
+    insideVectors_ = 0;
     if (!steady_ || !(levelGain_ > 0.0f))
         return;
     const auto playsPlainAlone = [](auto& group) {
@@ -263,6 +266,8 @@ void OSC::findSteadyWave()
         take(triangle_, steadyWeight_, levelGain_, 1.0f);
     else if (p == 1.0f && playsPlainAlone(square_))
         take(square_, kSquareScale, steadyWeight_, levelGain_);
+    if (steadyWave_ != nullptr && steadyWave_->readsPlainInside(sampleRate))
+        insideVectors_ = grownFrames_ / 8;
 }
 
 // The buffers only grow, so that a block no longer than one before needs no look at their sizes.
@@ -483,6 +488,7 @@ void OSC::restartAll()
     shapedGroups_ = 0;
     steady_ = false;
     steadyWave_ = nullptr;
+    insideVectors_ = 0;
     crossfader_.reset();
     amplifier_.reset();
     subLevel_.reset();

@@ -64,7 +64,9 @@ public:
 
     // process() for a block that continues a steady span of one wave, its samples plus 0 (the silence
     // of a quiet noise source added, as the resonator's sum would add it) in the read's own pass
-    // (WaveTableOsc::processScaledPlusZero). Null where the block does not go so, with nothing done.
+    // (WaveTableOsc::processScaledPlusZeroInside), as the span's held values decided (see
+    // insideVectors_). Null where the block does not go so, with nothing done. A continuing block
+    // (frames > 0) at the span's sample rate.
     [[gnu::noinline]] const float* continueSteadyPlusSilence(unsigned frames, float sampleRate);
 
     void gateOn(VoicingType type);
@@ -133,7 +135,7 @@ private:
     void renderSteady(unsigned n, float sampleRate);
     void renderSteadyWaves(unsigned n, float sampleRate);
     [[gnu::noinline]] void renderSteadyWithSub(unsigned n, float sampleRate);
-    void findSteadyWave();
+    void findSteadyWave(float sampleRate);
     void growBuffers(unsigned frames);
     void scaleWave(float* out, const float* wave, unsigned n, float waveScale, float weight) const;
     float heldLevelGain() const;
@@ -188,6 +190,10 @@ private:
     // plain wave alone: that wave, else null, and the gains its reads take (see findSteadyWave).
     DSP::OSC::WaveTableOsc* steadyWave_ = nullptr;
     float steadyGains_[3] = {};
+    // Where the steady wave's reads go in registers without a look for the rest of the span
+    // (WaveTableOsc::readsPlainInside, asked where findSteadyWave finds it), the whole vectors of eight
+    // a continuing block may hold to go so, as the buffers allow; else 0.
+    unsigned insideVectors_ = 0;
     // The frames every buffer of the module holds at least.
     unsigned grownFrames_ = 0;
     float squareDetune_ = NAN;

@@ -127,6 +127,14 @@ public:
     }
     uint64_t now() const { return now_; }
     float rate() const { return rate_; }
+    // Render resources allocated again for a host's new sample rate, at which the blocks after render;
+    // released first (which kills every voice) where told.
+    void reallocate(float rate, bool release) {
+        if (release)
+            engine_->deallocateRenderResources();
+        rate_ = rate;
+        engine_->allocateRenderResources(rate_);
+    }
 
 private:
     std::unique_ptr<AudioEngine> engine_;
