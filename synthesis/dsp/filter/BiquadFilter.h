@@ -92,9 +92,10 @@ public:
     // samples once the three filters have put it out, and then.keep() once after the last: passes
     // that follow the filters ride in the same loop. Only where stepsWideThenBeside(next, beside)
     // and n is a positive multiple of eight: the caller asks, once for as long as its designs stand.
-    // Answers false where a filter's state came out not finite or then.keep() answers false: no
-    // filter's state has moved then, and the caller takes the usual passes, which clear what they
-    // must. Defined in BiquadFilterWide.h.
+    // then.last() is a value of the passes' state that must be finite for then.keep(), looked at in
+    // one sum with the filters' states. Answers false where a filter's state or then.last() came out
+    // not finite: no filter's state has moved then, nor the passes' (then.keep() is not called), and
+    // the caller takes the usual passes, which clear what they must. Defined in BiquadFilterWide.h.
     template <class Then>
     [[gnu::target("avx2")]] bool processThenBesideWith(BiquadFilter& next, float* out, const float* in, unsigned n,
                                                        BiquadFilter& beside, float* besideOut, float gain, Then& then);

@@ -66,15 +66,15 @@ struct BiquadFilter::WideThenLoop {
         _mm_storeu_ps(out + i, _mm256_castps256_ps128(r));
     }
 
-    // Whether every state the steps reached is finite (as keepFinite() asks of each filter), or at
-    // least their sum: times 0 it is 0 only then. A sum that overflows answers no as well, and the
-    // caller takes the long way, which asks each filter.
-    [[gnu::target("avx2"), gnu::always_inline]] bool finite() const
+    // Whether every state the steps reached is finite (as keepFinite() asks of each filter), and
+    // other too, or at least their sum: times 0 it is 0 only then. A sum that overflows answers no as
+    // well, and the caller takes the long way, which asks each filter.
+    [[gnu::target("avx2"), gnu::always_inline]] bool finite(float other) const
     {
         const __m128 sum = _mm_add_ps(_mm_add_ps(_mm256_extractf128_ps(s, 1), _mm256_extractf128_ps(r, 1)),
                                       _mm256_extractf128_ps(q, 1));
-        const float both = _mm_cvtss_f32(_mm_add_ss(sum, _mm_movehdup_ps(sum)));
-        return both * 0.0f == 0.0f;
+        const float all = _mm_cvtss_f32(_mm_add_ss(sum, _mm_movehdup_ps(sum))) + other;
+        return all * 0.0f == 0.0f;
     }
     // Keeps the state of lanes 4 and 5 of t in f.
     [[gnu::target("avx2"), gnu::always_inline]] static void keep(BiquadFilter& f, __m256 t)
@@ -110,8 +110,9 @@ template <class Then>
         loop.step(out, in, besideOut, i + 4);
         then(out + i, besideOut + i);
     }
-    if (!loop.finite() || !then.keep()) [[unlikely]]
+    if (!loop.finite(then.last())) [[unlikely]]
         return false;
+    then.keep();
     loop.keep(*this, loop.s);
     loop.keep(next, loop.r);
     loop.keep(beside, loop.q);

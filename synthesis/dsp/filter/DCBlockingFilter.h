@@ -81,16 +81,17 @@ public:
         l.previous = x;
         return l.y;
     }
-    // Keeps the state the steps left where the last output is finite, as finish() would keep it
-    // without clearing; answers whether it did (if not, nothing moved).
-    [[gnu::target("avx2"), gnu::always_inline]] bool keep(const Lanes& l)
+    // The last output the steps reached.
+    [[gnu::target("avx2"), gnu::always_inline]] static float lastOutput(const Lanes& l)
     {
-        const float y1 = _mm_cvtss_f32(_mm_shuffle_ps(l.y, l.y, 0xff));
-        if (!std::isfinite(y1))
-            return false;
+        return _mm_cvtss_f32(_mm_shuffle_ps(l.y, l.y, 0xff));
+    }
+    // Keeps the state the steps left, as finish() would keep it without clearing, where the caller
+    // found lastOutput(l) finite (else it keeps nothing, and the filter stands as it was).
+    [[gnu::target("avx2"), gnu::always_inline]] void keepFinite(const Lanes& l)
+    {
         x1_ = _mm_cvtss_f32(_mm_shuffle_ps(l.previous, l.previous, 0xff));
-        y1_ = y1;
-        return true;
+        y1_ = lastOutput(l);
     }
 #endif
 

@@ -153,7 +153,9 @@ struct BoostThenBlockDc {
         _mm_storeu_ps(y, DSP::DCBlockingFilter::step(lanes, _mm256_castps256_ps128(boosted)));
         _mm_storeu_ps(y + 4, DSP::DCBlockingFilter::step(lanes, _mm256_extractf128_ps(boosted, 1)));
     }
-    [[gnu::target("avx2"), gnu::always_inline]] bool keep() { return dc.keep(lanes); }
+    // The DC blocker keeps its state only where its last output is finite, as its own pass would.
+    [[gnu::target("avx2"), gnu::always_inline]] float last() const { return DSP::DCBlockingFilter::lastOutput(lanes); }
+    [[gnu::target("avx2"), gnu::always_inline]] void keep() { dc.keepFinite(lanes); }
 
     Drive drive;
     Platform::Vdsp::StoredWideLookup<true> shape;
