@@ -61,6 +61,36 @@ public:
         float step = 0.0f;
     };
     std::optional<Ramp> rampBlock(unsigned frames, float sampleRate);
+    // Where calls of frames in all are to follow one another with nothing else done to the envelope
+    // (the short blocks of a span, asked where it opens): whether each will find it sustaining, or
+    // running on its known slope, with the times converted for this rate, so that sustainKnown or
+    // rampKnown may take it with none of sustainBlock's or rampBlock's questions; else Afresh.
+    enum class Course : unsigned char { Afresh, Sustain, Slope };
+    Course courseFor(unsigned frames, float sampleRate) const
+    {
+        if (!timesConvertedFor(sampleRate) || !oneBlock_)
+            return Course::Afresh;
+        if (impl_.status() == Impl::Sustaining)
+            return Course::Sustain;
+        return impl_.knownBeyond(frames) ? Course::Slope : Course::Afresh;
+    }
+    // The linear level a Sustain course holds, and sustainBlock's answer at it.
+    float sustainLevel() const { return impl_.sustainLevel(); }
+    float output(float linear) const { return squareOutput_ ? linear * linear : linear; }
+    // sustainBlock's steps on a Sustain course, level being sustainLevel().
+    void sustainKnown(unsigned frames, float level)
+    {
+        impl_.sustainAt(frames, level);
+        recordKnown(frames);
+    }
+    // rampBlock's steps on a Slope course.
+    Ramp rampKnown(unsigned frames)
+    {
+        Ramp ramp;
+        impl_.rampKnown(frames, ramp.start, ramp.step);
+        recordKnown(frames);
+        return ramp;
+    }
     // process(nullptr, frames, sampleRate): frames go by unrendered, as a module's envelope catches up
     // with the short blocks of a span.
     void skip(unsigned frames, float sampleRate);
@@ -104,7 +134,13 @@ private:
     // Whether the times stand converted for this rate.
     bool timesConvertedFor(float sampleRate) const { return sampleRate == convertedRate_; }
     void convertTimes(float sampleRate);
-    float output(float linear) const { return squareOutput_ ? linear * linear : linear; }
+    // recordBlock on a course, which courseFor found holding one record.
+    void recordKnown(unsigned frames)
+    {
+        totalFrames_ = frames;
+        blockLength_ = frames;
+        blocks_.front() = {impl_.levelBefore(), impl_.currentLevel()};
+    }
 
     InlineVector<Point, 4> points_;
     Impl impl_;

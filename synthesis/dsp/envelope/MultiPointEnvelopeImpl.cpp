@@ -8,15 +8,6 @@ namespace Lumora::DSP::ENV {
 
 namespace {
 
-// Levels below this are treated as silence, so that squaring never lands in the denormal range
-// and NaN (which fails every comparison) becomes 0.
-constexpr float kSilence = 1.0e-12f;
-
-float clampLevel(float x)
-{
-    return x > kSilence ? std::min(x, 1.0f) : 0.0f;
-}
-
 float positive(float x)
 {
     return x > 0.0f ? x : 0.0f;
@@ -240,23 +231,6 @@ bool MultiPointEnvelopeImpl::advanceWithinSegment(unsigned frames, float& start,
     return true;
 }
 
-// The levels here are 0 or at least kSilence (clampLevel's), and the slope is a number worked out
-// under the flush guard of the call that found it, so never denormal: start + slope * frames is 0,
-// the product, or a sum whose exact value is a whole number of units of a float of at least
-// kSilence, and no step between two such levels over at most 2^32 samples comes near the denormal
-// range either. These sums are so the same with denormals flushed or not. The run starts from
-// current_ as it stands: every level stored there is 0 or one clampLevel gave, which clampLevel
-// leaves as it is (the general loop clamps it once more).
-void MultiPointEnvelopeImpl::advanceRunning(unsigned frames, float slope, float& start, float& end)
-{
-    start = current_;
-    end = clampLevel(start + slope * static_cast<float>(frames));
-    position_ += frames;
-    knownLeft_ -= frames;
-    levelBefore_ = current_;
-    current_ = end;
-}
-
 // sustain() looks at the sustain level only through clampLevel's comparisons, which a denormal
 // level (flushed or not) fails alike.
 bool MultiPointEnvelopeImpl::advanceOnKnownSlope(unsigned frames, float& start, float& end)
@@ -268,6 +242,11 @@ bool MultiPointEnvelopeImpl::advanceOnKnownSlope(unsigned frames, float& start, 
         return true;
     }
     return runOnKnownSlope(frames, start, end);
+}
+
+float MultiPointEnvelopeImpl::sustainLevel() const
+{
+    return clampLevel(points_[sustainIndex_].level);
 }
 
 bool MultiPointEnvelopeImpl::runOnKnownSlope(unsigned frames, float& start, float& end)

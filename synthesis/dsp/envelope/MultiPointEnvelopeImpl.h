@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/voice/VoicingType.h"
+#include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/common/InlineVector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -45,6 +47,31 @@ public:
     // sustain, or a run inside the running segment whose slope is known (as rampOnKnownSlope). False
     // leaves everything as it was.
     bool renderOnKnownSlope(float* out, unsigned frames, bool squared);
+    // The level a sustain holds, as sustain() clamps it.
+    float sustainLevel() const;
+    // Whether the running segment's slope is known for more than frames samples: calls of that many
+    // frames in all, one after another, then lie inside the segment (knownLeft_ is 0 unless running).
+    bool knownBeyond(unsigned frames) const { return knownLeft_ > frames; }
+    // sustain(frames) for a caller that worked out sustainLevel() beforehand, the points unchanged since.
+    void sustainAt(unsigned frames, float level)
+    {
+        position_ += frames;
+        levelBefore_ = current_;
+        current_ = level;
+    }
+    // rampOnKnownSlope's run for a call inside the frames knownBeyond() answered true for (with the
+    // calls since): the one test it takes is whether the call has one frame, whose ramp is its end.
+    void rampKnown(unsigned frames, float& start, float& step)
+    {
+        float end = 0.0f;
+        advanceRunning(frames, slope_, start, end);
+        if (frames == 1) [[unlikely]] {
+            start = end;
+            step = 0.0f;
+            return;
+        }
+        step = Platform::Vdsp::inclusiveRampStep(start, end, frames);
+    }
 
     void gateOn(VoicingType type);
     void gateOff();
@@ -102,6 +129,10 @@ private:
     // the target is negative.
     float jumpLevel(unsigned k, float current) const;
     bool isLastIndexPastSustain(unsigned index) const;
+    // Levels below kSilence are treated as silence, so that squaring never lands in the denormal
+    // range and NaN (which fails every comparison) becomes 0.
+    static constexpr float kSilence = 1.0e-12f;
+    static float clampLevel(float x) { return x > kSilence ? std::min(x, 1.0f) : 0.0f; }
 
     // An ADSR's four points inside the object.
     InlineVector<SamplePoint, 4> points_;
@@ -119,5 +150,22 @@ private:
     // a new point, a status change and the general loop forget it.
     std::uint32_t knownLeft_ = 0;
 };
+
+// The levels here are 0 or at least kSilence (clampLevel's), and the slope is a number worked out
+// under the flush guard of the call that found it, so never denormal: start + slope * frames is 0,
+// the product, or a sum whose exact value is a whole number of units of a float of at least
+// kSilence, and no step between two such levels over at most 2^32 samples comes near the denormal
+// range either. These sums are so the same with denormals flushed or not. The run starts from
+// current_ as it stands: every level stored there is 0 or one clampLevel gave, which clampLevel
+// leaves as it is (the general loop clamps it once more).
+inline void MultiPointEnvelopeImpl::advanceRunning(unsigned frames, float slope, float& start, float& end)
+{
+    start = current_;
+    end = clampLevel(start + slope * static_cast<float>(frames));
+    position_ += frames;
+    knownLeft_ -= frames;
+    levelBefore_ = current_;
+    current_ = end;
+}
 
 } // namespace Lumora::DSP::ENV

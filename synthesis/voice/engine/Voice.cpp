@@ -30,7 +30,7 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
     }
     DSP::ScratchArena::Layout places(synth->voiceScratch());
     reserveScratch(frames, places);
-    spans_.breakSpan();
+    breakSpan();
 }
 
 void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
@@ -48,6 +48,28 @@ bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
                     const std::vector<const float*>&, const std::vector<float*>& outputs,
                     unsigned frames, float sampleRate, const Clock& clock,
                     const MidiBlock&) {
+    if (plain_)
+        return continueSpan(instrument, incoming, clock, outputs, frames, sampleRate);
+    return render(instrument, incoming, clock, outputs, frames, sampleRate);
+}
+
+bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+                         const std::vector<float*>& outputs, unsigned frames, float sampleRate) {
+    auto* synth = static_cast<Instrument*>(instrument);
+    if (spans_.continues(frames, synth->engineVersion(), incoming.frequency,
+                         [synth] { return synth->voiceFade().fading(); }) &&
+        DSP::ScopedFlushDenormals::held()) {
+        if (const float* dry = osc_.continueSteadyPlusSilence(frames, sampleRate)) {
+            continuePlain(dry, outputs[0], frames, sampleRate, clock, *synth);
+            return true;
+        }
+    }
+    return render(instrument, incoming, clock, outputs, frames, sampleRate);
+}
+
+bool Voice::render(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+                   const std::vector<float*>& outputs, unsigned frames, float sampleRate) {
+    plain_ = false;
     auto* synth = static_cast<Instrument*>(instrument);
     const Parameters& params = synth->parameters();
     const unsigned version = synth->engineVersion();
@@ -109,7 +131,32 @@ bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
     }
 
     amp_.process(outputs[0], filtered, frames, sampleRate, clock, note, params.amp, version, quality, span);
+    if (span == Module::Span::Opens)
+        plain_ = planSpan(sampleRate);
     return amp_.isActive();
+}
+
+bool Voice::planSpan(float sampleRate) {
+    const unsigned left = spans_.left();
+    return plainSpansAllowed_ && quietSourcesInOnePass_ && noise_.continuesQuiet() &&
+           resonator_.continuesResting(left) && !routeFade_.fading() && throughFilter_ &&
+           amp_.planSpan(left, sampleRate);
+}
+
+// The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
+// amplifier continue as they would, the amplifier without a look at what the plan answered.
+void Voice::continuePlain(const float* dry, float* out, unsigned frames, float sampleRate, const Clock& clock,
+                          const Instrument& synth) {
+    spans_.take(frames);
+    pitch_.continueSpan(frames);
+    noise_.oweQuiet(frames);
+    resonator_.oweResting(frames);
+    const float* filtered = filter_.process(dry, frames, sampleRate, clock, note_, synth.parameters().filter,
+                                            synth.filterLFO(), synth.engineVersion(), synth.audioQuality(),
+                                            Module::Span::Continues);
+    amp_.continuePlain(out, filtered, frames);
+    // A span with no frames left makes the next block open one: it goes to render without a look here.
+    plain_ = spans_.left() != 0;
 }
 
 // A block that continues a span with the noise silenced and the resonator resting: the resonator
@@ -151,7 +198,7 @@ const float* Voice::filterMovingRoute(const float* dry, const float* resonated, 
 bool Voice::isActive() const { return amp_.isActive(); }
 
 void Voice::onKill() {
-    spans_.breakSpan();
+    breakSpan();
     routeReads_.forget();
     routeFade_.snapNext();
     pitch_.kill();
@@ -163,7 +210,7 @@ void Voice::onKill() {
 }
 
 void Voice::onNoteOn(iInstrument*, VoicingType voicing, int, int, int, int) {
-    spans_.breakSpan();
+    breakSpan();
     routeReads_.forget();
     // A new note starts on the route as it is.
     if (voicing == VoicingType::NewNote)
@@ -177,7 +224,7 @@ void Voice::onNoteOn(iInstrument*, VoicingType voicing, int, int, int, int) {
 }
 
 void Voice::onNoteOff(iInstrument*, int, int, int) {
-    spans_.breakSpan();
+    breakSpan();
     pitch_.gateOff();
     osc_.gateOff();
     noise_.gateOff();

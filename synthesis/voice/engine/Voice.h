@@ -55,10 +55,38 @@ public:
     // samples. For tests.
     static void allowQuietSourcesInOnePass(bool allowed) { quietSourcesInOnePass_ = allowed; }
 
+    // Whether the blocks that continue a span may go plain where its opening found them so (on by
+    // default): off, every such block asks each module again, to the same samples. For tests.
+    static void allowPlainSpans(bool allowed) { plainSpansAllowed_ = allowed; }
+
     const Module::Pitch& pitchModule() const { return pitch_; }
     const Module::AMP& ampModule() const { return amp_; }
 
 private:
+    // process() for a block that may continue its span plainly (plain_): continuePlain where it does,
+    // else render. Apart from process(), so that the other blocks go to render without a frame.
+    [[gnu::noinline]] bool continueSpan(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+                                        const std::vector<float*>& outputs, unsigned frames, float sampleRate);
+    // process() for every block that does not continue its span plainly.
+    [[gnu::noinline]] bool render(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+                                  const std::vector<float*>& outputs, unsigned frames, float sampleRate);
+    // Where a span opens, once its block has rendered: whether the blocks that continue it are plain,
+    // their sources quiet (continueQuietSources), the route standing through the filter and the
+    // amplifier planned for all of the span's frames left. Each such block then asks only what
+    // depends on it: its length against the span's, the note's frequency, the mix fade, the engine
+    // version, the thread's flush guard and the oscillator's steady read.
+    // Out of line: render() keeps the noise's block inline only while it stays as small as it was.
+    [[gnu::noinline]] bool planSpan(float sampleRate);
+    // A plain block: the modules' continuing work with none of the questions the opening answered.
+    void continuePlain(const float* dry, float* out, unsigned frames, float sampleRate, const Clock& clock,
+                       const Instrument& synth);
+    // The next short block opens a span, and decides again whether its blocks are plain.
+    void breakSpan()
+    {
+        spans_.breakSpan();
+        plain_ = false;
+    }
+
     // The usual block of a span with the noise silenced and the resonator resting: the dry signal
     // (the resonator's output) made in the oscillator's pass, resonated the resonator's silence; null
     // where the block does not go so.
@@ -70,6 +98,7 @@ private:
     void reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout);
 
     static inline bool quietSourcesInOnePass_ = true;
+    static inline bool plainSpansAllowed_ = true;
 
     DSP::ScratchBuffer work_;
     DSP::ScratchBuffer routeWeights_;
@@ -81,6 +110,9 @@ private:
     // The resonator's route, read where a span opens, and the crossfade from around the filter (A)
     // to through it (B) or back.
     bool throughFilter_ = true;
+    // What planSpan answered for the span in force (false where none is). Beside throughFilter_, in
+    // the padding before the crossfade: the modules keep their places in the voice.
+    bool plain_ = false;
     DSP::PathCrossfade routeFade_;
     // When the route was last read: it is aimed again only where a parameter value or the rate
     // moved, or where a note or a kill set the crossfade to snap.

@@ -17,9 +17,8 @@ public:
     {
         // The usual short block first: what is left of a span is always shorter than a span, so a
         // block that fits in it is short too.
-        if (left_ >= frames && frames != 0 && noteFrequency == frequency_ && !mixFading() &&
-            !Module::isFirstEngineVersion(version)) {
-            left_ -= frames;
+        if (continues(frames, version, noteFrequency, mixFading)) {
+            take(frames);
             return Module::Span::Continues;
         }
         if (frames == 0 || frames >= Module::kControlBlock || Module::isFirstEngineVersion(version)) {
@@ -30,6 +29,18 @@ public:
         frequency_ = noteFrequency;
         return Module::Span::Opens;
     }
+
+    // Whether the next block continues the span in force (next() then answers Continues), and the
+    // frames it so takes from the span.
+    template <class MixFading>
+    bool continues(unsigned frames, unsigned version, float noteFrequency, MixFading&& mixFading) const
+    {
+        return left_ >= frames && frames != 0 && noteFrequency == frequency_ && !mixFading() &&
+               !Module::isFirstEngineVersion(version);
+    }
+    void take(unsigned frames) { left_ -= frames; }
+    // The frames left in the span in force.
+    unsigned left() const { return left_; }
 
     // The next short block opens a span.
     void breakSpan() { left_ = 0; }

@@ -4,6 +4,7 @@
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
+#include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/envelope/ADSR.h"
 #include "synthesis/dsp/shaper/Amplifier.h"
@@ -27,6 +28,37 @@ public:
     float* process(float* out, const float* in, unsigned frames, float sampleRate, const Clock& clock,
                    const NoteInformation& note, const Parameters::AMP& params, unsigned engineVersion,
                    AudioQuality quality, Span span = Span::Whole);
+    // Where a span of short blocks opens, once the opening block has rendered: whether the blocks that
+    // continue it, framesLeft frames in all, may go plain (continuePlain), the gains held and the
+    // envelope sustaining or on its known slope through all of them. The answer stands for the span.
+    bool planSpan(unsigned framesLeft, float sampleRate)
+    {
+        if (!gainHeld_)
+            return false;
+        course_ = envelope_.courseFor(framesLeft, sampleRate);
+        if (course_ == DSP::ENV::ADSR::Course::Sustain) {
+            plainLevel_ = envelope_.sustainLevel();
+            sustained_ = envelope_.output(plainLevel_);
+            velocityOne_ = velocityGain_ == 1.0f;
+        }
+        return course_ != DSP::ENV::ADSR::Course::Afresh;
+    }
+    // process() for a block that continues a span planSpan answered true for, as that renders it: the
+    // envelope's sustain or ramp and the gains in one pass. The envelope stays active.
+    void continuePlain(float* out, const float* in, unsigned frames)
+    {
+        if (course_ == DSP::ENV::ADSR::Course::Sustain) {
+            envelope_.sustainKnown(frames, plainLevel_);
+            if (velocityOne_)
+                Platform::Vdsp::scaleTwice(in, sustained_, heldGain_, out, frames);
+            else
+                Platform::Vdsp::scaleThrice(in, sustained_, velocityGain_, heldGain_, out, frames);
+            return;
+        }
+        const DSP::ENV::ADSR::Ramp ramp = envelope_.rampKnown(frames);
+        Platform::Vdsp::rampSquaredMultiplyScaledTwice(in, ramp.start, ramp.step, velocityGain_, heldGain_, out,
+                                                       frames);
+    }
     // True while the envelope is not idle.
     bool isActive() const { return envelope_.isActive(); }
 
@@ -56,7 +88,14 @@ private:
     // there, so that one pass may apply the gains. Worked out where the level or the amplifier
     // moves (holdGain) rather than every block.
     bool gainHeld_ = false;
+    // What planSpan decided for the span: the envelope's course and, for a sustain, whether the
+    // velocity's gain is 1, which a pass skips, and the sustain's linear level and its output. The
+    // first two in the padding beside gainHeld_.
+    DSP::ENV::ADSR::Course course_ = DSP::ENV::ADSR::Course::Afresh;
+    bool velocityOne_ = true;
     float heldGain_ = 0.0f;
+    float plainLevel_ = 0.0f;
+    float sustained_ = 0.0f;
 };
 
 } // namespace Lumora::Corvane::Module
