@@ -67,6 +67,9 @@ std::shared_ptr<Lumora_iOS_AudioUnit> AudioIO_for_iOS_Plugin::createAudioUnit(
     auto unit = std::make_shared<Lumora_iOS_AudioUnit>();
     if (!unit->initWithAudioIO(this, description, error))
         unit = nullptr;
+    // Before another thread can reach the unit: the main thread's tick and echoes read it.
+    if (unit != nullptr)
+        unit->setAuVwCtrlr(viewController);
     std::shared_ptr<Lumora_iOS_AudioUnit> previous;
     {
         std::lock_guard lock(unitLock_);
@@ -75,8 +78,6 @@ std::shared_ptr<Lumora_iOS_AudioUnit> AudioIO_for_iOS_Plugin::createAudioUnit(
     if (previous != nullptr)
         previous->audioIOWillBeDestroyed();
     renderThreadHandover_->setAudioUnit(unit);
-    if (unit != nullptr)
-        unit->setAuVwCtrlr(viewController);
     return unit;
 }
 

@@ -209,12 +209,17 @@ void Lumora_iOS_AudioUnit::setParam(Lumora::Parameter const* param, AutomationEv
     }
 }
 
+Lumora_iOS_AudioUnit::ParameterBlocksHold Lumora_iOS_AudioUnit::holdParameterBlocks() const {
+    auto controller = auVwCtrlr();
+    std::shared_ptr<Lumora_Core> core = controller ? controller->core() : nullptr;
+    auto lock = core ? core->lockParameterBlocks() : std::unique_lock<std::mutex>();
+    return ParameterBlocksHold{std::move(core), std::move(lock)};
+}
+
 void Lumora_iOS_AudioUnit::echoParam(int parameterId, AutomationEventType eventType) {
     // A request for a new unit may be making the parameter blocks anew on a host thread: the
     // parameter found here must stay alive until the host was told.
-    auto controller = auVwCtrlr();
-    std::shared_ptr<Lumora_Core> core = controller ? controller->core() : nullptr;
-    auto blocks = core ? core->lockParameterBlocks() : std::unique_lock<std::mutex>();
+    ParameterBlocksHold const blocks = holdParameterBlocks();
     Lumora::iAudioEngine* e = engine();
     if (e == nullptr)
         return;
@@ -339,6 +344,8 @@ bool Lumora_iOS_AudioUnit::loadFactoryPreset(Platform::AudioUnitPreset const& pr
 }
 
 void Lumora_iOS_AudioUnit::takeRenderThreadWork() {
+    // The tick may fire while a host thread replaces this unit's audio I/O.
+    ParameterBlocksHold const blocks = holdParameterBlocks();
     if (Lumora::iAudioEngine* e = engine())
         e->parameterManager().reportRenderThreadChanges();
     loadReceivedProgram();

@@ -23,6 +23,7 @@ class Parameter;
 class iAudioEngine;
 } // namespace Lumora
 
+class Lumora_Core;
 class Lumora_Plugin_AUViewController;
 
 // The plug-in's audio unit: the host's view of the engine. It publishes the engine's
@@ -137,6 +138,13 @@ public:
     void audioIOWillBeDestroyed();
 
 private:
+    // Held by a call off the render thread while it uses the audio I/O's engine: a host thread
+    // that requests a new unit frees the audio I/O under this hold (the model's parameter blocks).
+    struct ParameterBlocksHold {
+        std::shared_ptr<Lumora_Core> core;
+        std::unique_lock<std::mutex> lock;
+    };
+    ParameterBlocksHold holdParameterBlocks() const;
     Lumora::iAudioEngine* engine() const;
     // The engine's parameter at a host address; null without an engine or such a parameter.
     Lumora::Parameter* parameterAt(Platform::ParameterAddress address) const;
