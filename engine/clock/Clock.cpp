@@ -1,6 +1,9 @@
 #include "engine/clock/Clock.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "engine/clock/MidiClockTracker.h"
 
@@ -104,8 +107,72 @@ void Clock::pre_process(TimeSignature const& ts, double bpm, double beatPosition
     bool const silent = isSilentJump(rewound_, beatPosition);
     updateCounter(beatCounter_, beatPosition, silent);
     countGrids(q, silent);
+    standingRanges(!gridsStood_);
     countedSilent_ = silent;
     ++steps_;
+}
+
+// A count that stands stays in its range; one taken anew has its range worked out again. The grids'
+// ranges are those of the grids of 8 and 3 points per quarter note, which fix every other count (see
+// countGrids).
+// A range that holds no position runs from +inf to below -inf.
+void Clock::standingRanges(bool gridsCounted) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (inCountingRange(beatPosition_)) {
+        beatFrom_ = static_cast<double>(beatCounter_.count);
+        beatBelow_ = beatFrom_ + 1.0;
+    } else {
+        beatFrom_ = kInf;
+        beatBelow_ = -kInf;
+    }
+    if (std::isnan(countedAt_)) {
+        gridsFrom_ = kInf;
+        gridsBelow_ = -kInf;
+        return;
+    }
+    if (!gridsCounted && gridsFrom_ < gridsBelow_) {
+        return;
+    }
+    const auto from = [this](int grid, double offset) {
+        return leastReaching(static_cast<double>(grids_[grid].count) + offset, kGridScale[grid]);
+    };
+    gridsFrom_ = std::max(from(G32, 0.0), from(G12, 0.0));
+    gridsBelow_ = std::min(from(G32, 1.0), from(G12, 1.0));
+}
+
+namespace {
+
+// The next double above or below a finite x, as nextafter gives it, inline.
+double nextUp(double x) {
+    if (x == 0.0) {
+        return std::numeric_limits<double>::denorm_min();
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return std::bit_cast<double>(x > 0.0 ? bits + 1 : bits - 1);
+}
+
+double nextDown(double x) { return -nextUp(-x); }
+
+} // namespace
+
+// From a quotient near the answer, down to a q whose product falls short, then up one step at a time
+// to the first whose product reaches the bound: each q passed is tried, so that one is the least. The
+// bounds are counts, which the quotient and product by a power of two hold exactly. A bound of 0 is
+// reached from -0 up; the walk would pass through the denormals one by one to find it, and never end
+// under a thread's flush guard, which reads them all as 0. Any other count is at least 1 away from 0,
+// so its walk takes a few steps among normal numbers.
+double Clock::leastReaching(double bound, double scale) {
+    if (bound == 0.0) {
+        return 0.0;
+    }
+    double q = bound / scale;
+    while (q * scale >= bound) {
+        q = nextDown(q);
+    }
+    while (q * scale < bound) {
+        q = nextUp(q);
+    }
+    return q;
 }
 
 // The grids' positions are q times 1, 1.5, 2, 3, 4 and 8. Scaling by a power of two is exact, so
@@ -166,8 +233,16 @@ void Clock::advance(unsigned frames, float sampleRate) {
     }
 }
 
+// A block that moves on from the last one at the same tempo and signature, reaching no beat and no grid
+// point, takes the steady step alone.
 void Clock::internalSync_pre(TimeSignature const& ts, double bpm, bool restart) {
     syncMode_ = SyncInternal;
+    if (restart || !stepsOnSteadily(ts, bpm)) {
+        internalSyncAfresh(ts, bpm, restart);
+    }
+}
+
+void Clock::internalSyncAfresh(TimeSignature const& ts, double bpm, bool restart) {
     if (restart) {
         pre_process(ts, bpm, 0.0, 0.0);
     } else {

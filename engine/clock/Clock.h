@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -166,6 +167,48 @@ protected:
 
 private:
     void advance(unsigned frames, float sampleRate);
+    // internalSync_pre of a block that does not move on steadily.
+    void internalSyncAfresh(TimeSignature const& ts, double bpm, bool restart);
+    // preFromNext where the position the last post step left lies where the last pre step's beat and
+    // grid counts all stand, moving forward, at the same tempo and signature: what pre_process would
+    // leave, the counts untouched and every trigger clear. False, nothing changed, for any other step.
+    bool stepsOnSteadily(TimeSignature const& ts, double bpm)
+    {
+        const double position = nextBeatPosition_;
+        const double q = quartersPerBeat_ * position;
+        // A position of 0 is a rewind. The comparisons are quiet ones: a NaN position fails them all
+        // without raising the invalid-operation flag, which a thread may trap.
+        if (!(std::isgreaterequal(position, beatFrom_) && std::isless(position, beatBelow_) &&
+              std::isgreaterequal(q, gridsFrom_) && std::isless(q, gridsBelow_) &&
+              std::isgreaterequal(q, lastQuarterPosition_) && position != 0.0 &&
+              std::bit_cast<std::uint64_t>(bpm) == std::bit_cast<std::uint64_t>(tempo_) &&
+              ts.numerator == timeSignature_.numerator && ts.denominator == timeSignature_.denominator))
+            return false;
+        previousTempo_ = tempo_;
+        beatPosition_ = position;
+        barLeft_ = true;
+        barNumerator_ = nextBarNumerator_;
+        rewound_ = false;
+        lastQuarterPosition_ = q;
+        beatCounter_.triggered = false;
+        beatCounter_.fraction = (position - beatFrom_) + 0.0;
+        if (!gridsStood_) {
+            gridsStood_ = true;
+            for (Counter& counter : grids_)
+                counter.triggered = false;
+        }
+        fractionsLeftAt_ = q;
+        countedAt_ = q;
+        countedSilent_ = false;
+        ++steps_;
+        return true;
+    }
+    // Where the counts of the last pre step stand (see standingRanges): the positions from beatFrom_ to
+    // below beatBelow_ keep the beat count, the quarter-note positions from gridsFrom_ to below
+    // gridsBelow_ every grid's. Empty (+inf to -inf) where that step did not take its counts in full.
+    [[gnu::cold]] void standingRanges(bool gridsCounted);
+    // The least q whose product with scale rounds to bound or above (the product grows with q).
+    static double leastReaching(double bound, double scale);
     // pre_process at the position the last post step left.
     void preFromNext(TimeSignature const& ts, double bpm);
     // Counts the grids at q, or, where no count moves (the usual step: the finest grids' points lie an
@@ -214,6 +257,10 @@ private:
     // Where the last pre step counted the grids (NaN where any held still) and its silence.
     double countedAt_ = std::numeric_limits<double>::quiet_NaN();
     bool countedSilent_ = false;
+    double beatFrom_ = std::numeric_limits<double>::infinity();
+    double beatBelow_ = -std::numeric_limits<double>::infinity();
+    double gridsFrom_ = std::numeric_limits<double>::infinity();
+    double gridsBelow_ = -std::numeric_limits<double>::infinity();
     std::unique_ptr<MidiClockTracker> tracker_;
 };
 

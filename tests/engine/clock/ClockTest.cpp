@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <tuple>
 
+#include <xmmintrin.h>
+
 #include "engine/clock/Clock.h"
 #include "engine/clock/GrooveClockAdapter.h"
+#include "tests/common/FloatTraps.h"
 
 using Lumora::Clock;
 using Lumora::GrooveClockAdapter;
@@ -364,5 +369,86 @@ TEST(Clock, GridPointsOnABlockStartFireInThatBlock) {
             clock.internalSync_post(c.frames, float(c.rate));
         }
         EXPECT_EQ(late, 0) << c.rate << " Hz, blocks of " << c.frames;
+    }
+}
+
+namespace {
+
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// A render thread's floating-point mode: denormal results flushed to zero, denormal inputs read as zero.
+class RenderThreadFlushMode {
+public:
+    RenderThreadFlushMode() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
+    ~RenderThreadFlushMode() { _mm_setcsr(saved_); }
+    RenderThreadFlushMode(const RenderThreadFlushMode&) = delete;
+    RenderThreadFlushMode& operator=(const RenderThreadFlushMode&) = delete;
+
+private:
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    unsigned saved_;
+};
+
+// Every reading of a clock, the fractions and positions bit for bit.
+void expectSameReadings(const Clock& a, const Clock& b, int step) {
+    ASSERT_EQ(bitsOf(a.bpm()), bitsOf(b.bpm())) << "step " << step;
+    ASSERT_EQ(a.isTempoChanged(), b.isTempoChanged()) << "step " << step;
+    ASSERT_EQ(bitsOf(a.beatPosition()), bitsOf(b.beatPosition())) << "step " << step;
+    ASSERT_EQ(bitsOf(a.quaterNotePosition()), bitsOf(b.quaterNotePosition())) << "step " << step;
+    ASSERT_EQ(a.isRewinded(), b.isRewinded()) << "step " << step;
+    ASSERT_EQ(a.sampleTime(), b.sampleTime()) << "step " << step;
+    ASSERT_EQ(a.beat(), b.beat()) << "step " << step;
+    ASSERT_EQ(a.gridsStood(), b.gridsStood()) << "step " << step;
+    ASSERT_EQ(a.steps(), b.steps()) << "step " << step;
+    const Clock::Counter* counters[][2] = {
+        {&a.beatCounter(), &b.beatCounter()},     {&a.beat4Counter(), &b.beat4Counter()},
+        {&a.beat6Counter(), &b.beat6Counter()},   {&a.beat8Counter(), &b.beat8Counter()},
+        {&a.beat12Counter(), &b.beat12Counter()}, {&a.beat16Counter(), &b.beat16Counter()},
+        {&a.beat32Counter(), &b.beat32Counter()}};
+    for (std::size_t i = 0; i < std::size(counters); ++i) {
+        ASSERT_EQ(counters[i][0]->triggered, counters[i][1]->triggered) << "step " << step << " counter " << i;
+        ASSERT_EQ(counters[i][0]->count, counters[i][1]->count) << "step " << step << " counter " << i;
+        ASSERT_EQ(bitsOf(counters[i][0]->fraction), bitsOf(counters[i][1]->fraction))
+            << "step " << step << " counter " << i;
+    }
+    ASSERT_EQ(bitsOf(a.beatPosition_bar()), bitsOf(b.beatPosition_bar())) << "step " << step;
+}
+
+} // namespace
+
+// An internal block that moves on steadily (no beat or grid point reached, the same tempo and signature)
+// takes a short step of its own; it must leave every reading a full step at that position leaves. The
+// full step is a host step at the internal clock's position, with no bar start given. A seeded walk of
+// blocks of random lengths with tempo, sample rate and signature (denominators that are not powers of
+// two among them) changing between them, restarts, and grid points landing on block starts. It runs as a
+// render call does, flushing denormals, with the invalid-operation trap on, as the audio tests have it.
+TEST(Clock, SteadyInternalStepsReadAsFullStepsAtTheSamePosition) {
+    const RenderThreadFlushMode flushMode;
+    const FloatTraps traps;
+    Clock internal;
+    Clock full;
+    const double tempos[] = {120.0, 133.3, 97.0, 999.0, 20.0, 120.000000001};
+    const TimeSignature signatures[] = {{4, 4}, {3, 4}, {6, 8}, {7, 8}, {5, 3}, {4, 16}, {4, 0}, {9, 12}};
+    const float rates[] = {48000.0f, 44100.0f, 96000.0f};
+    uint32_t seed = 11;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    double tempo = 120.0;
+    TimeSignature ts = k44;
+    float rate = 48000.0f;
+    for (int step = 0; step < 30000; ++step) {
+        tempo = next(200) == 0 ? tempos[next(std::size(tempos))] : tempo;
+        ts = next(300) == 0 ? signatures[next(std::size(signatures))] : ts;
+        rate = next(400) == 0 ? rates[next(std::size(rates))] : rate;
+        const bool restart = next(700) == 0;
+        internal.internalSync_pre(ts, tempo, restart);
+        full.hostSync_pre(ts, tempo, internal.beatPosition(), 0.0);
+        expectSameReadings(internal, full, step);
+        const unsigned frames = next(3) == 0 ? 32 : 1 + next(next(2) == 0 ? 64 : 1500);
+        internal.internalSync_post(frames, rate);
+        full.hostSync_post(frames, rate);
     }
 }
