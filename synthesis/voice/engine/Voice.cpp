@@ -60,7 +60,7 @@ bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incomin
                          [synth] { return synth->voiceFade().fading(); }) &&
         DSP::ScopedFlushDenormals::held()) {
         if (const float* dry = osc_.continueSteadyPlusSilence(frames, sampleRate)) {
-            continuePlain(dry, outputs[0], frames, sampleRate, clock, *synth);
+            continuePlain(dry, outputs[0], frames, sampleRate);
             return true;
         }
     }
@@ -140,21 +140,17 @@ bool Voice::planSpan(float sampleRate) {
     const unsigned left = spans_.left();
     return plainSpansAllowed_ && quietSourcesInOnePass_ && noise_.continuesQuiet() &&
            resonator_.continuesResting(left) && !routeFade_.fading() && throughFilter_ &&
-           amp_.planSpan(left, sampleRate);
+           filter_.planSpan(sampleRate) && amp_.planSpan(left, sampleRate);
 }
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
-// amplifier continue as they would, the amplifier without a look at what the plan answered.
-void Voice::continuePlain(const float* dry, float* out, unsigned frames, float sampleRate, const Clock& clock,
-                          const Instrument& synth) {
+// amplifier continue as they would, without a look at what the plan answered.
+void Voice::continuePlain(const float* dry, float* out, unsigned frames, float sampleRate) {
     spans_.take(frames);
     pitch_.continueSpan(frames);
     noise_.oweQuiet(frames);
     resonator_.oweResting(frames);
-    const float* filtered = filter_.process(dry, frames, sampleRate, clock, note_, synth.parameters().filter,
-                                            synth.filterLFO(), synth.engineVersion(), synth.audioQuality(),
-                                            Module::Span::Continues);
-    amp_.continuePlain(out, filtered, frames);
+    amp_.continuePlain(out, filter_.continuePlain(dry, frames, sampleRate), frames);
     // A span with no frames left makes the next block open one: it goes to render without a look here.
     plain_ = spans_.left() != 0;
 }

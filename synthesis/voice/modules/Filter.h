@@ -52,6 +52,27 @@ public:
             return continueSpan(in, frames, sampleRate);
         return followSpanAndProcess(in, frames, sampleRate, clock, note, params, lfo, engineVersion, quality, span);
     }
+    // Where a span opens, once its block has rendered: whether the blocks that continue it may take
+    // continuePlain, the filter's settings standing (no glide) and its stages set. A decision of the
+    // one loop taken at another rate is dropped here, which is all that the blocks' rate, the span's,
+    // would ask of it.
+    bool planSpan(float sampleRate)
+    {
+        if (atOnce_.decided && !DSP::sameBits(atOnce_.sampleRate, sampleRate))
+            atOnce_.decided = false;
+        return !gliding_ && stages_.valid;
+    }
+    // process() for a block (frames > 0) that continues a span planSpan answered true for: continueSpan
+    // without the questions the opening answered.
+    const float* continuePlain(const float* in, unsigned frames, float sampleRate)
+    {
+        if (frames % 8 == 0 && (atOnce_.decided || decideAtOnce(sampleRate)))
+            if (const float* out = runAtOnce(in, frames)) {
+                envelope_.owe(frames);
+                return out;
+            }
+        return continueStages(in, frames, sampleRate);
+    }
     // One segment: low-pass stage(s) at the cutoff, drive, then the low end.
     void _process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
                   float drive, unsigned saturatorType, float low);

@@ -165,3 +165,34 @@ TEST(EnginePlainSpans, SegmentsEndingWithinASpanRenderAsWhenAsked) {
         }
     }
 }
+
+// A change of the filter's settings glides over several spans: a span that opens while they glide is
+// not plain, and one that opens once they stand is. Chords held through moves of the cutoff, the
+// resonance and the drive, in blocks that take the filter's one loop (multiples of 8) and blocks that
+// do not, and across a change of rate.
+TEST(EnginePlainSpans, FilterGlidesRenderAsWhenAsked) {
+    constexpr int kFilterResonance = 10502;
+    const int moved[] = {FilterFreq, kFilterResonance, FilterDrive};
+    for (unsigned block : {32u, 40u, 24u, 20u}) {
+        std::vector<Step> script;
+        for (unsigned s = 0; s < 1600; ++s) {
+            Step step;
+            step.script.frames = block;
+            if (s % 400 == 0)
+                step.script.events = {noteOn(0, 48), noteOn(0, 55), noteOn(0, 62)};
+            if (s % 400 == 399)
+                step.script.events = {noteOff(0, 48), noteOff(0, 55), noteOff(0, 62)};
+            if (s % 50 == 25)
+                step.script.stores.emplace_back(moved[(s / 50) % 3], 0.2f + 0.1f * static_cast<float>((s / 50) % 7));
+            if (s == 600) {
+                step.action = Action::Reallocate;
+                step.rate = 48000.0f;
+            }
+            script.push_back(std::move(step));
+        }
+        const Stereo asking = render(script, false);
+        const Stereo plain = render(script, true);
+        ASSERT_GT(rms(asking.left), 1e-3) << "block " << block;
+        EXPECT_TRUE(sameBits(asking, plain)) << "block " << block;
+    }
+}
