@@ -101,10 +101,7 @@ TEST(EngineContinuingBlocks, DecidedWaysRenderWhatCheckedWaysRender) {
     for (unsigned seed : {5u, 77u, 301u}) {
         const bool gliding = seed % 2 == 1;
         const std::vector<Step> script = walk(seed, 4000);
-        const Stereo checked = render(script, false, gliding);
-        const Stereo decided = render(script, true, gliding);
-        ASSERT_GT(rms(checked.left), 1e-3) << "seed " << seed;
-        ASSERT_TRUE(allClean(checked.left.data(), checked.left.size())) << "seed " << seed;
-        EXPECT_TRUE(sameBits(checked, decided)) << "seed " << seed;
+        expectSameBitsBothWays([&](bool decided) { return render(script, decided, gliding); },
+                               "seed " + std::to_string(seed));
     }
 }

@@ -11,7 +11,10 @@
 #include <numbers>
 #include <random>
 #include <utility>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/audio/MasterParameters.h"
 #include "engine/audio/iAudioIO.h"
@@ -230,6 +233,27 @@ inline double peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZ
 }
 
 using DspTest::allClean;
+
+// The first sample whose bits differ, or -1 (the shorter length where only the lengths differ).
+inline long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return static_cast<long>(i);
+    }
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+// A shortcut's test: one script rendered the long way, render(false), and the short way, render(true).
+// The long way must sound and stay clean, and the short way keep its every bit. what names the case.
+template <class Render>
+void expectSameBitsBothWays(Render&& render, const std::string& what) {
+    const Stereo longWay = render(false);
+    const Stereo shortWay = render(true);
+    ASSERT_GT(rms(longWay.left), 1e-3) << what;
+    ASSERT_TRUE(allClean(longWay.left)) << what;
+    EXPECT_EQ(firstDifference(longWay.left, shortWay.left), -1) << what;
+    EXPECT_EQ(firstDifference(longWay.right, shortWay.right), -1) << what;
+}
 
 // Amplitude of the component at frequency (Hann-windowed single-bin DFT).
 inline double amplitudeAt(const std::vector<float>& x, size_t from, size_t n, double frequency, double rate) {

@@ -131,10 +131,7 @@ Stereo render(const std::vector<Step>& script, bool plain) {
 TEST(EnginePlainSpans, PlainBlocksRenderWhatTheAskingBlocksRender) {
     for (unsigned seed : {5u, 23u, 97u}) {
         const std::vector<Step> script = walk(seed, 4000);
-        const Stereo asking = render(script, false);
-        const Stereo plain = render(script, true);
-        ASSERT_GT(rms(asking.left), 1e-3) << "seed " << seed;
-        EXPECT_TRUE(sameBits(asking, plain)) << "seed " << seed;
+        expectSameBitsBothWays([&](bool plain) { return render(script, plain); }, "seed " + std::to_string(seed));
     }
 }
 
@@ -149,19 +146,18 @@ TEST(EnginePlainSpans, SegmentsEndingWithinASpanRenderAsWhenAsked) {
                                       noteOff(12000, 55), noteOff(15000, 60)};
     for (const Times& t : cases) {
         for (unsigned block : {8u, 24u, 32u, 40u, 64u, 96u, 120u}) {
-            Stereo out[2];
-            for (bool plain : {false, true}) {
+            const auto render = [&](bool plain) {
                 Lumora::Corvane::Voice::allowPlainSpans(plain);
                 EngineRig rig(512);
                 reseedNoise();
                 rig.set(AmpAttack, t.attack);
                 rig.set(kAmpDecay, t.decay);
                 rig.set(kAmpSustain, t.sustain);
-                out[plain] = rig.render(20000, block, chord);
-            }
-            Lumora::Corvane::Voice::allowPlainSpans(true);
-            ASSERT_GT(rms(out[0].left), 1e-3) << "attack " << t.attack << ", block " << block;
-            EXPECT_TRUE(sameBits(out[0], out[1])) << "attack " << t.attack << ", block " << block;
+                Stereo out = rig.render(20000, block, chord);
+                Lumora::Corvane::Voice::allowPlainSpans(true);
+                return out;
+            };
+            expectSameBitsBothWays(render, "attack " + std::to_string(t.attack) + ", block " + std::to_string(block));
         }
     }
 }
@@ -190,9 +186,6 @@ TEST(EnginePlainSpans, FilterGlidesRenderAsWhenAsked) {
             }
             script.push_back(std::move(step));
         }
-        const Stereo asking = render(script, false);
-        const Stereo plain = render(script, true);
-        ASSERT_GT(rms(asking.left), 1e-3) << "block " << block;
-        EXPECT_TRUE(sameBits(asking, plain)) << "block " << block;
+        expectSameBitsBothWays([&](bool plain) { return render(script, plain); }, "block " + std::to_string(block));
     }
 }

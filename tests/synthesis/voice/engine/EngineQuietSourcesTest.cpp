@@ -42,9 +42,7 @@ Stereo render(const std::vector<ScriptStep>& script, bool onePass) {
 TEST(EngineQuietSources, DrySumFromTheOscillatorsReadRendersWhatTheResonatorsSumRenders) {
     for (unsigned seed : {3u, 41u}) {
         const std::vector<ScriptStep> script = walk(seed, 3000);
-        const Stereo apart = render(script, false);
-        const Stereo together = render(script, true);
-        ASSERT_GT(rms(apart.left), 1e-3) << "seed " << seed;
-        EXPECT_TRUE(sameBits(apart, together)) << "seed " << seed;
+        expectSameBitsBothWays([&](bool together) { return render(script, together); },
+                               "seed " + std::to_string(seed));
     }
 }

@@ -78,24 +78,12 @@ Stereo render(const std::vector<Step>& script, bool touch) {
     return all;
 }
 
-// The first sample whose bits differ, or -1.
-long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
-            return static_cast<long>(i);
-    }
-    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
-}
-
 } // namespace
 
 TEST(EngineSettingsReads, KeptSettingsRenderWhatSettingsReadEveryBlockRender) {
     for (unsigned seed : {3u, 17u, 31u}) {
         const std::vector<Step> script = walk(seed, 420);
-        const Stereo kept = render(script, false);
-        const Stereo read = render(script, true);
-        ASSERT_GT(rms(read.left), 1e-3) << "seed " << seed;
-        EXPECT_EQ(firstDifference(kept.left, read.left), -1) << "seed " << seed;
-        EXPECT_EQ(firstDifference(kept.right, read.right), -1) << "seed " << seed;
+        // The long way reads the settings every block.
+        expectSameBitsBothWays([&](bool kept) { return render(script, !kept); }, "seed " + std::to_string(seed));
     }
 }

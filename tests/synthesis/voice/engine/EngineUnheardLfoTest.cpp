@@ -54,9 +54,6 @@ Stereo render(const std::vector<ScriptStep>& script, bool leaveUnheard) {
 TEST(EngineUnheardLfo, LevelsLeftUnreadRenderWhatReadLevelsRender) {
     for (unsigned seed : {5u, 23u}) {
         const std::vector<ScriptStep> script = walk(seed, 3000);
-        const Stereo read = render(script, false);
-        const Stereo left = render(script, true);
-        ASSERT_GT(rms(read.left), 1e-3) << "seed " << seed;
-        EXPECT_TRUE(sameBits(read, left)) << "seed " << seed;
+        expectSameBitsBothWays([&](bool left) { return render(script, left); }, "seed " + std::to_string(seed));
     }
 }
