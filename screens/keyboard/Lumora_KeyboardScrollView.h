@@ -72,8 +72,8 @@ public:
     void keyUp(std::int32_t note, std::int32_t velocity) override;
 
     // The platform's operations, each followed by a refresh of the scroll bar.
-    void setFrame(Platform::Rect const& frame);
-    void setContentSize(Platform::Size size);
+    void setFrame(Platform::Rect const& frame) override;
+    void setContentSize(Platform::Size size) override;
     void didAddSubview(Platform::View* subview) override;
     void layoutSubviews() override;
     void scrollViewDidScroll(Platform::ScrollView* scrollView) override;

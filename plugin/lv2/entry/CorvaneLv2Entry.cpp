@@ -107,6 +107,6 @@ LV2_Descriptor const descriptor{Lumora::Lv2::kPluginUri, instantiate, connectPor
 
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT LV2_Descriptor const* lv2_descriptor(uint32_t index) {
+LV2_SYMBOL_EXPORT LV2_Descriptor const* lv2_descriptor(uint32_t index) {
     return index == 0 ? &descriptor : nullptr;
 }

@@ -152,6 +152,6 @@ LV2UI_Descriptor const descriptor{Lumora::Lv2::kUiUri, instantiate, cleanup, por
 
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT LV2UI_Descriptor const* lv2ui_descriptor(uint32_t index) {
+LV2_SYMBOL_EXPORT LV2UI_Descriptor const* lv2ui_descriptor(uint32_t index) {
     return index == 0 ? &descriptor : nullptr;
 }
