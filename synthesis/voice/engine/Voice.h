@@ -72,9 +72,9 @@ private:
                                   const std::vector<float*>& outputs, unsigned frames, float sampleRate);
     // Where a span opens, once its block has rendered: whether the blocks that continue it are plain,
     // their sources quiet (continueQuietSources), the route standing through the filter, the filter's
-    // settings standing and the amplifier planned for all of the span's frames left. Each such block then asks only what
-    // depends on it: its length against the span's, the note's frequency, the mix fade, the engine
-    // version, the thread's flush guard and the oscillator's steady read.
+    // settings standing and the amplifier planned for all of the span's frames left. Each such block
+    // then asks only what depends on it: its length against the span's, the note's frequency, the mix
+    // fade, the engine version, the thread's flush guard and the oscillator's steady read.
     // Out of line: render() keeps the noise's block inline only while it stays as small as it was.
     [[gnu::noinline]] bool planSpan(float sampleRate);
     // A plain block: the modules' continuing work with none of the questions the opening answered.

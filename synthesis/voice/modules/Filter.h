@@ -66,12 +66,8 @@ public:
     // without the questions the opening answered.
     const float* continuePlain(const float* in, unsigned frames, float sampleRate)
     {
-        if (frames % 8 == 0 && (atOnce_.decided || decideAtOnce(sampleRate)))
-            if (const float* out = runAtOnce(in, frames)) {
-                envelope_.owe(frames);
-                return out;
-            }
-        return continueStages(in, frames, sampleRate);
+        return continueBlock(frames % 8 == 0 && (atOnce_.decided || decideAtOnce(sampleRate)), in, frames,
+                             sampleRate);
     }
     // One segment: low-pass stage(s) at the cutoff, drive, then the low end.
     void _process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
@@ -137,7 +133,12 @@ private:
     // front of the loop's call.
     const float* continueSpan(const float* in, unsigned frames, float sampleRate)
     {
-        if (goesAtOnce(frames, sampleRate))
+        return continueBlock(goesAtOnce(frames, sampleRate), in, frames, sampleRate);
+    }
+    // A block that continues its span: the one loop where atOnce says it may go, else the stages.
+    const float* continueBlock(bool atOnce, const float* in, unsigned frames, float sampleRate)
+    {
+        if (atOnce)
             if (const float* out = runAtOnce(in, frames)) {
                 envelope_.owe(frames);
                 return out;
