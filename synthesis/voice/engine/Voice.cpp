@@ -59,7 +59,7 @@ bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incomin
     if (spans_.continues(frames, synth->engineVersion(), incoming.frequency,
                          [synth] { return synth->voiceFade().fading(); }) &&
         DSP::ScopedFlushDenormals::held()) {
-        if (const float* dry = osc_.continueSteadyPlusSilence(frames, sampleRate)) {
+        if (const float* dry = osc_.continueSteadyPlusSilence(frames)) {
             continuePlain(dry, outputs[0], frames, sampleRate);
             return true;
         }
@@ -100,7 +100,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming, con
         }
     } else {
         pitch_.continueSpan(frames);
-        dry = continueQuietSources(frames, sampleRate, &resonated);
+        dry = continueQuietSources(frames, &resonated);
     }
     const NoteInformation& note = note_;
 
@@ -138,8 +138,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming, con
 
 bool Voice::planSpan(float sampleRate) {
     const unsigned left = spans_.left();
-    return plainSpansAllowed_ && quietSourcesInOnePass_ && noise_.continuesQuiet() &&
-           resonator_.continuesResting(left) && !routeFade_.fading() && throughFilter_ &&
+    return plainSpansAllowed_ && sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
            filter_.planSpan(sampleRate) && amp_.planSpan(left, sampleRate);
 }
 
@@ -159,11 +158,10 @@ void Voice::continuePlain(const float* dry, float* out, unsigned frames, float s
 // passes its dry sum, the oscillator's samples plus the noise's silence, which the oscillator's steady
 // read makes in its own pass. Only under a thread's flush guard, under which the resonator's own
 // guard, taken for its sum, would change nothing. Null where the block does not go so, nothing done.
-const float* Voice::continueQuietSources(unsigned frames, float sampleRate, const float** resonated) {
-    if (!noise_.continuesQuiet() || !resonator_.continuesResting(frames) || !DSP::ScopedFlushDenormals::held() ||
-        !quietSourcesInOnePass_)
+const float* Voice::continueQuietSources(unsigned frames, const float** resonated) {
+    if (!sourcesStayQuiet(frames) || !DSP::ScopedFlushDenormals::held())
         return nullptr;
-    const float* dry = osc_.continueSteadyPlusSilence(frames, sampleRate);
+    const float* dry = osc_.continueSteadyPlusSilence(frames);
     if (dry == nullptr)
         return nullptr;
     noise_.oweQuiet(frames);

@@ -141,8 +141,7 @@ const float* OSC::process(unsigned frames, float sampleRate, const Clock&, const
     return processBlock(frames, sampleRate, note, params, lfo, engineVersion, quality, span);
 }
 
-// The sample rate is the span's, for which findSteadyWave decided.
-const float* OSC::continueSteadyPlusSilence(unsigned frames, float)
+const float* OSC::continueSteadyPlusSilence(unsigned frames)
 {
     // A decision taken (insideVectors_ > 0), whole vectors of eight and room for them, in one test:
     // rotated by three, a length with a remainder becomes a count far beyond any room.

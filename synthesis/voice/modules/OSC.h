@@ -66,8 +66,8 @@ public:
     // of a quiet noise source added, as the resonator's sum would add it) in the read's own pass
     // (WaveTableOsc::processScaledPlusZeroInside), as the span's held values decided (see
     // insideVectors_). Null where the block does not go so, with nothing done. A continuing block
-    // (frames > 0) at the span's sample rate.
-    [[gnu::noinline]] const float* continueSteadyPlusSilence(unsigned frames, float sampleRate);
+    // (frames > 0) at the span's sample rate, for which findSteadyWave decided.
+    [[gnu::noinline]] const float* continueSteadyPlusSilence(unsigned frames);
 
     void gateOn(VoicingType type);
     void gateOff();
