@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <tuple>
 
 #include <xmmintrin.h>
@@ -426,29 +427,37 @@ void expectSameReadings(const Clock& a, const Clock& b, int step) {
 TEST(Clock, SteadyInternalStepsReadAsFullStepsAtTheSamePosition) {
     const RenderThreadFlushMode flushMode;
     const FloatTraps traps;
-    Clock internal;
-    Clock full;
     const double tempos[] = {120.0, 133.3, 97.0, 999.0, 20.0, 120.000000001};
     const TimeSignature signatures[] = {{4, 4}, {3, 4}, {6, 8}, {7, 8}, {5, 3}, {4, 16}, {4, 0}, {9, 12}};
-    const float rates[] = {48000.0f, 44100.0f, 96000.0f};
-    uint32_t seed = 11;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % range;
-    };
-    double tempo = 120.0;
-    TimeSignature ts = k44;
-    float rate = 48000.0f;
-    for (int step = 0; step < 30000; ++step) {
-        tempo = next(200) == 0 ? tempos[next(std::size(tempos))] : tempo;
-        ts = next(300) == 0 ? signatures[next(std::size(signatures))] : ts;
-        rate = next(400) == 0 ? rates[next(std::size(rates))] : rate;
-        const bool restart = next(700) == 0;
-        internal.internalSync_pre(ts, tempo, restart);
-        full.hostSync_pre(ts, tempo, internal.beatPosition(), 0.0);
-        expectSameReadings(internal, full, step);
-        const unsigned frames = next(3) == 0 ? 32 : 1 + next(next(2) == 0 ? 64 : 1500);
-        internal.internalSync_post(frames, rate);
-        full.hostSync_post(frames, rate);
+    const float rates[] = {48000.0f, 44100.0f, 96000.0f, 22050.0f, 88200.0f, 192000.0f};
+    for (const uint32_t firstSeed : {11u, 23u, 71u}) {
+        SCOPED_TRACE("seed " + std::to_string(firstSeed));
+        uint32_t seed = firstSeed;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % range;
+        };
+        Clock internal;
+        Clock full;
+        double tempo = 120.0;
+        TimeSignature ts = k44;
+        float rate = 48000.0f;
+        for (int step = 0; step < 30000; ++step) {
+            // A tempo change takes a listed tempo or any in 20..999 to a thousandth.
+            if (next(200) == 0)
+                tempo = next(2) == 0 ? tempos[next(std::size(tempos))] : 20.0 + 0.001 * next(979001);
+            ts = next(300) == 0 ? signatures[next(std::size(signatures))] : ts;
+            rate = next(400) == 0 ? rates[next(std::size(rates))] : rate;
+            const bool restart = next(700) == 0;
+            internal.internalSync_pre(ts, tempo, restart);
+            full.hostSync_pre(ts, tempo, internal.beatPosition(), 0.0);
+            expectSameReadings(internal, full, step);
+            // Now and then a block of up to 2^22 frames carries the walk to positions hours away.
+            const unsigned frames = next(500) == 0 ? 1 + next(1u << 22)
+                                    : next(3) == 0 ? 32
+                                                   : 1 + next(next(2) == 0 ? 64 : 1500);
+            internal.internalSync_post(frames, rate);
+            full.hostSync_post(frames, rate);
+        }
     }
 }
