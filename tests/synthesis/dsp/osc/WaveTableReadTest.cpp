@@ -77,37 +77,45 @@ public:
 
     void restart(float phase) { phase_ = wrapPhase(phase); }
 
+    // Sample by sample. A run of the wave starts at the block's start or at a restart; its sample k
+    // reads the position run start + k * increment (+ modulation), the run start being the phase
+    // plus the shift. Hard sync restarts the wave at phase 0 after the first sample count k >= 1 with
+    // k + 1 > (1 - sync phase) * (rate / sync) + 0.4, the sync phase taken at the run's start (a
+    // length that is not at least 1 restarts after every sample); a restart also sets the sync
+    // phase to 0. Whatever of a run is left at the block's end moves the phase and the sync phase
+    // on by its samples times their increments (without sync the sync phase runs at the wave's).
     void process(float* out, const float* pm, unsigned n, float sampleRate)
     {
         const float frequency = finiteOrZero(frequency_);
         const float sync = finiteOrZero(syncFrequency_);
+        const bool synced = sync > 0.0f && sync != frequency;
         if (!std::isfinite(syncPhase_))
             syncPhase_ = 0.0f;
-        if (sync > 0.0f && sync != frequency) {
-            const float period = sampleRate / sync;
-            const float syncIncrement = sync / sampleRate;
-            unsigned done = 0;
-            while (done < n) {
-                const unsigned left = n - done;
-                const float length = (1.0f - syncPhase_) * period + 0.4f;
-                const unsigned segment =
-                    !(length >= 1.0f) ? 1u : (length >= float(left) + 1.0f ? left + 1 : unsigned(length));
-                const float* segmentPm = pm ? pm + done : nullptr;
-                if (left < segment) {
-                    renderSegment(out + done, segmentPm, left, sampleRate);
-                    syncPhase_ += float(left) * syncIncrement;
-                    done = n;
-                } else {
-                    renderSegment(out + done, segmentPm, segment, sampleRate);
-                    phase_ = 0.0f;
-                    syncPhase_ = 0.0f;
-                    done += segment;
-                }
+        const float* table = tables_.waveTable(sampleRate, frequency);
+        const float increment = frequency / sampleRate;
+        const float syncIncrement = synced ? sync / sampleRate : increment;
+        const float period = synced ? sampleRate / sync : 0.0f;
+        float length = (1.0f - syncPhase_) * period + 0.4f;
+        float runStart = phase_ + finiteOrZero(phaseShift_);
+        unsigned run = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            float p = runStart + increment * float(run);
+            if (pm)
+                p += pm[i];
+            out[i] = read(table, p);
+            ++run;
+            if (synced && (!(length >= 1.0f) || length < float(run) + 1.0f)) {
+                phase_ = 0.0f;
+                syncPhase_ = 0.0f;
+                length = period + 0.4f;
+                runStart = phase_ + finiteOrZero(phaseShift_);
+                run = 0;
             }
-            return;
         }
-        renderSegment(out, pm, n, sampleRate);
-        syncPhase_ += float(n) * (frequency / sampleRate);
+        if (run > 0) {
+            phase_ = wrapPhase(phase_ + increment * float(run));
+            syncPhase_ += float(run) * syncIncrement;
+        }
         if (!std::isfinite(syncPhase_))
             syncPhase_ = 0.0f;
     }
@@ -118,26 +126,16 @@ public:
 private:
     static float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-    void renderSegment(float* out, const float* pm, unsigned count, float sampleRate)
+    // The table at a position in cycles: wrapped into [0, 1), scaled to the table's length, read
+    // at its whole part, interpolated towards the next entry by its fraction when asked.
+    float read(const float* table, float position) const
     {
-        const float frequency = finiteOrZero(frequency_);
-        const float* table = tables_.waveTable(sampleRate, frequency);
-        const float increment = frequency / sampleRate;
-        const float start = phase_ + finiteOrZero(phaseShift_);
-        for (unsigned i = 0; i < count; ++i) {
-            float p = start + increment * float(i);
-            if (pm)
-                p += pm[i];
-            const float x = wrapPhase(p) * float(L);
-            const unsigned j = static_cast<unsigned>(x);
-            if (interpolate_) {
-                const float f = x - float(j);
-                out[i] = (1.0f - f) * table[j & (L - 1)] + f * table[(j + 1) & (L - 1)];
-            } else {
-                out[i] = table[j & (L - 1)];
-            }
-        }
-        phase_ = wrapPhase(phase_ + increment * float(count));
+        const float x = wrapPhase(position) * float(L);
+        const unsigned j = static_cast<unsigned>(x);
+        if (!interpolate_)
+            return table[j & (L - 1)];
+        const float f = x - float(j);
+        return (1.0f - f) * table[j & (L - 1)] + f * table[(j + 1) & (L - 1)];
     }
 
     const WaveTableOsc& tables_;
