@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <ostream>
 #include <string>
 
 #include "engine/midifx/Arpeggiator.h"
@@ -20,6 +21,38 @@ std::string defaultStepLines(int count) {
 }
 
 std::string const kDefaultText = "2\n0\n0\n0\n0\n2\n0.5\n16\n8\n0.5\n0.5\n" + defaultStepLines(16);
+
+// The record's fields ahead of its steps, compared and shown as one.
+struct Head {
+    bool syncToKeyOn;
+    float swing;
+    unsigned style, octaves, rate;
+    float gate;
+    unsigned stepLength, patternLength;
+    float accentAmount, staccatoAmount;
+
+    static Head of(ArpeggiatorData const& d) {
+        return {d.syncToKeyOn, d.swing, d.style, d.octaves, d.rate, d.gate, d.stepLength, d.patternLength,
+                d.accentAmount, d.staccatoAmount};
+    }
+    bool operator==(Head const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, Head const& h) {
+    return out << "{sync " << h.syncToKeyOn << ", swing " << h.swing << ", style " << h.style << ", octaves "
+               << h.octaves << ", rate " << h.rate << ", gate " << h.gate << ", step length " << h.stepLength
+               << ", pattern length " << h.patternLength << ", accent " << h.accentAmount << ", staccato "
+               << h.staccatoAmount << "}";
+}
+
+// The step lines of the record's text: everything after its version line and ten fields.
+std::string stepLines(ArpeggiatorData const& d) {
+    std::string const text = d.serialize();
+    std::size_t at = 0;
+    for (int line = 0; line < 11; ++line)
+        at = text.find('\n', at) + 1;
+    return text.substr(at);
+}
 
 class ArpeggiatorDataTest : public ::testing::Test {
 protected:
@@ -80,45 +113,34 @@ TEST_F(ArpeggiatorDataTest, NumbersIgnoreTheProcessLocale) {
     EXPECT_FLOAT_EQ(data.swing, 0.25f);
 }
 
-TEST_F(ArpeggiatorDataTest, Version1HasNoSyncOrSwingAndStoresLengthsMinusTwo) {
-    data.syncToKeyOn = true;
-    data.swing = 0.5f;
-    std::string const text = "1\n2\n1\n0\n0.25\n14\n0\n0.1\n0.2\n0,3\n";
-    ASSERT_TRUE(data.deserialize(text));
-    EXPECT_TRUE(data.syncToKeyOn);
-    EXPECT_FLOAT_EQ(data.swing, 0.5f);
-    EXPECT_EQ(data.style, 2u);
-    EXPECT_EQ(data.octaves, 1u);
-    EXPECT_EQ(data.rate, 0u);
-    EXPECT_FLOAT_EQ(data.gate, 0.25f);
-    EXPECT_EQ(data.stepLength, 16u);
-    EXPECT_EQ(data.patternLength, 2u);
-    EXPECT_FLOAT_EQ(data.accentAmount, 0.1f);
-    EXPECT_FLOAT_EQ(data.staccatoAmount, 0.2f);
-    EXPECT_FALSE(data.steps[0].active);
-    EXPECT_EQ(data.steps[0].transpose, 3);
-}
-
-TEST_F(ArpeggiatorDataTest, ReadingClampsEveryValue) {
-    std::string const text = "2\n5\n-1\n9\n7\n-4\n3.5\n99\n1\n-0.5\n2e3\n"
-                             "1,15\n1,-3\n7,2,9,-1,4,-123456\n";
-    ASSERT_TRUE(data.deserialize(text));
-    EXPECT_TRUE(data.syncToKeyOn);
-    EXPECT_EQ(data.swing, 0.0f);
-    EXPECT_EQ(data.style, 5u);
-    EXPECT_EQ(data.octaves, 2u);
-    EXPECT_EQ(data.rate, 0u);
-    EXPECT_EQ(data.gate, 1.0f);
-    EXPECT_EQ(data.stepLength, 16u);
-    EXPECT_EQ(data.patternLength, 2u);
-    EXPECT_EQ(data.accentAmount, 0.0f);
-    EXPECT_EQ(data.staccatoAmount, 1.0f);
-    EXPECT_EQ(data.steps[0].transpose, 12);
-    EXPECT_EQ(data.steps[1].transpose, 0);
-    EXPECT_TRUE(data.steps[2].active);
-    EXPECT_EQ(data.steps[2].transpose, 2);
-    EXPECT_TRUE(data.steps[2].accent && data.steps[2].staccato && data.steps[2].portamento);
-    EXPECT_EQ(data.steps[2].program, -123456);
+TEST_F(ArpeggiatorDataTest, ReadsEachFormOfItsText) {
+    // Each text is read into a record whose sync and swing were set first, so that a text without
+    // them shows that they are kept; steps lists the step lines the record then writes first.
+    struct Case {
+        char const* why;
+        char const* text;
+        Head head;
+        char const* steps;
+    } const cases[] = {
+        {"version 1: no sync or swing, lengths stored minus two", "1\n2\n1\n0\n0.25\n14\n0\n0.1\n0.2\n0,3\n",
+         {true, 0.5f, 2, 1, 0, 0.25f, 16, 2, 0.1f, 0.2f}, "0,3,0,0,0,0\n1,0,0,0,0,0\n"},
+        {"every value clamped into its range",
+         "2\n5\n-1\n9\n7\n-4\n3.5\n99\n1\n-0.5\n2e3\n1,15\n1,-3\n7,2,9,-1,4,-123456\n",
+         {true, 0.0f, 5, 2, 0, 1.0f, 16, 2, 0.0f, 1.0f}, "1,12,0,0,0,0\n1,0,0,0,0,0\n1,2,1,1,1,-123456\n"},
+        {"blanks, signs and trailing text around numbers", " 2\r\n +1\n 0.25x\n3 styles\n",
+         {true, 0.25f, 3, 0, 2, 0.5f, 16, 8, 0.5f, 0.5f}, "1,0,0,0,0,0\n"},
+        {"numbers beyond what the types hold",
+         "2\n99999999999999999999999\n1e400\n-99999999999999999999999\n0\n0\n1e-400\n",
+         {true, 1.0f, 0, 0, 0, 0.0f, 16, 8, 0.5f, 0.5f}, "1,0,0,0,0,0\n"},
+    };
+    for (Case const& c : cases) {
+        ArpeggiatorData record;
+        record.syncToKeyOn = true;
+        record.swing = 0.5f;
+        ASSERT_TRUE(record.deserialize(c.text)) << c.why;
+        EXPECT_EQ(Head::of(record), c.head) << c.why;
+        EXPECT_EQ(stepLines(record).substr(0, std::string(c.steps).size()), c.steps) << c.why;
+    }
 }
 
 TEST_F(ArpeggiatorDataTest, AShortStepLineResetsTheRestOfItsStep) {
@@ -174,20 +196,6 @@ TEST_F(ArpeggiatorDataTest, BadTextsAnswerFalseKeepingWhatWasReadBefore) {
     EXPECT_EQ(data.steps[0].transpose, 2);
     EXPECT_EQ(data.steps[1].transpose, 0);  // reset before its bad field
     EXPECT_FALSE(data.deserialize_v1(kDefaultText)) << "the version line must match its reader";
-}
-
-TEST_F(ArpeggiatorDataTest, NumbersAllowBlanksSignsAndTrailingText) {
-    ASSERT_TRUE(data.deserialize(" 2\r\n +1\n 0.25x\n3 styles\n"));
-    EXPECT_TRUE(data.syncToKeyOn);
-    EXPECT_FLOAT_EQ(data.swing, 0.25f);
-    EXPECT_EQ(data.style, 3u);
-
-    // Numbers beyond what the types hold still clamp into range.
-    ASSERT_TRUE(data.deserialize("2\n99999999999999999999999\n1e400\n-99999999999999999999999\n0\n0\n1e-400\n"));
-    EXPECT_TRUE(data.syncToKeyOn);
-    EXPECT_EQ(data.swing, 1.0f);
-    EXPECT_EQ(data.style, 0u);
-    EXPECT_EQ(data.gate, 0.0f);
 }
 
 TEST_F(ArpeggiatorDataTest, SetupTurnsTheRecordIntoArpeggiatorSettings) {
