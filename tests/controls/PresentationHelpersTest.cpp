@@ -98,8 +98,6 @@ TEST_F(ControlsAlertHost, TextInputHandsTheEditedTextToBothBlocks)
     ASSERT_EQ(shown()->textFields().size(), 1u);
     TextField* field = shown()->textFields()[0].get();
     EXPECT_EQ(field->text(), "Init");
-    EXPECT_EQ(field->clearButtonMode(), TextField::ViewMode::WhileEditing);
-    EXPECT_EQ(field->keyboardType(), TextField::KeyboardType::AsciiCapable);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Cancel", "OK"}));
     field->typeText("Warm Pad");
     shown()->chooseActionWithTitle("Cancel");

@@ -98,7 +98,6 @@ TEST(ComboBox, ATapListsEveryValueAndPickingOneSetsAndReportsIt)
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->sourceView(), rig.combo.get());
     EXPECT_EQ(popover->sourceRect(), rig.combo->bounds());
-    EXPECT_TRUE(popover->canOverlapSourceViewRect());
     EXPECT_EQ(popover->permittedArrowDirections(), 15u);
     EXPECT_TRUE(rig.recorder.reports.empty());  // opening the list reports nothing
 

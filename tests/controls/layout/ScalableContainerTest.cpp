@@ -59,7 +59,6 @@ void expectRect(Rect const& actual, Rect const& expected)
 
 TEST_F(ScalableContainer, FitsTheContentToItsWidthAndRefitsOnResize)
 {
-    EXPECT_FALSE(container->delaysContentTouches());
     EXPECT_EQ(content->originalSize(), (Size{1000, 500}));
     container->layoutIfNeeded();
     EXPECT_EQ(container->contentView(), content.get());

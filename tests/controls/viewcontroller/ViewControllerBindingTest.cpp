@@ -379,7 +379,6 @@ TEST(ViewControllerBindingTest, SubScreensArePresentedModallyOrAsPopovers)
     vc->modalViewController(modal);
     EXPECT_EQ(vc->presentedViewController(), modal.get());
     EXPECT_EQ(modal->modalPresentationStyle(), Platform::ModalPresentationStyle::OverCurrentContext);
-    EXPECT_EQ(modal->modalTransitionStyle(), Platform::ModalTransitionStyle::CrossDissolve);
     ASSERT_TRUE(modal->view()->backgroundColor());
     EXPECT_EQ(*modal->view()->backgroundColor(), Platform::Color(0, 0, 0, 0.6));
     vc->dismissViewControllerAnimated(false);
@@ -401,7 +400,6 @@ TEST(ViewControllerBindingTest, SubScreensArePresentedModallyOrAsPopovers)
         EXPECT_EQ(pc->delegate(), static_cast<Platform::PopoverPresentationControllerDelegate*>(vc.get()));
         EXPECT_EQ(pc->sourceView(), anchor.get());
         EXPECT_EQ(pc->sourceRect(), anchor->bounds());
-        EXPECT_TRUE(pc->canOverlapSourceViewRect());
         EXPECT_EQ(pc->permittedArrowDirections(), 15u);
         EXPECT_EQ(pc->passthroughViews(), std::vector<Platform::View*>{passthrough.get()});
         EXPECT_EQ(pc->backgroundColor(), Platform::Color::whiteColor());

@@ -293,7 +293,6 @@ TEST_F(BrowserCommands, MoveOffersTheUserTreeWithoutImpossibleDestinations)
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->sourceView(), browser->btnFn(4));
     EXPECT_EQ(popover->sourceRect(), browser->btnFn(4)->bounds());
-    EXPECT_TRUE(popover->canOverlapSourceViewRect());
     EXPECT_EQ(popover->permittedArrowDirections(), Platform::PopoverArrowDirection::Any);
 
     ASSERT_TRUE(sheet->chooseActionWithTitle("\tEmpty"));

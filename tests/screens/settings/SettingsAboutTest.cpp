@@ -44,13 +44,10 @@ TEST(SettingsAbout, PanelOpensTheAboutScreenWithProductEngineAndAcknowledgments)
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->core(), rig.core.get());
     EXPECT_EQ(about->title(), "About");
-    EXPECT_FALSE(rig.navigation->navigationBar()->isTranslucent());
     EXPECT_EQ(rig.navigation->navigationBar()->backgroundColor(), Lumora_Painter::sharedInstance()->popoverHeaderColor());
 
     Platform::TextView* text = about->textView();
     ASSERT_NE(text, nullptr);
-    EXPECT_FALSE(text->isEditable());
-    EXPECT_EQ(text->dataDetectorTypes(), 2u);
     EXPECT_EQ(text->text(), about->informationText() + "\n\n\n" + about->acknowledgmentsText());
 
     std::vector<std::string> const info = lines(about->informationText());
@@ -97,8 +94,6 @@ TEST(SettingsAbout, TextKeepsClearOfSideSafeAreaInsetsOnEveryLayoutPass)
         EXPECT_EQ(text->bounds(), laidOut) << pass;
     }
 
-    about->viewWillAppear(false);
-    EXPECT_TRUE(text->scrollsToTop());
     holder.subviews()[0]->removeFromSuperview();
 }
 

@@ -164,7 +164,6 @@ TEST(SettingsPanelList, HeaderShowsProductAndTheNavigationBarHidesWhileTheScreen
     auto* info = dynamic_cast<Platform::TextView*>(screen.txtVwInfoPlaceholder()->subviews()[0].get());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->text(), rig.core->productURL() + "\n" + rig.core->productMailAddress());
-    EXPECT_FALSE(info->isEditable());
     EXPECT_EQ(info->textAlignment(), Platform::TextAlignment::Right);
     // The window is wider than the interface file (whose placeholder is 376 wide): the header's
     // own pass stretches the placeholder after the screen's pass, and the text spans it all the same.

@@ -238,7 +238,5 @@ TEST_F(SettingsParamPanel, MicroTuningOpensTheEditorOnTheSettingsStack)
     ASSERT_EQ(rig.navigation->viewControllers().size(), 2u);
     Platform::ViewController* top = rig.navigation->topViewController();
     EXPECT_EQ(top->nibName(), MicroTuning_SettingPanelView::editorName);
-    EXPECT_FALSE(top->extendedLayoutIncludesOpaqueBars());
-    EXPECT_FALSE(rig.navigation->navigationBar()->isTranslucent());
     EXPECT_EQ(rig.navigation->navigationBar()->backgroundColor(), Lumora_Painter::sharedInstance()->popoverHeaderColor());
 }

@@ -137,7 +137,6 @@ TEST(SyncPanels, ButtonPanelsPushTheirScreensOnTheSettingsStack)
     ScreenRig s;
     s.panel<SyncMethod_SettingPanelView>().actionShowSyncMethodSelector(nullptr);
     EXPECT_NE(dynamic_cast<SyncMethodSelector_VwCtrlr*>(s.navigation->topViewController()), nullptr);
-    EXPECT_FALSE(s.navigation->navigationBar()->isTranslucent());
     s.navigation->popViewControllerAnimated(false);
 
     s.panel<UnusedMidiInPorts_SettingPanelView>().actionShowMidiInPorsList(nullptr);

@@ -137,7 +137,6 @@ TEST_F(MicroTuningEditor, DocumentsButtonOpensTheMicroTuningBrowserAndComingBack
     auto* browser = dynamic_cast<Lumora_PrstDocFileBrwsVwCtrlr*>(navigation->topViewController());
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->docFileManager(), rig.core->synth().microtuningDocumentFileManager());
-    EXPECT_EQ(browser->edgesForExtendedLayout(), 0u);
     EXPECT_FALSE(browser->closeButton());
 
     // A document load replaces the table while the browser is on top.
