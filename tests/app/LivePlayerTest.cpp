@@ -10,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -82,13 +84,6 @@ bool judgeANoteOnTheDriversStamps(const JackTest::DriverTap& tap, double rate, c
     return true;
 }
 
-// A server of the test's own must answer; only a machine without jackd, outside CI, may skip.
-#define REQUIRE_OWN_SERVER(own)                                                  \
-    if (!JackTest::serverAnswers((own).name())) {                                \
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started"; \
-        GTEST_SKIP() << "jackd could not be started";                            \
-    }
-
 class LivePlay : public AppShellFixture {
 protected:
     // The app through that server only, its outputs left for the test to connect.
@@ -100,6 +95,59 @@ protected:
         options.allowAlsa = false;
         return options;
     }
+
+    // The app playing through a JACK server of the test's own, its driver's cycles going to a tap
+    // of tapFrames that outlives the driver.
+    struct Playing {
+        JackTest::Server& own;
+        LaunchedApp& app;
+        JackTest::DriverTap& tap;
+        LivePlayer& player;
+        Platform::JackDriver& driver;
+    };
+    // Null, the test failed (or skipped, outside CI only, where jackd cannot start), when the app
+    // cannot play through a server of that rate and period.
+    const Playing* playOnOwnServer(const char* name, unsigned rate, unsigned period, std::size_t tapFrames) {
+        own_.emplace(unique((std::string(name) + "-server").c_str()), rate, period);
+        if (!JackTest::serverAnswers(own_->name())) {
+            if (JackTest::servicesRequired())
+                ADD_FAILURE() << "jackd could not be started";
+            else
+                [] { GTEST_SKIP() << "jackd could not be started"; }();
+            return nullptr;
+        }
+        LaunchedApp& app = activeApp();
+        tap_.emplace(tapFrames);
+        player_.emplace(*app.delegate->audioIO());
+        std::string message;
+        if (player_->start(onServer(own_->name(), unique(name)), message) != LivePlayer::Backend::Jack) {
+            ADD_FAILURE() << "not playing through JACK: " << message;
+            return nullptr;
+        }
+        Platform::JackDriver& driver = *player_->jack();
+        if (driver.sampleRate() != rate) {
+            ADD_FAILURE() << "the driver runs at " << driver.sampleRate() << " Hz, the server at " << rate;
+            return nullptr;
+        }
+        driver.setCycleObserver(&*tap_);
+        playing_.emplace(Playing{*own_, app, *tap_, *player_, driver});
+        return &*playing_;
+    }
+
+    // The player goes before the fixture's tear-down ends the app it plays, then the tap and the server.
+    void TearDown() override {
+        playing_.reset();
+        player_.reset();
+        tap_.reset();
+        own_.reset();
+        AppShellFixture::TearDown();
+    }
+
+private:
+    std::optional<JackTest::Server> own_;
+    std::optional<JackTest::DriverTap> tap_;
+    std::optional<LivePlayer> player_;
+    std::optional<Playing> playing_;
 };
 
 } // namespace
@@ -119,17 +167,11 @@ protected:
 // again while time allows until one comes.
 TEST_F(LivePlay, ANoteFromAJackMidiPortSoundsAtItsFrameAndPitch) {
     constexpr unsigned kRate = 48000;
-    JackTest::Server own(unique("corvane-live-server"), kRate, 1024);
+    const Playing* playing = playOnOwnServer("corvane-live", kRate, 1024, 2 * kRate);
+    if (!playing)
+        return;
+    auto& [own, app, tap, player, driver] = *playing;
     const std::string server = own.name();
-    REQUIRE_OWN_SERVER(own);
-    LaunchedApp& app = activeApp();
-    JackTest::DriverTap tap(2 * kRate);   // outlives the player's driver
-    LivePlayer player(*app.delegate->audioIO());
-    std::string message;
-    ASSERT_EQ(player.start(onServer(server, unique("corvane-live")), message), LivePlayer::Backend::Jack) << message;
-    Platform::JackDriver& driver = *player.jack();
-    ASSERT_EQ(driver.sampleRate(), kRate);
-    driver.setCycleObserver(&tap);
 
     JackTest::Sender keyboard;
     JackTest::Recorder recorder;
@@ -267,18 +309,12 @@ void expectReleasedOnTheDriversStamps(const JackTest::DriverTap& tap, double rat
 // the note is released all the same, and the screens hear All Notes Off to darken its key.
 TEST_F(LivePlay, ANoteOfAKeyboardThatVanishesMidNoteIsReleased) {
     constexpr unsigned kRate = 48000;
-    JackTest::Server own(unique("corvane-live-server"), kRate, 256);
+    const Playing* playing = playOnOwnServer("corvane-vanish", kRate, 256, 30 * kRate);
+    if (!playing)
+        return;
+    auto& [own, app, tap, player, driver] = *playing;
     const std::string server = own.name();
-    REQUIRE_OWN_SERVER(own);
-    LaunchedApp& app = activeApp();
     ScreenMidi screen(app.delegate->core());
-    JackTest::DriverTap tap(30 * kRate);   // outlives the player's driver
-    LivePlayer player(*app.delegate->audioIO());
-    std::string message;
-    ASSERT_EQ(player.start(onServer(server, unique("corvane-vanish")), message), LivePlayer::Backend::Jack) << message;
-    Platform::JackDriver& driver = *player.jack();
-    ASSERT_EQ(driver.sampleRate(), kRate);
-    driver.setCycleObserver(&tap);
 
     auto keyboard = std::make_unique<JackTest::Sender>();
     ASSERT_TRUE(keyboard->open(unique("corvane-vanishing-keyboard"), server));
@@ -312,17 +348,11 @@ TEST_F(LivePlay, ANoteOfAKeyboardThatVanishesMidNoteIsReleased) {
 // connected, and the note is released all the same.
 TEST_F(LivePlay, ANoteOfAKeyboardProgramKilledMidNoteIsReleased) {
     constexpr unsigned kRate = 48000;
-    JackTest::Server own(unique("corvane-kill-server"), kRate, 256);
+    const Playing* playing = playOnOwnServer("corvane-kill", kRate, 256, 30 * kRate);
+    if (!playing)
+        return;
+    auto& [own, app, tap, player, driver] = *playing;
     const std::string server = own.name();
-    REQUIRE_OWN_SERVER(own);
-    LaunchedApp& app = activeApp();
-    JackTest::DriverTap tap(30 * kRate);   // outlives the player's driver
-    LivePlayer player(*app.delegate->audioIO());
-    std::string message;
-    ASSERT_EQ(player.start(onServer(server, unique("corvane-kill")), message), LivePlayer::Backend::Jack) << message;
-    Platform::JackDriver& driver = *player.jack();
-    ASSERT_EQ(driver.sampleRate(), kRate);
-    driver.setCycleObserver(&tap);
 
     // jack_midiseq loops 20 s: it starts a note every second from 0.5 s to 9.5 s (E4 upwards) and
     // holds them all to 19.5 s, so that whenever the app connects its port, a note soon sounds
@@ -406,17 +436,11 @@ double pitchOfA4(Lumora::AudioIO_for_iOS_App& io, const Platform::JackDriver& dr
 // larger buffer than the app's slices under it, and the app plays A4 at its pitch at each rate
 // and buffer size.
 TEST_F(LivePlay, TheAppKeepsItsPitchThroughAServerRateAndBufferSizeChange) {
-    JackTest::Server own(unique("corvane-rate"), 44100, 256);
-    REQUIRE_OWN_SERVER(own);
-    LaunchedApp& app = activeApp();
+    const Playing* playing = playOnOwnServer("corvane-rate", 44100, 256, 48000);
+    if (!playing)
+        return;
+    auto& [own, app, tap, player, driver] = *playing;
     Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
-    JackTest::DriverTap tap(48000);   // outlives the player's driver
-    LivePlayer player(io);
-    std::string message;
-    ASSERT_EQ(player.start(onServer(own.name(), unique("corvane-rate-app")), message), LivePlayer::Backend::Jack) << message;
-    Platform::JackDriver& driver = *player.jack();
-    ASSERT_EQ(driver.sampleRate(), 44100.0);
-    driver.setCycleObserver(&tap);
     EXPECT_NEAR(pitchOfA4(io, driver, tap), 440.0, 440.0 * 0.01);
 
     own.stop();
