@@ -120,11 +120,13 @@ TEST_F(EffectDelay, AtTheDefaultsLeftIsAnEighthAndRightAQuarterNote)
     Delay fresh;
     TestClock tempo120(120.0);
     std::vector<float> l(kBlock), r(kBlock);
-    // Right after construction the time glides up from 0 at 4 % of the distance per block.
+    // Right after construction the time glides up from 0 at 4 % of the distance every control step
+    // (32 samples), whatever the block size.
     fresh.process(l.data(), r.data(), l.data(), r.data(), kBlock, kRate, tempo120, defaults.params.delay, 2,
                   AudioQuality::Normal);
-    EXPECT_NEAR(fresh.smoothedTime(0), 0.04 * 0.25, 1e-6);
-    EXPECT_NEAR(fresh.smoothedTime(1), 0.04 * 0.5, 1e-6);
+    const double reached = 1.0 - std::pow(0.96, kBlock / Lumora::Corvane::Module::kControlStep);
+    EXPECT_NEAR(fresh.smoothedTime(0), reached * 0.25, 1e-6);
+    EXPECT_NEAR(fresh.smoothedTime(1), reached * 0.5, 1e-6);
     for (int b = 1; b < 400; ++b)
         fresh.process(l.data(), r.data(), l.data(), r.data(), kBlock, kRate, tempo120, defaults.params.delay, 2,
                       AudioQuality::Normal);
