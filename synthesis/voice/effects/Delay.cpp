@@ -150,7 +150,7 @@ template <class Run>
 void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p, Run&& run)
 {
     modDepth_.setTarget(unit(p.timeModDepth), sweepGlideFrames_);
-    damping_.setTarget(dampingAmount_, glideFrames_);
+    damping_.setTarget(dampingAmount_, sweepGlideFrames_);
     moveEcho(frames, sampleRate, clock, run);
 }
 

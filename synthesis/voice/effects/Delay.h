@@ -180,9 +180,8 @@ private:
     TimeGlide timeR_;
     // Both channels' times, modulation included, in seconds.
     ControlPath<2> times_;
-    // The time modulation's depth glides to a new setting over kSweepGlideSeconds, the damping
-    // over the glide time: a depth that jumped swept the echoes' pitch, a damping that jumped bent
-    // them.
+    // The time modulation's depth and the damping glide to a new setting over kSweepGlideSeconds:
+    // a depth that jumped swept the echoes' pitch, a damping that jumped bent them.
     DSP::SmoothGlide modDepth_;
     DSP::SmoothGlide damping_;
     float dampingAmount_ = 0.0f; // the damping its glide aims at
