@@ -90,10 +90,6 @@ void Delay::send(unsigned frames, const float* inL, const float* inR, const Para
         sendL_.process(sentL + at, inL + at, length, gain);
         sendR_.process(sentR + at, inR + at, length, gain);
     });
-    highPassL_.setParam(highPassCutoff_, 0.0f);
-    highPassR_.setParam(highPassCutoff_, 0.0f);
-    highPassL_.process(sentL, sentL, frames);
-    highPassR_.process(sentR, sentR, frames);
 }
 
 // Both the inputs and the tempo are compared every block (the key takes its inputs even when the
@@ -135,10 +131,8 @@ inline Delay::Change Delay::followSettings(float sampleRate, const Clock& clock,
     const float feedback = clamp01(feedbackSetting);
     const float cross = clamp01(crossSetting);
     const float hd = clamp01(hiDampSetting);
-    for (int channel : {0, 1}) {
-        echo_.setFeedback(channel, feedback);
-        echo_.setXfeedbackRatio(channel, cross);
-    }
+    feedbackAmount_ = feedback;
+    crossAmount_ = cross;
     dampingAmount_ = hd * std::fabs(hd) * 0.9f;
     highPassCutoff_ = cutoffCurve(clamp01(hpf) * 0.8f);
     glideFrames_ = glideFrames(sampleRate);
@@ -151,6 +145,9 @@ void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const
 {
     modDepth_.setTarget(unit(p.timeModDepth), sweepGlideFrames_);
     damping_.setTarget(dampingAmount_, sweepGlideFrames_);
+    feedback_.setTarget(feedbackAmount_, sweepGlideFrames_);
+    cross_.setTarget(crossAmount_, sweepGlideFrames_);
+    highPass_.setTarget(highPassCutoff_, sweepGlideFrames_);
     moveEcho(frames, sampleRate, clock, run);
 }
 
@@ -169,17 +166,47 @@ void Delay::moveEcho(unsigned frames, float sampleRate, const Clock& clock, Run&
         });
 }
 
-// The damping moves at the control points only: a glide's steps there are small enough to bend
-// nothing.
-void Delay::stepEcho(std::uint64_t time, unsigned length, float sampleRate, ControlPath<2>::Values& from,
-                     ControlPath<2>::Values& to)
+// The loop's settings move at the control points only: a glide's steps there are small enough
+// to bend nothing. Each is handed on where it moved (its first value always).
+void Delay::moveLoop(unsigned n)
 {
-    const float damping = damping_.advance(length);
+    const float damping = damping_.advance(n);
     if (!(damping == dampingSet_)) {
         dampingSet_ = damping;
         echo_.setHiDamp(0, damping);
         echo_.setHiDamp(1, damping);
     }
+    const float feedback = feedback_.advance(n);
+    if (!(feedback == feedbackSet_)) {
+        feedbackSet_ = feedback;
+        echo_.setFeedback(0, feedback);
+        echo_.setFeedback(1, feedback);
+    }
+    const float cross = cross_.advance(n);
+    if (!(cross == crossSet_)) {
+        crossSet_ = cross;
+        echo_.setXfeedbackRatio(0, cross);
+        echo_.setXfeedbackRatio(1, cross);
+    }
+    const float cutoff = highPass_.advance(n);
+    highPassL_.setParam(cutoff, 0.0f);
+    highPassR_.setParam(cutoff, 0.0f);
+}
+
+// Nothing heard: the next settings are taken at once.
+void Delay::takeNextAtOnce()
+{
+    modDepth_.snapNext();
+    damping_.snapNext();
+    feedback_.snapNext();
+    cross_.snapNext();
+    highPass_.snapNext();
+}
+
+void Delay::stepEcho(std::uint64_t time, unsigned length, float sampleRate, ControlPath<2>::Values& from,
+                     ControlPath<2>::Values& to)
+{
+    moveLoop(length);
     const float modulation = runTimeLfo(length, sampleRate, time, modDepth_.advance(length));
     to[0] = moveTime(0, timeL_, targetTimeL_, modulation, sampleRate, from[0]);
     to[1] = moveTime(1, timeR_, targetTimeR_, modulation, sampleRate, from[1]);
@@ -410,7 +437,7 @@ bool Delay::restSettled(const Parameters::Delay& p) const
     const auto settled = [](float settledFor, float target) { return !std::isnan(settledFor) && settledFor == target; };
     return unit(p.timeModDepth) == 0.0f && modDepthStandsAtZero() && !sendGain_.gliding() &&
            sendGain_.value() == 0.0f && sendStandsAt(0.0f) && settled(timeL_.settledFor, targetTimeL_) &&
-           settled(timeR_.settledFor, targetTimeR_) && !wet_.gliding() && !damping_.gliding();
+           settled(timeR_.settledFor, targetTimeR_) && !wet_.gliding() && !loopGliding();
 }
 
 // A settled rest moves only the LFOs: the time LFO step by step as a running block moves it (the
@@ -500,8 +527,7 @@ void Delay::idle(unsigned frames, float sampleRate, const Clock& clock, Paramete
     sendGain_.snapNext();
     wet_.snapNext();
     drive_.snapNext();
-    modDepth_.snapNext();
-    damping_.snapNext();
+    takeNextAtOnce();
 }
 
 void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p,
@@ -515,8 +541,6 @@ void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, con
     }
     settledRest_ = false;
     moveSend(s * s, frames);
-    highPassL_.setParam(highPassCutoff_, 0.0f);
-    highPassR_.setParam(highPassCutoff_, 0.0f);
     setEcho(frames, sampleRate, clock, p, [](unsigned, unsigned) {});
     echo_.settleGlides();
     idleFilterSection(frames, sampleRate, clock, p.filter, engineVersion);
@@ -549,9 +573,11 @@ bool Delay::process(float* outL, float* outR, const float* inL, const float* inR
     send(frames, inL, inR, p);
     float* echoL = grow(echoL_, frames);
     float* echoR = grow(echoR_, frames);
-    const float* sentL = sentL_.data();
-    const float* sentR = sentR_.data();
+    float* sentL = sentL_.data();
+    float* sentR = sentR_.data();
     setEcho(frames, sampleRate, clock, p, [&](unsigned at, unsigned n) {
+        highPassL_.process(sentL + at, sentL + at, n);
+        highPassR_.process(sentR + at, sentR + at, n);
         echo_.process(echoL + at, echoR + at, sentL + at, sentR + at, n);
     });
     filterEchoes(frames, sampleRate, clock, p.filter, engineVersion);

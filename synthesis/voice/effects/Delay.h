@@ -136,6 +136,14 @@ private:
     bool restsAsBefore(const Parameters::Delay& parameters, bool settingsMoved) const;
     // The time modulation's depth stands at 0, no longer gliding.
     bool modDepthStandsAtZero() const { return !modDepth_.gliding() && modDepth_.value() == 0.0f; }
+    // Whether a setting of the echo's loop is still gliding.
+    bool loopGliding() const
+    {
+        return damping_.gliding() || feedback_.gliding() || cross_.gliding() || highPass_.gliding();
+    }
+    // Moves the loop's glides n samples on and hands the echo the values they reach.
+    void moveLoop(unsigned n);
+    void takeNextAtOnce();
     void idleBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters,
                    unsigned engineVersion, bool settingsMoved);
     void idleFilterSection(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
@@ -184,8 +192,18 @@ private:
     // a depth that jumped swept the echoes' pitch, a damping that jumped bent them.
     DSP::SmoothGlide modDepth_;
     DSP::SmoothGlide damping_;
-    float dampingAmount_ = 0.0f; // the damping its glide aims at
-    float dampingSet_ = NAN;     // the damping the echo's filters were last given
+    // The feedback, the cross feedback and the high-pass's cutoff glide over kSweepGlideSeconds
+    // too: each stepped the echoes, and a step in what circulates comes round again and again.
+    DSP::SmoothGlide feedback_;
+    DSP::SmoothGlide cross_;
+    DSP::SmoothGlide highPass_;
+    // What the glides aim at, and the values the echo was last given (NaN: none yet).
+    float dampingAmount_ = 0.0f;
+    float feedbackAmount_ = 0.0f;
+    float crossAmount_ = 0.0f;
+    float dampingSet_ = NAN;
+    float feedbackSet_ = NAN;
+    float crossSet_ = NAN;
     LFOOutput timeModRateOutput_{timeLfo_};
     LFOOutput filterRateOutput_{filterLfo_};
     SendRest rest_;
@@ -201,7 +219,7 @@ private:
     double bpm_ = 0.0;
     float targetTimeL_ = 0.0f; // the tempo-synced delay times, in seconds
     float targetTimeR_ = 0.0f;
-    float highPassCutoff_ = 0.0f;
+    float highPassCutoff_ = 0.0f; // the cutoff the high-pass's glide aims at
     unsigned glideFrames_ = 1;
     unsigned sweepGlideFrames_ = 1;
 };
