@@ -167,27 +167,21 @@ void Delay::moveEcho(unsigned frames, float sampleRate, const Clock& clock, Run&
 }
 
 // The loop's settings move at the control points only: a glide's steps there are small enough
-// to bend nothing. Each is handed on where it moved (its first value always).
+// to bend nothing. Each is handed to both channels where it moved (its first value always).
 void Delay::moveLoop(unsigned n)
 {
-    const float damping = damping_.advance(n);
-    if (!(damping == dampingSet_)) {
-        dampingSet_ = damping;
-        echo_.setHiDamp(0, damping);
-        echo_.setHiDamp(1, damping);
-    }
-    const float feedback = feedback_.advance(n);
-    if (!(feedback == feedbackSet_)) {
-        feedbackSet_ = feedback;
-        echo_.setFeedback(0, feedback);
-        echo_.setFeedback(1, feedback);
-    }
-    const float cross = cross_.advance(n);
-    if (!(cross == crossSet_)) {
-        crossSet_ = cross;
-        echo_.setXfeedbackRatio(0, cross);
-        echo_.setXfeedbackRatio(1, cross);
-    }
+    using Setter = void (DSP::HiDampStereoDelay::*)(int, float);
+    const auto follow = [&](DSP::SmoothGlide& glide, float& set, Setter apply) {
+        const float value = glide.advance(n);
+        if (value == set)
+            return;
+        set = value;
+        (echo_.*apply)(0, value);
+        (echo_.*apply)(1, value);
+    };
+    follow(damping_, dampingSet_, &DSP::HiDampStereoDelay::setHiDamp);
+    follow(feedback_, feedbackSet_, &DSP::HiDampStereoDelay::setFeedback);
+    follow(cross_, crossSet_, &DSP::HiDampStereoDelay::setXfeedbackRatio);
     const float cutoff = highPass_.advance(n);
     highPassL_.setParam(cutoff, 0.0f);
     highPassR_.setParam(cutoff, 0.0f);
