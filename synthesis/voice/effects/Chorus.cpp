@@ -140,6 +140,12 @@ void Chorus::sweep(unsigned frames, float sampleRate, const Clock& clock, Run&& 
         });
 }
 
+// A line that is only fed moves its read points as a processed one does.
+void Chorus::feedSwept(const float* in, unsigned frames, float sampleRate, const Clock& clock)
+{
+    sweep(frames, sampleRate, clock, [&](unsigned at, unsigned n) { delay_.feed(in + at, n); });
+}
+
 // A crossfade over no samples moves to the weights of the position; one that holds them moves
 // nothing, and is left alone.
 void Chorus::moveCrossfades(float position)
@@ -162,7 +168,7 @@ void Chorus::idle(const float* in, unsigned frames, float sampleRate, const Cloc
     prepareBlock(frames, sampleRate, p);
     const float wet = wetAmount_;
     resting_ = canRest(p, wet);
-    sweep(frames, sampleRate, clock, [&](unsigned at, unsigned n) { delay_.feed(in + at, n); });
+    feedSwept(in, frames, sampleRate, clock);
     moveCrossfades(wet_.advance(frames));
     // Nothing has been heard, so there is nothing to glide from: the next setting is taken at
     // once (the crossfades still ramp over the block from their last weights).
@@ -179,7 +185,7 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
         return;
     }
     if (prepareBlock(frames, sampleRate, p)) {
-        sweep(frames, sampleRate, clock, [&](unsigned at, unsigned n) { delay_.feed(in + at, n); });
+        feedSwept(in, frames, sampleRate, clock);
         Platform::Vdsp::scaleApart(in, 1.0f, 1.0f, outR, outL, frames);
         return;
     }
@@ -194,7 +200,7 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
     float* tap0 = grow(tap0_, frames);
     float* tap1 = grow(tap1_, frames);
     if (rest) {
-        sweep(frames, sampleRate, clock, [&](unsigned at, unsigned n) { delay_.feed(in + at, n); });
+        feedSwept(in, frames, sampleRate, clock);
         if (!dryOnly) {
             Platform::Vdsp::clear(tap0, frames);
             Platform::Vdsp::clear(tap1, frames);

@@ -78,6 +78,7 @@ private:
     void sweep(unsigned frames, float sampleRate, const Clock& clock, Run&& run);
     // The read points for the control point at `time`, `length` samples before the next.
     void workOutPoints(std::uint64_t time, unsigned length, float sampleRate, ControlPath<3>::Values& to);
+    void feedSwept(const float* in, unsigned frames, float sampleRate, const Clock& clock);
     void moveCrossfades(float position);
 
     std::vector<float> main_;

@@ -472,8 +472,7 @@ bool Delay::restHeld(Change change, unsigned frames, float sampleRate, const Clo
 bool Delay::restsAsBefore(const Parameters::Delay& p, bool settingsMoved) const
 {
     return settledRest_ && !settingsMoved && unit(p.timeModDepth) == 0.0f && modDepthStandsAtZero() &&
-           unit(p.filter.wet) == wet_.target() &&
-           p.filter.enabled == settledFilterEnabled_;
+           unit(p.filter.wet) == wet_.target() && p.filter.enabled == settledFilterEnabled_;
 }
 
 // The filter section of a block over silent echoes. Only the last segment's design stays in

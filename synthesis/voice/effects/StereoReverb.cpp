@@ -58,11 +58,8 @@ void StereoReverb::reset()
 
 void StereoReverb::configure(DSPv2::Reverb::Parameters& r, float sampleRate, const Parameters::Reverb& p)
 {
-    const float t = unit(p.time);
     const float hiDamp = unit(p.hiDamp);
-    r.preDelay = unit(p.predelay) * kLongestPreDelay;
-    r.roomSize = kSmallestRoom + kRoomRange * t;
-    r.decayTime = 0.1f + 10.0f * t;
+    size(r, unit(p.time), unit(p.predelay));
     r.lateBrightness = 1.0f - hiDamp;
     // High-pass from 32.7 Hz (0) to the top (1); low-pass from the top down five octaves.
     r.preHighPass = octavesBelowTop(10.0f * (1.0f - unit(p.hpf)), sampleRate);
@@ -89,14 +86,19 @@ void StereoReverb::followSettings(float sampleRate, const Parameters::Reverb& p)
     settled_ = false;
 }
 
-// The room and decay as configure works them out from a time, the pre-delay from its setting: the
-// glides' ends give the settings' own values.
+// The room and decay for a reverb time t, the pre-delay for its setting.
+void StereoReverb::size(DSPv2::Reverb::Parameters& r, float t, float preDelay)
+{
+    r.preDelay = preDelay * kLongestPreDelay;
+    r.roomSize = kSmallestRoom + kRoomRange * t;
+    r.decayTime = 0.1f + 10.0f * t;
+}
+
+// The glides' ends give the settings' own values.
 void StereoReverb::moveSize(unsigned n)
 {
     const float t = time_.advance(n);
-    reverb_.param.roomSize = kSmallestRoom + kRoomRange * t;
-    reverb_.param.decayTime = 0.1f + 10.0f * t;
-    reverb_.param.preDelay = preDelay_.advance(n) * kLongestPreDelay;
+    size(reverb_.param, t, preDelay_.advance(n));
 }
 
 void StereoReverb::takeSizeAtOnce()

@@ -59,6 +59,8 @@ public:
 
     // The reverb's parameter block for these settings.
     static void configure(DSPv2::Reverb::Parameters& target, float sampleRate, const Parameters::Reverb& parameters);
+    // The room, decay and pre-delay of the block for a reverb time and a pre-delay setting.
+    static void size(DSPv2::Reverb::Parameters& target, float time, float preDelay);
 
 private:
     // Configures the reverb (reverb_.param) for this block's settings when they or the sample rate
