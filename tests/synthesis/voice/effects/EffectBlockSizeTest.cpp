@@ -4,7 +4,6 @@
 // the block rate (46.9 Hz at 48 kHz), which put sidebands at that distance around every note.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,44 +67,48 @@ void expectAlike(const char* effect, const Sidebands& s)
     EXPECT_NEAR(s.ofLongBlocks, s.ofOneFrame, 3.0) << effect;
 }
 
+// The tone through a fresh effect in blocks of `block` frames, its left output; process(effect, l,
+// r, n, clock) renders one block in place.
+template <class Effect, class Process>
+std::vector<float> throughEffect(unsigned block, Process&& process)
+{
+    const std::vector<float> in = sine(kSettle + kMeasured, 0.5f, kTone);
+    TestClock clock;
+    Effect effect;
+    effect.reserve(block);
+    return renderInBlocks(in, in, unsigned(in.size()), block, clock,
+                          [&](float* l, float* r, unsigned n) { process(effect, l, r, n, clock); })
+        .left;
+}
+
 } // namespace
 
 TEST(EffectBlockSize, ChorusSweepIsTheSameAtEveryBlockSize)
 {
-    const std::vector<float> in = sine(kSettle + kMeasured, 0.5f, kTone);
+    Table table;
+    Parameters::Chorus& p = table.params.chorus;
+    set(p.wet, 1.0f);
+    set(p.depth, 1.0f);
+    set(p.lfo.rate, 0.5f);
     expectAlike("chorus", measure([&](unsigned block) {
-        Table table;
-        Parameters::Chorus& p = table.params.chorus;
-        set(p.wet, 1.0f);
-        set(p.depth, 1.0f);
-        set(p.lfo.rate, 0.5f);
-        TestClock clock;
-        Chorus chorus;
-        chorus.reserve(block);
-        return renderInBlocks(in, in, unsigned(in.size()), block, clock, [&](float* l, float* r, unsigned n) {
-                   chorus.process(l, r, l, n, kRate, clock, p, 2, AudioQuality::Normal);
-               })
-            .left;
+        return throughEffect<Chorus>(block, [&](Chorus& chorus, float* l, float* r, unsigned n, TestClock& clock) {
+            chorus.process(l, r, l, n, kRate, clock, p, 2, AudioQuality::Normal);
+        });
     }));
 }
 
 TEST(EffectBlockSize, DelayTimeSweepIsTheSameAtEveryBlockSize)
 {
-    const std::vector<float> in = sine(kSettle + kMeasured, 0.5f, kTone);
+    Table table;
+    Parameters::Delay& p = table.params.delay;
+    set(p.send, 1.0f);
+    set(p.feedback, 0.0f);
+    set(p.timeModDepth, 0.5f);
+    set(p.timeModLfo.rate, 0.5f);
+    set(p.filter.wet, 0.0f);
     expectAlike("delay", measure([&](unsigned block) {
-        Table table;
-        Parameters::Delay& p = table.params.delay;
-        set(p.send, 1.0f);
-        set(p.feedback, 0.0f);
-        set(p.timeModDepth, std::getenv("MD") ? float(atof(std::getenv("MD"))) : 0.5f);
-        set(p.timeModLfo.rate, 0.5f);
-        set(p.filter.wet, 0.0f);
-        TestClock clock;
-        Delay delay;
-        delay.reserve(block);
-        return renderInBlocks(in, in, unsigned(in.size()), block, clock, [&](float* l, float* r, unsigned n) {
-                   delay.process(l, r, l, r, n, kRate, clock, p, 2, AudioQuality::Normal);
-               })
-            .left;
+        return throughEffect<Delay>(block, [&](Delay& delay, float* l, float* r, unsigned n, TestClock& clock) {
+            delay.process(l, r, l, r, n, kRate, clock, p, 2, AudioQuality::Normal);
+        });
     }));
 }
