@@ -128,18 +128,21 @@ void StereoDelay::runBlock(float* outL, float* outR, const float* inL, const flo
         const float share = c.fade.nextWeight();
         return share == 1.0f ? y : old + (y - old) * share;
     };
+    // A glide's place at frame i is worked out from its start, not summed step by step: on a long
+    // line a time swept slowly moves by less than a float's resolution of its fraction each frame,
+    // and the sum of such steps rounds to a staircase that a long block climbs in coarser steps
+    // than a short one.
     const auto run = [&](auto crossfading) {
         for (unsigned i = 0; i < frames; ++i, ++w) {
             float yL, yR;
             if (interpolation_) {
-                yL = DelayMath::readInterpolated(bl, mask_, w, curL * size);
-                yR = DelayMath::readInterpolated(br, mask_, w, curR * size);
+                const float k = static_cast<float>(i);
+                yL = DelayMath::readInterpolated(bl, mask_, w, (curL + stepL * k) * size);
+                yR = DelayMath::readInterpolated(br, mask_, w, (curR + stepR * k) * size);
                 if constexpr (decltype(crossfading)::value) {
                     yL = crossRead(left_, bl, w, yL);
                     yR = crossRead(right_, br, w, yR);
                 }
-                curL += stepL;
-                curR += stepR;
             } else {
                 yL = bl[(w - delayL) & mask_];
                 yR = br[(w - delayR) & mask_];

@@ -56,7 +56,7 @@ void Reverb::reserve(unsigned maxFrames)
 
 bool Reverb::glidesHeld() const
 {
-    return impl_->late().glidesHeld();
+    return impl_->late().glidesHeld() && !impl_->diffuser().moving();
 }
 
 } // namespace Lumora::DSPv2

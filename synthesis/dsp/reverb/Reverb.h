@@ -75,8 +75,9 @@ public:
     void idle(unsigned frames, float sampleRate);
 
     const Implementation& implementation() const { return *impl_; }
-    // Whether the last block moved none of the tail's glides (see ReverbLate::glidesHeld): over
-    // silence, more blocks of that length with the same parameters would change nothing.
+    // Whether the last block moved none of the tail's glides (see ReverbLate::glidesHeld) and left
+    // the diffuser's lengths standing: over silence, more blocks of that length with the same
+    // parameters would change nothing.
     bool glidesHeld() const;
 
     Parameters param;

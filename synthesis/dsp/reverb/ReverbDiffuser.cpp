@@ -4,6 +4,7 @@
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
 #include "synthesis/dsp/reverb/ReverbMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Lumora::DSPv2 {
@@ -11,6 +12,8 @@ namespace Lumora::DSPv2 {
 namespace {
 
 constexpr std::array<unsigned, 6> kExponents{13, 14, 14, 13, 14, 14};
+// Samples an all-pass's length moves a sample (see standing_): its pitch bends by 3 %.
+constexpr float kSlew = 1.0f / 32.0f;
 
 } // namespace
 
@@ -50,10 +53,40 @@ void ReverbDiffuser::applyLengths(float d, float stereoWidth)
     Delay::releasePair(*kept_);
     lengths_ = lengthsFor(d, stereoWidth);
     for (std::size_t i = 0; i < 6; ++i) {
-        allPasses_[i]->setDelayTimeBySamples(lengths_[i]);
         const float g = i % 3 == 0 ? 0.75f : 0.625f;
         allPasses_[i]->setFeedBack(-g);
         allPasses_[i]->setFeedForward(g);
+    }
+    moving_ = false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto length = static_cast<float>(lengths_[i]);
+        if (!placed_)
+            placeAt(i, length);
+        moving_ = moving_ || standing_[i] != length;
+    }
+    placed_ = true;
+}
+
+// The time as a number of samples (seconds at a rate of 1), which keeps its fraction: a whole
+// length gives the time setDelayTimeBySamples gives.
+void ReverbDiffuser::placeAt(std::size_t i, float samples)
+{
+    standing_[i] = samples;
+    allPasses_[i]->setDelayTimeBySecond(samples, 1.0f);
+}
+
+void ReverbDiffuser::slewLengths(unsigned frames)
+{
+    Delay::releasePair(*kept_);
+    const float most = kSlew * static_cast<float>(frames);
+    moving_ = false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto length = static_cast<float>(lengths_[i]);
+        const float at = standing_[i];
+        if (at == length)
+            continue;
+        placeAt(i, length > at ? std::min(length, at + most) : std::max(length, at - most));
+        moving_ = moving_ || standing_[i] != length;
     }
 }
 
@@ -62,6 +95,7 @@ void ReverbDiffuser::process(float* outL, float* outR, const float* early, const
 {
     growBuffers(frames);
     setLengths(d, stereoWidth);
+    moveLengths(frames);
     run(outL, outR, early, late, dryL, dryR, frames, dryLevel);
 }
 
@@ -93,6 +127,7 @@ void ReverbDiffuser::idle(unsigned frames, float d, float stereoWidth, float dry
 {
     Delay::releasePair(*kept_);
     setLengths(d, stereoWidth);
+    moveLengths(frames);
     // A block of any length leaves the dry gain on its setting.
     if (dryMix_)
         dryAmp_.process(mixL_.data(), mixR_.data(), mixL_.data(), mixR_.data(), 0, dryLevel, 0.0f, 0.0f);
@@ -130,6 +165,8 @@ void ReverbDiffuser::reset()
 {
     Delay::releasePair(*kept_);
     lengthsKey_.forget();
+    placed_ = false;
+    moving_ = false;
     dryAmp_.reset();
     for (auto& ap : allPasses_)
         ap->reset();

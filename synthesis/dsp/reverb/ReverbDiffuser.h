@@ -37,8 +37,10 @@ public:
     // part of its line that its longest length reads (see Delay::keepDelaysUpTo). Clears them.
     void fitRoom(float d, float stereoWidth);
 
-    // Lengths in samples of the last block: left A1 A2 A3, then right B1 B2 B3.
+    // Lengths in samples the all-passes move to: left A1 A2 A3, then right B1 B2 B3.
     std::array<unsigned, 6> lengths() const { return lengths_; }
+    // Whether an all-pass is still moving to its length.
+    bool moving() const { return moving_; }
 
 private:
     // Inline: the room and width mostly stand still, and the test is all a block pays then.
@@ -48,6 +50,14 @@ private:
             applyLengths(d, stereoWidth);
     }
     void applyLengths(float d, float stereoWidth);
+    // Moves each all-pass a block's way towards its length.
+    void moveLengths(unsigned frames)
+    {
+        if (moving_)
+            slewLengths(frames);
+    }
+    void slewLengths(unsigned frames);
+    void placeAt(std::size_t i, float samples);
     void growBuffers(unsigned frames);
     // The all-passes' lengths for a room of d samples and a stereo width: none longer for a
     // smaller room.
@@ -57,6 +67,13 @@ private:
     std::vector<float> mixL_, mixR_, sum_;
     std::array<std::unique_ptr<Delay>, 6> allPasses_;
     std::array<unsigned, 6> lengths_{};
+    // Where each all-pass stands, in samples. The lengths move in whole steps of the room (see
+    // lengthsFor), by up to hundreds of samples; an all-pass taken there within one block swept
+    // what it holds through in a few samples, which broke the sound up. From where they stand they
+    // move kSlew samples a sample; the first lengths after a reset are taken at once.
+    std::array<float, 6> standing_{};
+    bool placed_ = false;
+    bool moving_ = false;
     // The room and width the all-passes were last set for; their settings stay until these move
     // (a reset keeps them, but forgets these all the same).
     DSP::SettingsKey<2> lengthsKey_;

@@ -134,7 +134,7 @@ void Reverb::Implementation::process(float* outL, float* outR, const float* inL,
                       p.stereoWidth, p.dryLevel);
     // The room, decay, filters, pre-delay and lengths were set from these parameters and this rate;
     // what is left to stand is the two stages' output levels and the tail's glides.
-    held_ = early_.holds(p.earlyLevel) && late_.holds(frames, p.lateLevel);
+    held_ = early_.holds(p.earlyLevel) && late_.holds(frames, p.lateLevel) && !diffuser_.moving();
     heldFrames_ = frames;
     heldRate_ = sampleRate;
 }

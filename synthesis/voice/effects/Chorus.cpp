@@ -35,8 +35,8 @@ void Chorus::reset()
 {
     resting_ = false;
     restHeld_ = false;
-    mainLeft_ = false;
     delay_.reset();
+    points_.restart();
     crossfaderL_.reset();
     crossfaderR_.reset();
     wet_.snapNext();
@@ -71,12 +71,10 @@ inline bool Chorus::followSettings(float sampleRate, const Parameters::Chorus& p
     const float wavelength = rateWavelength(clamp01(rate), kShortestWavelength);
     // The side taps run ahead of and behind the main sweep by half the spread p, 0.1 .. 1.
     const float s = clamp01(spreadSetting);
-    const float spread = 0.9f * s * s * s + 0.1f;
+    spreadAmount_ = 0.9f * s * s * s + 0.1f;
     lfo_.setWavelength(wavelength);
-    shifts_ = {0.0f, 0.5f * spread, -0.5f * spread};
     const float d = clamp01(depth);
-    depth_ = d * d * d * 0.8f;
-    undepth_ = 1.0f - depth_;
+    depthAmount_ = d * d * d * 0.8f;
     // The sweep runs from base (LFO at 1) down to base (1 - m) (LFO at 0).
     base_ = 0.9f * p.fixedTime + 0.1f;
     // 2f / (1 + f^2) stays below 1 for any f; 0.98 keeps the loop from ringing forever.
@@ -84,6 +82,7 @@ inline bool Chorus::followSettings(float sampleRate, const Parameters::Chorus& p
     delay_.setFeedback(2.0f * f / (1.0f + f * f) * 0.98f);
     wetAmount_ = clamp01(wet) * kMaxWet;
     glideFrames_ = glideFrames(sampleRate);
+    sweepGlideFrames_ = static_cast<unsigned>(kSweepGlideSeconds * sampleRate + 0.5f);
 }
 
 // At wet 0 the crossfades weigh the chorus signal by nothing once they have glided there (an
@@ -96,44 +95,55 @@ bool Chorus::canRest(const Parameters::Chorus& p, float wet) const
            settled(crossfaderR_);
 }
 
-// The sweep reads the LFO at the block's start only, the taps at the same phase shifted: all three
-// in one call, the main level as a shift by nothing, which is the start level advanceToStart would
-// answer.
-//
 // The block before rested on the dry signal alone, and if no setting has been read since, the wet
-// amount, the fixed feedback and the sweep's settings are as they were, the glide aimed at the same
-// wet amount stands, and the crossfades, left alone, still pass the dry signal: the block rests as
-// that one did. The main point's level is then not worked out, and its time is left (a line that is
-// only fed ends its glide wherever it aims it) until a block that is not held starts.
-// Out of line, held or not: every block moves the sweeps here.
-[[gnu::noinline]] bool Chorus::prepareBlock(unsigned frames, float sampleRate, const Clock& clock,
-                                            const Parameters::Chorus& p)
+// amount, the fixed feedback and the sweep's settings are as they were, the glides aimed at them
+// stand, and the crossfades, left alone, still pass the dry signal: the block rests as that one did.
+// Out of line, held or not.
+[[gnu::noinline]] bool Chorus::prepareBlock(unsigned frames, float sampleRate, const Parameters::Chorus& p)
 {
     const bool held = !followSettings(sampleRate, p) && restHeld_ && frames != 0;
-    if (!held && mainLeft_)
-        setLeftMainPoint();
-    float levels[3];
-    const unsigned first = held ? 1 : 0;
-    lfo_.advanceToShiftedStarts(frames, sampleRate, 0.0f, clock.sampleTime(), shifts_.data() + first, levels + first,
-                                3 - first);
-    mainLeft_ = held;
     if (!held) {
-        delay_.setDelayTime(point(levels[0]));
         wet_.setTarget(wetAmount_, glideFrames_);
+        depth_.setTarget(depthAmount_, sweepGlideFrames_);
+        spread_.setTarget(spreadAmount_, sweepGlideFrames_);
     }
-    rateOutput_.store(lfo_.cycleNumber(), lfo_.phase());
-    delay_.setTapTime(0, point(levels[1]));
-    delay_.setTapTime(1, point(levels[2]));
     return held;
 }
 
-// The main point's time that held rests left: where the last of them would have set it, its glide
-// ended there as that block's feed ended it. The LFO still stands where that block left it, and its
-// start level is the one the rate's read-back works out.
-void Chorus::setLeftMainPoint()
+// The sweep reads the LFO at each control point only, the taps at the same phase shifted: all
+// three in one call, the main level as a shift by nothing.
+void Chorus::workOutPoints(std::uint64_t time, unsigned length, float sampleRate, ControlPath<3>::Values& to)
 {
-    mainLeft_ = false;
-    delay_.standAt(point(rateOutput_.value()));
+    const float m = depth_.advance(length);
+    const float spread = spread_.advance(length);
+    const float shifts[3] = {0.0f, 0.5f * spread, -0.5f * spread};
+    float levels[3];
+    lfo_.advanceToShiftedStarts(length, sampleRate, 0.0f, time, shifts, levels, 3);
+    rateOutput_.store(lfo_.cycleNumber(), lfo_.phase());
+    for (unsigned k = 0; k < 3; ++k)
+        to[k] = point(levels[k], m);
+}
+
+template <class Run>
+void Chorus::sweep(unsigned frames, float sampleRate, const Clock& clock, Run&& run)
+{
+    points_.run(
+        clock.sampleTime(), frames,
+        [&](std::uint64_t time, unsigned length, ControlPath<3>::Values&, ControlPath<3>::Values& to) {
+            workOutPoints(time, length, sampleRate, to);
+        },
+        [&](unsigned offset, unsigned length, const ControlPath<3>::Values& at) {
+            delay_.setDelayTime(at[0]);
+            delay_.setTapTime(0, at[1]);
+            delay_.setTapTime(1, at[2]);
+            run(offset, length);
+        });
+}
+
+// A line that is only fed moves its read points as a processed one does.
+void Chorus::feedSwept(const float* in, unsigned frames, float sampleRate, const Clock& clock)
+{
+    sweep(frames, sampleRate, clock, [&](unsigned at, unsigned n) { delay_.feed(in + at, n); });
 }
 
 // A crossfade over no samples moves to the weights of the position; one that holds them moves
@@ -155,14 +165,16 @@ void Chorus::idle(const float* in, unsigned frames, float sampleRate, const Cloc
     if (!p.enabled || !isUsableSampleRate(sampleRate))
         return;
     restHeld_ = false;
-    prepareBlock(frames, sampleRate, clock, p);
+    prepareBlock(frames, sampleRate, p);
     const float wet = wetAmount_;
     resting_ = canRest(p, wet);
-    delay_.feed(in, frames);
+    feedSwept(in, frames, sampleRate, clock);
     moveCrossfades(wet_.advance(frames));
     // Nothing has been heard, so there is nothing to glide from: the next setting is taken at
     // once (the crossfades still ramp over the block from their last weights).
     wet_.snapNext();
+    depth_.snapNext();
+    spread_.snapNext();
 }
 
 void Chorus::process(float* outL, float* outR, const float* in, unsigned frames, float sampleRate,
@@ -172,8 +184,8 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
         passThrough(outL, outR, in, in, frames);
         return;
     }
-    if (prepareBlock(frames, sampleRate, clock, p)) {
-        delay_.feed(in, frames);
+    if (prepareBlock(frames, sampleRate, p)) {
+        feedSwept(in, frames, sampleRate, clock);
         Platform::Vdsp::scaleApart(in, 1.0f, 1.0f, outR, outL, frames);
         return;
     }
@@ -188,7 +200,7 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
     float* tap0 = grow(tap0_, frames);
     float* tap1 = grow(tap1_, frames);
     if (rest) {
-        delay_.feed(in, frames);
+        feedSwept(in, frames, sampleRate, clock);
         if (!dryOnly) {
             Platform::Vdsp::clear(tap0, frames);
             Platform::Vdsp::clear(tap1, frames);
@@ -197,8 +209,10 @@ void Chorus::process(float* outL, float* outR, const float* in, unsigned frames,
         // Waking: the line's low pass has missed the samples read while resting.
         if (resting_)
             delay_.primeFeedbackFx(kDampingMemory);
-        float* taps[2] = {tap0, tap1};
-        delay_.process(main, taps, in, frames);
+        sweep(frames, sampleRate, clock, [&](unsigned at, unsigned n) {
+            float* taps[2] = {tap0 + at, tap1 + at};
+            delay_.process(main + at, taps, in + at, n);
+        });
     }
     resting_ = rest;
     restHeld_ = rest && dryOnly;

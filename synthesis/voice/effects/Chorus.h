@@ -9,6 +9,7 @@
 #include "synthesis/dsp/delay/MultiTapDelay.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
+#include "synthesis/voice/effects/ControlPath.h"
 #include "synthesis/voice/effects/EffectCommon.h"
 #include "synthesis/voice/effects/LFOLevelSlot.h"
 #include "synthesis/voice/parameters/Parameters.h"
@@ -65,14 +66,19 @@ private:
     bool followSettings(float sampleRate, const Parameters::Chorus& parameters);
     // followSettings once a value may have moved: out of line, the usual block finding none.
     void readSettings(float sampleRate, const Parameters::Chorus& parameters);
-    // Where a read point stands for an LFO level.
-    float point(float level) const { return base_ * (undepth_ + depth_ * level); }
+    // Where a read point stands for an LFO level at sweep depth m.
+    float point(float level, float m) const { return base_ * ((1.0f - m) + m * level); }
     bool canRest(const Parameters::Chorus& parameters, float wet) const;
-    // The control work of a block, shared by process and idle: follows the settings, moves the
-    // sweeps and aims the wet glide at wetAmount_. Answers whether the block holds the last one's
-    // rest, for which only the taps' sweeps move.
-    bool prepareBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Chorus& parameters);
-    void setLeftMainPoint();
+    // The control work of a block, shared by process and idle: follows the settings and aims the
+    // glides. Answers whether the block holds the last one's rest.
+    bool prepareBlock(unsigned frames, float sampleRate, const Parameters::Chorus& parameters);
+    // Moves the sweeps over the block piece by piece (see ControlPath), the line's read points
+    // aimed for each piece before run(offset, length) renders it.
+    template <class Run>
+    void sweep(unsigned frames, float sampleRate, const Clock& clock, Run&& run);
+    // The read points for the control point at `time`, `length` samples before the next.
+    void workOutPoints(std::uint64_t time, unsigned length, float sampleRate, ControlPath<3>::Values& to);
+    void feedSwept(const float* in, unsigned frames, float sampleRate, const Clock& clock);
     void moveCrossfades(float position);
 
     std::vector<float> main_;
@@ -81,10 +87,15 @@ private:
     std::vector<float> dry_;
     DSP::LpfFeedbackFx damping_;
     DSP::MultiTapDelay delay_;
-    // The main point's sweep; the taps' sweeps run in step with it, shifted by shifts_[1] and
-    // shifts_[2] cycles (the main point's shift, shifts_[0], is none).
+    // The main point's sweep; the taps' sweeps run in step with it, shifted by +p/2 and -p/2
+    // cycles, p the spread's glide.
     DSP::LFO lfo_;
-    std::array<float, 3> shifts_{};
+    // The main point and the two taps, worked out every control step.
+    ControlPath<3> points_;
+    // The sweep's depth m and the spread p glide to a new setting over kSweepGlideSeconds: a
+    // read point that jumped swept the pitch of what it reads.
+    DSP::SmoothGlide depth_;
+    DSP::SmoothGlide spread_;
     // One per side, so that a change of the wet amount glides on both.
     DSP::Crossfader crossfaderL_;
     DSP::Crossfader crossfaderR_;
@@ -97,19 +108,17 @@ private:
     // The fixed time and feedback last compared, and when the parameters were last read.
     SettingsKey<2> fixedKey_;
     ParameterReads reads_;
-    float base_ = 0.0f;      // the read points' longest time
-    float depth_ = 0.0f;     // m: the sweep's share of it
-    float undepth_ = 0.0f;   // 1 - m
-    float wetAmount_ = 0.0f; // the wet amount the glide aims at
+    float base_ = 0.0f;         // the read points' longest time
+    float depthAmount_ = 0.0f;  // m the depth glide aims at: the sweep's share of base_
+    float spreadAmount_ = 0.0f; // p the spread glide aims at
+    float wetAmount_ = 0.0f;    // the wet amount the glide aims at
     unsigned glideFrames_ = 1;
+    unsigned sweepGlideFrames_ = 1;
     bool resting_ = false;
     bool restAllowed_ = true;
     // The last block rested on the dry signal alone, its wet glide and crossfades standing: a block
     // that reads no setting (of more than 0 frames) rests as it did.
     bool restHeld_ = false;
-    // A held rest left the main point's time unset: the line, only fed, did not read it. It is the
-    // LFO's start level of the last block, set when a block that is not held starts.
-    bool mainLeft_ = false;
 };
 
 } // namespace Lumora::Corvane::Module

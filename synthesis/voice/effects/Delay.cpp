@@ -90,10 +90,6 @@ void Delay::send(unsigned frames, const float* inL, const float* inR, const Para
         sendL_.process(sentL + at, inL + at, length, gain);
         sendR_.process(sentR + at, inR + at, length, gain);
     });
-    highPassL_.setParam(highPassCutoff_, 0.0f);
-    highPassR_.setParam(highPassCutoff_, 0.0f);
-    highPassL_.process(sentL, sentL, frames);
-    highPassR_.process(sentR, sentR, frames);
 }
 
 // Both the inputs and the tempo are compared every block (the key takes its inputs even when the
@@ -135,26 +131,84 @@ inline Delay::Change Delay::followSettings(float sampleRate, const Clock& clock,
     const float feedback = clamp01(feedbackSetting);
     const float cross = clamp01(crossSetting);
     const float hd = clamp01(hiDampSetting);
-    for (int channel : {0, 1}) {
-        echo_.setFeedback(channel, feedback);
-        echo_.setXfeedbackRatio(channel, cross);
-        echo_.setHiDamp(channel, hd * std::fabs(hd) * 0.9f);
-    }
+    feedbackAmount_ = feedback;
+    crossAmount_ = cross;
+    dampingAmount_ = hd * std::fabs(hd) * 0.9f;
     highPassCutoff_ = cutoffCurve(clamp01(hpf) * 0.8f);
     glideFrames_ = glideFrames(sampleRate);
+    sweepGlideFrames_ = static_cast<unsigned>(kSweepGlideSeconds * sampleRate + 0.5f);
     return Change::Moved;
 }
 
-void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p)
+template <class Run>
+void Delay::setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p, Run&& run)
 {
-    const float modulation = runTimeLfo(frames, sampleRate, clock.sampleTime(), unit(p.timeModDepth));
-    moveTime(0, timeL_, settledTimeL_, targetTimeL_, modulation, sampleRate);
-    moveTime(1, timeR_, settledTimeR_, targetTimeR_, modulation, sampleRate);
+    modDepth_.setTarget(unit(p.timeModDepth), sweepGlideFrames_);
+    damping_.setTarget(dampingAmount_, sweepGlideFrames_);
+    feedback_.setTarget(feedbackAmount_, sweepGlideFrames_);
+    cross_.setTarget(crossAmount_, sweepGlideFrames_);
+    highPass_.setTarget(highPassCutoff_, sweepGlideFrames_);
+    moveEcho(frames, sampleRate, clock, run);
 }
 
-// The time modulation of a block: the LFO's level at the block's end (its start is not worked
-// out), scaled by depth^2 / 100. At depth 0 that is +0 or -0, which leaves every time as +0 does
-// (a time of -0 is taken as the shortest, as +0 is), so the level is left for the read-back.
+template <class Run>
+void Delay::moveEcho(unsigned frames, float sampleRate, const Clock& clock, Run&& run)
+{
+    times_.run(
+        clock.sampleTime(), frames,
+        [&](std::uint64_t time, unsigned length, ControlPath<2>::Values& from, ControlPath<2>::Values& to) {
+            stepEcho(time, length, sampleRate, from, to);
+        },
+        [&](unsigned offset, unsigned length, const ControlPath<2>::Values& at) {
+            echo_.setDelayTimeBySecond(0, at[0], sampleRate);
+            echo_.setDelayTimeBySecond(1, at[1], sampleRate);
+            run(offset, length);
+        });
+}
+
+// The loop's settings move at the control points only: a glide's steps there are small enough
+// to bend nothing. Each is handed to both channels where it moved (its first value always).
+void Delay::moveLoop(unsigned n)
+{
+    using Setter = void (DSP::HiDampStereoDelay::*)(int, float);
+    const auto follow = [&](DSP::SmoothGlide& glide, float& set, Setter apply) {
+        const float value = glide.advance(n);
+        if (value == set)
+            return;
+        set = value;
+        (echo_.*apply)(0, value);
+        (echo_.*apply)(1, value);
+    };
+    follow(damping_, dampingSet_, &DSP::HiDampStereoDelay::setHiDamp);
+    follow(feedback_, feedbackSet_, &DSP::HiDampStereoDelay::setFeedback);
+    follow(cross_, crossSet_, &DSP::HiDampStereoDelay::setXfeedbackRatio);
+    const float cutoff = highPass_.advance(n);
+    highPassL_.setParam(cutoff, 0.0f);
+    highPassR_.setParam(cutoff, 0.0f);
+}
+
+// Nothing heard: the next settings are taken at once.
+void Delay::takeNextAtOnce()
+{
+    modDepth_.snapNext();
+    damping_.snapNext();
+    feedback_.snapNext();
+    cross_.snapNext();
+    highPass_.snapNext();
+}
+
+void Delay::stepEcho(std::uint64_t time, unsigned length, float sampleRate, ControlPath<2>::Values& from,
+                     ControlPath<2>::Values& to)
+{
+    moveLoop(length);
+    const float modulation = runTimeLfo(length, sampleRate, time, modDepth_.advance(length));
+    to[0] = moveTime(0, timeL_, targetTimeL_, modulation, sampleRate, from[0]);
+    to[1] = moveTime(1, timeR_, targetTimeR_, modulation, sampleRate, from[1]);
+}
+
+// The time modulation of a control step: the LFO's level at the step's end (its start is not
+// worked out), scaled by depth^2 / 100. At depth 0 that is +0 or -0, which leaves every time as +0
+// does (a time of -0 is taken as the shortest, as +0 is), so the level is left for the read-back.
 float Delay::runTimeLfo(unsigned frames, float sampleRate, std::uint64_t sampleTime, float depth)
 {
     if (depth == 0.0f) {
@@ -166,27 +220,27 @@ float Delay::runTimeLfo(unsigned frames, float sampleRate, std::uint64_t sampleT
     return (2.0f * level - 1.0f) * depth * depth * 0.01f;
 }
 
-// From the start each time glides up from 0, 4 % of the way to its target each block, until a
-// block leaves it where it stood. From then on a new time (a new setting or tempo) is taken by a
-// crossfade of the glide time, the next one once that has ended: a glide by a share per block
-// runs as fast as the blocks come, and over short blocks it swept the echoes' pitch so fast that
-// they clicked (even blocks of 1024 frames bent an echo taken shorter to twice its pitch).
+// From the start each time glides up from 0, 4 % of the way to its target each control step, until
+// a step leaves it where it stood. A new time (a new setting or tempo), during that glide or after
+// it, is taken by a crossfade of the glide time, the next one once that has ended: a glide by a
+// share per step sweeps the echoes' pitch so fast that they click.
 // (The glide comes to rest a little short of its target, where a step of it no longer changes the
 // float; the target it rests for is kept, and only another one is crossfaded to.)
-void Delay::moveTime(int channel, DSP::Smoother<float>& time, float& settledFor, float target, float modulation,
-                     float sampleRate)
+float Delay::moveTime(int channel, TimeGlide& glide, float target, float modulation, float sampleRate, float& from)
 {
-    if (std::isnan(settledFor)) {
-        const float before = time.value();
-        if (time.process(target) == before)
-            settledFor = target;
-    } else if (!(target == settledFor) && !echo_.crossfading(channel)) {
-        settledFor = target;
-        time.setValue(target);
+    const bool starting = std::isnan(glide.settledFor);
+    if (starting && (std::isnan(glide.heading) || target == glide.heading)) {
+        glide.heading = target;
+        const float before = glide.time.value();
+        if (glide.time.process(target) == before)
+            glide.settledFor = target;
+    } else if (!(target == glide.settledFor) && !echo_.crossfading(channel)) {
+        glide.settledFor = target;
+        glide.time.setValue(target);
         echo_.crossfadeDelayTimeBySecond(channel, target + modulation, sampleRate, glideFrames_);
-        return;
+        from = target + modulation;
     }
-    echo_.setDelayTimeBySecond(channel, time.value() + modulation, sampleRate);
+    return glide.time.value() + modulation;
 }
 
 // A block of one span moves the phase once either way, and is one filter segment, which reads the
@@ -356,7 +410,7 @@ void Delay::rest(unsigned frames, float sampleRate, const Clock& clock, const Pa
     if (!rest_.cleared)
         clearSignal();
     moveSend(0.0f, frames);
-    setEcho(frames, sampleRate, clock, p);
+    setEcho(frames, sampleRate, clock, p, [](unsigned, unsigned) {});
     echo_.settleGlides();
     const float wet = runFilterLfo(frames, sampleRate, clock, p.filter, false);
     if (filterSectionRuns(p.filter, wet))
@@ -375,20 +429,21 @@ void Delay::rest(unsigned frames, float sampleRate, const Clock& clock, const Pa
 bool Delay::restSettled(const Parameters::Delay& p) const
 {
     const auto settled = [](float settledFor, float target) { return !std::isnan(settledFor) && settledFor == target; };
-    return unit(p.timeModDepth) == 0.0f && !sendGain_.gliding() && sendGain_.value() == 0.0f && sendStandsAt(0.0f) &&
-           settled(settledTimeL_, targetTimeL_) && settled(settledTimeR_, targetTimeR_) && !wet_.gliding();
+    return unit(p.timeModDepth) == 0.0f && modDepthStandsAtZero() && !sendGain_.gliding() &&
+           sendGain_.value() == 0.0f && sendStandsAt(0.0f) && settled(timeL_.settledFor, targetTimeL_) &&
+           settled(timeR_.settledFor, targetTimeR_) && !wet_.gliding() && !loopGliding();
 }
 
-// A settled rest moves only the LFOs, both to the clock's time read once. The wet amount's glide
-// stands on its setting's value, and is aimed at it again as a block reading it would aim it
-// (which, after an idle block, takes it at once).
-// Both LFOs are left as leaveBlocks leaves them, their records unwritten: a block that reads a level
-// moves them first.
+// A settled rest moves only the LFOs: the time LFO step by step as a running block moves it (the
+// times, settled without modulation, are set again where they stand), the filter LFO to the clock's
+// time read once. The wet amount's glide stands on its setting's value, and is aimed at it again as
+// a block reading it would aim it (which, after an idle block, takes it at once).
+// The filter LFO is left as leaveBlocks leaves it, its record unwritten: a block that reads a level
+// moves it first.
 void Delay::holdRest(unsigned frames, float sampleRate, const Clock& clock)
 {
     const std::uint64_t time = clock.sampleTime();
-    timeLfo_.leave(frames, sampleRate, time, false);
-    timeModRateOutput_.store(timeLfo_.endPoint());
+    moveEcho(frames, sampleRate, clock, [](unsigned, unsigned) {});
     wet_.setTarget(wet_.target(), glideFrames_);
     if (frames > kControlBlock) {
         moveFilterLfo(frames, sampleRate, time, false);
@@ -416,8 +471,8 @@ bool Delay::restHeld(Change change, unsigned frames, float sampleRate, const Clo
 // section switched on or off would move something a settled rest holds.
 bool Delay::restsAsBefore(const Parameters::Delay& p, bool settingsMoved) const
 {
-    return settledRest_ && !settingsMoved && unit(p.timeModDepth) == 0.0f && unit(p.filter.wet) == wet_.target() &&
-           p.filter.enabled == settledFilterEnabled_;
+    return settledRest_ && !settingsMoved && unit(p.timeModDepth) == 0.0f && modDepthStandsAtZero() &&
+           unit(p.filter.wet) == wet_.target() && p.filter.enabled == settledFilterEnabled_;
 }
 
 // The filter section of a block over silent echoes. Only the last segment's design stays in
@@ -465,6 +520,7 @@ void Delay::idle(unsigned frames, float sampleRate, const Clock& clock, Paramete
     sendGain_.snapNext();
     wet_.snapNext();
     drive_.snapNext();
+    takeNextAtOnce();
 }
 
 void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& p,
@@ -478,9 +534,7 @@ void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, con
     }
     settledRest_ = false;
     moveSend(s * s, frames);
-    highPassL_.setParam(highPassCutoff_, 0.0f);
-    highPassR_.setParam(highPassCutoff_, 0.0f);
-    setEcho(frames, sampleRate, clock, p);
+    setEcho(frames, sampleRate, clock, p, [](unsigned, unsigned) {});
     echo_.settleGlides();
     idleFilterSection(frames, sampleRate, clock, p.filter, engineVersion);
     const bool closed = sendL_.lastGain() == 0.0f && sendR_.lastGain() == 0.0f;
@@ -510,10 +564,15 @@ bool Delay::process(float* outL, float* outR, const float* inL, const float* inR
     }
     settledRest_ = false;
     send(frames, inL, inR, p);
-    setEcho(frames, sampleRate, clock, p);
     float* echoL = grow(echoL_, frames);
     float* echoR = grow(echoR_, frames);
-    echo_.process(echoL, echoR, sentL_.data(), sentR_.data(), frames);
+    float* sentL = sentL_.data();
+    float* sentR = sentR_.data();
+    setEcho(frames, sampleRate, clock, p, [&](unsigned at, unsigned n) {
+        highPassL_.process(sentL + at, sentL + at, n);
+        highPassR_.process(sentR + at, sentR + at, n);
+        echo_.process(echoL + at, echoR + at, sentL + at, sentR + at, n);
+    });
     filterEchoes(frames, sampleRate, clock, p.filter, engineVersion);
     const bool closed = sendL_.lastGain() == 0.0f && sendR_.lastGain() == 0.0f;
     rest_.ran(closed && quiet(echoL, frames) && quiet(echoR, frames), frames);

@@ -16,6 +16,7 @@
 #include "synthesis/dsp/lfo/Smoother.h"
 #include "synthesis/dsp/shaper/Amplifier.h"
 #include "synthesis/dsp/shaper/Crossfader.h"
+#include "synthesis/voice/effects/ControlPath.h"
 #include "synthesis/voice/effects/EffectCommon.h"
 #include "synthesis/voice/effects/LFOLevelSlot.h"
 #include "synthesis/voice/modules/Saturator.h"
@@ -67,7 +68,7 @@ public:
 
     // The smoothed tempo-synced delay time of a channel (0 left, 1 right), in seconds, before
     // the time modulation is added.
-    float smoothedTime(int channel) const { return (channel < 1 ? timeL_ : timeR_).value(); }
+    float smoothedTime(int channel) const { return (channel < 1 ? timeL_ : timeR_).time.value(); }
     const DSP::HiDampStereoDelay& echo() const { return echo_; }
 
     // Whether the last block rested. A module that may not rest always runs in full (for
@@ -88,10 +89,29 @@ private:
     void send(unsigned frames, const float* inL, const float* inR, const Parameters::Delay& parameters);
     void moveSend(float gain, unsigned frames);
     bool sendStandsAt(float gain) const;
-    void setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters);
+    // Moves the echo's delay times and damping over the block piece by piece (see ControlPath),
+    // each piece's times set before run(offset, length) renders it.
+    template <class Run>
+    void setEcho(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters, Run&& run);
+    // setEcho with the glides aimed as they were.
+    template <class Run>
+    void moveEcho(unsigned frames, float sampleRate, const Clock& clock, Run&& run);
+    // The times for the control point at `time`, `length` samples before the next; from takes a
+    // time that a crossfade jumps to.
+    void stepEcho(std::uint64_t time, unsigned length, float sampleRate, ControlPath<2>::Values& from,
+                  ControlPath<2>::Values& to);
     float runTimeLfo(unsigned frames, float sampleRate, std::uint64_t sampleTime, float depth);
-    void moveTime(int channel, DSP::Smoother<float>& time, float& settledFor, float target, float modulation,
-                  float sampleRate);
+    // The start-up glide of one channel's time, or the crossfade to a new one.
+    struct TimeGlide {
+        DSP::Smoother<float> time{0.96f, 0.0f};
+        // The target the first glide heads for, and the one it has come to rest for (NaN until
+        // it has): a new time is then crossfaded to.
+        float heading = NAN;
+        float settledFor = NAN;
+    };
+    // Answers the channel's time in seconds at the next control point; from takes it where a
+    // crossfade starts there.
+    float moveTime(int channel, TimeGlide& glide, float target, float modulation, float sampleRate, float& from);
     void filterEchoes(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
                       unsigned engineVersion);
     void driveEchoes(unsigned frames, float sampleRate, float drive);
@@ -114,6 +134,16 @@ private:
     bool restHeld(Change change, unsigned frames, float sampleRate, const Clock& clock,
                   const Parameters::Delay& parameters);
     bool restsAsBefore(const Parameters::Delay& parameters, bool settingsMoved) const;
+    // The time modulation's depth stands at 0, no longer gliding.
+    bool modDepthStandsAtZero() const { return !modDepth_.gliding() && modDepth_.value() == 0.0f; }
+    // Whether a setting of the echo's loop is still gliding.
+    bool loopGliding() const
+    {
+        return damping_.gliding() || feedback_.gliding() || cross_.gliding() || highPass_.gliding();
+    }
+    // Moves the loop's glides n samples on and hands the echo the values they reach.
+    void moveLoop(unsigned n);
+    void takeNextAtOnce();
     void idleBlock(unsigned frames, float sampleRate, const Clock& clock, const Parameters::Delay& parameters,
                    unsigned engineVersion, bool settingsMoved);
     void idleFilterSection(unsigned frames, float sampleRate, const Clock& clock, const Parameters::DelayFilter& filter,
@@ -153,12 +183,27 @@ private:
     // The filter's wet amount glides to a new setting over kGlideSeconds, the same for every block
     // size; the crossfades follow it span by span.
     DSP::LinearGlide wet_;
-    DSP::Smoother<float> timeL_{0.96f, 0.0f};
-    DSP::Smoother<float> timeR_{0.96f, 0.0f};
-    // The target a time's first glide has come to rest for (NaN until it has): a new time is then
-    // crossfaded to.
-    float settledTimeL_ = NAN;
-    float settledTimeR_ = NAN;
+    // Each time glides up from 0 at the start, 4 % of the way every control step.
+    TimeGlide timeL_;
+    TimeGlide timeR_;
+    // Both channels' times, modulation included, in seconds.
+    ControlPath<2> times_;
+    // The time modulation's depth and the damping glide to a new setting over kSweepGlideSeconds:
+    // a depth that jumped swept the echoes' pitch, a damping that jumped bent them.
+    DSP::SmoothGlide modDepth_;
+    DSP::SmoothGlide damping_;
+    // The feedback, the cross feedback and the high-pass's cutoff glide over kSweepGlideSeconds
+    // too: each stepped the echoes, and a step in what circulates comes round again and again.
+    DSP::SmoothGlide feedback_;
+    DSP::SmoothGlide cross_;
+    DSP::SmoothGlide highPass_;
+    // What the glides aim at, and the values the echo was last given (NaN: none yet).
+    float dampingAmount_ = 0.0f;
+    float feedbackAmount_ = 0.0f;
+    float crossAmount_ = 0.0f;
+    float dampingSet_ = NAN;
+    float feedbackSet_ = NAN;
+    float crossSet_ = NAN;
     LFOOutput timeModRateOutput_{timeLfo_};
     LFOOutput filterRateOutput_{filterLfo_};
     SendRest rest_;
@@ -174,8 +219,9 @@ private:
     double bpm_ = 0.0;
     float targetTimeL_ = 0.0f; // the tempo-synced delay times, in seconds
     float targetTimeR_ = 0.0f;
-    float highPassCutoff_ = 0.0f;
+    float highPassCutoff_ = 0.0f; // the cutoff the high-pass's glide aims at
     unsigned glideFrames_ = 1;
+    unsigned sweepGlideFrames_ = 1;
 };
 
 } // namespace Lumora::Corvane::Module

@@ -105,6 +105,12 @@ inline bool sendRestsOnZero(const DSP::LinearGlide& glide, float last)
     return glide.target() == 0.0f && !glide.gliding() && standsAt(last, glide.value());
 }
 
+// A new depth or spread of a swept delay time (the chorus's read points, the delay's time
+// modulation) moves it over this time: a read point that jumps, or glides over only a few
+// milliseconds, sweeps the pitch of what it reads. At full depth the chorus's main point moves by
+// up to 465 samples, the delay's by 480; over 0.1 s that bends the pitch by a few per cent.
+inline constexpr float kSweepGlideSeconds = 0.1f;
+
 // An effect LFO's wavelength for a rate setting r: 10 (1 - r)^3 + shortest seconds, from slow
 // to fast.
 inline float rateWavelength(float rate, float shortest)

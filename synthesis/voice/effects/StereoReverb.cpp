@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/voice/effects/ControlPath.h"
 #include "synthesis/voice/effects/EffectCommon.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 
@@ -17,6 +18,9 @@ constexpr float kTopCutoffHz = 33488.0703125f;
 constexpr float kSmallestRoom = 10.0f;
 constexpr float kRoomRange = 90.0f;
 constexpr float kLongestPreDelay = 0.2f;
+// The room of the reverb time moves its lines' read points by up to 13000 samples (at 48 kHz);
+// over this time they move fast enough to bend the tail's pitch but not to break it up.
+constexpr float kSizeGlideSeconds = 0.5f;
 
 // kTopCutoffHz lowered by the given octaves, normalized to the Nyquist frequency and limited to 1.
 float octavesBelowTop(float octaves, float sampleRate)
@@ -49,15 +53,13 @@ void StereoReverb::reset()
     sendStands_ = false;
     reverb_.reset();
     settled_ = false;
+    takeSizeAtOnce();
 }
 
 void StereoReverb::configure(DSPv2::Reverb::Parameters& r, float sampleRate, const Parameters::Reverb& p)
 {
-    const float t = unit(p.time);
     const float hiDamp = unit(p.hiDamp);
-    r.preDelay = unit(p.predelay) * kLongestPreDelay;
-    r.roomSize = kSmallestRoom + kRoomRange * t;
-    r.decayTime = 0.1f + 10.0f * t;
+    size(r, unit(p.time), unit(p.predelay));
     r.lateBrightness = 1.0f - hiDamp;
     // High-pass from 32.7 Hz (0) to the top (1); low-pass from the top down five octaves.
     r.preHighPass = octavesBelowTop(10.0f * (1.0f - unit(p.hpf)), sampleRate);
@@ -76,8 +78,46 @@ void StereoReverb::followSettings(float sampleRate, const Parameters::Reverb& p)
         return;
     configure(reverb_.param, sampleRate, p);
     glideFrames_ = glideFrames(sampleRate);
+    sizeGlideFrames_ = static_cast<unsigned>(kSizeGlideSeconds * sampleRate + 0.5f);
+    time_.setTarget(unit(p.time), sizeGlideFrames_);
+    preDelay_.setTarget(unit(p.predelay), sizeGlideFrames_);
+    moveSize(0);
     // New parameters: the reverb's settings may move again over silence.
     settled_ = false;
+}
+
+// The room and decay for a reverb time t, the pre-delay for its setting.
+void StereoReverb::size(DSPv2::Reverb::Parameters& r, float t, float preDelay)
+{
+    r.preDelay = preDelay * kLongestPreDelay;
+    r.roomSize = kSmallestRoom + kRoomRange * t;
+    r.decayTime = 0.1f + 10.0f * t;
+}
+
+// The glides' ends give the settings' own values.
+void StereoReverb::moveSize(unsigned n)
+{
+    const float t = time_.advance(n);
+    size(reverb_.param, t, preDelay_.advance(n));
+}
+
+void StereoReverb::takeSizeAtOnce()
+{
+    if (!sizeGliding())
+        return;
+    time_.setTarget(time_.target(), 0);
+    preDelay_.setTarget(preDelay_.target(), 0);
+    moveSize(0);
+}
+
+template <class Run>
+void StereoReverb::runGliding(unsigned frames, Run&& run)
+{
+    for (unsigned at = 0; at < frames; at += kControlStep) {
+        const unsigned n = std::min(kControlStep, frames - at);
+        moveSize(n);
+        run(at, n);
+    }
 }
 
 void StereoReverb::closeSend()
@@ -104,6 +144,7 @@ void StereoReverb::rest(float* outL, float* outR, const float* inL, const float*
 {
     sendStands_ = false;
     followSettings(sampleRate, p);
+    takeSizeAtOnce();
     moveSend(0.0f, frames);
     settled_ = false;
     addSilence(outL, inL, frames);
@@ -126,13 +167,17 @@ void StereoReverb::idle(float* outL, float* outR, const float* inL, const float*
 {
     sendStands_ = false;
     followSettings(sampleRate, p);
-    const bool unchanged = settled_ && settledSampleRate_ == sampleRate && settledFrames_ == frames;
+    const bool unchanged =
+        settled_ && settledSampleRate_ == sampleRate && settledFrames_ == frames && !sizeGliding();
     const float s = unit(p.send);
     moveSend(s * std::fabs(s), frames);
     if (!unchanged || !reverb_.glidesHeld()) {
         // The send feeds the reverb silence, over which only its settings move; the wet signal
         // would be zeros, added to the input as process adds it.
-        reverb_.idle(frames, sampleRate);
+        if (sizeGliding())
+            runGliding(frames, [&](unsigned, unsigned n) { reverb_.idle(n, sampleRate); });
+        else
+            reverb_.idle(frames, sampleRate);
         settledSampleRate_ = sampleRate;
         settledFrames_ = frames;
         settled_ = true;
@@ -162,7 +207,12 @@ void StereoReverb::process(float* outL, float* outR, const float* inL, const flo
             send_.process(left + at, right + at, inL + at, inR + at, length, value, 0.0f, 0.0f);
         });
     }
-    reverb_.process(left, right, left, right, frames, sampleRate);
+    if (sizeGliding())
+        runGliding(frames, [&](unsigned at, unsigned n) {
+            reverb_.process(left + at, right + at, left + at, right + at, n, sampleRate);
+        });
+    else
+        reverb_.process(left, right, left, right, frames, sampleRate);
     sendStands_ = !sendGain_.gliding() && standsAt(send_.lastGain(), sendGain_.value());
     addWet(outL, outR, inL, inR, frames);
 }
@@ -172,7 +222,7 @@ void StereoReverb::process(float* outL, float* outR, const float* inL, const flo
 bool StereoReverb::continueBlock(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                                  float sampleRate)
 {
-    if (!sendStands_)
+    if (!sendStands_ || sizeGliding())
         return false;
     float* left = grow(left_, frames);
     float* right = grow(right_, frames);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "synthesis/dsp/common/LinearGlide.h"
+#include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/reverb/Reverb.h"
 #include "synthesis/dsp/shaper/StereoAmp.h"
 #include "synthesis/voice/effects/EffectCommon.h"
@@ -58,12 +59,25 @@ public:
 
     // The reverb's parameter block for these settings.
     static void configure(DSPv2::Reverb::Parameters& target, float sampleRate, const Parameters::Reverb& parameters);
+    // The room, decay and pre-delay of the block for a reverb time and a pre-delay setting.
+    static void size(DSPv2::Reverb::Parameters& target, float time, float preDelay);
 
 private:
     // Configures the reverb (reverb_.param) for this block's settings when they or the sample rate
     // have changed since it was last configured; nothing else writes those parameters.
     void followSettings(float sampleRate, const Parameters::Reverb& parameters);
     void moveSend(float gain, unsigned frames);
+    // Whether the reverb time or the pre-delay is still gliding to its setting.
+    bool sizeGliding() const { return time_.gliding() || preDelay_.gliding(); }
+    // Moves the time's and the pre-delay's glides n samples on and hands the reverb the room, decay
+    // and pre-delay they reach.
+    void moveSize(unsigned n);
+    // Over silence or at rest nothing is heard: the time and the pre-delay take their settings at once.
+    void takeSizeAtOnce();
+    // A block while the size glides, in pieces of a control step: each piece's size is the one its
+    // glides reach at its end, handed to the reverb before run(offset, length) runs it.
+    template <class Run>
+    void runGliding(unsigned frames, Run&& run);
     // The wet signal of the work buffers added to the input.
     void addWet(float* outL, float* outR, const float* inL, const float* inR, unsigned frames);
 
@@ -83,6 +97,12 @@ private:
     // When the key's parameters were last read.
     ParameterReads reads_;
     unsigned glideFrames_ = 1;
+    // The reverb time and the pre-delay glide to a new setting over kSizeGlideSeconds: both move the
+    // reverb's read points, the time every line's, and a read point that jumps or moves fast breaks
+    // the tail up.
+    DSP::SmoothGlide time_;
+    DSP::SmoothGlide preDelay_;
+    unsigned sizeGlideFrames_ = 1;
     // Whether the last call was process, leaving the send's glide ended and its stage standing on
     // its gain (which a block that follows with the same target then scales both sides by).
     bool sendStands_ = false;

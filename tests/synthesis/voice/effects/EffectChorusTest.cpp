@@ -85,15 +85,22 @@ std::vector<double> measuredDelay(const std::vector<float>& out, const std::vect
     return d;
 }
 
-// Mean distance between upward crossings of the signal's mid level, in samples.
+// Mean distance between upward crossings of the signal's mid level, in samples. A crossing counts
+// once the signal has been below the mid level by a tenth of the swing: the delay recovered from
+// the ramp carries a few hundredths of a sample of rounding noise, which a shallow sweep crosses
+// the mid level with several times over.
 double period(const std::vector<double>& x, std::size_t from)
 {
     const auto [lo, hi] = std::minmax_element(x.begin() + long(from), x.end());
     const double mid = 0.5 * (*lo + *hi);
+    const double below = mid - 0.1 * (*hi - *lo);
     double first = -1.0, last = -1.0;
     int count = 0;
+    bool armed = false;
     for (std::size_t i = from + 1; i < x.size(); ++i) {
-        if (x[i - 1] < mid && x[i] >= mid) {
+        armed = armed || x[i - 1] < below;
+        if (armed && x[i - 1] < mid && x[i] >= mid) {
+            armed = false;
             if (first < 0.0)
                 first = double(i);
             else

@@ -114,17 +114,54 @@ TEST_F(EffectDelay, ATimeSetOnceTheGlideHasRestedIsCrossfadedToAtEveryBlockSize)
         ASSERT_NEAR(outs[0].left[i], outs[1].left[i], 1e-6) << i;
 }
 
+// The first glide moves every 32 samples whatever the block size, and has long come to rest a second
+// after the start: a time set then is crossfaded to. Moved once per block, at blocks of 1024 frames
+// it still glided seconds after the start, and a new time swept the echo's pitch there in steps of a
+// block. From the change on, the echoes of a held tone curve no more than the steady echo does.
+TEST_F(EffectDelay, ATimeSetASecondAfterTheStartIsCrossfadedToAtLongBlocks)
+{
+    constexpr unsigned kLongBlock = 1024;
+    constexpr unsigned kChange = 47 * kLongBlock;
+    constexpr unsigned kFrames = kChange + 48 * kLongBlock;
+    constexpr unsigned kSteady = 8 * kLongBlock;
+    clock.setTempo(120.0);
+    set(p().feedback, 0.0f);
+    setChoice(p().timeL, 7);
+    const std::vector<float> tone = sine(kFrames, 0.5f, 220.0f);
+    Delay fresh;
+    fresh.reserve(kLongBlock);
+    std::vector<float> echo(kFrames);
+    std::vector<float> l(kLongBlock);
+    std::vector<float> r(kLongBlock);
+    for (unsigned at = 0; at < kFrames; at += kLongBlock) {
+        if (at == kChange)
+            setChoice(p().timeL, 1);
+        std::copy_n(tone.begin() + at, kLongBlock, l.begin());
+        std::fill(r.begin(), r.end(), 0.0f);
+        fresh.process(l.data(), r.data(), l.data(), r.data(), kLongBlock, kRate, clock, p(), 2, AudioQuality::Normal);
+        clock.advance(kLongBlock);
+        for (unsigned i = 0; i < kLongBlock; ++i)
+            echo[at + i] = l[i] - tone[at + i];
+    }
+    EXPECT_FLOAT_EQ(fresh.smoothedTime(0), 2.0f * 0.125f);
+    const double steady = DspTest::maxCurvature(echo, kFrames - kSteady, kFrames);
+    ASSERT_GT(steady, 0.0);
+    EXPECT_LE(DspTest::maxCurvature(echo, kChange, kFrames - kSteady) / steady, 2.0);
+}
+
 TEST_F(EffectDelay, AtTheDefaultsLeftIsAnEighthAndRightAQuarterNote)
 {
     Table defaults;
     Delay fresh;
     TestClock tempo120(120.0);
     std::vector<float> l(kBlock), r(kBlock);
-    // Right after construction the time glides up from 0 at 4 % of the distance per block.
+    // Right after construction the time glides up from 0 at 4 % of the distance every control step
+    // (32 samples), whatever the block size.
     fresh.process(l.data(), r.data(), l.data(), r.data(), kBlock, kRate, tempo120, defaults.params.delay, 2,
                   AudioQuality::Normal);
-    EXPECT_NEAR(fresh.smoothedTime(0), 0.04 * 0.25, 1e-6);
-    EXPECT_NEAR(fresh.smoothedTime(1), 0.04 * 0.5, 1e-6);
+    const double reached = 1.0 - std::pow(0.96, kBlock / Lumora::Corvane::Module::kControlStep);
+    EXPECT_NEAR(fresh.smoothedTime(0), reached * 0.25, 1e-6);
+    EXPECT_NEAR(fresh.smoothedTime(1), reached * 0.5, 1e-6);
     for (int b = 1; b < 400; ++b)
         fresh.process(l.data(), r.data(), l.data(), r.data(), kBlock, kRate, tempo120, defaults.params.delay, 2,
                       AudioQuality::Normal);

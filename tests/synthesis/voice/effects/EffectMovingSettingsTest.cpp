@@ -172,14 +172,16 @@ const char* patternName(unsigned pattern)
 } // namespace
 
 // The output hashes were renewed once, when the wet amount came to glide along a curve without
-// corners: the output differs from the earlier one only while the wet amount glides.
+// corners: the output differs from the earlier one only while the wet amount glides. Both hashes
+// were renewed again when the sweep came to be worked out every 32 samples of the clock rather than
+// once per block, and a new depth or spread to glide over 0.1 s.
 TEST(EffectMovingSettings, ChorusRendersAsBefore)
 {
     const Expected kExpected[] = {
-        {0x318b69ddf4d7c3f9ull, 0xcb92c97475ba4045ull},
-        {0x20249c33a7a32d28ull, 0xab456abbb5460b92ull},
-        {0x8ac883b449e4ac45ull, 0x53213c29fc076a6cull},
-        {0x187e5f1dde4856b6ull, 0xa9079b7d5c97140full},
+        {0x288949792b1798d0ull, 0xcb92c97475ba4045ull},
+        {0x4ea352f16d3964a5ull, 0x22976a9b0060f938ull},
+        {0x4320786a29393d0dull, 0xd37aeae0306869e8ull},
+        {0x6f6e5f27db77d9f5ull, 0x0ce3be7950f00bc9ull},
     };
     for (unsigned pattern = 0; pattern < 4; ++pattern) {
         SCOPED_TRACE(patternName(pattern));
@@ -222,14 +224,17 @@ TEST(EffectMovingSettings, ChorusRendersAsBefore)
 // corners and its DC blockers' correction to fade over the glide time: the output is the earlier
 // one until the first move of the drive while echoes sound. Two read-back hashes were renewed
 // when a delay time set after the first glide came to rest came to be taken by a crossfade (its
-// smoothed time then stands at the new time at once).
+// smoothed time then stands at the new time at once). All were renewed again when the time's
+// modulation and start-up glide came to move every 32 samples of the clock rather than once per
+// block, a time set during the start-up glide to be crossfaded to, and the modulation's depth, the
+// feedback, the cross feedback, the damping and the high-pass to glide over 0.1 s.
 TEST(EffectMovingSettings, DelayRendersAsBefore)
 {
     const Expected kExpected[] = {
-        {0xfde4ffbf5435c044ull, 0x84dfa3da45874164ull},
-        {0xb41afec0e4f95936ull, 0x632853fff53493c6ull},
-        {0xf282b9413cdd7ad3ull, 0xf16d152cdad57cc9ull},
-        {0xa0a4bd9eddc19c7full, 0x40a2afd2a2b7f4dfull},
+        {0xd15bc012688c4708ull, 0xb069e6ee720f504dull},
+        {0xd8d92e63df726fcaull, 0x6f240a2d50feb60bull},
+        {0xda449aa5c51fde5dull, 0x55f93cac83de4178ull},
+        {0xff99358a941b8135ull, 0xca9d7421941cc773ull},
     };
     for (unsigned pattern = 0; pattern < 4; ++pattern) {
         SCOPED_TRACE(patternName(pattern));
@@ -277,14 +282,15 @@ TEST(EffectMovingSettings, DelayRendersAsBefore)
 
 // The hashes were renewed once, when a change of type came to crossfade: the engine left fades out
 // over the glide time, and the engine taken opens its send from 0, so that with the send closed it
-// may rest at once.
+// may rest at once. They were renewed again when the stereo reverb's time and pre-delay came to
+// glide over 0.5 s and its diffuser's lengths to move at 1/32 sample a sample.
 TEST(EffectMovingSettings, ReverbRendersAsBefore)
 {
     const Expected kExpected[] = {
-        {0xf74ff51775ac3e2bull, 0xc298534336fbaa73ull},
-        {0x763662e6718523c5ull, 0x2aea88027bc823eaull},
-        {0xe5749ef770761f65ull, 0xd3ee2be92bb3df2aull},
-        {0x243b5220a6af6378ull, 0x2d04e229480bffeaull},
+        {0x69c41baf8fd99c95ull, 0xc298534336fbaa73ull},
+        {0x9b3338a43e04fa41ull, 0x2aea88027bc823eaull},
+        {0x52bfd93c9e66afe2ull, 0xd3ee2be92bb3df2aull},
+        {0x30ed0917e244fd62ull, 0x2d04e229480bffeaull},
     };
     for (unsigned pattern = 0; pattern < 4; ++pattern) {
         SCOPED_TRACE(patternName(pattern));

@@ -4,6 +4,11 @@
 // a residual below -100 dB against the earlier output before its hash may be renewed. The hashes
 // of blocks shorter than a control span were renewed once on purpose, when such blocks came to
 // share a span and hold its modulation (EngineSmallBlockTest measures them against whole spans).
+// All but the default sound's at blocks of 32 were renewed once more when the chorus's and the
+// delay's modulation and the delay's start-up glide came to move every 32 samples of the clock
+// rather than once per block, so that the host's block size is no longer heard (EffectBlockSizeTest):
+// the output differs wherever a swept read point moved, at blocks of 32 only by the rounding of the
+// delay's glide (worked out from its start rather than summed), -73 dB in the heavy sound.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -63,21 +68,21 @@ Stereo renderCase(const Case& c) {
 
 const Case kCases[] = {
     {Sound::Default, 32, 0, 0x1b4b1f8825a9ecc6ull},
-    {Sound::Default, 64, 0, 0x533cfbc552809877ull},
-    {Sound::Default, 256, 0, 0x98f4859ac083c69eull},
-    {Sound::Default, 256, 88200, 0x7df151d1f9b42868ull},
-    {Sound::Heavy, 32, 0, 0xcb93d9dc80a76aa2ull},
-    {Sound::Heavy, 64, 0, 0x0c8dc76a5ec97a31ull},
-    {Sound::Heavy, 256, 0, 0x8942392eecb5b2c3ull},
-    {Sound::Heavy, 64, 88200, 0xb8c2da79405942b1ull},
+    {Sound::Default, 64, 0, 0xad54daf309fc5d29ull},
+    {Sound::Default, 256, 0, 0xb75cfb0d6583e419ull},
+    {Sound::Default, 256, 88200, 0x108a5f91737045ccull},
+    {Sound::Heavy, 32, 0, 0xc9109b3b95706cf8ull},
+    {Sound::Heavy, 64, 0, 0x0f5718aa5dfaa962ull},
+    {Sound::Heavy, 256, 0, 0x39193d5fde49f28dull},
+    {Sound::Heavy, 64, 88200, 0xefc89c998c7b097eull},
     // Recorded later, before the per-call costs of short blocks were cut: a block of one frame,
     // one that meets the spans at every offset, and the longest usual block.
-    {Sound::Default, 1, 0, 0xeffa00f724e1cd37ull},
-    {Sound::Default, 17, 0, 0x000a8961a0975333ull},
-    {Sound::Default, 1024, 0, 0x3bf52fe5365db1f4ull},
-    {Sound::Heavy, 1, 0, 0xaa15139a9f505a8bull},
-    {Sound::Heavy, 17, 0, 0x692785636b0cbf5eull},
-    {Sound::Heavy, 1024, 0, 0x4be8a4dd4f79f5c1ull},
+    {Sound::Default, 1, 0, 0x8a1a494dedbb76c2ull},
+    {Sound::Default, 17, 0, 0x0d342b6212bb6b72ull},
+    {Sound::Default, 1024, 0, 0x5536cac4ba2f4488ull},
+    {Sound::Heavy, 1, 0, 0xb43c340050b54538ull},
+    {Sound::Heavy, 17, 0, 0xe9a0074031e0cad5ull},
+    {Sound::Heavy, 1024, 0, 0x18e86dc19ceb8d54ull},
 };
 
 } // namespace
