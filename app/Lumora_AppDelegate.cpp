@@ -1,5 +1,6 @@
 #include "app/Lumora_AppDelegate.h"
 
+#include "app/StalePartialFiles.h"
 #include "app/StateLocations.h"
 
 #include <cstdio>
@@ -106,6 +107,10 @@ Lumora::iAudioEngine* Lumora_AppDelegate::audioEngine() const { return audioIO_ 
 bool Lumora_AppDelegate::application_didFinishLaunchingWithOptions(AppShell::Application& application,
                                                                    Platform::Dictionary const&) {
     application_ = application.weak_from_this();
+    // What saves killed in earlier runs left behind goes first; a run that keeps no state (a
+    // render) changes no file, and leaves them for the next live start.
+    if (writesStateBackup_)
+        AppShell::removeStalePartialFiles();
     core_ = createCore();
     // Without a model there is no engine to play: the launch ends as a failed open does.
     if (!core_ || core_->audioEngine() == nullptr || !core_->settings())

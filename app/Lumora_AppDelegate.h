@@ -89,7 +89,9 @@ public:
     // A program that writes no backup reads the first instance's.
     std::string backupFilePath();
     // Set before the launch: false for a run that must leave the saved state as it found it (an
-    // offline render): it restores the backup but never writes one.
+    // offline render): it restores the backup but never writes one, converts no old-version
+    // presets and leaves what killed saves left behind. A run that keeps its state first removes
+    // those (AppShell::removeStalePartialFiles).
     void setWritesStateBackup(bool writes) { writesStateBackup_ = writes; }
     bool writesStateBackup() const { return writesStateBackup_; }
     // Replaces the backup only once the new one is wholly written; false when it could not, with

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform::PartialFile {
 
@@ -143,10 +144,11 @@ bool isStale(std::string const& path) {
 std::size_t removeStale(std::string const& folder, bool recursive) {
     namespace bfs = boost::filesystem;
     boost::system::error_code ec;
-    std::size_t removed = 0;
+    // Gathered first: the walk would otherwise look at a file it has just removed.
+    std::vector<std::string> found;
     auto consider = [&](bfs::directory_entry const& entry) {
-        if (isPartialName(entry.path().filename().string()) && removeIfStale(entry.path().string()))
-            ++removed;
+        if (isPartialName(entry.path().filename().string()))
+            found.push_back(entry.path().string());
     };
     if (recursive) {
         bfs::recursive_directory_iterator it(folder, bfs::directory_options::skip_permission_denied, ec);
@@ -157,6 +159,9 @@ std::size_t removeStale(std::string const& folder, bool recursive) {
         for (; !ec && it != bfs::directory_iterator(); it.increment(ec))
             consider(*it);
     }
+    std::size_t removed = 0;
+    for (std::string const& path : found)
+        removed += removeIfStale(path) ? 1 : 0;
     return removed;
 }
 

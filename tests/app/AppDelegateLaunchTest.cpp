@@ -6,7 +6,9 @@
 #include "app/TransportPanel.h"
 #include "platform/audio/InterAppAudio.h"
 #include "platform/audio/OutputUnit.h"
+#include "app/StateLocations.h"
 #include "platform/foundation/Containers.h"
+#include "platform/foundation/PartialFile.h"
 #include "platform/ui/Window.h"
 
 #include <functional>
@@ -446,4 +448,35 @@ TEST_F(AppLaunch, TheTransportPanelIsMadeAtTheFirstActivationAndAddedToTheWindow
     app.delegate->audiobusController()->sessionShowInterAppAudioTransportPanel(false);
     EXPECT_EQ(panel->shown, (std::vector<bool>{true, false}));
     AppShell::TransportPanel::setFactory({});
+}
+
+// What saves killed in earlier runs left behind is gone after the next launch, wherever the app
+// keeps files: beside documents, settings and the state backup, and packs in the temporary
+// folder. A partial file that a save still writes (here, held by this process) stays.
+TEST_F(AppLaunch, PartialFilesOfKilledSavesAreRemovedAtTheNextLaunch) {
+    pid_t const ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    std::string const dead = std::to_string(ended);
+    std::vector<std::string> const left = {
+        Platform::Containers::documents() + "/Pads/.corvane-saving-" + dead + "-0",
+        Shared_Information::soundUserDataDirectoryPath() + "/.corvane-saving-" + dead + "-1",
+        Platform::Containers::preferencesPath() + "/Corvane.defaults.tmp." + dead + ".0",
+        AppShell::stateDirectory() + ".corvane-saving-" + dead + "-2",
+        Platform::temporaryDirectory() + ".corvane-saving-" + dead + "-3",
+    };
+    for (std::string const& path : left)
+        writeFile(path, "half of a save");
+    Platform::PartialFile::Created const writing =
+        Platform::PartialFile::createBeside(Platform::Containers::documents() + "/Pads/Lead.corvane_snd", 0600);
+    ASSERT_GE(writing.descriptor, 0);
+
+    auto& app = launch();
+    ASSERT_TRUE(app.launched);
+    for (std::string const& path : left)
+        EXPECT_FALSE(boost::filesystem::exists(path)) << path;
+    EXPECT_TRUE(boost::filesystem::exists(writing.path)) << "a save still being written was removed";
+    ::close(writing.descriptor);
+    ::unlink(writing.path.c_str());
 }
