@@ -102,7 +102,8 @@ public:
     // False when there is no readable backup or the engine could not read it. What is there but
     // cannot be read (not a regular file, beyond the size bound, no state in it) is moved to
     // "<backup>.unreadable", replacing an earlier one, with one line on standard error, so that
-    // the next backup does not destroy it unseen.
+    // the next backup does not destroy it unseen. A backup restored only in part (lines the
+    // engine skipped) is copied there, the same way, before the next backup rewrites it.
     bool restore_fullState();
 
     // ---- StateIODelegate

@@ -95,6 +95,7 @@ void iAudioEngine::serializeAudioEngine(SerializeWhat what, GlobalPairs& pairs,
 // ---- reading
 
 bool iAudioEngine::deserialize(SerializeWhat what, const std::string& text, SerializeWhere where) {
+    lastReadEveryLine_ = false;
     if (text.empty()) {
         return false;
     }
@@ -115,11 +116,15 @@ bool iAudioEngine::deserialize(SerializeWhat what, const std::string& text, Seri
         deserializeAudioEngine(what, parts.partText(kGlobalPart), where);
         // A missing part is an empty text: the parameter manager rejects it without resetting
         // anything, while the mapper reads it as "no mappings".
-        parameterManager().deserialize(what, parts.partText(kParametersPart), where);
+        bool everyLine = true;
+        parameterManager().deserialize(what, parts.partText(kParametersPart), where, everyLine);
         if (sharesBit(what, SerializeWhat::MidiMappingPart)) {
-            mapper_->deserialize(parts.partText(kMidiMappingPart), &parameterManager());
+            // No part is no mappings, read whole, though the mapper answers false for it.
+            const std::string& mappings = parts.partText(kMidiMappingPart);
+            everyLine = (mapper_->deserialize(mappings, &parameterManager()) || mappings.empty()) && everyLine;
         }
-        deserialize(what, parts, where);
+        everyLine = deserialize(what, parts, where) && everyLine;
+        lastReadEveryLine_ = everyLine;
     } catch (...) {
         // Whatever a product's reader throws stays inside the engine: a host restoring its
         // state must get an answer, not an exception.
