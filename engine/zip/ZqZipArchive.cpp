@@ -90,10 +90,7 @@ bool skippedName(std::string const& name) {
 // that an unpack killed part-way leaves nothing the next start would not sweep away.
 enum class WriteResult { Written, Skipped, Failed, ChecksumFailed };
 
-struct EntryFile {
-    std::string path;
-    int descriptor = -1;
-};
+using EntryFile = Platform::PartialFile::Created;
 
 WriteResult writeEntryContent(unzFile archive, bfs::path const& fullPath, EntryFile& partial,
                               Platform::Error& kept) {
@@ -115,7 +112,7 @@ WriteResult writeEntryContent(unzFile archive, bfs::path const& fullPath, EntryF
         }
         return WriteResult::Skipped;
     }
-    partial = {created.path, created.descriptor};
+    partial = created;
     // The stream writes through a copy of the descriptor, so closing it keeps the lock.
     int const streamed = ::dup(created.descriptor);
     std::FILE* file = streamed >= 0 ? ::fdopen(streamed, "wb") : nullptr;
