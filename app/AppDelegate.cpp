@@ -46,6 +46,9 @@ std::string AppDelegate::audiobusApiKey() { return kAudiobusApiKey; }
 void AppDelegate::didFinishCreateAudioIO(Lumora::iAudioIO* audioIO, Lumora::iAudioEngine* engine,
                                          std::shared_ptr<Lumora_Settings> const& settings, bool isPlugin) {
     Lumora_AppDelegate::didFinishCreateAudioIO(audioIO, engine, settings, isPlugin);
+    // A run that changes no file (a render) leaves the conversion to the next one that may.
+    if (!writesStateBackup())
+        return;
     auto defaults = Platform::UserDefaults::standard();
     defaults->registerDefaults({{convertedVersionKey, Platform::Value(0)},
                                 {convertOldVersionPresetsKey, Platform::Value(false)}});

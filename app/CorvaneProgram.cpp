@@ -35,6 +35,7 @@
 #include "platform/audio/OutputUnit.h"
 #include "platform/audio/WavFile.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/midi/MidiSystem.h"
 #include "platform/midi/SmfSource.h"
@@ -514,6 +515,8 @@ int runCorvane(int argc, char const* const* argv) {
     // Only live play keeps the state: a render, a listing or the version leave it as they found it.
     bool const live = !options->render && !options->listSounds && !options->version;
     delegate->setWritesStateBackup(live);
+    // Nor the settings: the model counts its start and may store what it reads.
+    Platform::UserDefaults::setWritesFiles(live);
     application->setDelegate(delegate);
     if (!application->launch()) {
         std::fprintf(stderr, "Corvane: the app could not open its audio output\n");

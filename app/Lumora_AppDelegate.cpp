@@ -1,5 +1,6 @@
 #include "app/Lumora_AppDelegate.h"
 
+#include "app/StalePartialFiles.h"
 #include "app/StateLocations.h"
 
 #include <cstdio>
@@ -106,6 +107,10 @@ Lumora::iAudioEngine* Lumora_AppDelegate::audioEngine() const { return audioIO_ 
 bool Lumora_AppDelegate::application_didFinishLaunchingWithOptions(AppShell::Application& application,
                                                                    Platform::Dictionary const&) {
     application_ = application.weak_from_this();
+    // What saves killed in earlier runs left behind goes first; a run that keeps no state (a
+    // render) changes no file, and leaves them for the next live start.
+    if (writesStateBackup_)
+        AppShell::removeStalePartialFiles();
     core_ = createCore();
     // Without a model there is no engine to play: the launch ends as a failed open does.
     if (!core_ || core_->audioEngine() == nullptr || !core_->settings())
@@ -301,6 +306,19 @@ void keepUnreadableBackup(std::string const& path, std::string const& reason) {
                      reason.c_str(), aside.c_str());
 }
 
+// A backup read only in part (lines skipped or defaulted) is copied aside before the next backup
+// rewrites it without them, as the settings keep theirs: what the user had may be mended by hand.
+void keepPartlyReadBackup(std::string const& path, std::string const& text) {
+    std::string const aside = path + Lumora_AppDelegate::unreadableSuffix;
+    std::string reason;
+    if (Lumora::filesystem::writeTextToFile(aside, text, false, &reason))
+        std::fprintf(stderr, "ERROR! : restore_fullState: lines of the state backup %s could not be read; it is kept as %s\n",
+                     path.c_str(), aside.c_str());
+    else
+        std::fprintf(stderr, "ERROR! : restore_fullState: lines of the state backup %s could not be read, and it could not be kept as %s: %s\n",
+                     path.c_str(), aside.c_str(), reason.c_str());
+}
+
 } // namespace
 
 bool Lumora_AppDelegate::restore_fullState() {
@@ -330,6 +348,8 @@ bool Lumora_AppDelegate::restore_fullState() {
     // A run that writes no backup leaves even an unreadable one where it is.
     if (!restored && writesStateBackup_)
         keepUnreadableBackup(path, reason);
+    if (restored && writesStateBackup_ && !engine->lastDeserializeReadEveryLine())
+        keepPartlyReadBackup(path, text);
     return restored;
 }
 

@@ -89,7 +89,9 @@ public:
     // A program that writes no backup reads the first instance's.
     std::string backupFilePath();
     // Set before the launch: false for a run that must leave the saved state as it found it (an
-    // offline render): it restores the backup but never writes one.
+    // offline render): it restores the backup but never writes one, converts no old-version
+    // presets and leaves what killed saves left behind. A run that keeps its state first removes
+    // those (AppShell::removeStalePartialFiles).
     void setWritesStateBackup(bool writes) { writesStateBackup_ = writes; }
     bool writesStateBackup() const { return writesStateBackup_; }
     // Replaces the backup only once the new one is wholly written; false when it could not, with
@@ -100,7 +102,8 @@ public:
     // False when there is no readable backup or the engine could not read it. What is there but
     // cannot be read (not a regular file, beyond the size bound, no state in it) is moved to
     // "<backup>.unreadable", replacing an earlier one, with one line on standard error, so that
-    // the next backup does not destroy it unseen.
+    // the next backup does not destroy it unseen. A backup restored only in part (lines the
+    // engine skipped) is copied there, the same way, before the next backup rewrites it.
     bool restore_fullState();
 
     // ---- StateIODelegate

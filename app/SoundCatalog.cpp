@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include "engine/audio/iAudioEngine.h"
@@ -205,6 +206,8 @@ bool loadFile(Lumora::iAudioEngine& engine, Manager& sounds, const std::string& 
         return false;
     }
     sounds.setPresetName(boost::filesystem::path(path).stem().string());
+    // A file of the browser's trees is where the header's arrows step from; any other is not.
+    sounds.setPlayingDocument(boost::filesystem::absolute(path).lexically_normal());
     return true;
 }
 

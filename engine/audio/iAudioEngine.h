@@ -71,6 +71,10 @@ public:
     std::string serialize(SerializeWhat what, SerializeWhere where) override;
     // False for an empty text or one without parts; a text with parts applies what it can.
     bool deserialize(SerializeWhat what, const std::string& text, SerializeWhere where) override;
+    // Whether the last deserialize read every line its part readers were given: false when one
+    // of them skipped or defaulted something (a line of no known form, a value that did not
+    // convert), or when the text was refused. The load itself may still have succeeded.
+    bool lastDeserializeReadEveryLine() const { return lastReadEveryLine_; }
     void initialize(SerializeWhat what, SerializeWhere where) override;
     // The "Global" part: key, tab, value and a line feed per pair.
     std::string serializeAudioEngine(SerializeWhat what, SerializeWhere where) const;
@@ -312,6 +316,7 @@ private:
     int32_t previousSyncState_ = 0;
     std::atomic<float> timingShift_{0.0f};
     std::unique_ptr<MidiParamMapper> mapper_;
+    bool lastReadEveryLine_ = true;
     // Made only from usable configurations (ones that name a serializer); may be null.
     std::unique_ptr<PresetDocFileManager> soundManager_;
     std::unique_ptr<PresetDocFileManager> midiMappingManager_;

@@ -392,6 +392,8 @@ bool PresetDocFileManager::rename(std::string const& newName) {
     bool const preset = selectedItem().isPreset();
     if (!currentChild_->rename(preset ? newName + "." + fileExtension_ : newName))
         return false;
+    if (playing_ == before)
+        playing_ = currentChild_->selectedPath();
     if (!copiedPath_.empty() && copiedPath_ == before)
         copiedPath_.clear();
     return true;

@@ -170,8 +170,22 @@ public:
     void setPresetName(std::string const& name);
     void initialize();
     bool load();
+    // Step from the document playing (the one last loaded or saved through this manager, or
+    // named by a restored state) to the next or previous in its folder, the browser moving there
+    // with it; where none is known, from the browser's selection.
     bool loadNext();
     bool loadPrevious();
+    // The document the sound playing came from; empty when unknown (initialized, or loaded from
+    // outside the trees). A path outside every tree in use is taken as unknown.
+    path playingDocument() const;
+    void setPlayingDocument(path const& document);
+    // The same as "<tree>:<path relative to the tree's top>" for a stored state; empty when
+    // unknown. A string that names no document inside a tree in use leaves it unknown.
+    std::string playingDocumentString() const;
+    void setPlayingDocumentString(std::string const& document);
+    // For states that name only the preset: the document of that name in the current folder,
+    // when there is one.
+    void findPlayingDocumentByName(std::string const& name);
     bool save(std::string const& name);
     void backup();
     bool restore();
@@ -194,6 +208,8 @@ private:
     std::vector<Item> presetList(ChildPresetDocFileManager const& child) const;
     bool loadByIndex(ChildPresetDocFileManager& child, unsigned index);
     bool step(bool forward);
+    ChildPresetDocFileManager* treeHolding(path const& document) const;
+    void browseToPlayingDocument();
     void goToVirtualTop();
 
     mutable std::recursive_mutex lock_;
@@ -213,6 +229,8 @@ private:
     path copiedPath_;
     std::string backupPresetName_;
     std::string backupText_;
+    path playing_;
+    path backupPlaying_;
 };
 
 // The entry of a tree at the virtual top: no path, the tree's name, no permissions.

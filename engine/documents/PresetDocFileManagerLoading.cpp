@@ -36,6 +36,7 @@ void PresetDocFileManager::initialize() {
     if (serializer_)
         serializer_->initialize(serializeWhat_, SerializeWhere::Document);
     presetName_ = "initialized";
+    playing_.clear();
 }
 
 bool PresetDocFileManager::load() {
@@ -49,11 +50,43 @@ bool PresetDocFileManager::load() {
     if (!read || !serializer_->deserialize(serializeWhat_, text, SerializeWhere::Document))
         return false;
     presetName_ = item.stem();
+    playing_ = item.path();
     return true;
+}
+
+PresetDocFileManager::ChildPresetDocFileManager* PresetDocFileManager::treeHolding(path const& document) const {
+    for (ChildPresetDocFileManager* child : children_) {
+        path const relative = document.lexically_relative(child->topDirectory());
+        if (!relative.empty() && *relative.begin() != ".." && relative != ".")
+            return child;
+    }
+    return nullptr;
+}
+
+// The browser goes to the folder of the document playing and selects it, so that a step starts
+// there; the observer hears of the move as of any other.
+void PresetDocFileManager::browseToPlayingDocument() {
+    ChildPresetDocFileManager* child = playing_.empty() ? nullptr : treeHolding(playing_);
+    if (child == nullptr || !filesystem::is_regular_file(playing_))
+        return;
+    if (currentChild_ == child && child->selectedPath() == playing_)
+        return;
+    std::string const before = currentDirectory();
+    path const folder = playing_.parent_path().lexically_relative(child->topDirectory());
+    unselect();
+    currentChild_ = child;
+    if (folder.empty() || folder == ".")
+        child->changeDirectoryToTopDirectory();
+    else if (!child->changeDirectory(folder))
+        return;
+    child->select(playing_.filename().string());
+    if (currentDirectory() != before)
+        didChangeDirectory();
 }
 
 bool PresetDocFileManager::step(bool forward) {
     Lock guard(lock_);
+    browseToPlayingDocument();
     if (!currentChild_) {
         if (!inUse(factory_))
             return false;
@@ -76,18 +109,60 @@ bool PresetDocFileManager::save(std::string const& name) {
     if (!currentChild_->save(name + "." + fileExtension_, text))
         return false;
     presetName_ = selectedItem().stem();
+    playing_ = selectedItem().path();
     return true;
+}
+
+PresetDocFileManager::path PresetDocFileManager::playingDocument() const {
+    Lock guard(lock_);
+    return playing_;
+}
+
+void PresetDocFileManager::setPlayingDocument(path const& document) {
+    Lock guard(lock_);
+    playing_ = treeHolding(document) && filesystem::is_regular_file(document) ? document : path();
+}
+
+std::string PresetDocFileManager::playingDocumentString() const {
+    Lock guard(lock_);
+    ChildPresetDocFileManager const* child = playing_.empty() ? nullptr : treeHolding(playing_);
+    if (child == nullptr)
+        return {};
+    return child->name() + ":" + playing_.lexically_relative(child->topDirectory()).generic_string();
+}
+
+void PresetDocFileManager::setPlayingDocumentString(std::string const& document) {
+    Lock guard(lock_);
+    playing_.clear();
+    std::size_t const colon = document.find(':');
+    ChildPresetDocFileManager* child = colon == std::string::npos ? nullptr : childNamed(document.substr(0, colon));
+    path const relative = path(document.substr(colon == std::string::npos ? 0 : colon + 1)).lexically_normal();
+    if (child == nullptr || relative.empty() || relative.is_absolute() || *relative.begin() == "..")
+        return;
+    setPlayingDocument(child->topDirectory() / relative);
+}
+
+void PresetDocFileManager::findPlayingDocumentByName(std::string const& name) {
+    Lock guard(lock_);
+    playing_.clear();
+    if (!currentChild_ || name.empty() || name.find('/') != std::string::npos)
+        return;
+    path const document = currentChild_->currentDirectory() / (name + "." + fileExtension_);
+    if (filesystem::is_regular_file(document))
+        setPlayingDocument(document);
 }
 
 void PresetDocFileManager::backup() {
     Lock guard(lock_);
     backupPresetName_ = presetName_;
+    backupPlaying_ = playing_;
     backupText_ = serializer_ ? serializer_->serialize(serializeWhat_, SerializeWhere::Document) : std::string();
 }
 
 bool PresetDocFileManager::restore() {
     Lock guard(lock_);
     presetName_ = backupPresetName_;
+    playing_ = backupPlaying_;
     return serializer_ && serializer_->deserialize(serializeWhat_, backupText_, SerializeWhere::Document);
 }
 
@@ -140,6 +215,7 @@ bool PresetDocFileManager::loadByIndex(ChildPresetDocFileManager& child, unsigne
         std::string stem = loaded.stem().string();
         boost::algorithm::trim_if(stem, boost::algorithm::is_any_of("\t\r\n"));
         presetName_ = stem;
+        playing_ = loaded;
     }
     // The browser showing this tree shows no selection afterwards.
     if (wasCurrent && child.isInTopDirectory())

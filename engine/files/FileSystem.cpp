@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileLock.h"
+#include "platform/foundation/PartialFile.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
@@ -9,7 +10,6 @@
 #include <boost/system/error_code.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,14 +27,6 @@ namespace {
 
 void printLine(std::string const& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-// The name of a save in progress beside its document; one whose program was killed stays behind
-// and is never a document.
-constexpr char const* kPartialSavePrefix = ".corvane-saving-";
-
-bool isPartialSave(std::string const& name) {
-    return name.compare(0, std::strlen(kPartialSavePrefix), kPartialSavePrefix) == 0;
 }
 
 // Something is there, even a link that leads nowhere: a destination that must not exist yet.
@@ -129,41 +121,47 @@ Path resolvedPath(Path const& path) {
     return ec ? path : resolved;
 }
 
-// A name beside the document that no other writer picks and that never passes for a document of
-// any kind; short, so that a document whose name is near the system's limit can still be saved.
-std::string replacementName(Path const& place) {
-    static std::atomic<unsigned> counter{0};
-    std::string const name =
-        kPartialSavePrefix + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    return (place.parent_path() / name).string();
+enum class Replacement { Done, Failed, NoRoomBeside };
+
+// Where a new name cannot be made beside the document or cannot take the document's place, though
+// the document itself may be written: a folder that takes no new names (EACCES, EPERM), a
+// read-only mount with the document bound writable into it (EROFS), a document that is itself a
+// mount point (EBUSY).
+bool noRoomBeside(int reason) {
+    return reason == EACCES || reason == EPERM || reason == EROFS || reason == EBUSY;
 }
 
-enum class Replacement { Done, Failed, NoRoomBeside };
+// The new name itself reaches the disk, so a power cut after success keeps the new document.
+void syncFolderOf(Path const& place) {
+    Platform::FileDescriptor folder(::open(place.parent_path().empty() ? "." : place.parent_path().c_str(),
+                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+}
 
 // Writes the whole text into a new file beside the place and moves it over the place, so a
 // reader, a crash or a kill at any moment finds the former document or the new one, never a mix.
+// The partial file stays locked until it has the document's name (Platform::PartialFile).
 Replacement replaceWhole(Path const& place, char const* text, size_t length, mode_t const* keptMode) {
-    std::string const partial = replacementName(place);
-    Platform::FileDescriptor descriptor(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    Platform::PartialFile::Created const created = Platform::PartialFile::createBeside(place.string(), 0666);
+    Platform::FileDescriptor descriptor(created.descriptor);
     if (descriptor.get() < 0)
-        return errno == EACCES || errno == EPERM ? Replacement::NoRoomBeside : Replacement::Failed;
+        return noRoomBeside(errno) ? Replacement::NoRoomBeside : Replacement::Failed;
     // A replaced document keeps its own permissions; a new one gets what the creation mask allows.
     bool ok = keptMode == nullptr || ::fchmod(descriptor.get(), *keptMode) == 0;
     ok = ok && reserve(descriptor.get(), length) && writeAll(descriptor.get(), text, length);
     ok = ok && ::fdatasync(descriptor.get()) == 0;
-    ok = descriptor.close() && ok;
-    ok = ok && ::rename(partial.c_str(), place.c_str()) == 0;
+    bool const written = ok;
+    ok = ok && ::rename(created.path.c_str(), place.c_str()) == 0;
     if (!ok) {
         int const reason = errno;
-        ::unlink(partial.c_str());
+        ::unlink(created.path.c_str());
         errno = reason;
-        return Replacement::Failed;
+        return written && noRoomBeside(reason) ? Replacement::NoRoomBeside : Replacement::Failed;
     }
-    // The new name itself reaches the disk, so a power cut after success keeps the new document.
-    Platform::FileDescriptor folder(::open(place.parent_path().empty() ? "." : place.parent_path().c_str(),
-                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
+    // The descriptor closes only on return, after the rename: until then its lock tells a
+    // start-up sweep that this file is being written.
+    syncFolderOf(place);
     return Replacement::Done;
 }
 
@@ -280,7 +278,7 @@ std::vector<std::string> fileList(Path const& directory, std::string const& exte
     std::vector<std::string> directories;
     std::vector<std::string> files;
     for (std::string const& name : names) {
-        if (isPartialSave(name))
+        if (Platform::PartialFile::isPartialName(name))
             continue;
         if (!filter.empty()
             && (name.size() < filter.size() || name.compare(name.size() - filter.size(), filter.size(), filter) != 0))
@@ -364,7 +362,8 @@ bool writeText(Path const& path, std::string const& text, bool lock) {
     Path const place = existed ? resolvedPath(path) : path;
     mode_t const formerMode = target.st_mode & 07777;
     Replacement const replacement = replaceWhole(place, text.c_str(), length, existed ? &formerMode : nullptr);
-    // A folder that takes no new names but lets its documents be written keeps the old way.
+    // Where no new file can take the document's place but the document may be written (see
+    // noRoomBeside), it is written over, the old way: the only way left to save it.
     if (replacement == Replacement::NoRoomBeside && existed)
         return writeInPlace(former.get(), text.c_str(), length) && former.close();
     return replacement == Replacement::Done;

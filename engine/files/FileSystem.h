@@ -60,8 +60,11 @@ std::pair<bool, std::string> readTextFromFile(Path const& path, bool lock, std::
 // the former permissions stay), so that a crash, a kill or a full disk at any moment leaves the
 // former document or the new one. The former file is opened for writing first (a read-only
 // document is refused) and, with lock, locked while it is replaced. What is not a regular file (a
-// device) is written in place. False when opening, locking, writing, syncing or renaming fails,
-// with the system's reason in reason ("No space left on device").
+// device) is written in place, and so is a document that no new file can replace though it may
+// itself be written: in a folder that takes no new names (EACCES, EPERM), bound writable into a
+// read-only mount (EROFS), or a mount point itself (EBUSY); there the document stays the same
+// file and a kill while writing can leave it cut. False when opening, locking, writing, syncing
+// or renaming fails, with the system's reason in reason ("No space left on device").
 bool writeTextToFile(Path const& path, std::string const& text, bool lock, std::string* reason = nullptr);
 
 } // namespace Lumora::filesystem

@@ -62,6 +62,9 @@ public:
     // The parameter text.
     std::string serialize(SerializeWhat what, SerializeWhere where) override;
     bool deserialize(SerializeWhat what, const std::string& text, SerializeWhere where) override;
+    // As above; everyLine also tells whether each line was read: it is false as well where a line
+    // of no form this reader knows was skipped, which the answer itself lets pass.
+    bool deserialize(SerializeWhat what, const std::string& text, SerializeWhere where, bool& everyLine);
     void initialize(SerializeWhat what, SerializeWhere where) override;
     // False for a text whose header line names this manager but whose version can't be read:
     // such a text is refused whole, before anything is reset.

@@ -111,6 +111,13 @@ bool ParameterManager::hasReadableHeader(const std::string& text) const {
 
 bool ParameterManager::deserialize(SerializeWhat what, const std::string& text,
                                    SerializeWhere where) {
+    bool everyLine = true;
+    return deserialize(what, text, where, everyLine);
+}
+
+bool ParameterManager::deserialize(SerializeWhat what, const std::string& text,
+                                   SerializeWhere where, bool& everyLine) {
+    everyLine = false;
     if (text.empty() || !hasReadableHeader(text)) {
         return false;
     }
@@ -122,6 +129,7 @@ bool ParameterManager::deserialize(SerializeWhat what, const std::string& text,
     std::vector<std::string> fields;
     int version = -1;
     bool result = true;
+    bool shapesKnown = true;
     for (std::size_t start = 0, i = 0;; ++i) {
         const std::size_t end = rest.find('\n', start);
         splitFields(rest.substr(start, end == std::string_view::npos ? end : end - start), fields);
@@ -134,11 +142,14 @@ bool ParameterManager::deserialize(SerializeWhat what, const std::string& text,
             result = deserializeOldVersionFormat(what, fields[0], fields[1], fields[2], version, token) && result;
         } else if (fields.size() == 2) {
             result = deserializeLine(what, fields[0], fields[1], version, token, &index) && result;
+        } else if (fields.size() > 1 || !fields.front().empty()) {
+            shapesKnown = false;
         }
         if (end == std::string_view::npos) {
             break;
         }
     }
+    everyLine = result && shapesKnown;
     return result;
 }
 

@@ -23,6 +23,9 @@ const std::string kMidiMappingPart = "MidiMapping";
 
 const std::string kPresetNameKey = "soundPresetName";
 const std::string kPresetDirectoryKey = "soundPresetCurrentDirectory";
+// The document the sound came from ("<tree>:<path in the tree>"), so that the header's arrows
+// step from it after a restore; states without it name the document by the preset name alone.
+const std::string kPresetDocumentKey = "soundPresetDocument";
 // Stands for the empty directory string of the virtual top, which a line could not carry.
 const std::string kTopDirectory = "TOP_DIRECTORY";
 
@@ -79,6 +82,9 @@ void iAudioEngine::serializeAudioEngine(SerializeWhat what, GlobalPairs& pairs,
     }
     if (carriesPresetName(what, where)) {
         pairs.emplace_back(kPresetNameKey, sound->presetName());
+        if (const std::string document = sound->playingDocumentString(); !document.empty()) {
+            pairs.emplace_back(kPresetDocumentKey, document);
+        }
     }
     if (carriesPresetDirectory(what)) {
         const std::string directory = sound->currentDirectory();
@@ -89,6 +95,7 @@ void iAudioEngine::serializeAudioEngine(SerializeWhat what, GlobalPairs& pairs,
 // ---- reading
 
 bool iAudioEngine::deserialize(SerializeWhat what, const std::string& text, SerializeWhere where) {
+    lastReadEveryLine_ = false;
     if (text.empty()) {
         return false;
     }
@@ -109,11 +116,15 @@ bool iAudioEngine::deserialize(SerializeWhat what, const std::string& text, Seri
         deserializeAudioEngine(what, parts.partText(kGlobalPart), where);
         // A missing part is an empty text: the parameter manager rejects it without resetting
         // anything, while the mapper reads it as "no mappings".
-        parameterManager().deserialize(what, parts.partText(kParametersPart), where);
+        bool everyLine = true;
+        parameterManager().deserialize(what, parts.partText(kParametersPart), where, everyLine);
         if (sharesBit(what, SerializeWhat::MidiMappingPart)) {
-            mapper_->deserialize(parts.partText(kMidiMappingPart), &parameterManager());
+            // No part is no mappings, read whole, though the mapper answers false for it.
+            const std::string& mappings = parts.partText(kMidiMappingPart);
+            everyLine = (mapper_->deserialize(mappings, &parameterManager()) || mappings.empty()) && everyLine;
         }
-        deserialize(what, parts, where);
+        everyLine = deserialize(what, parts, where) && everyLine;
+        lastReadEveryLine_ = everyLine;
     } catch (...) {
         // Whatever a product's reader throws stays inside the engine: a host restoring its
         // state must get an answer, not an exception.
@@ -132,12 +143,23 @@ bool iAudioEngine::deserializeAudioEngine(SerializeWhat what, const std::string&
     std::vector<std::string> lines;
     boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n"));
     std::vector<std::string> fields;
+    std::string name;
+    bool documentNamed = false;
     for (const std::string& line : lines) {
         boost::algorithm::split(fields, line, boost::algorithm::is_any_of("\t"),
                                 boost::algorithm::token_compress_on);
         if (fields.size() >= 2) {
             deserializeAudioEngine(what, fields[0], fields[1], where);
+            if (fields[0] == kPresetNameKey) {
+                name = fields[1];
+            }
+            documentNamed = documentNamed || fields[0] == kPresetDocumentKey;
         }
+    }
+    PresetDocFileManager* sound = soundManager_.get();
+    if (sound != nullptr && carriesPresetName(what, where) && !documentNamed) {
+        // An older state: the preset of that name in the folder it was browsing, if any.
+        sound->findPlayingDocumentByName(name);
     }
     return true;
 }
@@ -150,6 +172,8 @@ void iAudioEngine::deserializeAudioEngine(SerializeWhat what, const std::string&
     }
     if (key == kPresetNameKey && carriesPresetName(what, where)) {
         sound->setPresetName(value);
+    } else if (key == kPresetDocumentKey && carriesPresetName(what, where)) {
+        sound->setPlayingDocumentString(value);
     } else if (key == kPresetDirectoryKey && carriesPresetDirectory(what)) {
         if (value == kTopDirectory) {
             // Home is the virtual top whenever the manager has one.

@@ -1,6 +1,7 @@
 #include "engine/zip/ZqZipArchive.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PartialFile.h"
 
 #include <boost/filesystem.hpp>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
 #include <memory>
 #include <sys/stat.h>
@@ -84,19 +86,21 @@ bool skippedName(std::string const& name) {
 // Writes an entry's content to a new file beside the target and moves it over the target only
 // when complete and its checksum holds, so a failed or damaged entry never replaces a document.
 // The entry is closed here, whatever the result, since its checksum is known only on closing.
+// The new file is a partial file (Platform::PartialFile), locked until it is moved or removed, so
+// that an unpack killed part-way leaves nothing the next start would not sweep away.
 enum class WriteResult { Written, Skipped, Failed, ChecksumFailed };
 
-WriteResult writeEntryContent(unzFile archive, bfs::path const& fullPath, std::string& temporary,
+using EntryFile = Platform::PartialFile::Created;
+
+WriteResult writeEntryContent(unzFile archive, bfs::path const& fullPath, EntryFile& partial,
                               Platform::Error& kept) {
     std::vector<char> buffer(UnpackBufferSize);
     int count = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (count < 0)
         return WriteResult::Failed;
 
-    temporary = fullPath.string() + ".zqpart-XXXXXX";
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        temporary.clear();
+    Platform::PartialFile::Created const created = Platform::PartialFile::createBeside(fullPath.string(), 0600);
+    if (created.descriptor < 0) {
         int number = errno;
         if (number == EISDIR)
             return WriteResult::Skipped;
@@ -108,7 +112,10 @@ WriteResult writeEntryContent(unzFile archive, bfs::path const& fullPath, std::s
         }
         return WriteResult::Skipped;
     }
-    std::FILE* file = ::fdopen(descriptor, "wb");
+    partial = created;
+    // The stream writes through a copy of the descriptor, so closing it keeps the lock.
+    int const streamed = ::dup(created.descriptor);
+    std::FILE* file = streamed >= 0 ? ::fdopen(streamed, "wb") : nullptr;
     bool ok = file != nullptr;
     while (ok && count > 0) {
         if (std::fwrite(buffer.data(), 1, static_cast<size_t>(count), file) != static_cast<size_t>(count)) {
@@ -126,32 +133,39 @@ WriteResult writeEntryContent(unzFile archive, bfs::path const& fullPath, std::s
             kept = zipError(-5, "Failed to write file (check your free space)");
             ok = false;
         }
-    } else {
-        ::close(descriptor);
+    } else if (streamed >= 0) {
+        ::close(streamed);
     }
     return ok ? WriteResult::Written : WriteResult::Failed;
 }
 
 WriteResult writeEntryToFile(unzFile archive, bfs::path const& fullPath, Platform::Error& kept) {
-    std::string temporary;
-    WriteResult result = writeEntryContent(archive, fullPath, temporary, kept);
+    EntryFile partial;
+    WriteResult result = writeEntryContent(archive, fullPath, partial, kept);
     if (unzCloseCurrentFile(archive) == ErrorCrc && result == WriteResult::Written)
         result = WriteResult::ChecksumFailed;
+    auto release = [&partial] {
+        if (partial.descriptor >= 0)
+            ::close(partial.descriptor);
+    };
     if (result != WriteResult::Written) {
-        if (!temporary.empty())
-            ::unlink(temporary.c_str());
+        if (!partial.path.empty())
+            ::unlink(partial.path.c_str());
+        release();
         return result;
     }
-    ::chmod(temporary.c_str(), 0644);
-    if (::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+    ::fchmod(partial.descriptor, 0644);
+    if (::rename(partial.path.c_str(), fullPath.c_str()) != 0) {
         int number = errno;
-        ::unlink(temporary.c_str());
+        ::unlink(partial.path.c_str());
+        release();
         // A folder already stands where the file would go: the file is left out.
         if (number == EISDIR)
             return WriteResult::Skipped;
         kept = Platform::Error::fromErrno(number);
         return WriteResult::Failed;
     }
+    release();
     return WriteResult::Written;
 }
 
@@ -203,6 +217,21 @@ bool isArchiveWithoutEntries(std::string const& path) {
     error_code ec;
     return std::memcmp(record, "PK\x05\x06", 4) == 0 && record[8] == 0 && record[9] == 0 && record[10] == 0
            && record[11] == 0 && bfs::file_size(path, ec) == sizeof record + commentLength && !ec;
+}
+
+// The new name itself reaches the disk, so a power cut after success keeps the new archive.
+void syncFolderOf(std::string const& path) {
+    std::string const folder = bfs::path(path).parent_path().string();
+    int const descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+// What a save writes before its document's name is never a document to pass on.
+bool isPartialSave(bfs::path const& path) {
+    return Platform::PartialFile::isPartialName(path.filename().string());
 }
 
 bool setModificationDate(bfs::path const& path, std::time_t date) {
@@ -495,8 +524,9 @@ bool ZqZipArchive::createZipFileAtPath(std::string const& path, std::vector<std:
         return false;
     bool success = true;
     for (std::string const& file : files)
-        success = archive.writeFile(file, password) && success;
-    return archive.close() && success;
+        success = success && archive.writeFile(file, password);
+    // A pack missing one of its documents is no pack: what stood at the path stays.
+    return success && archive.close();
 }
 
 bool ZqZipArchive::createZipFileAtPath(std::string const& path, std::string const& directory,
@@ -513,7 +543,8 @@ bool ZqZipArchive::createZipFileAtPath(std::string const& path, std::string cons
     std::vector<std::string> items;
     error_code ec;
     for (bfs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        items.push_back(it->path().lexically_relative(folder).string());
+        if (!isPartialSave(it->path()))
+            items.push_back(it->path().lexically_relative(folder).string());
     std::sort(items.begin(), items.end());
     if (keepParentDirectory && items.empty())
         items.emplace_back();
@@ -536,7 +567,7 @@ bool ZqZipArchive::createZipFileAtPath(std::string const& path, std::string cons
         if (progress)
             progress(done, items.size());
     }
-    return archive.close() && success;
+    return success && archive.close();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,21 +661,51 @@ unsigned long long ZqZipArchive::payloadSizeForArchiveAtPath(std::string const& 
 ZqZipArchive::ZqZipArchive(std::string path) : path_(std::move(path)) {}
 
 ZqZipArchive::~ZqZipArchive() {
-    if (zip_)
-        zipClose(zip_, nullptr);
+    abandon();
 }
 
 bool ZqZipArchive::open() {
-    zip_ = zipOpen(path_.c_str(), APPEND_STATUS_CREATE);
+    if (zip_)
+        return false;
+    Platform::PartialFile::Created const created = Platform::PartialFile::createBeside(path_, 0644);
+    if (created.descriptor < 0)
+        return false;
+    partial_ = created.path;
+    partialDescriptor_ = created.descriptor;
+    zip_ = zipOpen(partial_.c_str(), APPEND_STATUS_CREATE);
+    if (!zip_)
+        abandon();
     return zip_ != nullptr;
 }
 
 bool ZqZipArchive::close() {
     if (!zip_)
         return false;
-    int result = zipClose(zip_, nullptr);
+    int const result = zipClose(zip_, nullptr);
     zip_ = nullptr;
-    return result == ZIP_OK;
+    bool const placed = result == ZIP_OK && ::fdatasync(partialDescriptor_) == 0
+                        && ::rename(partial_.c_str(), path_.c_str()) == 0;
+    if (!placed) {
+        abandon();
+        return false;
+    }
+    syncFolderOf(path_);
+    ::close(partialDescriptor_);
+    partialDescriptor_ = -1;
+    partial_.clear();
+    return true;
+}
+
+void ZqZipArchive::abandon() {
+    if (zip_)
+        zipClose(zip_, nullptr);
+    zip_ = nullptr;
+    if (!partial_.empty())
+        ::unlink(partial_.c_str());
+    partial_.clear();
+    if (partialDescriptor_ >= 0)
+        ::close(partialDescriptor_);
+    partialDescriptor_ = -1;
 }
 
 bool ZqZipArchive::openEntry(std::string const& name, zip_fileinfo const& info, int compressionLevel,

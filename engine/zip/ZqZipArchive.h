@@ -74,12 +74,20 @@ public:
     static unsigned long long payloadSizeForArchiveAtPath(std::string const& path, Platform::Error* error);
 
     explicit ZqZipArchive(std::string path);
+    // An archive still open is abandoned: what stood at the path stays.
     ~ZqZipArchive();
     ZqZipArchive(ZqZipArchive const&) = delete;
     ZqZipArchive& operator=(ZqZipArchive const&) = delete;
 
+    // The archive is written into a partial file of its own beside the path
+    // (Platform::PartialFile) and takes the path's name only when closed whole, so that a kill,
+    // a crash or a full disk at any moment leaves what stood there before, or the new archive.
     bool open();
+    // Finishes the archive, syncs it and moves it over the path; false (and nothing at the path
+    // changed) when any of it fails.
     bool close();
+    // Drops the archive written so far, leaving the path as it was.
+    void abandon();
     bool writeFolderAtPath(std::string const& path, std::string const& folderName, std::string const& password = {});
     bool writeFile(std::string const& path, std::string const& password = {});
     bool writeFileAtPath(std::string const& path, std::string const& fileName, std::string const& password = {});
@@ -110,5 +118,7 @@ private:
                    std::string const& password, bool aes);
 
     std::string path_;
+    std::string partial_;
+    int partialDescriptor_ = -1;   // holds the partial file's lock until it is renamed or removed
     zipFile zip_ = nullptr;
 };

@@ -45,4 +45,21 @@ void appendQuotedText(std::string& out, std::string_view text, ControlEscape sty
     out += '"';
 }
 
+std::string quotedForLog(std::string_view text, std::size_t maximumBytes) {
+    if (text.size() <= maximumBytes) {
+        std::string out;
+        appendQuotedText(out, text, ControlEscape::Hex);
+        return out;
+    }
+    // Back to the first byte of the character the cut falls in (UTF-8 continuation bytes are
+    // 10xxxxxx).
+    std::size_t cut = maximumBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    std::string out;
+    appendQuotedText(out, text.substr(0, cut), ControlEscape::Hex);
+    out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 } // namespace Platform

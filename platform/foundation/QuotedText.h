@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,10 @@ enum class ControlEscape {
 // as \n, \r and \t, and every other control character in the given style, so that the literal
 // stays on one line and reads back to the same bytes. Bytes from 0x80 up (UTF-8) pass unchanged.
 void appendQuotedText(std::string& out, std::string_view text, ControlEscape style);
+
+// A text that came from outside, for one log line: quoted as above (Hex style) and, beyond
+// `maximumBytes`, cut at a character boundary and followed by how long it was, so that a huge or
+// multi-line text can never flood the log or forge lines of its own.
+std::string quotedForLog(std::string_view text, std::size_t maximumBytes = 200);
 
 } // namespace Platform

@@ -34,7 +34,11 @@ std::string normalized(std::string const& path) {
     return absolute.lexically_normal().string();
 }
 
+std::atomic<bool> filesWritten{true};
+
 void ensureParentFolder(std::string const& path) {
+    if (!filesWritten.load())
+        return;
     boost::system::error_code error;
     auto parent = boost::filesystem::path(path).parent_path();
     if (!parent.empty())
@@ -102,6 +106,10 @@ std::shared_ptr<UserDefaults> UserDefaults::atPath(std::string const& filePath) 
     stores[key] = store;
     return store;
 }
+
+void UserDefaults::setWritesFiles(bool writes) { filesWritten.store(writes); }
+
+bool UserDefaults::writesFiles() { return filesWritten.load(); }
 
 UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)) {
     ensureParentFolder(filePath_);
@@ -181,6 +189,10 @@ std::string UserDefaults::unreadablePath() const { return filePath_ + unreadable
 // copy, the latest), so that nothing the user had is lost unseen.
 void UserDefaults::keepUnreadableCopy(std::string const& text, std::size_t lines) {
     std::string const copy = unreadablePath();
+    if (!writesFiles()) {
+        log("ERROR: UserDefaults(" + filePath_ + ") skipped " + std::to_string(lines) + " unreadable lines");
+        return;
+    }
     if (writeFileAtomically(copy, text))
         log("ERROR: UserDefaults(" + filePath_ + ") skipped " + std::to_string(lines) +
             " unreadable lines; the file as it was is kept in " + copy);
@@ -191,6 +203,10 @@ void UserDefaults::keepUnreadableCopy(std::string const& text, std::size_t lines
 
 void UserDefaults::keepUnreadableAside(std::string const& reason) {
     std::string const aside = unreadablePath();
+    if (!writesFiles()) {
+        log("ERROR: UserDefaults(" + filePath_ + ") could not be read (" + reason + ")");
+        return;
+    }
     if (::rename(filePath_.c_str(), aside.c_str()) == 0)
         log("ERROR: UserDefaults(" + filePath_ + ") could not be read (" + reason + "); it is kept as " + aside);
     else
@@ -207,12 +223,12 @@ bool UserDefaults::writeFileAtomically(std::string const& path, std::string cons
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return false;
-    bool ok = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
-    int savedErrno = errno;
-    ok = fd.close() && ok;
+    // Held until the rename: a locked partial file is one a start-up sweep leaves alone
+    // (PartialFile); the descriptor closes on return.
+    bool ok = FileLock::lockExclusive(fd.get()) && writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
     if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
-    savedErrno = errno ? errno : savedErrno;
+    int const savedErrno = errno;
     ::unlink(temporary.c_str());
     errno = savedErrno;
     return false;
@@ -223,6 +239,9 @@ bool UserDefaults::writeFileAtomically(std::string const& path, std::string cons
 bool UserDefaults::persistLocked() {
     if (pending_.empty())
         return true;
+    // Kept in memory: read back here, written never (setWritesFiles).
+    if (!writesFiles())
+        return false;
     if (RenderThread::inside()) {
         deferred_ = true;
         return false;

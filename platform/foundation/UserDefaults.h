@@ -47,6 +47,13 @@ public:
     // The store of one file; every caller in the process gets the same store while one lives.
     static std::shared_ptr<UserDefaults> atPath(std::string const& filePath);
 
+    // Whether the stores of this process write their files (true unless told otherwise). A run
+    // that must change no file (an offline render) turns it off before any store is used: every
+    // change is then kept in memory only and read back in this process, and neither a lock file,
+    // a folder nor an "….unreadable" copy is made.
+    static void setWritesFiles(bool writes);
+    static bool writesFiles();
+
     // A store of its own over the file, as another program would open it.
     explicit UserDefaults(std::string filePath);
     UserDefaults(UserDefaults const&) = delete;

@@ -11,6 +11,7 @@
 #include "engine/audio/iAudioEngine.h"
 #include "engine/parameter/ParameterManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/QuotedText.h"
 #include "platform/foundation/RunLoop.h"
 #include "plugin/audioio/AudioIO_for_iOS_Plugin.h"
 #include "plugin/audiounit/Lumora_iOS_AudioUnit.h"
@@ -308,7 +309,7 @@ LV2_State_Status CorvaneLv2Instance::restore(LV2_State_Retrieve_Function retriev
         if (unit_->loadFactoryPreset(preset)) {
             restoredSomething = true;
         } else {
-            Platform::log("ERROR: Corvane could not load a factory preset named \"" + name + "\"");
+            Platform::log("ERROR: Corvane could not load a factory preset named " + Platform::quotedForLog(name));
             failed = true;
         }
     }

@@ -6,7 +6,9 @@
 #include "app/TransportPanel.h"
 #include "platform/audio/InterAppAudio.h"
 #include "platform/audio/OutputUnit.h"
+#include "app/StateLocations.h"
 #include "platform/foundation/Containers.h"
+#include "platform/foundation/PartialFile.h"
 #include "platform/ui/Window.h"
 
 #include <functional>
@@ -177,16 +179,21 @@ TEST_F(AppLaunch, TwoInstancesBackingUpAtOnceLeaveOneWholeBackup) {
 
 TEST_F(AppLaunch, ADamagedOrMissingBackupLeavesTheDefaultSound) {
     std::string const unreadable = backupPath() + ".unreadable";
+    // Nothing of it could be read: it goes aside before a backup replaces it, and the sound is
+    // the default one. Read in part: the sound is what could be read, and a copy is kept aside
+    // before the next backup rewrites it without the lines skipped.
+    enum class Kept { No, Aside, Copied };
     struct Case {
         std::string text;
-        bool keptAside;   // nothing of it could be read: it goes aside before a backup replaces it
+        Kept kept;
     };
     Case const damaged[] = {
-        {"", false},
-        {"no parts at all", true},
-        {std::string("\0\xff\xfe[[Parameters]]\n\x01\x02", 18), true},
-        {"[[Parameters]]\nCorvane\tversion:2\nPITCH_DRIFT\tnan\nPITCH_DRIFT\t\nPITCH_DRIFT\t1e999\n", false},
-        {"[[Arpeggiator]]\n2\n99999999999999999999\n-\n[[MicroTuning]]\n1\n:\n::\n", false},
+        {"", Kept::No},
+        {"no parts at all", Kept::Aside},
+        {std::string("\0\xff\xfe[[Parameters]]\n\x01\x02", 18), Kept::Aside},
+        {"[[Parameters]]\nCorvane\tversion:2\nPITCH_DRIFT\tnan\nPITCH_DRIFT\t\nPITCH_DRIFT\t1e999\n", Kept::Copied},
+        {"[[Arpeggiator]]\n2\n99999999999999999999\n-\n[[MicroTuning]]\n1\n:\n::\n", Kept::Copied},
+        {"[[Parameters]]\nCorvane\tversion:2\nPITCH_DRIFT\t0.700000\ngarbage\n\x01\x02\x03\na\tb\tc\td\n", Kept::Copied},
     };
     for (Case const& c : damaged) {
         boost::filesystem::remove(unreadable);
@@ -197,20 +204,32 @@ TEST_F(AppLaunch, ADamagedOrMissingBackupLeavesTheDefaultSound) {
         ASSERT_TRUE(app.launched) << c.text;
         float const drift = app.value(kDrift);
         EXPECT_TRUE(drift >= 0.0f && drift <= 1.0f) << c.text;
-        if (c.keptAside) {
-            EXPECT_FLOAT_EQ(drift, kDefaultDrift);
+        if (c.kept == Kept::No) {
+            EXPECT_FALSE(boost::filesystem::exists(unreadable)) << c.text;
+            EXPECT_EQ(said.find("unreadable"), std::string::npos) << said;
+        } else {
+            if (c.kept == Kept::Aside) {
+                EXPECT_FLOAT_EQ(drift, kDefaultDrift);
+            }
             EXPECT_EQ(readFile(unreadable), c.text);
             EXPECT_NE(said.find("it is kept as " + unreadable), std::string::npos) << said;
-            // The backup at the next background is the app's own; the unreadable one stays.
+            // The backup at the next background is the app's own; the copy stays.
             app.application->enterBackground();
             EXPECT_NE(readFile(backupPath()).find("[[Parameters]]"), std::string::npos);
             EXPECT_EQ(readFile(unreadable), c.text);
-        } else {
-            EXPECT_FALSE(boost::filesystem::exists(unreadable)) << c.text;
-            EXPECT_EQ(said.find("unreadable"), std::string::npos) << said;
         }
         quit();
     }
+    // The valid lines of a backup read in part are the sound.
+    EXPECT_FLOAT_EQ(launch().value(kDrift), 0.7f);
+    quit();
+    // A backup the app wrote itself is read whole: no copy.
+    boost::filesystem::remove(unreadable);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(launch().launched);
+    std::string const said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(boost::filesystem::exists(unreadable)) << said;
+    quit();
     // What is no file of state at all (a folder, a pipe that would hold the start forever, a link
     // to /dev/zero that would be read until memory ran out) is moved aside whole; the next backup
     // takes its place.
@@ -446,4 +465,35 @@ TEST_F(AppLaunch, TheTransportPanelIsMadeAtTheFirstActivationAndAddedToTheWindow
     app.delegate->audiobusController()->sessionShowInterAppAudioTransportPanel(false);
     EXPECT_EQ(panel->shown, (std::vector<bool>{true, false}));
     AppShell::TransportPanel::setFactory({});
+}
+
+// What saves killed in earlier runs left behind is gone after the next launch, wherever the app
+// keeps files: beside documents, settings and the state backup, and packs in the temporary
+// folder. A partial file that a save still writes (here, held by this process) stays.
+TEST_F(AppLaunch, PartialFilesOfKilledSavesAreRemovedAtTheNextLaunch) {
+    pid_t const ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    std::string const dead = std::to_string(ended);
+    std::vector<std::string> const left = {
+        Platform::Containers::documents() + "/Pads/.corvane-saving-" + dead + "-0",
+        Shared_Information::soundUserDataDirectoryPath() + "/.corvane-saving-" + dead + "-1",
+        Platform::Containers::preferencesPath() + "/Corvane.defaults.tmp." + dead + ".0",
+        AppShell::stateDirectory() + ".corvane-saving-" + dead + "-2",
+        Platform::temporaryDirectory() + ".corvane-saving-" + dead + "-3",
+    };
+    for (std::string const& path : left)
+        writeFile(path, "half of a save");
+    Platform::PartialFile::Created const writing =
+        Platform::PartialFile::createBeside(Platform::Containers::documents() + "/Pads/Lead.corvane_snd", 0600);
+    ASSERT_GE(writing.descriptor, 0);
+
+    auto& app = launch();
+    ASSERT_TRUE(app.launched);
+    for (std::string const& path : left)
+        EXPECT_FALSE(boost::filesystem::exists(path)) << path;
+    EXPECT_TRUE(boost::filesystem::exists(writing.path)) << "a save still being written was removed";
+    ::close(writing.descriptor);
+    ::unlink(writing.path.c_str());
 }

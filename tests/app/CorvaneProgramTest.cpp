@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "app/SoundCatalog.h"
+#include "engine/documents/PresetDocFileManager.h"
 #include "app/support/AppShellTestSupport.h"
 #include "platform/audio/WavFile.h"
 #include "platform/graphics/Image.h"
@@ -94,7 +96,11 @@ protected:
         sharedTemporaryDirectory();
         ::setenv("CORVANE_MAIN_BUNDLE", projectBundle().c_str(), 1);
     }
-    ~CorvaneProgram() override { ::unsetenv("CORVANE_MAIN_BUNDLE"); }
+    ~CorvaneProgram() override {
+        ::unsetenv("CORVANE_MAIN_BUNDLE");
+        // A render keeps the settings in memory for the rest of its process.
+        Platform::UserDefaults::setWritesFiles(true);
+    }
 
     int run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "Corvane");
@@ -190,6 +196,97 @@ TEST_F(CorvaneProgram, ARenderReadsTheSavedStateAndWritesNoneAndNoPictureUnasked
     EXPECT_FALSE(std::filesystem::exists(files / "corvane-editor.png"));
     for (auto const& entry : std::filesystem::directory_iterator(files.path()))
         EXPECT_NE(entry.path().extension(), ".png") << entry.path();
+}
+
+namespace {
+
+// Every regular file below a folder with its content and modification time.
+std::map<std::string, std::pair<std::string, long long>> filesBelow(std::filesystem::path const& folder) {
+    std::map<std::string, std::pair<std::string, long long>> files;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        struct stat info {};
+        ::stat(entry.path().c_str(), &info);
+        files[entry.path().string()] = {readFile(entry.path().string()),
+                                        info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+} // namespace
+
+// A render changes no file: not the settings (which count every start), not the documents, not
+// what a killed save left behind (the next live start removes that).
+TEST_F(CorvaneProgram, ARenderChangesNoFile) {
+    {
+        auto application = Platform::newObject<AppShell::Application>();
+        auto delegate = Platform::newObject<AppDelegate>();
+        application->setDelegate(delegate);
+        ASSERT_TRUE(application->launch());
+        application->terminate();
+        Platform::RunLoop::main().runOnce();
+    }
+    pid_t const ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    writeFile(home / ("Documents/.corvane-saving-" + std::to_string(ended) + "-0"), "half a save");
+    writeBytes(files / "note.mid", shortPhrase());
+    auto const before = filesBelow(home.path());
+    std::string const backup = Platform::temporaryDirectory() + "full_state_backup";
+    bool const backedUp = std::filesystem::exists(backup);
+
+    testing::internal::CaptureStdout();
+    int const status = run({"--wav", files / "out.wav", "--tail", "0", files / "note.mid"});
+    std::string const printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0) << printed;
+    auto const after = filesBelow(home.path());
+    for (auto const& [path, file] : after) {
+        auto const found = before.find(path);
+        EXPECT_TRUE(found != before.end()) << "a render made " << path;
+        if (found != before.end())
+            EXPECT_TRUE(found->second == file) << "a render changed " << path << ":\n" << file.first;
+    }
+    for (auto const& [path, file] : before)
+        EXPECT_TRUE(after.count(path)) << "a render removed " << path;
+    EXPECT_EQ(std::filesystem::exists(backup), backedUp);
+}
+
+// The header's arrows step from the sound playing: after a start that restored it from the
+// state, and after --sound picked it, wherever the browser was left.
+TEST_F(CorvaneProgram, TheHeaderArrowsStepFromTheSoundPlaying) {
+    auto launched = [] {
+        auto application = Platform::newObject<AppShell::Application>();
+        auto delegate = Platform::newObject<AppDelegate>();
+        application->setDelegate(delegate);
+        EXPECT_TRUE(application->launch());
+        return std::pair{application, delegate};
+    };
+    {
+        auto [application, delegate] = launched();
+        std::string error;
+        ASSERT_TRUE(AppShell::chooseSound(*delegate->audioEngine(), "Pad - Glass Pad", error)) << error;
+        ASSERT_TRUE(delegate->audioEngine()->soundPresetFileManager()->changeDirectory("Program:."));
+        ASSERT_TRUE(delegate->backup_fullState());
+        application->terminate();
+        Platform::RunLoop::main().runOnce();
+    }
+    auto [application, delegate] = launched();
+    Lumora::PresetDocFileManager& sounds = *delegate->audioEngine()->soundPresetFileManager();
+    ASSERT_EQ(sounds.presetName(), "Pad - Glass Pad");
+    ASSERT_TRUE(sounds.loadNext());
+    EXPECT_EQ(sounds.presetName(), "Pad - Slow Strings") << "after a restored state";
+
+    ASSERT_TRUE(sounds.changeDirectory("Program:."));
+    std::string error;
+    ASSERT_TRUE(AppShell::chooseSound(*delegate->audioEngine(), "Bass - Sub Square Bass", error)) << error;
+    ASSERT_TRUE(sounds.loadNext());
+    EXPECT_EQ(sounds.presetName(), "FX - Laser Drop") << "after --sound";
+    ASSERT_TRUE(sounds.loadPrevious());
+    EXPECT_EQ(sounds.presetName(), "Bass - Sub Square Bass");
+    application->terminate();
+    Platform::RunLoop::main().runOnce();
 }
 
 TEST_F(CorvaneProgram, UnusableArgumentsAndFilesEndWithAnError) {

@@ -83,17 +83,62 @@ TEST_F(PresetLoadingTest, SteppingEntersTheFactoryAndWraps) {
     ASSERT_TRUE(manager.changeDirectory("User:Abc"));
     ASSERT_TRUE(manager.select(Item(trees.user / "Abc" / "c.corvane_snd", Item::Preset, "c", "corvane_snd", true,
                                     true, true, true, true, true, true)));
+    ASSERT_TRUE(manager.load());
     ASSERT_TRUE(manager.loadNext());
     EXPECT_EQ(manager.presetName(), "a");
     ASSERT_TRUE(manager.loadPrevious());
     EXPECT_EQ(manager.presetName(), "c");
 
+    // With no document playing, the browser's folder is where a step looks.
+    manager.initialize();
     ASSERT_TRUE(manager.changeDirectory("User:OnlyFolders"));
     EXPECT_FALSE(manager.loadNext());
-    EXPECT_EQ(manager.presetName(), "c");
+    EXPECT_EQ(manager.presetName(), "initialized");
 
     PresetDocFileManager noFactory(trees.config(&serializer, false, true, true), nullptr);
     EXPECT_FALSE(noFactory.loadNext());
+}
+
+// The header's arrows step from the sound playing, wherever the browser was left: its folder and
+// selection follow the step.
+TEST_F(PresetLoadingTest, SteppingStartsFromTheDocumentPlayingNotFromTheBrowsersPlace) {
+    ASSERT_TRUE(manager.changeDirectory("User:Abc"));
+    ASSERT_TRUE(manager.select(Item(trees.user / "Abc" / "b.corvane_snd", Item::Preset, "b", "corvane_snd", true,
+                                    true, true, true, true, true, true)));
+    ASSERT_TRUE(manager.load());
+    EXPECT_EQ(manager.playingDocumentString(), "User:Abc/b.corvane_snd");
+    // The browser went on to another tree and selected something there without loading it.
+    ASSERT_TRUE(manager.changeDirectory("Factory:."));
+    ASSERT_TRUE(manager.select(Item(trees.factory / "Warm.corvane_snd", Item::Preset, "Warm", "corvane_snd", true,
+                                    true, true, true, true, true, true)));
+    observer.places.clear();
+    ASSERT_TRUE(manager.loadNext());
+    EXPECT_EQ(manager.presetName(), "c");
+    EXPECT_EQ(manager.currentDirectory(), "User:Abc");
+    EXPECT_EQ(manager.selectedItem().stem(), "c");
+    EXPECT_EQ(observer.places, std::vector<std::string>{"User:Abc"});
+    ASSERT_TRUE(manager.loadPrevious());
+    EXPECT_EQ(manager.presetName(), "b");
+
+    // A stored state names its document; an older one only the preset, in the folder it browsed.
+    PresetDocFileManager restored(trees.config(&serializer), nullptr);
+    restored.setPlayingDocumentString("User:Abc/b.corvane_snd");
+    ASSERT_TRUE(restored.loadNext());
+    EXPECT_EQ(restored.presetName(), "c");
+    PresetDocFileManager older(trees.config(&serializer), nullptr);
+    ASSERT_TRUE(older.changeDirectory("Factory:."));
+    older.findPlayingDocumentByName("Warm");
+    ASSERT_TRUE(older.loadNext());
+    EXPECT_EQ(older.presetName(), "Bright");
+
+    // Nothing outside the trees, nor a tree not in use, is ever a document playing.
+    for (char const* named : {"User:../outside/Stolen.corvane_snd", "User:/etc/passwd", "Nope:a.corvane_snd",
+                              "User:Abc/missing.corvane_snd", "no colon"}) {
+        restored.setPlayingDocumentString(named);
+        EXPECT_EQ(restored.playingDocumentString(), "") << named;
+    }
+    restored.setPlayingDocument(trees.folder / "outside" / "Stolen.corvane_snd");
+    EXPECT_TRUE(restored.playingDocument().empty());
 }
 
 TEST_F(PresetLoadingTest, LoadNeedsAPresetAndAReadableText) {

@@ -1,5 +1,8 @@
 #include "engine/files/FileSystem.h"
 
+#include "platform/foundation/PartialFile.h"
+
+#include "tests/common/SystemCallFaults.h"
 #include "tests/engine/files/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +13,7 @@
 #include <cstddef>
 #include <fcntl.h>
 #include <iterator>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -202,22 +202,6 @@ TEST(FileSystemText, FailedWriteAnswersFalseAndKeepsTheFormerContent) {
     EXPECT_FALSE(fs::writeTextToFile("/dev/full", "no room", true));
 }
 
-namespace {
-
-// Ends the calling process, as a kill -9 would, the first time it makes the system call `number`.
-bool killAtSystemCall(long number) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(number), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-} // namespace
-
 // A save killed at any step of its writing leaves the former document or the new one, whole:
 // never the new text's beginning over the rest of the old one.
 TEST(FileSystemText, ASaveKilledAtAnyStepLeavesTheFormerOrTheNewDocumentWholeAndNothingElseListed) {
@@ -243,7 +227,7 @@ TEST(FileSystemText, ASaveKilledAtAnyStepLeavesTheFormerOrTheNewDocumentWholeAnd
             pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                if (!killAtSystemCall(step.number))
+                if (!SystemCallFaults::killAt(step.number))
                     ::_exit(3);
                 bool const ok = fs::writeTextToFile(path, next, lock);
                 ::_exit(ok ? 0 : 1);
@@ -279,6 +263,54 @@ TEST(FileSystemText, AFailedFirstSaveLeavesNoDocumentBehind) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1) << "the write was reported as a success";
         EXPECT_FALSE(boost::filesystem::exists(path)) << "an empty or partial document was left: " << path;
+    }
+}
+
+// Where no new file can take the document's place, the document itself is written: a folder
+// that takes no new names (EACCES, EPERM), a document bound writable into a read-only mount
+// (EROFS: the new file cannot be made), a document that is a mount point (EBUSY: the new file
+// cannot be moved over it). The document stays the same file and nothing is left beside it.
+TEST(FileSystemText, ADocumentNoNewFileCanReplaceIsWrittenInPlace) {
+    struct Case {
+        char const* what;
+        int error;
+        bool atRename;
+    };
+    Case const cases[] = {
+        {"no new names (EACCES)", EACCES, false},
+        {"no new names (EPERM)", EPERM, false},
+        {"read-only mount (EROFS)", EROFS, false},
+        {"mount point (EBUSY)", EBUSY, true},
+    };
+    TestFolder folder;
+    for (Case const& c : cases) {
+        auto const path = folder / "Pad.corvane_snd";
+        writeFile(path, "[[Parameters]]\nthe former sound\n");
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<long> renames = {SYS_renameat, SYS_renameat2};
+#ifdef SYS_rename
+            renames.push_back(SYS_rename);
+#endif
+            bool const faulted = c.atRename ? SystemCallFaults::failAll(renames, c.error)
+                                            : SystemCallFaults::failCreatingNewFiles(SYS_openat, c.error);
+            if (!faulted)
+                ::_exit(3);
+            ::_exit(fs::writeTextToFile(path, "[[Parameters]]\nthe new sound\n", true) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        ASSERT_NE(WEXITSTATUS(status), 3) << "no system call filter on this system";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": the save failed";
+        EXPECT_EQ(readFile(path), "[[Parameters]]\nthe new sound\n") << c.what;
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": the document is no longer the same file";
+        EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(folder.path()), {}), 1) << c.what;
     }
 }
 

@@ -2,6 +2,8 @@
 #include "engine/zip/ZqZipArchive.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PartialFile.h"
+#include "tests/common/SystemCallFaults.h"
 #include "tests/engine/files/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 #include <set>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bfs = boost::filesystem;
 using LumoraTest::readFile;
@@ -434,4 +439,113 @@ TEST(ZipUnpacking, APackExpandingBeyondItsLimitIsRefusedBeforeAnythingIsWritten)
     EXPECT_NE(error.localizedDescription().find("refused pack"), std::string::npos) << error.localizedDescription();
     EXPECT_FALSE(bfs::exists(folder / "user" / "bomb.corvane_snd"));
     EXPECT_TRUE(!bfs::exists(folder / "user") || bfs::is_empty(folder / "user"));
+}
+
+namespace {
+
+// A folder of documents to pack, of `bytes` that do not compress.
+void writeDocuments(bfs::path const& folder, std::size_t bytes) {
+    std::string content(bytes, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : content) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    writeFile(folder / "Pad.corvane_snd", content.substr(0, bytes / 2));
+    writeFile(folder / "Sub" / "Lead.corvane_snd", content.substr(bytes / 2));
+}
+
+std::vector<std::string> partialFilesIn(bfs::path const& folder) {
+    std::vector<std::string> names;
+    for (bfs::directory_iterator it(folder), end; it != end; ++it)
+        if (Platform::PartialFile::isPartialName(it->path().filename().string()))
+            names.push_back(it->path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// An export over an earlier one killed at any step of its writing leaves the earlier archive or
+// the new one, whole, and what it left beside them goes with the next start's sweep.
+TEST(ZipPacking, AnExportKilledAtAnyStepLeavesTheFormerOrTheNewArchiveWhole) {
+    struct Step {
+        char const* name;
+        long number;
+    };
+    std::vector<Step> const steps = {
+        {"openat", SYS_openat}, {"write", SYS_write},         {"lseek", SYS_lseek},
+        {"fdatasync", SYS_fdatasync}, {"fsync", SYS_fsync},   {"close", SYS_close},
+#ifdef SYS_rename
+        {"rename", SYS_rename},
+#endif
+        {"renameat", SYS_renameat}, {"renameat2", SYS_renameat2},
+    };
+    TestFolder folder;
+    writeDocuments(folder / "Pads", 200000);
+    auto const archive = folder / "Pads.corvane_snd_pack";
+    writeFile(folder / "Old" / "Old.corvane_snd", "the former pack's document");
+    ASSERT_TRUE(Lumora::zip((folder / "Old").c_str(), archive.c_str()));
+    std::string const former = readFile(archive);
+    std::set<std::string> const packed{"Pads/Pad.corvane_snd", "Pads/Sub/Lead.corvane_snd"};
+    for (Step const& step : steps) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!SystemCallFaults::killAt(step.number))
+                ::_exit(3);
+            ::_exit(Lumora::zip((folder / "Pads").c_str(), archive.c_str()) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "no system call filter on this system";
+        std::string const left = readFile(archive);
+        EXPECT_TRUE(left == former || entryNames(archive) == packed)
+            << "killed at " << step.name << ": the archive is torn (" << left.size() << " bytes)";
+        Platform::PartialFile::removeStale(folder.path().string(), false);
+        EXPECT_EQ(partialFilesIn(folder.path()), std::vector<std::string>{}) << step.name;
+        // Each step starts again from the former archive.
+        writeFile(archive, former);
+    }
+}
+
+// A disk that fills while an export is written keeps the former archive and leaves nothing else.
+TEST(ZipPacking, AnExportOnAFullDiskFailsAndKeepsTheFormerArchive) {
+    TestFolder folder;
+    bfs::create_directories(folder / "disk");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr std::size_t kDisk = 64 * 1024;
+        SystemCallFaults::smallDiskAt((folder / "disk").string(), kDisk);
+        auto const archive = folder / "disk" / "Pads.corvane_snd_pack";
+        writeFile(folder / "disk" / "Old" / "Old.corvane_snd", "the former pack's document");
+        if (!Lumora::zip((folder / "disk" / "Old").c_str(), archive.c_str()))
+            ::_exit(10);
+        std::string const former = readFile(archive);
+        writeDocuments(folder / "Pads", 4 * kDisk);
+        if (Lumora::zip((folder / "Pads").c_str(), archive.c_str()))
+            ::_exit(11);   // reported as written
+        if (readFile(archive) != former)
+            ::_exit(12);   // the former archive was lost
+        if (!partialFilesIn(folder / "disk").empty())
+            ::_exit(13);   // the partial archive was left
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no former archive; 11: a partial export reported as written; "
+                                          "12: the former archive lost; 13: a partial archive left behind";
+}
+
+// What a killed save left in a folder is no document: Send never packs it.
+TEST(ZipPacking, PartialFilesOfSavesAreNeverPacked) {
+    TestFolder folder;
+    writeFile(folder / "Pads" / "Pad.corvane_snd", "a");
+    writeFile(folder / "Pads" / ".corvane-saving-123-0", "half of a save");
+    writeFile(folder / "Pads" / "Sub" / ".corvane-saving-123-1", "half of another");
+    writeFile(folder / "Pads" / "Sub" / "Lead.corvane_snd", "b");
+    writeFile(folder / "Pads" / "Corvane.defaults.tmp.123.0", "half of the settings");
+    ASSERT_TRUE(Lumora::zip((folder / "Pads").c_str(), (folder / "p.zip").c_str()));
+    EXPECT_EQ(entryNames(folder / "p.zip"), (std::set<std::string>{"Pads/Pad.corvane_snd", "Pads/Sub/Lead.corvane_snd"}));
 }

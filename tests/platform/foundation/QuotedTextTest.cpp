@@ -37,3 +37,17 @@ TEST(QuotedText, EscapesEachCharacterInItsStyle) {
         EXPECT_EQ(quoted(c.text, ControlEscape::Unicode), "prefix " + c.unicode);
     }
 }
+
+// A text from outside is one bounded log line, however long or many-lined it is, cut where a
+// character begins.
+TEST(QuotedText, ForTheLogIsOneBoundedLine) {
+    EXPECT_EQ(Platform::quotedForLog("Warm Pad"), "\"Warm Pad\"");
+    EXPECT_EQ(Platform::quotedForLog("two\nlines"), "\"two\\nlines\"");
+    std::string const huge(1 << 20, 'x');
+    std::string const line = Platform::quotedForLog(huge);
+    EXPECT_EQ(line, "\"" + std::string(200, 'x') + "\"... (1048576 bytes)");
+    // "é" is two bytes; a cut at 5 falls inside the third one.
+    EXPECT_EQ(Platform::quotedForLog("\xc3\xa9\xc3\xa9\xc3\xa9", 5), "\"\xc3\xa9\xc3\xa9\"... (6 bytes)");
+    std::string const lines(300, '\n');
+    EXPECT_EQ(Platform::quotedForLog(lines).find('\n'), std::string::npos);
+}

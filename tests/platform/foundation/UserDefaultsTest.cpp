@@ -429,3 +429,32 @@ TEST(UserDefaultsSuites, ASuiteFollowsTheConfigHomeAndMakesItsFolderAgain) {
     EXPECT_EQ(UserDefaults(first->filePath()).integerForKey("count"), 2);
     EXPECT_EQ(UserDefaults::forSuite("group.com.corvane.shared")->integerForKey("count"), 2);
 }
+
+// A process told to write no file (an offline render) keeps every change in memory: read back
+// here, with no store, lock file, folder or copy made and the file found left as it was.
+TEST_F(UserDefaultsTest, AProcessThatWritesNoFileKeepsItsChangesInMemory) {
+    std::string const damagedPath = folder / "kept/damaged.defaults";
+    boost::filesystem::create_directories(folder / "kept");
+    std::string const damaged = "good = 1\n\x01\x02\n";
+    std::ofstream(damagedPath, std::ios::binary) << damaged;
+    UserDefaults::setWritesFiles(false);
+    {
+        UserDefaults fresh(path);
+        fresh.setInteger("bootCounter", 7);
+        fresh.setObjectLater("later", Value(1));
+        fresh.writeDeferred();
+        EXPECT_FALSE(fresh.synchronize());
+        EXPECT_EQ(fresh.integerForKey("bootCounter"), 7);
+        UserDefaults existing(damagedPath);
+        EXPECT_EQ(existing.integerForKey("good"), 1);
+        existing.setInteger("good", 2);
+        EXPECT_EQ(existing.integerForKey("good"), 2);
+    }
+    UserDefaults::setWritesFiles(true);
+    EXPECT_FALSE(boost::filesystem::exists(folder / "prefs")) << "a folder was made";
+    EXPECT_EQ(fileText(damagedPath), damaged);
+    std::vector<std::string> names;
+    for (auto const& entry : boost::filesystem::directory_iterator(folder / "kept"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"damaged.defaults"});
+}

@@ -457,6 +457,16 @@ TEST_F(Lv2Plugin, DamagedOrUnknownStateLoadsWithoutHarm) {
         EXPECT_TRUE(allFiniteAndNormal(out)) << "case " << i;
         EXPECT_GT(rms(out), 1e-4) << "case " << i;
     }
+    // A preset name of any length is named in one bounded line.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(instance.restoreProperties(
+                  {{"urn:corvane:lv2:Corvane:state#factoryPreset", {LV2_ATOM__Int, std::string("\x63\0\0\0", 4)}},
+                   {"urn:corvane:lv2:Corvane:state#factoryPresetName", {atomString, std::string(1 << 20, 'n') + "\nforged"}}}),
+              LV2_STATE_ERR_UNKNOWN);
+    std::string const logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("could not load a factory preset named \"nnn"), std::string::npos) << logged.substr(0, 300);
+    EXPECT_LT(logged.size(), 1000u);
+    EXPECT_EQ(logged.find("\nforged"), std::string::npos);
 
     // A state from a later version, with a part and keys this one does not know, still gives the
     // parts it knows: the transpose of the saved sound is heard.
