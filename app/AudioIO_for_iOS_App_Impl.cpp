@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/AudioSessionObserver.h"
@@ -133,6 +134,11 @@ bool AudioIO_for_iOS_App_Impl::closeAndFail() {
 }
 
 bool AudioIO_for_iOS_App_Impl::open(unsigned bufferSize, float sampleRate) {
+    // Made before the control lock is taken: a new Link object registers the Link settings in the
+    // app's defaults, and that change reaches the model, which applies it under the engine's
+    // audio I/O lock; the model holds that lock when it calls the control operations
+    // (setSyncMethod, setBufferSize). So there is one order: the engine's lock, then this one.
+    std::unique_ptr<ABLLink, void (*)(ABLLink*)> newLink(ABLLinkNew(kNewLinkTempo), ABLLinkDelete);
     std::lock_guard lock(controlLock_);
     reportRenderErrors();
     const bool onMac = isDevice_Mac();
@@ -171,7 +177,7 @@ bool AudioIO_for_iOS_App_Impl::open(unsigned bufferSize, float sampleRate) {
 
     ABLLink* link = link_.load();
     if (link == nullptr) {
-        link = ABLLinkNew(kNewLinkTempo);
+        link = newLink.release();
         link_.store(link);
     }
     if (linkActive_.load()) {
@@ -666,7 +672,9 @@ void AudioIO_for_iOS_App_Impl::streamFormatChanged() {
     if (unit == nullptr) {
         return;
     }
-    setAudioFormatLocked(bufferSize_.load(), static_cast<float>(unit->sampleRate()));
+    // The size in use: a sound device's own period is no new size to ask it for (a JACK server
+    // that came back at another rate would be asked for the settings' size, for all its clients).
+    setAudioFormatLocked(bufferSize(), static_cast<float>(unit->sampleRate()));
 }
 
 } // namespace Lumora

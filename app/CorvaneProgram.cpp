@@ -17,6 +17,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "app/AppDelegate.h"
+#include "app/BuiltInInfo.h"
 #include "app/Application.h"
 #include "app/CorvaneWindow.h"
 #include "app/DemoPhrase.h"
@@ -34,6 +35,7 @@
 #include "platform/audio/OfflineDriver.h"
 #include "platform/audio/OutputUnit.h"
 #include "platform/audio/WavFile.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -64,8 +66,9 @@ constexpr char const* kUsage =
 // Longest tail accepted: a run should stay a run, not fill the disk.
 constexpr double kMaximumTailSeconds = 60.0;
 
-// Set by SIGINT, SIGTERM or SIGHUP while a file renders or the program plays, so that a render
-// stops and leaves no partial file and live play ends keeping the state.
+// Set by SIGINT, SIGTERM or SIGHUP from the start of a render or of live play on (a slow start
+// included), so that a render stops and leaves no partial file and live play ends keeping the
+// state.
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void noteInterruption(int) { interrupted = 1; }
 
@@ -167,7 +170,6 @@ Platform::OfflineDriver::Result render(Platform::OutputUnit& unit, unsigned bloc
     // block before it.
     player.advance(blockFrames);
     std::atomic<bool> done{false};
-    InterruptionGuard const guard;
     std::thread worker([&] {
         result = driver.run(totalFrames, [&](float const* const* channels, unsigned frames) {
             if (interrupted)
@@ -403,6 +405,28 @@ bool reportStopped(Lumora_AppDelegate& delegate) {
     return true;
 }
 
+// How long the end waits for the JACK server to let the client go.
+constexpr auto kServerReleaseBound = std::chrono::seconds(5);
+
+// Ends live play keeping the state whatever the sound server does: libjack can wait for good on a
+// server that stopped answering. So the app goes to the background (the state backup) before the
+// player lets its client go, and a client not let go within the bound is left behind: the
+// program then ends at once, since libjack's waiting thread may hold what exit's clean-up would
+// wait for. The exit status.
+int endLivePlay(LivePlayer& player, Application& application, Lumora_AppDelegate& delegate) {
+    application.enterBackground();
+    if (!player.stopWithin(kServerReleaseBound)) {
+        std::fprintf(stderr, "Corvane: the JACK server did not let Corvane go within %lld s; ending without it\n",
+                     static_cast<long long>(kServerReleaseBound.count()));
+        int const status = reportStopped(delegate) ? 0 : kExitFailed;
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    application.terminate();
+    Platform::RunLoop::main().runOnce();
+    return reportStopped(delegate) ? 0 : kExitFailed;
+}
+
 int playLive(CorvaneOptions const& options, Application& application, Lumora_AppDelegate& delegate,
              Lumora::AudioIO_for_iOS_App& io) {
     // Before the driver starts, so the render thread never meets a page it must wait for.
@@ -417,6 +441,9 @@ int playLive(CorvaneOptions const& options, Application& application, Lumora_App
     // An editor stays open without sound: it plays through the first JACK server that starts.
     playing.waitForServer = wantsWindow(options);
     auto const backend = player.start(playing, message);
+    // Told to stop while it started (a slow server): it ends as it would have while playing.
+    if (interrupted)
+        return endLivePlay(player, application, delegate);
     if (std::string const other = player.otherJackName(); !other.empty())
         std::fprintf(stderr, "Corvane: a JACK client called \"%s\" is running already; this one plays as \"%s\"\n",
                      playing.clientName.c_str(), other.c_str());
@@ -440,14 +467,10 @@ int playLive(CorvaneOptions const& options, Application& application, Lumora_App
     std::optional<Platform::X11::DisplayLossGuard> displayLoss;
     if (window)
         displayLoss.emplace([&] {
-            player.stop();
-            application.enterBackground();
-            application.terminate();
-            reportStopped(delegate);
+            endLivePlay(player, application, delegate);
             std::fflush(stdout);
         });
 
-    InterruptionGuard const guard;
     auto& loop = Platform::RunLoop::main();
     uint64_t shownXruns = 0;
     int secondsSinceXrunLine = 10;
@@ -477,9 +500,7 @@ int playLive(CorvaneOptions const& options, Application& application, Lumora_App
     health->invalidate();
 
     window.reset();
-    player.stop();
-    endApp(application);
-    return reportStopped(delegate) ? 0 : kExitFailed;
+    return endLivePlay(player, application, delegate);
 }
 
 int listSoundsOf(Lumora_AppDelegate& delegate) {
@@ -505,15 +526,23 @@ int runCorvane(int argc, char const* const* argv) {
         return 0;
     }
 
+    // A copy of the program away from its bundle folder still knows what it is.
+    Platform::Bundle::setBuiltInMainInfo(kBuiltInInfo);
+
     // The screens live in static libraries that nothing else refers to: these calls are what
     // links them in. The model asks for its main screen as it starts, so they come first.
     Corvane::registerScreens();
     AppScreens::registerAppScreens();
 
-    auto application = Platform::newObject<Application>();
-    auto delegate = Platform::newObject<AppDelegate>();
     // Only live play keeps the state: a render, a listing or the version leave it as they found it.
     bool const live = !options->render && !options->listSounds && !options->version;
+    // A render or live play notes an ending signal from here on: the launch and a sound server's
+    // slow start may take a while, and the run must still end its own way.
+    std::optional<InterruptionGuard> guard;
+    if (live || options->render)
+        guard.emplace();
+    auto application = Platform::newObject<Application>();
+    auto delegate = Platform::newObject<AppDelegate>();
     delegate->setWritesStateBackup(live);
     // Nor the settings: the model counts its start and may store what it reads.
     Platform::UserDefaults::setWritesFiles(live);

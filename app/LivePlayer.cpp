@@ -122,14 +122,32 @@ bool LivePlayer::reopenAlsa(unsigned frames, std::string& refusal) {
 }
 
 void LivePlayer::stop() {
+    release([](Platform::JackDriver& jack) {
+        jack.close();
+        return true;
+    });
+}
+
+bool LivePlayer::stopWithin(std::chrono::milliseconds bound) {
+    return release([bound](Platform::JackDriver& jack) { return jack.closeWithin(bound); });
+}
+
+bool LivePlayer::release(const std::function<bool(Platform::JackDriver&)>& closeJack) {
     io_.impl().setDevice({});
     waiting_ = false;
-    sources_.reset();
+    bool closed = true;
     if (jack_) {
         HostTransport::setCurrent(nullptr);
-        jack_->close();
-        io_.impl().setHostCallbacks({});
+        // Before the sources go: their leaving then finds no client to undo routes through.
+        closed = closeJack(*jack_);
     }
+    if (!closed) {
+        // libjack may still call into the driver, and the sources route through it: both stay.
+        static_cast<void>(sources_.release());
+        static_cast<void>(jack_.release());
+    }
+    sources_.reset();
+    if (jack_) io_.impl().setHostCallbacks({});
     jack_.reset();
     alsaSources_.reset();
     // The driver reads the sequencer's queue until it is closed.
@@ -138,6 +156,7 @@ void LivePlayer::stop() {
     reportedSequencerDrops_ = 0;
     reportedJackDrops_ = 0;
     backend_ = Backend::None;
+    return closed;
 }
 
 void LivePlayer::reportDroppedMidi() {
@@ -186,7 +205,7 @@ std::string LivePlayer::describe() const {
     char line[160];
     if (jack_ && jack_->isOpen()) {
         std::snprintf(line, sizeof line, "JACK as \"%s\", %.0f Hz, %u frames, %llu xruns", jack_->clientName().c_str(),
-                      jack_->sampleRate(), jack_->bufferSize(), static_cast<unsigned long long>(jack_->xruns()));
+                      jack_->sampleRate(), jack_->bufferSize(), static_cast<unsigned long long>(jack_->xrunsSinceOpen()));
         return line;
     }
     if (jack_) return "JACK (waiting for a server)";

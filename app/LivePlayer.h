@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +49,11 @@ public:
     // The first back-end that plays; message is the one line to show either way.
     Backend start(const Options& options, std::string& message);
     void stop();
+    // stop, waiting at most the bound for the JACK server to let the client go (a server that
+    // stopped answering can keep libjack waiting for good). False when it did not: the driver and
+    // its sources are then left behind as they are, libjack still calling into them, and the
+    // program should end soon without waiting for anything of the server's.
+    bool stopWithin(std::chrono::milliseconds bound);
     Backend backend() const { return backend_; }
 
     // A lost JACK server and its return, or a first server found while waiting: the line to show,
@@ -57,7 +64,7 @@ public:
     // The JACK client's name when it is not the one asked for (another client has that name:
     // another Corvane); else empty.
     std::string otherJackName() const;
-    // "JACK, 48000 Hz, 256 frames, 0 xruns".
+    // "JACK, 48000 Hz, 256 frames, 0 xruns": the xruns since the client (re)joined its server.
     std::string describe() const;
 
     Platform::JackDriver* jack() const { return jack_.get(); }
@@ -67,6 +74,8 @@ public:
     Platform::AlsaMidiSources* alsaMidiSources() const { return alsaSources_.get(); }
 
 private:
+    // closeJack closes the driver and answers whether it let go.
+    bool release(const std::function<bool(Platform::JackDriver&)>& closeJack);
     bool startJack(const Options& options, std::string& message);
     bool startAlsa(const Options& options, std::string& message);
     void reportDroppedMidi();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -142,6 +144,7 @@ bool JackDriver::openAs(const Options& options, const std::string& name, std::st
     sampleRate_.store(jack_get_sample_rate(client_));
     bufferSize_.store(jack_get_buffer_size(client_));
     serverLost_.store(false);
+    xrunsAtOpen_ = xruns();
 
     jack_set_process_callback(client_, &JackDriver::processEntry, this);
     jack_set_buffer_size_callback(client_, &JackDriver::bufferSizeEntry, this);
@@ -206,6 +209,21 @@ void JackDriver::close() {
     reconnecting_ = false;
     closeClient();
     serverLost_.store(false);
+}
+
+bool JackDriver::closeWithin(std::chrono::milliseconds bound) {
+    if (client_ == nullptr) {
+        close();
+        return true;
+    }
+    // Shared, so that a helper still closing after the bound has what it sets.
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    std::thread([this, closed] {
+        close();
+        closed->set_value();
+    }).detach();
+    return done.wait_for(bound) == std::future_status::ready;
 }
 
 // When a client of the process opens while another one's server has gone away, libjack closes and
@@ -532,8 +550,13 @@ int JackDriver::xrunEntry(void* self) {
     return 0;
 }
 
+// A server that dies undoes every connection without a word: the notes its sources held would sound
+// on once a server runs again, their note-offs gone with it. So the first cycle after the return
+// releases them, as an undone connection does.
 void JackDriver::shutdownEntry(jack_status_t, const char*, void* self) {
-    static_cast<JackDriver*>(self)->serverLost_.store(true, std::memory_order_release);
+    auto* driver = static_cast<JackDriver*>(self);
+    driver->releaseAllNotes();
+    driver->serverLost_.store(true, std::memory_order_release);
 }
 
 void JackDriver::portRegistrationEntry(jack_port_id_t, int, void* self) {

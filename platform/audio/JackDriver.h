@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -78,6 +79,11 @@ public:
     // restart it asks for the name it had.
     bool open(const Options& options, std::string* error = nullptr);
     void close();
+    // close() on a helper thread, waited for at most the bound: a server that stops answering
+    // (stopped, hung) keeps libjack's deactivation or close waiting for good. False when the bound
+    // passed: the helper goes on closing, libjack may still call into the driver, so from then on
+    // the driver must be neither used nor destroyed (its owner abandons it and ends soon).
+    bool closeWithin(std::chrono::milliseconds bound);
     bool isOpen() const { return client_ != nullptr; }
 
     // Controlling thread, now and then (the live program: a timer). After the server went away it
@@ -92,7 +98,10 @@ public:
     // Asks the server to run at that period, for every client of it (jack_set_buffer_size);
     // false with the reason when it refuses or no server answers.
     bool requestBufferSize(unsigned frames, std::string* error = nullptr);
+    // Since the driver was made, and since the client was last opened (a server's return starts
+    // the count again).
     uint64_t xruns() const { return xruns_.load(std::memory_order_relaxed); }
+    uint64_t xrunsSinceOpen() const { return xruns() - xrunsAtOpen_; }
     uint64_t cycles() const { return cycles_.load(std::memory_order_relaxed); }
     // MIDI events that found no room in the cycle's store, since the driver was made (CycleMidi).
     uint64_t droppedMidi() const { return midi_.dropped(); }
@@ -154,7 +163,8 @@ public:
     // on all 16 channels at its first frame, with the hold pedal lifted and the pitch bend centred
     // (NoteReleaseRequests), as if from the sources' port, ahead of that cycle's own events. For a
     // source that left with keys down: its note-offs, pedal-up and bend return will never come.
-    // Also asked by the driver itself whenever a connection to one of its MIDI inputs is undone.
+    // Also asked by the driver itself whenever a connection to one of its MIDI inputs is undone,
+    // and when its server goes away (the first cycle after the return leads with it).
     void releaseAllNotes();
 
     // The transport as read at the start of the process cycle; from the render callback of a
@@ -211,6 +221,7 @@ private:
     std::atomic<uint64_t> worstCallback_{0};
     std::atomic<uint64_t> lastCallback_{0};
     bool reconnecting_ = false;
+    uint64_t xrunsAtOpen_ = 0;   // controlling thread
     NoteReleaseRequests releases_;
 
     // Written by the process callback field by field, read by any thread: a reader may see two

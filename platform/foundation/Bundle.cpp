@@ -31,18 +31,28 @@ bool isFile(std::string const& path) {
     return boost::filesystem::is_regular_file(path, error);
 }
 
+std::mutex mainLock;
+std::string builtInMainInfo;   // under mainLock
+
 } // namespace
+
+void Bundle::setBuiltInMainInfo(std::string text) {
+    std::lock_guard<std::mutex> guard(mainLock);
+    builtInMainInfo = std::move(text);
+}
 
 std::shared_ptr<Bundle> Bundle::main() {
     char const* forced = std::getenv("CORVANE_MAIN_BUNDLE");
     std::string path = forced && *forced ? std::string(forced) : executableFolder();
 
     // One bundle object per folder; the variable may point elsewhere later (tests do).
-    static std::mutex lock;
     static std::shared_ptr<Bundle> cached;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!cached || cached->bundlePath() != path)
+    std::lock_guard<std::mutex> guard(mainLock);
+    if (!cached || cached->bundlePath() != path) {
         cached = std::make_shared<Bundle>(path);
+        if (!builtInMainInfo.empty() && !isFile(cached->bundlePath() + "/" + infoFileName))
+            cached->readInfo(builtInMainInfo, "the program's built-in information property list");
+    }
     return cached;
 }
 
@@ -57,12 +67,15 @@ Bundle::Bundle(std::string path) : path_(std::move(path)) {
         path_.pop_back();
     std::string infoPath = path_ + "/" + infoFileName;
     std::string text;
-    if (!RegularFile::read(infoPath, text))
-        return;
+    if (RegularFile::read(infoPath, text))
+        readInfo(text, infoPath);
+}
+
+void Bundle::readInfo(std::string const& text, std::string const& where) {
     auto read = PropertyListText::readDictionary(text);
     info_ = std::move(read.entries);
     if (read.unreadableLines > 0)
-        log("ERROR: Bundle(" + infoPath + ") skipped " + std::to_string(read.unreadableLines) + " unreadable lines");
+        log("ERROR: Bundle(" + where + ") skipped " + std::to_string(read.unreadableLines) + " unreadable lines");
 }
 
 std::optional<std::string> Bundle::bundleIdentifier() const {

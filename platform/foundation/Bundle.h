@@ -21,6 +21,10 @@ public:
     // The program's own bundle: the folder "CORVANE_MAIN_BUNDLE" names when set, otherwise the
     // folder of the running executable.
     static std::shared_ptr<Bundle> main();
+    // The text of the program's information property list, for a program that may run away from
+    // its bundle folder (copied or installed alone): the main bundle reads it when its folder holds
+    // no list. Set before the main bundle is first asked for.
+    static void setBuiltInMainInfo(std::string text);
     // The bundle at a folder; nothing when the folder does not exist.
     static std::shared_ptr<Bundle> withPath(std::string const& path);
 
@@ -50,6 +54,8 @@ public:
     std::string localizedString(std::string const& key) const { return localizedStringForKey(key); }
 
 private:
+    // Reads the list's text; where names it in a log line.
+    void readInfo(std::string const& text, std::string const& where);
     Dictionary const& stringsTable(std::string const& table) const;
 
     std::string path_;

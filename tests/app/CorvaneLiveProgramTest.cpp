@@ -90,15 +90,24 @@ public:
     }
     // Ends it as a user's Ctrl-C does; its exit status, -1 when it did not end within a minute.
     int interrupt() {
-        if (!ended_) {
-            ::kill(pid_, SIGINT);
-            for (int i = 0; i < 1200 && !ended_; ++i) {
-                ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
-                if (!ended_)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+        signal(SIGINT);
+        return exitStatus();
+    }
+    void signal(int number) {
+        if (!ended_)
+            ::kill(pid_, number);
+    }
+    // Its exit status once it ended, waiting at most a minute: -1 when it did not end, -2 when a
+    // signal ended it.
+    int exitStatus() {
+        for (int i = 0; i < 1200 && !ended_; ++i) {
+            ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+            if (!ended_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+        if (!ended_)
+            return -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -2;
     }
 
 private:
@@ -217,4 +226,47 @@ TEST(CorvaneLiveProgram, ABackupThatCannotBeWrittenIsReportedWithItsReason) {
         << log;
     EXPECT_EQ(log.find("the state is kept"), std::string::npos) << log;
     EXPECT_EQ(readFile(backup), former);
+}
+
+// A JACK server that stops answering (here: stopped with SIGSTOP) keeps libjack's close waiting
+// for good. Ctrl-C still keeps the state and ends within a bound; the program used to hang in
+// jack_client_close, and the state was never written.
+TEST(CorvaneLiveProgram, AServerThatStopsAnsweringNeitherHoldsTheEndNorLosesTheState) {
+    JackTest::Server own(unique("corvane-hung"), 48000, 256);
+    REQUIRE_PROGRAM_AND_SERVER(own);
+    ScratchFolder folder;
+    std::string const backup = folder.path() + "/state/full_state_backup";
+    Program program(folder / "log.txt", isolated(folder.path(), own.name()));
+    ASSERT_TRUE(program.says("playing through")) << program.log();
+    own.pause();
+    auto const asked = std::chrono::steady_clock::now();
+    int const status = program.interrupt();
+    auto const took = std::chrono::steady_clock::now() - asked;
+    own.resume();
+    EXPECT_EQ(status, 0) << program.log();
+    // The close waits five seconds for the server; a sanitized build under load takes longer.
+    EXPECT_LT(took, std::chrono::seconds(40));
+    EXPECT_NE(program.log().find("the state is kept in " + backup + "\n"), std::string::npos) << program.log();
+    EXPECT_TRUE(std::filesystem::exists(backup));
+}
+
+// Told to stop while it is still starting (its server slow to answer: stopped until then), the
+// program ends its own way and keeps its state; it used to die by the signal, the state lost.
+TEST(CorvaneLiveProgram, AnInstanceStoppedWhileItStartsKeepsItsState) {
+    JackTest::Server own(unique("corvane-slow"), 48000, 256);
+    REQUIRE_PROGRAM_AND_SERVER(own);
+    ScratchFolder folder;
+    std::string const backup = folder.path() + "/state/full_state_backup";
+    own.pause();
+    Program program(folder / "log.txt", isolated(folder.path(), own.name()));
+    // The backup's lock is taken as the app launches, before it looks for its server.
+    bool const launching = TestWait::waitFor([&] { return std::filesystem::exists(backup + ".lock"); },
+                                             std::chrono::seconds(60));
+    program.signal(SIGTERM);
+    own.resume();
+    ASSERT_TRUE(launching) << program.log();
+    EXPECT_EQ(program.exitStatus(), 0) << program.log();
+    EXPECT_EQ(program.log().find("playing through"), std::string::npos) << program.log();
+    EXPECT_NE(program.log().find("the state is kept in " + backup + "\n"), std::string::npos) << program.log();
+    EXPECT_TRUE(std::filesystem::exists(backup));
 }

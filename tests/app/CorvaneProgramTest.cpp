@@ -491,3 +491,22 @@ TEST_F(CorvaneProgram, AnInterruptedRenderLeavesNoFileBehind) {
     EXPECT_FALSE(std::filesystem::exists(wavPath + ".part"));
     EXPECT_FALSE(std::filesystem::exists(files / "out/e.png")) << "a picture after \"no file written\"";
 }
+
+// A copy of the program on its own, away from its bundle folder's information property list, is
+// still the app it was built as: it used to print "Audiobus Initialization Error Occered:
+// AudioComponents section was not found" at every start.
+TEST_F(CorvaneProgram, ACopyOfTheProgramOnItsOwnStartsQuietly) {
+    std::filesystem::path const program = builtProgram();
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << "Corvane is not built in " << program;
+    ::unsetenv("CORVANE_MAIN_BUNDLE");
+    std::filesystem::path const copy = files / "bin/Corvane";
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(program, copy);
+    ASSERT_FALSE(std::filesystem::exists(copy.parent_path() / "Info.txt"));
+    std::string const log = files / "log.txt";
+    std::string const command = copy.string() + " --version > '" + log + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(log);
+    EXPECT_EQ(readFile(log).find("Audiobus"), std::string::npos) << readFile(log);
+    EXPECT_EQ(readFile(log).rfind("Corvane ", 0), 0u) << readFile(log);
+}

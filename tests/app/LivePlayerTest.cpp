@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -402,6 +404,95 @@ TEST_F(LivePlay, ANoteOfAKeyboardProgramKilledMidNoteIsReleased) {
         else if ((e.status & 0xF0) == 0x80 || (e.status & 0xF0) == 0x90) down[e.data1] = 0;
     }
     ASSERT_TRUE(std::any_of(down.begin(), down.end(), [](int d) { return d != 0; }));
+    player.stop();
+}
+
+// A note held when the server dies (killed: it tells its clients nothing) used to sound on once a
+// server ran again, its note-off gone with the dead server, until that key's note-off came. The
+// first cycle after the return releases it.
+TEST_F(LivePlay, ANoteHeldWhenTheServerDiesIsReleasedWhenItComesBack) {
+    constexpr unsigned kRate = 48000;
+    const Playing* playing = playOnOwnServer("corvane-dying", kRate, 256, 30 * kRate);
+    if (!playing)
+        return;
+    JackTest::Server& own = playing->own;
+    Lumora::AudioIO_for_iOS_App& io = *playing->app.delegate->audioIO();
+    JackTest::DriverTap& tap = playing->tap;   // outlives the player's driver
+    LivePlayer& player = playing->player;
+    Platform::JackDriver& driver = playing->driver;
+
+    // Held past its attack; the recording goes on across the loss, the unit's time standing still
+    // while nothing renders.
+    tap.record();
+    io.impl().didReceiveMidi(0x90, 69, 100, Lumora::MidiPortSetting::VirtualDestination);
+    ASSERT_TRUE(tapUntil(tap, [&] { return tap.recorded() > kRate / 2; }));
+    own.kill();
+    ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
+    EXPECT_NE(player.poll().find("went away"), std::string::npos);
+    ASSERT_TRUE(own.start(kRate, 256));
+    ASSERT_TRUE(JackTest::waitFor([&] {
+        Platform::RunLoop::main().runOnce();
+        return player.poll().find("is back") != std::string::npos;
+    }, std::chrono::seconds(30)));
+    expectReleasedOnTheDriversStamps(tap, kRate, 0.01);
+    player.stop();
+}
+
+namespace {
+
+// Makes the server report xruns to its clients: a client of its own sleeps through a few periods
+// in one process callback.
+bool provokeAnXrun(const std::string& server, const Platform::JackDriver& driver) {
+    jack_client_t* late = JackTest::openClient(unique("corvane-late"), server);
+    if (late == nullptr) return false;
+    std::atomic<bool> sleepOnce{false};
+    jack_set_process_callback(late, [](jack_nframes_t, void* flag) {
+        if (static_cast<std::atomic<bool>*>(flag)->exchange(false))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return 0;
+    }, &sleepOnce);
+    const uint64_t before = driver.xruns();
+    bool provoked = jack_activate(late) == 0;
+    for (int attempt = 0; provoked && attempt < 10 && driver.xruns() == before; ++attempt) {
+        sleepOnce = true;
+        JackTest::waitFor([&] { return driver.xruns() > before; }, std::chrono::seconds(2));
+    }
+    jack_client_close(late);
+    return provoked && driver.xruns() > before;
+}
+
+} // namespace
+
+// The line of a server's return names the new server's period and the xruns since the return. It
+// used to repeat the count from before the loss and, back at another rate, ask the server for the
+// settings' 512 frames, for all its clients.
+TEST_F(LivePlay, TheReturnLineNamesTheNewServersPeriodAndOnlyItsOwnXruns) {
+    const Playing* playing = playOnOwnServer("corvane-returning", 48000, 256, 16);
+    if (!playing)
+        return;
+    JackTest::Server& own = playing->own;
+    LivePlayer& player = playing->player;
+    Platform::JackDriver& driver = playing->driver;
+    ASSERT_TRUE(provokeAnXrun(own.name(), driver)) << "the server reported no xrun";
+    const uint64_t before = driver.xruns();
+
+    own.stop();
+    ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
+    EXPECT_NE(player.poll().find("went away"), std::string::npos);
+    ASSERT_TRUE(own.start(44100, 1024));
+    std::string line;
+    ASSERT_TRUE(JackTest::waitFor([&] {
+        Platform::RunLoop::main().runOnce();
+        line = player.poll();
+        return line.find("is back") != std::string::npos;
+    }, std::chrono::seconds(30)));
+    EXPECT_NE(line.find("44100 Hz, 1024 frames, "), std::string::npos) << line;
+    const std::size_t frames = line.find(" frames, ");
+    ASSERT_NE(frames, std::string::npos) << line;
+    EXPECT_LT(std::stoull(line.substr(frames + 9)), before) << line;
+    JackTest::Recorder other;
+    ASSERT_TRUE(other.open(unique("corvane-returning-other"), own.name(), 16));
+    EXPECT_EQ(jack_get_buffer_size(other.client()), 1024u);
     player.stop();
 }
 

@@ -102,15 +102,32 @@ public:
     }
     void stop() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
+        resume();
+        ::kill(pid_, SIGTERM);
         int status = 0;
         for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (waitpid(pid_, &status, WNOHANG) == 0) {
-            kill(pid_, SIGKILL);
+            ::kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
         }
         pid_ = -1;
+    }
+    // Ends the server as a crash does (SIGKILL): it tells its clients nothing, undoes no
+    // connection one by one.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Stops the server's process and lets it go on (SIGSTOP, SIGCONT): a server that stops
+    // answering, and a slow one.
+    void pause() {
+        if (pid_ > 0) ::kill(pid_, SIGSTOP);
+    }
+    void resume() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
     }
     const std::string& name() const { return name_; }
 
