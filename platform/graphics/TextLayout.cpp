@@ -68,8 +68,10 @@ DescriptionPtr description(Font const& font)
 }
 
 // Names read from files may hold bytes that are no UTF-8; they show as replacement characters.
+// A text ends at a zero byte, as a C string would.
 std::string validText(std::string_view text)
 {
+    text = text.substr(0, text.find('\0'));
     if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
         return std::string(text);
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
@@ -162,6 +164,40 @@ int TextLayout::unknownGlyphCount(std::string_view text, Font const& font)
         return 0;
     LayoutPtr const layout = makeLayout(contexts().measuring, validText(text), font);
     return pango_layout_get_unknown_glyphs_count(layout.get());
+}
+
+std::vector<TextLayout::Character> TextLayout::characters(std::string_view text, Font const& font)
+{
+    std::vector<Character> out;
+    if (text.empty() || !drawable(font))
+        return out;
+    std::string const valid = validText(text);
+    LayoutPtr const layout = makeLayout(contexts().measuring, valid, font);
+    int attributeCount = 0;
+    PangoLogAttr const* attributes = pango_layout_get_log_attrs_readonly(layout.get(), &attributeCount);
+    double const height = metrics(font).ascender - metrics(font).descender;
+    char const* const start = valid.c_str();
+    char const* at = start;
+    // Each character runs from one cursor position to the next; its box spans the columns of
+    // all the code points between (their order on screen may differ from the text's).
+    for (int i = 0; i < attributeCount - 1;) {
+        int next = i + 1;
+        while (next < attributeCount - 1 && !attributes[next].is_cursor_position)
+            ++next;
+        double minX = INFINITY, maxX = -INFINITY;
+        char const* const first = at;
+        for (int k = i; k < next; ++k) {
+            PangoRectangle position;
+            pango_layout_index_to_pos(layout.get(), static_cast<int>(at - start), &position);
+            double const a = points(position.x), b = points(position.x + position.width);
+            minX = std::min({minX, a, b});
+            maxX = std::max({maxX, a, b});
+            at = g_utf8_next_char(at);
+        }
+        out.push_back({std::string(first, at), Rect(minX, 0, maxX - minX, height)});
+        i = next;
+    }
+    return out;
 }
 
 void TextLayout::drawLine(cairo_t* cr, std::string_view line, Point baseline, Font const& font, double room,

@@ -38,6 +38,14 @@ public:
     static std::vector<std::string> lines(std::string_view text, double width, Font const& font);
     // Characters that no installed font can draw, which show as boxes.
     static int unknownGlyphCount(std::string_view text, Font const& font);
+    // Each character (each grapheme: a letter with its accents, an emoji sequence) of a one-line
+    // text and the box it takes as laid out, in logical order, from the line's left end and its
+    // top (the font's line: ascender above the baseline, descender below).
+    struct Character {
+        std::string text;
+        Rect box;
+    };
+    static std::vector<Character> characters(std::string_view text, Font const& font);
 
     // Draws one line with its baseline starting at `baseline` in the context's current source.
     // A line wider than `room` is cut with an ellipsis where `truncation` says.
