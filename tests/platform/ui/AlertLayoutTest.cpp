@@ -55,6 +55,16 @@ protected:
 
     static Rect inWindow(View* v) { return v->convertRectToView(v->bounds(), nullptr); }
 
+    // A "Delete" alert with the message, Cancel and Delete, presented over the root.
+    std::shared_ptr<AlertController> presentDeleteAlert(std::string const& message)
+    {
+        auto alert = AlertController::alertControllerWithTitle("Delete", message, AlertController::Style::Alert);
+        alert->addAction(AlertAction::actionWithTitle("Cancel", AlertAction::Style::Cancel, nullptr));
+        alert->addAction(AlertAction::actionWithTitle("Delete", AlertAction::Style::Destructive, nullptr));
+        root->presentViewController(alert, false);
+        return alert;
+    }
+
     // Counts the pixels of a rectangle (window points, scale 1) that pass the test.
     static int count(Image const& image, Rect r, std::function<bool(Color)> const& test)
     {
@@ -82,15 +92,9 @@ protected:
 
 TEST_F(AlertLayout, LongMessageWrapsBetweenTitleAndButtonsWithoutOverlap)
 {
-    auto alert = AlertController::alertControllerWithTitle(
-        "Delete",
-        "Do you really want to delete the three selected presets from this device?\n"
-        "This cannot be undone, and the files will be gone for good.\n"
-        "Presets in use by open documents are kept.",
-        AlertController::Style::Alert);
-    alert->addAction(AlertAction::actionWithTitle("Cancel", AlertAction::Style::Cancel, nullptr));
-    alert->addAction(AlertAction::actionWithTitle("Delete", AlertAction::Style::Destructive, nullptr));
-    root->presentViewController(alert, false);
+    auto alert = presentDeleteAlert("Do you really want to delete the three selected presets from this device?\n"
+                                    "This cannot be undone, and the files will be gone for good.\n"
+                                    "Presets in use by open documents are kept.");
 
     auto labels = texts(*alert);
     auto rows = buttons(*alert);
@@ -128,12 +132,7 @@ TEST_F(AlertLayout, LongMessageWrapsBetweenTitleAndButtonsWithoutOverlap)
 TEST_F(AlertLayout, OverlongNameIsCutWithAnEllipsisInsideTheWholeAlert)
 {
     std::string const name(200, 'W');
-    auto alert = AlertController::alertControllerWithTitle(
-        "Delete", "This item will be deleted immediately.\nAre you sure?\n\n'" + name + "'",
-        AlertController::Style::Alert);
-    alert->addAction(AlertAction::actionWithTitle("Cancel", AlertAction::Style::Cancel, nullptr));
-    alert->addAction(AlertAction::actionWithTitle("Delete", AlertAction::Style::Destructive, nullptr));
-    root->presentViewController(alert, false);
+    auto alert = presentDeleteAlert("This item will be deleted immediately.\nAre you sure?\n\n'" + name + "'");
     auto labels = texts(*alert);
     auto rows = buttons(*alert);
     ASSERT_EQ(labels.size(), 2u);
