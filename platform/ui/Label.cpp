@@ -62,18 +62,25 @@ void Label::drawRect(Rect const&)
     Rect b = bounds();
     // A one-line label never wraps: its text stays on one line, cut at the tail with an
     // ellipsis when wider than the label. Wrapped, a word wider than the label is cut in its
-    // middle, so that what follows it (a closing quote, a question mark) still shows.
+    // middle, so that what follows it (a closing quote, a question mark) still shows; text
+    // beyond the lines allowed runs on in the last one, which then ends in an ellipsis.
     double const wrapWidth = lines_ == 1 ? std::numeric_limits<double>::infinity() : b.width();
     auto lines = StringDrawing::lines(shownText(), wrapWidth, attributes_.font);
-    if (lines_ > 0 && lines.size() > static_cast<std::size_t>(lines_))
-        lines.resize(static_cast<std::size_t>(lines_));
+    auto const allowed = static_cast<std::size_t>(lines_);
+    bool const cut = lines_ > 0 && lines.size() > allowed;
+    if (cut) {
+        for (std::size_t i = allowed; i < lines.size(); ++i)
+            lines[allowed - 1] += " " + lines[i];
+        lines.resize(allowed);
+    }
     TextAttributes attributes = attributes_;
-    attributes.truncation = lines_ == 1 ? Truncation::Tail : Truncation::Middle;
     double lineHeight = attributes_.font.lineHeight();
     double height = lineHeight * static_cast<double>(lines.size());
     double y = b.minY() + (b.height() - height) / 2;
-    for (auto const& line : lines) {
-        StringDrawing::drawLineInRect(line, Rect(b.minX(), y, b.width(), lineHeight), attributes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        bool const last = i + 1 == lines.size();
+        attributes.truncation = lines_ == 1 || (cut && last) ? Truncation::Tail : Truncation::Middle;
+        StringDrawing::drawLineInRect(lines[i], Rect(b.minX(), y, b.width(), lineHeight), attributes);
         y += lineHeight;
     }
 }
