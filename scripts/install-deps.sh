@@ -9,7 +9,8 @@ packages=(
   libboost-filesystem-dev libboost-system-dev
   libminizip-dev zlib1g-dev
   ableton-link-dev libasio-dev
-  libcairo2-dev
+  libcairo2-dev libpango1.0-dev
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libjack-jackd2-dev jackd2 libasound2-dev
   libx11-dev libxi-dev libxtst-dev xvfb x11-utils xdotool
   lv2-dev liblilv-dev lilv-utils jalv libsuil-0-0 sordi

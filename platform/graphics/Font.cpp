@@ -1,8 +1,6 @@
 #include "platform/graphics/Font.h"
 
-#include "platform/graphics/ScratchContext.h"
-
-#include <cairo.h>
+#include "platform/graphics/TextLayout.h"
 
 #include <cctype>
 
@@ -10,7 +8,6 @@ namespace Platform {
 
 namespace {
 
-constexpr char const* systemFamily = "sans-serif";
 constexpr char const* systemName = ".SystemFont";
 constexpr char const* boldSystemName = ".SystemFont-Bold";
 
@@ -34,6 +31,12 @@ std::string spacedFamily(std::string const& squeezed)
     return out;
 }
 
+// The sans-serif families of the phone that the interface files name.
+bool designedAlias(std::string const& family)
+{
+    return family == "Helvetica" || family == "HelveticaNeue" || family == "Arial" || family == "ArialMT";
+}
+
 } // namespace
 
 Font::Font(std::string name, double pointSize) : name_(std::move(name)), pointSize_(pointSize)
@@ -44,8 +47,8 @@ Font::Font(std::string name, double pointSize) : name_(std::move(name)), pointSi
         family = name_.substr(0, dash);
         style = name_.substr(dash + 1);
     }
-    if (name_.empty() || name_[0] == '.' || family == "System")
-        family_ = systemFamily;
+    if (name_.empty() || name_[0] == '.' || family == "System" || designedAlias(family))
+        family_ = designedFamily();
     else
         family_ = spacedFamily(family);
     bold_ = contains(style, "Bold") || contains(style, "Heavy") || contains(style, "Black");
@@ -62,30 +65,14 @@ Font Font::boldSystemFont(double pointSize)
     return Font(boldSystemName, pointSize);
 }
 
-void Font::apply(cairo_t* cr) const
-{
-    cairo_select_font_face(cr, family_.c_str(),
-                           italic_ ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           bold_ ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, pointSize_);
-}
-
 double Font::ascender() const
 {
-    cairo_t* cr = scratchContext();
-    apply(cr);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    return extents.ascent;
+    return TextLayout::metrics(*this).ascender;
 }
 
 double Font::descender() const
 {
-    cairo_t* cr = scratchContext();
-    apply(cr);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    return -extents.descent;
+    return TextLayout::metrics(*this).descender;
 }
 
 double Font::lineHeight() const

@@ -2,13 +2,13 @@
 
 #include <string>
 
-typedef struct _cairo cairo_t;
-
 namespace Platform {
 
 // A font by name and point size. Names follow the "Family-Style" form ("Helvetica-Bold",
-// "HelveticaNeue", "Arial-BoldMT"); the family is handed to the system's font matching, which
-// substitutes the nearest installed face, and the style part picks weight and slant.
+// "HelveticaNeue", "Arial-BoldMT"); the style part picks weight and slant. The system font and
+// the sans-serif families the interface files name (Helvetica, Helvetica Neue, Arial) are drawn
+// in the one face the editor is designed with, so that its layout does not change with the fonts
+// a machine happens to have; any other family is asked for by its own name.
 class Font {
 public:
     Font(std::string name, double pointSize);
@@ -25,6 +25,8 @@ public:
     double pointSize() const { return pointSize_; }
     Font withSize(double pointSize) const { return Font(name_, pointSize); }
 
+    // The face the interface is designed with (installed with the project's dependencies).
+    static char const* designedFamily() { return "DejaVu Sans"; }
     std::string const& family() const { return family_; }
     bool isBold() const { return bold_; }
     bool isItalic() const { return italic_; }
@@ -34,9 +36,6 @@ public:
     double ascender() const;
     double descender() const;
     double lineHeight() const;
-
-    // Selects this face and size in a Cairo context.
-    void apply(cairo_t* cr) const;
 
 private:
     std::string name_;

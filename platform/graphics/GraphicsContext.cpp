@@ -1,6 +1,7 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <cairo.h>
 
@@ -351,17 +352,13 @@ void GraphicsContext::drawRadialGradient(Gradient const& gradient, Point startCe
     cairo_pattern_destroy(pattern);
 }
 
-void GraphicsContext::showText(std::string_view text, Point baseline, Font const& font, Color const& color)
+void GraphicsContext::showText(std::string_view text, Point baseline, Font const& font, Color const& color,
+                               double room, Truncation truncation)
 {
     if (text.empty())
         return;
-    std::string const s(text);
-    font.apply(cr_);
     setSource(color);
-    cairo_new_path(cr_);
-    cairo_move_to(cr_, baseline.x, baseline.y);
-    cairo_show_text(cr_, s.c_str());
-    cairo_new_path(cr_);
+    TextLayout::drawLine(cr_, text, baseline, font, room, truncation);
 }
 
 void GraphicsContext::drawImage(Image const& image, Rect const& rect)

@@ -5,7 +5,9 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Gradient.h"
+#include "platform/graphics/TextAttributes.h"
 
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -109,8 +111,10 @@ public:
     void drawRadialGradient(Gradient const& gradient, Point startCenter, double startRadius,
                             Point endCenter, double endRadius, unsigned options);
 
-    // One line of text with its baseline starting at `baseline`.
-    void showText(std::string_view text, Point baseline, Font const& font, Color const& color);
+    // One line of text with its baseline starting at `baseline`; wider than `room`, it is cut
+    // as `truncation` says.
+    void showText(std::string_view text, Point baseline, Font const& font, Color const& color,
+                  double room = std::numeric_limits<double>::infinity(), Truncation truncation = Truncation::None);
 
     // The whole image stretched into the rectangle.
     void drawImage(Image const& image, Rect const& rect);

@@ -1,9 +1,7 @@
 #include "platform/graphics/StringDrawing.h"
 
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/graphics/ScratchContext.h"
-
-#include <cairo.h>
+#include "platform/graphics/TextLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,49 +11,12 @@ namespace Platform {
 
 double StringDrawing::advance(std::string_view text, Font const& font)
 {
-    if (text.empty())
-        return 0;
-    cairo_t* cr = scratchContext();
-    font.apply(cr);
-    std::string const s(text);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, s.c_str(), &extents);
-    return extents.x_advance;
+    return TextLayout::width(text, font);
 }
 
 std::vector<std::string> StringDrawing::lines(std::string_view text, double width, Font const& font)
 {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t const feed = text.find('\n', start);
-        std::string_view const paragraph =
-            text.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
-        // Greedy filling: words go on the line until the next one would overflow the width.
-        std::string line;
-        size_t pos = 0;
-        bool any = false;
-        while (pos <= paragraph.size()) {
-            size_t space = paragraph.find(' ', pos);
-            if (space == std::string_view::npos)
-                space = paragraph.size();
-            std::string_view const word = paragraph.substr(pos, space - pos);
-            std::string candidate = any ? line + " " + std::string(word) : std::string(word);
-            if (any && advance(candidate, font) > width) {
-                out.push_back(line);
-                line = std::string(word);
-            } else {
-                line = std::move(candidate);
-            }
-            any = true;
-            pos = space + 1;
-        }
-        out.push_back(line);
-        if (feed == std::string_view::npos)
-            break;
-        start = feed + 1;
-    }
-    return out;
+    return TextLayout::lines(text, width, font);
 }
 
 Size StringDrawing::size(std::string_view text, TextAttributes const& attributes)
@@ -77,24 +38,44 @@ Rect StringDrawing::boundingRect(std::string_view text, Size constraint, TextAtt
 
 namespace {
 
+void drawLine(GraphicsContext& context, std::string_view line, Point origin, double width,
+              TextAttributes const& attributes)
+{
+    double x = origin.x;
+    bool const finite = std::isfinite(width);
+    bool const cut = finite && attributes.truncation != Truncation::None;
+    if (attributes.alignment != TextAlignment::Left && finite) {
+        double free = width - StringDrawing::advance(line, attributes.font);
+        // A line that is cut fills its room.
+        if (cut)
+            free = std::max(0.0, free);
+        x += attributes.alignment == TextAlignment::Center ? free / 2 : free;
+    }
+    context.showText(line, Point{x, origin.y + attributes.font.ascender()}, attributes.font, attributes.color,
+                     cut ? width : std::numeric_limits<double>::infinity(), attributes.truncation);
+}
+
 void drawLines(GraphicsContext& context, std::vector<std::string> const& lines, Point origin,
                double width, TextAttributes const& attributes)
 {
     double const lineHeight = attributes.font.lineHeight();
-    double const ascent = attributes.font.ascender();
     double y = origin.y;
     for (auto const& line : lines) {
-        double x = origin.x;
-        if (attributes.alignment != TextAlignment::Left && std::isfinite(width)) {
-            double const free = width - StringDrawing::advance(line, attributes.font);
-            x += attributes.alignment == TextAlignment::Center ? free / 2 : free;
-        }
-        context.showText(line, Point{x, y + ascent}, attributes.font, attributes.color);
+        drawLine(context, line, Point{origin.x, y}, width, attributes);
         y += lineHeight;
     }
 }
 
 } // namespace
+
+void StringDrawing::drawLineInRect(std::string_view line, Rect const& rect, TextAttributes const& attributes)
+{
+    GraphicsContext* context = GraphicsContext::current();
+    if (!context || line.empty() || rect.isNull())
+        return;
+    Rect const r = rect.standardized();
+    drawLine(*context, line, r.origin, r.width(), attributes);
+}
 
 void StringDrawing::drawInRect(std::string_view text, Rect const& rect, TextAttributes const& attributes)
 {

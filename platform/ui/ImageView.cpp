@@ -42,7 +42,8 @@ void ImageView::drawRect(Rect const&)
 }
 
 // Aspect fit scales by the smaller of the two ratios bounds/image so all of the image shows;
-// aspect fill by the larger, so the image covers the bounds; both centre the result.
+// aspect fill by the larger, so the image covers the bounds; both centre the result. Left keeps
+// the image's size at the left edge: what is wider than the bounds runs past their right edge.
 Rect ImageView::imageRectForSize(Size imageSize) const
 {
     Rect const b = bounds();
@@ -58,6 +59,8 @@ Rect ImageView::imageRectForSize(Size imageSize) const
         break;
     case ContentMode::Center:
         break;
+    case ContentMode::Left:
+        return Rect(b.minX(), b.midY() - imageSize.height / 2, imageSize.width, imageSize.height);
     default:
         return b;
     }

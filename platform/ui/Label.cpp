@@ -55,50 +55,32 @@ std::string Label::shownText() const
     return shown;
 }
 
-namespace {
-
-// The line cut at its tail to fit the width, ending in an ellipsis; whole characters only.
-std::string truncatedToWidth(std::string const& line, double width, Font const& font)
-{
-    if (StringDrawing::advance(line, font) <= width)
-        return line;
-    static constexpr char const* ellipsis = "\u2026";
-    std::string cut = line;
-    while (!cut.empty()) {
-        // Drop one UTF-8 character: its continuation bytes, then its lead byte.
-        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
-            cut.pop_back();
-        if (!cut.empty())
-            cut.pop_back();
-        while (!cut.empty() && cut.back() == ' ')
-            cut.pop_back();
-        if (StringDrawing::advance(cut + ellipsis, font) <= width)
-            return cut + ellipsis;
-    }
-    return {};
-}
-
-} // namespace
-
 void Label::drawRect(Rect const&)
 {
     if (text_.empty())
         return;
     Rect b = bounds();
     // A one-line label never wraps: its text stays on one line, cut at the tail with an
-    // ellipsis when wider than the label.
+    // ellipsis when wider than the label. Wrapped, a word wider than the label is cut in its
+    // middle, so that what follows it (a closing quote, a question mark) still shows; text
+    // beyond the lines allowed runs on in the last one, which then ends in an ellipsis.
     double const wrapWidth = lines_ == 1 ? std::numeric_limits<double>::infinity() : b.width();
     auto lines = StringDrawing::lines(shownText(), wrapWidth, attributes_.font);
-    if (lines_ == 1)
-        for (auto& line : lines)
-            line = truncatedToWidth(line, b.width(), attributes_.font);
-    if (lines_ > 0 && lines.size() > static_cast<std::size_t>(lines_))
-        lines.resize(static_cast<std::size_t>(lines_));
+    auto const allowed = static_cast<std::size_t>(lines_);
+    bool const cut = lines_ > 0 && lines.size() > allowed;
+    if (cut) {
+        for (std::size_t i = allowed; i < lines.size(); ++i)
+            lines[allowed - 1] += " " + lines[i];
+        lines.resize(allowed);
+    }
+    TextAttributes attributes = attributes_;
     double lineHeight = attributes_.font.lineHeight();
     double height = lineHeight * static_cast<double>(lines.size());
     double y = b.minY() + (b.height() - height) / 2;
-    for (auto const& line : lines) {
-        StringDrawing::drawInRect(line, Rect(b.minX(), y, b.width(), lineHeight), attributes_);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        bool const last = i + 1 == lines.size();
+        attributes.truncation = lines_ == 1 || (cut && last) ? Truncation::Tail : Truncation::Middle;
+        StringDrawing::drawLineInRect(lines[i], Rect(b.minX(), y, b.width(), lineHeight), attributes);
         y += lineHeight;
     }
 }

@@ -9,8 +9,9 @@
 namespace Platform {
 
 // A view showing text: one line (cut at its tail with an ellipsis when wider than the label)
-// unless more are allowed, centred vertically in its bounds. A tab
-// shows as a fixed indent (kTabSpaces spaces), so tab-indented lists line up.
+// unless more are allowed, centred vertically in its bounds. Wrapped, a word wider than the
+// label is cut in its middle, and text beyond the lines allowed ends the last line in an
+// ellipsis. A tab shows as a fixed indent (kTabSpaces spaces), so tab-indented lists line up.
 class Label : public View {
 public:
     static constexpr int kTabSpaces = 4;

@@ -95,9 +95,10 @@ void ScrollView::drawOverSubviews(Rect const&)
         Rect const bar = scrollIndicatorFrame(axis);
         if (bar.width() <= 0 || bar.height() <= 0)
             continue;
-        // Grey with a light rim: seen on the dark panels and on the white lists alike.
+        // A middle grey with a light rim: as plain on the editor's dark panels as on the white
+        // lists (a darker grey all but vanished on the panels' dark red).
         BezierPath path = BezierPath::withRoundedRect(bar, scrollIndicatorThickness / 2);
-        context->setFillColor(Color::withWhite(0.35, 0.85));
+        context->setFillColor(Color::withWhite(0.55, 0.9));
         context->fillPath(path);
         path.setLineWidth(0.5);
         context->setStrokeColor(Color::withWhite(1, 0.5));

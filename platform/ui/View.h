@@ -31,8 +31,9 @@ constexpr unsigned FlexibleHeight = 16;
 constexpr unsigned FlexibleBottomMargin = 32;
 } // namespace Autoresizing
 
-// How a view's content (an image view's image) fits its bounds.
-enum class ContentMode : int { ScaleToFill = 0, ScaleAspectFit = 1, ScaleAspectFill = 2, Redraw = 3, Center = 4 };
+// How a view's content (an image view's image) fits its bounds; Left keeps its size at the left
+// edge, centred from top to bottom.
+enum class ContentMode : int { ScaleToFill = 0, ScaleAspectFit = 1, ScaleAspectFill = 2, Redraw = 3, Center = 4, Left = 7 };
 
 // What the platform keeps on a view's backing layer that the screens set: rounded corners, a
 // border, and whether drawing is cut to the rounded bounds.

@@ -24,6 +24,12 @@ constexpr double maxPresetNameWidth = 280;
 // The title image gives way to the preset name below this: a name of a dozen letters shows, and
 // the name is the way into the browser.
 constexpr double minPresetNameWidth = 150;
+// The title image's design size, and the part of it that holds its mark: the diamond with the
+// image's own margin on its left. The mark keeps a narrower gap to the arrow beside it, which has
+// a margin of its own.
+constexpr Platform::Size titleSize{180, 28};
+constexpr double titleMarkWidth = 22;
+constexpr double markGap = 2;
 
 } // namespace
 
@@ -134,16 +140,16 @@ void Lumora_SynthFrmwrk_EdtrFrmVw::placeParts()
     }
     double const rightGroupStart = x;
 
-    // Title image at the left edge, where the frame is wide enough for it and the preset name.
+    // Title image at the left edge, from the width the frame shows it at, as large as the room
+    // beside the preset name's least room allows.
     double const arrows = 2 * (buttonSize + buttonGap);
     double leftGroupEnd = left;
     if (headerImgVw) {
-        headerImgVw->setFrame(Platform::Rect(left, (headerHeight - 28) / 2, 180, 28));
-        bool const shown = size.width >= minimumWidthForHeaderImage &&
-                           rightGroupStart - (left + 180 + buttonGap) - arrows >= minPresetNameWidth;
-        headerImgVw->setHidden(!shown);
-        if (shown)
-            leftGroupEnd = left + 180 + buttonGap;
+        double const imageRoom = rightGroupStart - left - arrows - minPresetNameWidth;
+        double const shownWidth = size.width >= minimumWidthForHeaderImage ? placeTitleImage(left, imageRoom) : 0;
+        headerImgVw->setHidden(shownWidth <= 0);
+        if (shownWidth > 0)
+            leftGroupEnd = headerImgVw->frame().maxX() + (shownWidth < titleSize.width ? markGap : buttonGap);
     }
 
     // Preset name between its previous and next buttons, centred in the room left.
@@ -159,6 +165,29 @@ void Lumora_SynthFrmwrk_EdtrFrmVw::placeParts()
         btnSoundPresetName->setFrame(Platform::Rect(gx + buttonSize + buttonGap, y + 2, nameWidth, buttonSize - 4));
     if (btnSoundPresetNext)
         btnSoundPresetNext->setFrame(Platform::Rect(gx + buttonSize + 2 * buttonGap + nameWidth, y, buttonSize, buttonSize));
+}
+
+// Whole where it fits; in less room scaled down as long as its lettering stays readable (half its
+// size); in less still its mark alone, the diamond at its left, cut off at the mark's right.
+double Lumora_SynthFrmwrk_EdtrFrmVw::placeTitleImage(double left, double room)
+{
+    double const top = (headerHeight - titleSize.height) / 2;
+    headerImgVw->setClipsToBounds(true);
+    if (room >= titleSize.width + buttonGap) {
+        headerImgVw->setContentMode(Platform::ContentMode::ScaleToFill);
+        headerImgVw->setFrame(Platform::Rect(left, top, titleSize.width, titleSize.height));
+        return titleSize.width;
+    }
+    if (double const width = room - buttonGap; width >= titleSize.width / 2) {
+        headerImgVw->setContentMode(Platform::ContentMode::ScaleAspectFit);
+        headerImgVw->setFrame(Platform::Rect(left, top, width, titleSize.height));
+        return width;
+    }
+    if (room < titleMarkWidth + markGap)
+        return 0;
+    headerImgVw->setContentMode(Platform::ContentMode::Left);
+    headerImgVw->setFrame(Platform::Rect(left, top, titleMarkWidth, titleSize.height));
+    return titleMarkWidth;
 }
 
 Lumora_SynthFrmwrk_EdtrVw* Lumora_SynthFrmwrk_EdtrFrmVw::editorSurface() const

@@ -24,7 +24,8 @@ class Lumora_SynthFrmwrk_EdtrFrmVw : public Platform::View {
 public:
     // The header's height at its design scale; the scroll view takes the rest.
     static constexpr double headerHeight = 44;
-    // Below this width the title image is hidden, so the buttons keep their room.
+    // Below this width the title image is hidden; from it on it shows (whole, scaled down, or its
+    // mark alone, as the room beside the preset name's least width allows).
     static constexpr double minimumWidthForHeaderImage = 460;
 
     explicit Lumora_SynthFrmwrk_EdtrFrmVw(Platform::Rect frame = {});
@@ -85,6 +86,10 @@ protected:
     Lumora_SynthFrmwrk_EdtrVw* editorSurface() const;
 
 private:
+    // Places the title image at `left` in the room it has (its gap to the arrows included) and
+    // answers the width it shows at, 0 where even its mark does not fit.
+    double placeTitleImage(double left, double room);
+
     bool isPlugin_ = false;
     bool initialLayouted_ = false;
 };

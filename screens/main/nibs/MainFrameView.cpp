@@ -100,23 +100,34 @@ void MainFrameView::layoutSubviews()
     // The strip fills the row's height at its ratio, as wide as that makes it, but leaves the
     // keyboard an octave: where that is narrower than the ratio asks, the strip shows at the
     // width it has, at the top of its column. Where it would show below its design size (a low
-    // row) or fill less than two thirds of its column (a narrow window), the strip and its
-    // side-edge button stay out of the row and the header's strip button opens the same
-    // controls at the editor's scale.
+    // row) or fill less than two thirds of its column (a narrow window), the strip stays out of
+    // the row and the header's strip button opens the same controls at the editor's scale. The
+    // side-edge button, which switches the strip's layout, stays wherever either layout would
+    // show, so that a layout too wide for the window can always be switched back.
+    double const stripRoom = size.width - sideWidth - docked - (keyboard ? minKeyboardWidth : 0);
+    auto stripWidthAt = [&](double ratio) {
+        return std::max(0.0, std::min(std::round(rowHeight / ratio), stripRoom));
+    };
+    auto stripShowsAt = [&](double ratio) {
+        double const shownHeight = std::min(rowHeight, stripWidthAt(ratio) * ratio);
+        return shownHeight >= stripDesignHeight(*strip) - 0.5 && shownHeight >= rowHeight * smallestStripShare;
+    };
     double stripWidth = 0;
     bool stripShown = false;
+    bool switchable = true;
     if (strip) {
         double const ratio = strip->aspectRatio() > 0 ? strip->aspectRatio() : 1;
-        double const room = size.width - sideWidth - docked - (keyboard ? minKeyboardWidth : 0);
-        stripWidth = std::max(0.0, std::min(std::round(rowHeight / ratio), room));
-        double const shownHeight = std::min(rowHeight, stripWidth * ratio);
-        stripShown = shownHeight >= stripDesignHeight(*strip) - 0.5 && shownHeight >= rowHeight * smallestStripShare;
+        double const other = strip->altLayout() ? Lumora_SynthFrmwrk_CmnPrmCntnrVw::tallRatio
+                                                : Lumora_SynthFrmwrk_CmnPrmCntnrVw::wideRatio;
+        stripWidth = stripWidthAt(ratio);
+        stripShown = stripShowsAt(ratio);
+        switchable = stripShown || stripShowsAt(other);
         strip->setHidden(!stripShown);
     }
     if (sideEdge)
-        sideEdge->setHidden(strip && !stripShown);
+        sideEdge->setHidden(!switchable);
     double x = 0;
-    if (sideEdge && (stripShown || !strip)) {
+    if (sideEdge && switchable) {
         sideEdge->setFrame(Platform::Rect(0, frameHeight, sideEdgeWidth, rowHeight));
         x = sideEdgeWidth;
     }

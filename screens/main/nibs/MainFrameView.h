@@ -13,8 +13,9 @@
 // keyboard keeps an octave to play on; narrower than its ratio asks, it shows at the width it
 // has, at the top of its column of backdrop. Where it would show below its design size (a
 // plug-in in a low host view, a phone) or fill less than two thirds of the row (a narrow window)
-// there is no strip and no side-edge button; the keyboard takes the row and the header's strip
-// button opens the strip.
+// there is no strip; the keyboard takes the row and the header's strip button opens the strip.
+// The side-edge button, which switches the strip between its layouts, shows wherever either
+// layout would: a window too narrow for the wide layout keeps the button that switches back.
 //
 // The row's right end keeps room for a panel the program shows at times (the app's transport
 // panel, while it plays through a server's transport): the dock. While a view in it shows, the

@@ -55,6 +55,16 @@ protected:
 
     static Rect inWindow(View* v) { return v->convertRectToView(v->bounds(), nullptr); }
 
+    // A "Delete" alert with the message, Cancel and Delete, presented over the root.
+    std::shared_ptr<AlertController> presentDeleteAlert(std::string const& message)
+    {
+        auto alert = AlertController::alertControllerWithTitle("Delete", message, AlertController::Style::Alert);
+        alert->addAction(AlertAction::actionWithTitle("Cancel", AlertAction::Style::Cancel, nullptr));
+        alert->addAction(AlertAction::actionWithTitle("Delete", AlertAction::Style::Destructive, nullptr));
+        root->presentViewController(alert, false);
+        return alert;
+    }
+
     // Counts the pixels of a rectangle (window points, scale 1) that pass the test.
     static int count(Image const& image, Rect r, std::function<bool(Color)> const& test)
     {
@@ -82,15 +92,9 @@ protected:
 
 TEST_F(AlertLayout, LongMessageWrapsBetweenTitleAndButtonsWithoutOverlap)
 {
-    auto alert = AlertController::alertControllerWithTitle(
-        "Delete",
-        "Do you really want to delete the three selected presets from this device?\n"
-        "This cannot be undone, and the files will be gone for good.\n"
-        "Presets in use by open documents are kept.",
-        AlertController::Style::Alert);
-    alert->addAction(AlertAction::actionWithTitle("Cancel", AlertAction::Style::Cancel, nullptr));
-    alert->addAction(AlertAction::actionWithTitle("Delete", AlertAction::Style::Destructive, nullptr));
-    root->presentViewController(alert, false);
+    auto alert = presentDeleteAlert("Do you really want to delete the three selected presets from this device?\n"
+                                    "This cannot be undone, and the files will be gone for good.\n"
+                                    "Presets in use by open documents are kept.");
 
     auto labels = texts(*alert);
     auto rows = buttons(*alert);
@@ -120,6 +124,34 @@ TEST_F(AlertLayout, LongMessageWrapsBetweenTitleAndButtonsWithoutOverlap)
     // Its last line is drawn: ink in the bottom line's band.
     double line = labels[1]->font().lineHeight();
     EXPECT_GT(count(image, Rect(message.minX(), message.maxY() - line, message.width(), line), dark), 10);
+}
+
+// A name longer than the panel is wide, with no space to break it at (a sound's name of 200
+// letters), is cut in its middle with an ellipsis: the alert stays whole, its text inside its
+// panel's margins, and the name's line runs across the whole width, its closing quote kept.
+TEST_F(AlertLayout, OverlongNameIsCutWithAnEllipsisInsideTheWholeAlert)
+{
+    std::string const name(200, 'W');
+    auto alert = presentDeleteAlert("This item will be deleted immediately.\nAre you sure?\n\n'" + name + "'");
+    auto labels = texts(*alert);
+    auto rows = buttons(*alert);
+    ASSERT_EQ(labels.size(), 2u);
+    ASSERT_EQ(rows.size(), 2u);
+    Rect const message = inWindow(labels[1]);
+    Rect const p = inWindow(rows[0]->superview());
+    EXPECT_TRUE(window->bounds().contains(p)) << "the alert is whole in the window";
+    EXPECT_LE(message.maxY(), inWindow(rows[0]).minY());
+
+    Image const image = window->renderToImage();
+    // No ink in the panel's margins beside the text.
+    EXPECT_EQ(count(image, Rect(p.minX(), message.minY(), message.minX() - p.minX(), message.height()), dark), 0);
+    EXPECT_EQ(count(image, Rect(message.maxX(), message.minY(), p.maxX() - message.maxX(), message.height()), dark), 0);
+    // The name's line, the last one, is cut to the text's width: ink at both its ends.
+    double const line = labels[1]->font().lineHeight();
+    Rect const nameLine(message.minX(), message.maxY() - line, message.width(), line);
+    EXPECT_GT(count(image, Rect(nameLine.minX(), nameLine.minY(), 12, line), dark), 5) << "begins at the left";
+    EXPECT_GT(count(image, Rect(nameLine.maxX() - 12, nameLine.minY(), 12, line), dark), 5) << "ends at the right";
+    EXPECT_EQ(labels[1]->text().find(name) != std::string::npos, true) << "the alert's text itself is whole";
 }
 
 TEST_F(AlertLayout, TabIndentedActionTitlesAreLeftAlignedAndStepRight)

@@ -1,10 +1,12 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace Platform;
@@ -152,4 +154,33 @@ TEST(UiRender, OneLineLabelTooNarrowStaysOnItsLine)
     EXPECT_GT(inked(30, 60), 20) << "the line in the middle";
     EXPECT_EQ(inked(0, 30), 0);
     EXPECT_EQ(inked(60, 90), 0);
+}
+
+// A label of two lines whose text needs more ends its second line in an ellipsis: it is drawn
+// otherwise than the same two lines alone would be, and within the label.
+TEST(UiRender, TextBeyondTheLinesAllowedEndsTheLastLineInAnEllipsis)
+{
+    auto make = [](std::string const& text) {
+        auto label = std::make_shared<Label>(Rect(0, 0, 120, 60));
+        label->setBackgroundColor(Color::whiteColor());
+        label->setNumberOfLines(2);
+        label->setText(text);
+        label->setFont(Font::systemFont(14));
+        return label;
+    };
+    std::string const text = "Slow strings under a warm pad with a long release and a bright attack";
+    auto const lines = StringDrawing::lines(text, 120, Font::systemFont(14));
+    ASSERT_GT(lines.size(), 2u);
+    Image const cut = renderViewToImage(*make(text));
+    Image const whole = renderViewToImage(*make(lines[0] + " " + lines[1]));
+    int differing = 0;
+    for (int y = 30; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            differing += std::abs(cut.pixel(x, y).red() - whole.pixel(x, y).red()) > 0.3;
+    EXPECT_GT(differing, 4) << "the second line is cut, not just the lines beyond it dropped";
+    int right = 0;
+    for (int y = 30; y < 60; ++y)
+        for (int x = 100; x < 120; ++x)
+            right += cut.pixel(x, y).red() < 0.5;
+    EXPECT_GT(right, 5) << "the cut line runs to the label's right edge";
 }

@@ -2,6 +2,7 @@
 
 #include "controls/button/Lumora_CmndButton.h"
 #include "controls/painter/Lumora_Painter.h"
+#include "controls/painter/themes/Painter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ImageView.h"
@@ -59,24 +60,34 @@ TEST(EditorFrameLayout, HeaderInsetsAreTakenOnceFromTheDeviceAndSafeArea)
     EXPECT_DOUBLE_EQ(frame->constraintforHeaderRight->constant(), 16);
 }
 
-// The title image shows from 460 points on, but only where it leaves the preset name room to
-// show a name: the name is the way into the browser. Across the widths of windows and phones the
-// name keeps that room and nothing in the header overlaps.
-TEST(EditorFrameLayout, TitleImageGivesWayToThePresetName)
+// The title image shows from 460 points on, whole where there is room, narrower scaled down
+// (never below half its size) or its mark alone, and always leaves the preset name room to show
+// a name: the name is the way into the browser. Across the widths of windows and phones the name
+// keeps that room, the image keeps its proportions, and nothing in the header overlaps.
+TEST(EditorFrameLayout, TitleImageShowsFrom460BesideThePresetName)
 {
+    Painter productTheme;
+    ASSERT_FALSE(productTheme.headerTitleImage().isNull());
     for (char const* idiom : {"pad", "phone"}) {
         IdiomScope scope(idiom);
-        for (double width = 440; width <= 1400; width += 10) {
+        for (double width = 440; width <= 1400; width += 1) {
             SCOPED_TRACE(std::string(idiom) + " " + std::to_string(width));
             auto frame = makeFrame(Platform::Rect(0, 0, width, 300));
+            frame->headerImgVw->setImage(productTheme.headerTitleImage());
             frame->layoutIfNeeded();
             Platform::Rect const name = frame->btnSoundPresetName->frame();
+            Platform::ImageView const& title = *frame->headerImgVw;
             EXPECT_GE(name.width(), 150);
-            if (width < 460) {
-                EXPECT_TRUE(frame->headerImgVw->isHidden());
-            }
-            if (!frame->headerImgVw->isHidden()) {
-                EXPECT_LE(frame->headerImgVw->frame().maxX(), frame->btnSoundPresetPrev->frame().minX());
+            EXPECT_EQ(title.isHidden(), width < 460);
+            if (!title.isHidden()) {
+                EXPECT_LE(title.frame().maxX(), frame->btnSoundPresetPrev->frame().minX());
+                EXPECT_GE(title.frame().minX(), 0);
+                Platform::Size const design = title.image().size();
+                Platform::Rect const drawn = title.imageRectForSize(design);
+                EXPECT_NEAR(drawn.width() / drawn.height(), design.width / design.height, 1e-9);
+                EXPECT_GE(drawn.width(), design.width / 2) << "readable, or the mark at its own size";
+                EXPECT_TRUE(title.clipsToBounds() || drawn.width() <= title.bounds().width() + 1e-9);
+                EXPECT_GE(title.bounds().width(), 22) << "at least the mark shows";
             }
             EXPECT_LE(frame->btnSoundPresetPrev->frame().maxX(), name.minX());
             EXPECT_LE(name.maxX(), frame->btnSoundPresetNext->frame().minX());
@@ -85,8 +96,10 @@ TEST(EditorFrameLayout, TitleImageGivesWayToThePresetName)
     }
     IdiomScope pad("pad");
     auto wide = makeFrame(Platform::Rect(0, 0, 1024, 300));
+    wide->headerImgVw->setImage(productTheme.headerTitleImage());
     wide->layoutIfNeeded();
     EXPECT_FALSE(wide->headerImgVw->isHidden());
+    EXPECT_EQ(wide->headerImgVw->frame().size, wide->headerImgVw->image().size()) << "whole at its size";
 }
 
 // A 1024 x 334 surface in a frame 1200 wide: a whole one (the pad's, in the app or the plug-in)

@@ -27,6 +27,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace MainScreenTest;
@@ -266,6 +267,49 @@ TEST(MainScreenLayoutStrip, LowRowLeavesTheStripToItsPopup)
         EXPECT_EQ(screen.sideEdgeButton()->isHidden(), !c.stripShown);
         EXPECT_EQ(screen.kbdCntnrVw()->frame().minX() == 0, !c.stripShown);
         EXPECT_FALSE(screen.edtrFrmVw()->btnCommonParam->isHidden());
+    }
+}
+
+// The side-edge button switches the strip between its layouts. Wherever either layout shows
+// the button stays, so that a layout too wide for the window (the wide one in a portrait
+// window) can be switched back with the button that switched to it: tapping it twice returns
+// the row to what it was, at every size from the smallest window to a 4K screen.
+TEST(MainScreenLayoutStrip, SideEdgeButtonSwitchesBackAtEverySize)
+{
+    // The phone's main view has no strip of its own: its header's button opens it.
+    for (Program program : {Program::Plugin, Program::PadApp}) {
+        Rig rig(program, Rect(0, 0, 768, 1024));
+        MainViewController& screen = rig.show();
+        Platform::View* sideEdge = screen.sideEdgeButton();
+        ASSERT_NE(sideEdge, nullptr);
+        auto state = [&] {
+            return std::make_tuple(screen.cmnPrmCntnrVw()->isHidden(), sideEdge->isHidden(),
+                                   screen.cmnPrmCntnrVw()->frame(), screen.kbdCntnrVw()->frame());
+        };
+        std::vector<Platform::Size> sizes = {{768, 1024}, {480, 800}, {1024, 1366}};
+        for (double width = 480; width <= 3840; width *= 1.23)
+            for (double height = 320; height <= 2160; height *= 1.31)
+                sizes.push_back({std::round(width), std::round(height)});
+        for (Platform::Size const size : sizes) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(program)) + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            rig.window->resizeTo(size);
+            rig.window->layoutIfNeeded();
+            auto const before = state();
+            bool const stripShown = !screen.cmnPrmCntnrVw()->isHidden();
+            if (sideEdge->isHidden()) {
+                EXPECT_FALSE(stripShown) << "a strip shows without its button";
+                continue;
+            }
+            rig.tap(sideEdge);
+            rig.window->layoutIfNeeded();
+            ASSERT_FALSE(sideEdge->isHidden()) << "the way back is gone";
+            EXPECT_TRUE(screen.cmnPrmCntnrVw()->altLayout());
+            rig.tap(sideEdge);
+            rig.window->layoutIfNeeded();
+            EXPECT_FALSE(screen.cmnPrmCntnrVw()->altLayout());
+            EXPECT_TRUE(state() == before) << "the row is back as it was";
+        }
     }
 }
 
