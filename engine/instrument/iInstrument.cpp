@@ -218,8 +218,9 @@ void iInstrument::aimVolume(unsigned frames, float sampleRate) {
     if (volume_ == volumeTarget_) {
         return;
     }
-    // A new line from the gain the last block ended on, so a volume set once (or several times
-    // between blocks) changes along one line and never jumps.
+    // A new course from the gain the last block ended on, so a volume set once (or several times
+    // between blocks) changes along one course and never jumps.
+    const float slope = volumeLeft_ > 0 ? volumeSlope() : 0.0f;
     volumeTarget_ = volume_;
     const float seconds = volumeGlideSeconds_ * sampleRate;
     volumeLeft_ = seconds > 0.0f ? std::max(1u, static_cast<unsigned>(seconds + 0.5f)) : frames;
@@ -230,6 +231,33 @@ void iInstrument::aimVolume(unsigned frames, float sampleRate) {
         return;
     }
     volumeStep_ = (volumeTarget_ * volumeScale_ - volumeGain_) / static_cast<float>(volumeLeft_);
+    volumeLength_ = volumeLeft_;
+    volumeFrom_ = volumeGain_;
+    volumeFromSlope_ = seconds > 0.0f ? slope : 0.0f;
+}
+
+// With a glide time the gain follows a cubic Hermite curve over it, from where it stands at the
+// slope it moves with to the target at rest: a straight line's corners where it starts and stops
+// would be heard as clicks on a low tone. Without one it is the straight line across the block.
+float iInstrument::volumeAt(unsigned done) const {
+    const float n = static_cast<float>(volumeLength_);
+    const float t = static_cast<float>(done) / n;
+    if (volumeGlideSeconds_ <= 0.0f) {
+        return volumeTarget_ * volumeScale_ - volumeStep_ * static_cast<float>(volumeLength_ - done);
+    }
+    const float rise = t * t * (3.0f - 2.0f * t);
+    const float lean = t * (1.0f - t) * (1.0f - t);
+    return volumeFrom_ + (volumeTarget_ * volumeScale_ - volumeFrom_) * rise + volumeFromSlope_ * n * lean;
+}
+
+float iInstrument::volumeSlope() const {
+    if (volumeGlideSeconds_ <= 0.0f) {
+        return volumeStep_;
+    }
+    const float n = static_cast<float>(volumeLength_);
+    const float t = static_cast<float>(volumeLength_ - volumeLeft_) / n;
+    return (volumeTarget_ * volumeScale_ - volumeFrom_) * 6.0f * t * (1.0f - t) / n +
+           volumeFromSlope_ * (1.0f - t) * (1.0f - 3.0f * t);
 }
 
 void iInstrument::applyVolume(const Outputs& outputs, unsigned frames, float sampleRate) {
@@ -249,12 +277,13 @@ void iInstrument::applyVolumeLine(const Outputs& outputs, unsigned frames, float
     aimVolume(frames, sampleRate);
     const float target = volumeTarget_ * volumeScale_;
     const float start = volumeGain_;
-    // Linear from start, reaching the target volumeLeft_ samples on (the first sample of the next
-    // block when the line spans this one), then holding it. Where the line stands depends only on
+    // From start, reaching the target volumeLeft_ samples on (the first sample of the next block
+    // when the course spans this one), then holding it. Where the course stands depends only on
     // the samples it has run, not on how they were split into blocks.
     const unsigned ramp = std::min(frames, volumeLeft_);
+    const unsigned done = volumeLength_ - volumeLeft_;
     volumeLeft_ -= ramp;
-    volumeGain_ = volumeLeft_ == 0 ? target : target - volumeStep_ * static_cast<float>(volumeLeft_);
+    volumeGain_ = volumeLeft_ == 0 ? target : volumeAt(volumeLength_ - volumeLeft_);
 #if defined(LUMORA_WIDE_VOLUME)
     if (ramp == 0 && wideVolume) {
         // The clip rides along with the scale, and then need not pass again.
@@ -272,7 +301,13 @@ void iInstrument::applyVolumeLine(const Outputs& outputs, unsigned frames, float
             Platform::Vdsp::scale(out, target, out, frames);
             continue;
         }
-        Platform::Vdsp::rampMultiply(out, start, volumeStep_, out, ramp);
+        if (volumeGlideSeconds_ > 0.0f) {
+            for (unsigned i = 0; i < ramp; ++i) {
+                out[i] *= volumeAt(done + i);
+            }
+        } else {
+            Platform::Vdsp::rampMultiply(out, start, volumeStep_, out, ramp);
+        }
         if (ramp < frames) {
             Platform::Vdsp::scale(out + ramp, target, out + ramp, frames - ramp);
         }

@@ -181,8 +181,11 @@ private:
     void applyVolume(const Outputs& outputs, unsigned frames, float sampleRate);
     // applyVolume along the line the gain follows, wherever it stands.
     [[gnu::noinline]] void applyVolumeLine(const Outputs& outputs, unsigned frames, float sampleRate);
-    // Starts a new line to the set volume when it changed.
+    // Starts a new course to the set volume when it changed.
     void aimVolume(unsigned frames, float sampleRate);
+    // The gain done samples into the course, and the slope per sample where it stands now.
+    float volumeAt(unsigned done) const;
+    float volumeSlope() const;
     // Every output sample +0 or -0 and both ends of the volume ramp finite and not negative: the
     // ramp and the clip would write back the same zeros, each keeping its sign.
     bool unchangedByVolume(const Outputs& outputs, unsigned frames, float start, float target) const;
@@ -223,6 +226,10 @@ private:
     float volumeTarget_ = 0.5f;
     float volumeStep_ = 0.0f;
     unsigned volumeLeft_ = 0;
+    // The course's length, and the gain and slope it started from (see volumeAt).
+    unsigned volumeLength_ = 0;
+    float volumeFrom_ = 0.0f;
+    float volumeFromSlope_ = 0.0f;
     float volumeGlideSeconds_ = 0.0f;
     // The clip would leave this block's outputs as they are: the volume stage clipped them already,
     // or left them exact silence.

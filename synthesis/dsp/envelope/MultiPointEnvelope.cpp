@@ -79,6 +79,12 @@ void MultiPointEnvelope::convertTimes(float sampleRate)
         impl_.setEnvPoint(i, toSamples(points_[i].seconds, sampleRate), points_[i].level);
 }
 
+float MultiPointEnvelope::realign(float sampleRate)
+{
+    convertTimes(sampleRate);
+    return impl_.realign();
+}
+
 // In square output mode the levels are written squared as they are rendered.
 std::pair<float, float> MultiPointEnvelope::processControlBlock(float* out, unsigned frames, float sampleRate)
 {

@@ -44,6 +44,13 @@ public:
     // are split between calls.
     bool sustains() const;
 
+    // After a point moved under a running decay (the segment into the sustain point) or a sustain:
+    // puts the level where the decay, run from its start towards the points now in force, would
+    // stand at its position (the sustain level once past it), so that it still ends on the sustain
+    // level, and answers how far the level moved (linear). The times are converted for this rate.
+    // Any other stage is left as it is and answers 0. A caller glides the step away (see AMP).
+    float realign(float sampleRate);
+
     // Renders frames as one control block (out may be null); answers the linear levels at the
     // block's start and end.
     std::pair<float, float> process(float* out, unsigned frames, float sampleRate);

@@ -79,6 +79,31 @@ void MultiPointEnvelopeImpl::kill()
     changeStatus(Idle);
 }
 
+// The decay runs on a line from the top of its segment to the sustain level: the level at a
+// position is that line's value there, whatever points it ran towards before. The attack is left
+// as it is (a retriggered attack keeps its nominal slope from where it started).
+float MultiPointEnvelopeImpl::realign()
+{
+    float level = current_;
+    if (status_ == Sustaining) {
+        level = sustainLevel();
+    } else if (status_ == Running && segment_ == sustainIndex_ && segment_ >= 2) {
+        const std::uint32_t length = points_[segment_].samples;
+        const float to = positive(points_[segment_].level);
+        const float from = positive(points_[segment_ - 1].level);
+        level = length <= position_ ? clampLevel(to)
+                                    : clampLevel(from + (to - from) * (static_cast<float>(position_) /
+                                                                      static_cast<float>(length)));
+    } else {
+        return 0.0f;
+    }
+    const float moved = level - current_;
+    current_ = level;
+    knownLeft_ = 0;
+    slopeSegment_ = 0;
+    return moved;
+}
+
 float MultiPointEnvelopeImpl::jumpLevel(unsigned k, float current) const
 {
     const float target = points_[k].level;

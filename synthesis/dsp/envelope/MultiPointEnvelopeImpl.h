@@ -76,6 +76,8 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
+    // MultiPointEnvelope::realign with the points in samples.
+    float realign();
 
     STATUS status() const { return status_; }
     unsigned segment() const { return segment_; }

@@ -64,7 +64,8 @@ class FadedVoices {
 public:
     explicit FadedVoices(VoiceMixFade& fade) : fade_(fade) {
         fade_.hold();
-        fade_.waitUntilSilent(AudioEngine::kLoadFadeTimeout, AudioEngine::kRenderStall);
+        if (!fade_.waitUntilSilent(AudioEngine::kLoadFadeTimeout, AudioEngine::kRenderStall))
+            fade_.loadUnfaded();
     }
     ~FadedVoices() { fade_.release(); }
     FadedVoices(const FadedVoices&) = delete;

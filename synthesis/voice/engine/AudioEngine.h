@@ -51,7 +51,9 @@ public:
 
     // A sound loaded or initialized while voices sound fades them out, changes the settings and
     // fades them back in (VoiceMixFade); the loading thread waits for the fade-out, at most
-    // kLoadFadeTimeout. Other parts load as they always did.
+    // kLoadFadeTimeout. Where no fade-out came first (the render thread loads between its blocks,
+    // or the wait gave up), the next block fades out what was played last instead. Other parts
+    // load as they always did.
     bool deserialize(SerializeWhat what, const std::string& text, SerializeWhere where) override;
     void initialize(SerializeWhat what, SerializeWhere where) override;
 

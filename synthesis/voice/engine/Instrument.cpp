@@ -93,7 +93,7 @@ void Instrument::onAllocateRenderResources(float sampleRate) {
     chorus_.reserve(frames);
     delay_.reserve(frames, sampleRate);
     reverb_.reserve(frames, sampleRate);
-    voiceFade_.reserve(frames);
+    voiceFade_.reserve(frames, sampleRate);
 }
 
 void Instrument::onReset() {

@@ -8,9 +8,24 @@
 
 namespace Lumora::Corvane {
 
-void VoiceMixFade::reserve(unsigned maxFrames)
+void VoiceMixFade::reserve(unsigned maxFrames, float sampleRate)
 {
     Module::grow(faded_, maxFrames);
+    const unsigned glide = Module::glideFrames(sampleRate);
+    tail_.reserve(kTailPeriods * glide, glide);
+}
+
+// The settings changed under sounding voices, which then glide from the old ones to the new and
+// switch what no glide carries (wave types, filter stages, routes) at once. Rather than let that be
+// heard, the mix goes silent at once and what it played last goes on for a glide time, fading out
+// (RepeatedTail). Meanwhile the voices glide unheard; the mix fades in as after any load.
+void VoiceMixFade::startTailOut()
+{
+    if (!sounding_.load(std::memory_order_acquire))
+        return;
+    tail_.start();
+    gain_ = 0.0f;
+    quietLeft_ = tail_.left();
 }
 
 const float* VoiceMixFade::process(const float* mix, unsigned frames, float sampleRate, unsigned soundingVoices)
@@ -20,6 +35,7 @@ const float* VoiceMixFade::process(const float* mix, unsigned frames, float samp
     if (!fading_) {
         // The mix passes as it is, and a target of 1 is never silent.
         silent_.store(false, std::memory_order_release);
+        tail_.keep(mix, frames);
         blocks_.fetch_add(1, std::memory_order_acq_rel);
         return mix;
     }
@@ -38,8 +54,10 @@ const float* VoiceMixFade::process(const float* mix, unsigned frames, float samp
             gain_ = target > gain_ ? std::min(target, gain_ + step) : std::max(target, gain_ - step);
         faded[i] = Math::smoothStep(gain_) * mix[i];
     }
+    tail_.addTo(faded, frames);
+    tail_.keep(faded, frames);
     followFade();
-    silent_.store(target == 0.0f && gain_ == 0.0f, std::memory_order_release);
+    silent_.store(target == 0.0f && gain_ == 0.0f && !tail_.playing(), std::memory_order_release);
     blocks_.fetch_add(1, std::memory_order_acq_rel);
     return faded;
 }

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "synthesis/voice/engine/RepeatedTail.h"
+
 namespace Lumora::Corvane {
 
 // Fades the voice mix out while a sound is being loaded and back in once it is, so that a load
@@ -20,6 +22,10 @@ public:
     // released, back in, after a glide time of silence more.
     void hold() { holds_.fetch_add(1, std::memory_order_acq_rel); }
     void release() { holds_.fetch_sub(1, std::memory_order_acq_rel); }
+    // The loading thread, holding: the voices were not faded out before the load changes the
+    // settings (the render thread itself loads between blocks, or the wait gave up). The next block
+    // fades out what the mix played last instead, the voices silent meanwhile (RepeatedTail).
+    void loadUnfaded() { unfadedLoads_.fetch_add(1, std::memory_order_acq_rel); }
 
     // After hold(): waits until the render thread has faded the voices out, at most timeout. Returns
     // at once when no voice sounded in the last block or when this thread rendered it (a load
@@ -32,12 +38,17 @@ public:
     void beginBlock()
     {
         target_ = holds_.load(std::memory_order_acquire) > 0 ? 0.0f : 1.0f;
+        const unsigned unfaded = unfadedLoads_.load(std::memory_order_acquire);
+        if (unfaded != seenUnfadedLoads_) {
+            seenUnfadedLoads_ = unfaded;
+            startTailOut();
+        }
         followFade();
     }
     // Render thread: the voice mix as it should be heard, mix itself while no fade is under way (or
     // a fade buffer otherwise); soundingVoices is how many voices the block rendered.
     const float* process(const float* mix, unsigned frames, float sampleRate, unsigned soundingVoices);
-    void reserve(unsigned maxFrames);
+    void reserve(unsigned maxFrames, float sampleRate);
 
     // Where the fade stands, 0 (silent) to 1; the mix is scaled by Math::smoothStep of it.
     float gain() const { return gain_; }
@@ -53,7 +64,8 @@ public:
     bool settled() const { return gain_ == 1.0f && target_ == 1.0f && holds_.load(std::memory_order_acquire) == 0; }
 
 private:
-    void followFade() { fading_ = gain_ != 1.0f || target_ != 1.0f; }
+    void followFade() { fading_ = gain_ != 1.0f || target_ != 1.0f || tail_.playing(); }
+    void startTailOut();
 
     std::atomic<int> holds_{0};
     std::atomic<bool> silent_{false};
@@ -70,6 +82,11 @@ private:
     // glide from there to the loaded settings, unheard, before the mix returns.
     unsigned quietLeft_ = 0;
     std::vector<float> faded_;
+    // What the mix played last, in glide times: a period of the lowest notes fits.
+    static constexpr unsigned kTailPeriods = 4;
+    RepeatedTail tail_;
+    std::atomic<unsigned> unfadedLoads_{0};
+    unsigned seenUnfadedLoads_ = 0;
 };
 
 } // namespace Lumora::Corvane

@@ -41,17 +41,14 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
     followSpan(span, [&] {
         if (!reads_.due(&params, sampleRate) && note.velocity == readVelocity_)
             return;
-        readVelocity_ = note.velocity;
-        envelope_.setADSR(envelopeSeconds(unit(params.env.attack)), envelopeSeconds(unit(params.env.decay)),
-                          unit(params.env.sustain) * unit(params.env.sustain),
-                          envelopeSeconds(unit(params.env.release)) + kMinimumRelease);
-        // At sensitivity 0 velocity does nothing; at 1 the gain is proportional to it.
-        const float v = unit(params.velocity);
-        const float velocity = clamp01(static_cast<float>(note.velocity) / 127.0f);
-        velocityGain_ = 1.0f - v + v * velocity;
-        level_.setTarget(unit(params.level), glideFrames(sampleRate));
-        holdGain();
+        readSettings(params, note.velocity, sampleRate);
     });
+    if (sustainGlide_.gliding()) {
+        float* env = grow(envelopeBuffer_, frames);
+        renderGliding(env, frames, sampleRate);
+        Platform::Vdsp::multiply(in, env, out, frames);
+        return applyVelocityAndLevel(out, frames);
+    }
     // A sustaining envelope is one gain for the whole block, the same products as its buffer gives.
     float sustained = 0.0f;
     if (envelope_.sustainBlock(frames, sampleRate, sustained)) {
@@ -76,12 +73,64 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
         }
         Platform::Vdsp::multiply(in, env, out, frames);
     }
-    if (velocityGain_ != 1.0f)
-        Platform::Vdsp::scale(out, velocityGain_, out, frames);
+    return applyVelocityAndLevel(out, frames);
+}
 
+float* AMP::applyVelocityAndLevel(float* out, unsigned frames)
+{
+    if (velocity_.gliding()) {
+        for (unsigned i = 0; i < frames; ++i)
+            out[i] *= velocity_.advance(1);
+        velocityGain_ = velocity_.value();
+    } else if (velocityGain_ != 1.0f) {
+        Platform::Vdsp::scale(out, velocityGain_, out, frames);
+    }
     applyGlidingLevel(level_, amplifier_, out, frames);
     holdGain();
     return out;
+}
+
+void AMP::readSettings(const Parameters::AMP& params, int noteVelocity, float sampleRate)
+{
+    readVelocity_ = noteVelocity;
+    const unsigned glide = glideFrames(sampleRate);
+    const DSP::ENV::MultiPointEnvelope::Point decay = envelope_.point(2);
+    envelope_.setADSR(envelopeSeconds(unit(params.env.attack)), envelopeSeconds(unit(params.env.decay)),
+                      unit(params.env.sustain) * unit(params.env.sustain),
+                      envelopeSeconds(unit(params.env.release)) + kMinimumRelease);
+    // A decay or sustain that moved under the note would step the level (or leave the decay to end
+    // off its sustain level): the envelope takes its place on the new course and the step glides.
+    const DSP::ENV::MultiPointEnvelope::Point now = envelope_.point(2);
+    if (now.seconds != decay.seconds || now.level != decay.level) {
+        if (const float moved = envelope_.realign(sampleRate); moved != 0.0f) {
+            shift_ += moved;
+            sustainGlide_.setTarget(shift_, glide);
+        }
+    }
+    // At sensitivity 0 velocity does nothing; at 1 the gain is proportional to it.
+    const float v = unit(params.velocity);
+    const float velocity = clamp01(static_cast<float>(noteVelocity) / 127.0f);
+    velocity_.setTarget(1.0f - v + v * velocity, glide);
+    velocityGain_ = velocity_.gliding() ? velocity_.value() : velocity_.target();
+    level_.setTarget(unit(params.level), glide);
+    holdGain();
+}
+
+void AMP::renderGliding(float* env, unsigned frames, float sampleRate)
+{
+    envelope_.setSquareOutputMode(false);
+    envelope_.process(env, frames, sampleRate);
+    envelope_.setSquareOutputMode(true);
+    for (unsigned i = 0; i < frames; ++i) {
+        const float level = clamp01(env[i] + sustainGlide_.advance(1) - shift_);
+        env[i] = level * level;
+    }
+    if (!sustainGlide_.gliding()) {
+        // The steps are glided away: the glide starts again from 0 for the next one.
+        shift_ = 0.0f;
+        sustainGlide_.snapNext();
+        sustainGlide_.setTarget(0.0f, 0);
+    }
 }
 
 // A level standing still where the amplifier already is lets one pass apply the gains.
@@ -89,12 +138,17 @@ void AMP::holdGain()
 {
     const float level = level_.value();
     heldGain_ = level * level; // the gain applyGlidingLevel gives a level standing still
-    gainHeld_ = !level_.gliding() && amplifier_.holds(heldGain_);
+    gainHeld_ = !level_.gliding() && !velocity_.gliding() && amplifier_.holds(heldGain_);
 }
 
 void AMP::gateOn(VoicingType type)
 {
     reads_.forget();
+    // A note takes its velocity's gain at once, and starts with no step of the envelope to glide.
+    velocity_.snapNext();
+    shift_ = 0.0f;
+    sustainGlide_.snapNext();
+    sustainGlide_.setTarget(0.0f, 0);
     if (type == VoicingType::NewNote) {
         amplifier_.reset();
         level_.snapNext();

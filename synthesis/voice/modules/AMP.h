@@ -33,7 +33,7 @@ public:
     // envelope sustaining or on its known slope through all of them. The answer stands for the span.
     bool planSpan(unsigned framesLeft, float sampleRate)
     {
-        if (!gainHeld_)
+        if (!gainHeld_ || sustainGlide_.gliding())
             return false;
         course_ = envelope_.courseFor(framesLeft, sampleRate);
         if (course_ == DSP::ENV::ADSR::Course::Sustain) {
@@ -71,12 +71,27 @@ public:
 
 private:
     void holdGain();
+    // Reads the settings where a span starts: the envelope's points, the velocity's gain, the level.
+    void readSettings(const Parameters::AMP& params, int velocity, float sampleRate);
+    // The envelope's block while its level glides away from a step (sustainGlide_), into env:
+    // rendered linear, the glide's offset added, then squared.
+    void renderGliding(float* env, unsigned frames, float sampleRate);
+    // The velocity's gain (gliding or standing) and the level, in place; answers out.
+    float* applyVelocityAndLevel(float* out, unsigned frames);
 
     DSP::ENV::ADSR envelope_;
     DSP::ScratchBuffer envelopeBuffer_;
     DSP::Amplifier amplifier_;
     // The level glides to a new setting along a curve without corners, sample by sample.
     DSP::SmoothGlide level_;
+    // The velocity's gain glides the same way when the sensitivity moves under a held note.
+    DSP::SmoothGlide velocity_;
+    // A sustain level or decay time changed under a running decay or a sustain moves the envelope's
+    // level at once (MultiPointEnvelope::realign): the glide follows the sum of those steps, shift_,
+    // along a curve without corners, and the envelope is heard with (glide - shift_) added, which
+    // starts as the step undone and ends at 0.
+    DSP::SmoothGlide sustainGlide_;
+    float shift_ = 0.0f;
     // When the settings were last read, and the note velocity they were read for: the envelope's
     // times, the velocity's gain and the level's target stand until a parameter value, the rate or
     // the velocity moves. A note that starts reads them again, as its level may snap.

@@ -1,5 +1,6 @@
 #include "synthesis/voice/modules/Filter.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -281,7 +282,9 @@ void Filter::readSettings(const NoteInformation& note, const Parameters::Filter&
     cutoff_.setTarget(clamp01(x[1]), glide);
     envDepth_.setTarget(e * std::fabs(e), glide);
     lfoDepth_.setTarget(L * L, glide);
-    resonance_.setTarget(clamp01(x[4]), glide);
+    const float resonance = clamp01(x[4]);
+    resonance_.setTarget(resonance,
+                         resonanceGlideFrames(clamp01(x[1]), resonance_.value(), resonance, glide));
     drive_.setTarget(clamp01(x[5]), glide);
     low_.setTarget(clamp01(x[6]), glide);
     const float velo = clamp01(x[7]);
@@ -315,8 +318,9 @@ void Filter::renderSpan(float* out, const float* in, unsigned offset, unsigned n
 // The drive moves sample by sample as the stages run (runStages).
 void Filter::advanceGlides(unsigned n)
 {
-    for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &low_, &velocity_, &keyTracking_})
+    for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &velocity_, &keyTracking_})
         g->advance(n);
+    low_.advance(n);
 }
 
 void Filter::_process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
@@ -347,9 +351,27 @@ void Filter::setStages(unsigned filterType, float cutoff, float resonance, float
     // it tells -0 from 0).
     const bool driveIdle = stages_.driveIdle && DSP::sameBits(drive, stages_.drive);
     const Stages next{cutoff, resonance, drive, low, lowBoost(low), filterType, saturatorType, driveIdle, true};
+    // Where the low boost ramps from (runStages): the last stages' boost, none while they cut.
+    const Stages& from = stages_.valid ? stages_ : next;
+    boostFrom_ = cutsLow(from.low) ? 0.0f : from.boost;
     if (!keepsAtOnce(next))
         atOnce_.decided = false;
     stages_ = next;
+}
+
+// A resonant stage excited off its peak rings at its own frequency for about Q / (pi f) seconds: a
+// resonance raised faster than that rings in on top of the tone it then settles at, up to twice
+// as loud (and into the output's clip at a low cutoff), so it rises over twice that time. The
+// stage's Q is 20 r^2 + 0.7 (BiquadFilter::design); f, as a share of half the rate, is the
+// cutoff's curve, which the modulation moves about it.
+unsigned Filter::resonanceGlideFrames(float x, float from, float to, unsigned glide)
+{
+    const float r = std::max(from, to);
+    const float q = 20.0f * r * r + 0.7f;
+    const float f = std::max(cutoffCurve(x), 1.0e-4f);
+    const float rings = 2.0f * q / (3.14159265f * f); // frames: Q / (pi f (rate / 2)) seconds
+    const float longest = 20.0f * static_cast<float>(glide); // 0.2 s
+    return std::max(glide, static_cast<unsigned>(std::min(2.0f * rings, longest)));
 }
 
 // Above a low end of 0.25, the share of the input's low end added back: up to 4 at 1.
@@ -365,6 +387,9 @@ void Filter::runStages(float* out, const float* in, unsigned n)
     Stages& s = stages_;
     const bool lowCut = cutsLow(s.low);
     const float boost = s.boost;
+    // A low boost that moved since the last segment ramps across this one (rampBoost), as a gain
+    // stage follows a glide: a step every glide span would be heard as a buzz.
+    const bool boostRamps = !lowCut && boostFrom_ != boost;
     // The low boost's low-pass takes the unfiltered input: where the two stages run alone, it
     // steps beside them. It runs even at no boost so that raising the boost later starts from its
     // current state.
@@ -375,7 +400,7 @@ void Filter::runStages(float* out, const float* in, unsigned n)
         stage1_.process(out, in, n);
         stage2_.process(two, out, n);
         stagesFade_.mix(out, out, two, n);
-    } else if (s.type != 0 && !lowCut) {
+    } else if (s.type != 0 && !lowCut && !boostRamps) {
         stage1_.processThenBeside(stage2_, out, in, n, lowBoostFilter_, work, boost);
         boostFiltered = true;
     } else if (s.type != 0) {
@@ -394,20 +419,77 @@ void Filter::runStages(float* out, const float* in, unsigned n)
         driveStanding(out, n);
     }
     if (lowCut) {
+        if (!cutting_) {
+            // The low cut comes in from rest: its state, left from when it last cut, would step the
+            // signal by as much. A low cut that was just left takes up the part of its state still
+            // fading out (below), where the signal stands.
+            lowCut_.setState(residual_ * residualWeight());
+            residualLeft_ = 0;
+            cutting_ = true;
+        }
         lowCut_.process(out, out, n);
+        boostFrom_ = 0.0f;
         return;
     }
+    if (cutting_) {
+        // The low cut is left at its lowest frequency, where it holds its state: taken away at
+        // once, that state would step the signal, so it fades out over the glide time.
+        residual_ = lowCut_.state();
+        residualLeft_ = glideFrames_;
+        cutting_ = false;
+        // The low boost's filter stood still while the low cut ran: it starts again from rest
+        // rather than from a state of long ago, under a boost that rises from 0.
+        lowBoostFilter_.reset();
+    }
     // Low boost: the unfiltered input's low end, shaped, added back.
-    if (!boostFiltered)
+    if (boostRamps)
+        rampBoost(work, in, n);
+    else if (!boostFiltered)
         lowBoostFilter_.processScaled(work, in, n, boost);
-    addLowBoost(out, work, n);
+    if (boostRamps && boost <= 0.0f)
+        lowBoostShaper_.processAdding(out, work, n);
+    else
+        addLowBoost(out, work, n);
+    boostFrom_ = boost;
+    if (residualLeft_ > 0)
+        fadeResidual(out, n);
+}
+
+// The low boost's filtered input scaled along a straight line from the last segment's boost to
+// this one's, reached at the segment's last sample.
+void Filter::rampBoost(float* work, const float* in, unsigned n)
+{
+    lowBoostFilter_.processScaled(work, in, n, 1.0f);
+    const float from = boostFrom_;
+    const float step = (stages_.boost - from) / static_cast<float>(n);
+    for (unsigned i = 0; i < n; ++i)
+        work[i] *= from + step * static_cast<float>(i + 1);
+}
+
+// How much of the left low cut's state is still taken away: 1 where it was left, 0 at the end of
+// the glide time, along the S-curve.
+float Filter::residualWeight() const
+{
+    if (residualLeft_ == 0 || glideFrames_ == 0)
+        return 0.0f;
+    const float t = static_cast<float>(residualLeft_) / static_cast<float>(glideFrames_);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+void Filter::fadeResidual(float* out, unsigned n)
+{
+    for (unsigned i = 0; i < n && residualLeft_ > 0; ++i) {
+        out[i] -= residual_ * residualWeight();
+        --residualLeft_;
+    }
 }
 
 void Filter::resetSignal()
 {
     // A new note starts at the settings as they are.
-    for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &low_, &velocity_, &keyTracking_})
+    for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &velocity_, &keyTracking_})
         g->snapNext();
+    low_.snapNext();
     drive_.snapNext();
     // The next targets are taken at once, even where they stand as they are.
     settingsKey_.forget();
@@ -418,6 +500,8 @@ void Filter::resetSignal()
     stage2_.reset();
     lowBoostFilter_.reset();
     lowCut_.reset();
+    cutting_ = false;
+    residualLeft_ = 0;
     driveStage_.reset();
     dcBlocker_.reset();
     stages_ = {};

@@ -197,16 +197,25 @@ private:
     // decided, where goesAtOnce(n): answers the module's output (output_), or null, having kept
     // nothing, where a state came out not finite (see BiquadFilter::processThenBesideWith).
     const float* runAtOnce(const float* in, unsigned n);
+    // The low boost's work buffer where the boost moved since the last segment, and the left low
+    // cut's state fading out of the signal.
+    void rampBoost(float* work, const float* in, unsigned n);
+    float residualWeight() const;
+    void fadeResidual(float* out, unsigned n);
     // The drive stage in place at the drive of stages_, where it does not glide.
     void driveStanding(float* out, unsigned n);
     // The low boost's shaped low end, filtered into work, added to out.
     void addLowBoost(float* out, const float* work, unsigned n);
     static float lowBoost(float low);
+    // The frames a resonance glides over from `from` to `to` at a base cutoff x: at least the glide
+    // time, and twice as long as the first stage rings at the larger of the two.
+    static unsigned resonanceGlideFrames(float x, float from, float to, unsigned glide);
     void resetSignal();
     bool isGliding() const
     {
         return cutoff_.gliding() || envDepth_.gliding() || lfoDepth_.gliding() || resonance_.gliding() ||
-               drive_.gliding() || low_.gliding() || velocity_.gliding() || keyTracking_.gliding();
+               drive_.gliding() || low_.gliding() || velocity_.gliding() || keyTracking_.gliding() ||
+               residualLeft_ > 0;
     }
     void advanceGlides(unsigned n);
 
@@ -257,9 +266,18 @@ private:
     DSP::LinearGlide lfoDepth_;
     DSP::LinearGlide resonance_;
     DSP::SmoothGlide drive_;
-    DSP::LinearGlide low_;
+    // The low end follows a curve without corners: the low boost grows with its square, and a
+    // straight glide's end would turn the boost's corner on the low end of the input.
+    DSP::SmoothGlide low_;
+
     DSP::LinearGlide velocity_;
     DSP::LinearGlide keyTracking_;
+    // The low boost the last segment ended at (0 while cutting), whether the low cut ran last, and
+    // the state it held when it was left with the samples it still fades over.
+    float boostFrom_ = 0.0f;
+    bool cutting_ = false;
+    float residual_ = 0.0f;
+    unsigned residualLeft_ = 0;
     // From one stage (A) to two (B) or back: the stages' outputs are crossfaded rather than switched.
     DSP::PathCrossfade stagesFade_;
     unsigned glideFrames_ = 1;

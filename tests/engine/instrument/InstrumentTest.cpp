@@ -195,9 +195,10 @@ TEST(InstrumentVolume, RampsFromThePreviousVolumeAcrossOneBlock) {
     EXPECT_EQ(instrument.out[1], (std::vector<float>(4, 0.0f)));
 }
 
-// With a glide time the volume follows one line of that many samples, however the blocks split
-// it, and a volume set again mid-line starts a new line from where the gain stands.
-TEST(InstrumentVolume, AGlideTimeGivesTheSameLineAtEveryBlockSize) {
+// With a glide time the volume follows one S-curve of that many samples, however the blocks
+// split it, and a volume set again mid-course starts a new one from where the gain stands, at the
+// slope it moves with: neither turns a corner, which a low tone would let be heard as a click.
+TEST(InstrumentVolume, AGlideTimeGivesTheSameCurveAtEveryBlockSize) {
     const auto played = [](unsigned block) {
         ConstantInstrument instrument(1.0f);
         instrument.setVolumeGlideSeconds(100.0f / TestInstrument::kSampleRate); // 100 samples
@@ -211,11 +212,18 @@ TEST(InstrumentVolume, AGlideTimeGivesTheSameLineAtEveryBlockSize) {
         return all;
     };
     const std::vector<float> single = played(1);
-    // From 0.5 up by 0.005 a sample; at sample 64 (0.82) down to 0 over the next 100 samples.
+    // From 0.5 up along 0.5 + 0.5 (3t^2 - 2t^3), t the share of the 100 samples run.
+    const auto rising = [](float t) { return 0.5f + 0.5f * t * t * (3.0f - 2.0f * t); };
     EXPECT_FLOAT_EQ(single[0], 0.5f);
-    EXPECT_FLOAT_EQ(single[10], 0.55f);
-    EXPECT_FLOAT_EQ(single[64], 0.82f);
-    EXPECT_NEAR(single[114], 0.41f, 1e-5);
+    EXPECT_NEAR(single[10], rising(0.1f), 1e-6);
+    EXPECT_NEAR(single[64], rising(0.64f), 1e-6);
+    // At sample 64, down to 0 over the next 100 samples, leaving at the slope it rose with.
+    const float rose = single[64] - single[63];
+    const float falls = single[65] - single[64];
+    EXPECT_GT(rose, 0.005f);
+    EXPECT_NEAR(falls, rose, 1e-3); // a new straight line would turn by 0.015
+    for (size_t i = 66; i < 164; ++i)
+        ASSERT_LT(std::fabs(single[i] - 2.0f * single[i - 1] + single[i - 2]), 1e-3f) << "sample " << i;
     EXPECT_EQ(single[164], 0.0f);
     EXPECT_EQ(single[199], 0.0f);
     for (unsigned block : {16u, 32u, 64u}) {

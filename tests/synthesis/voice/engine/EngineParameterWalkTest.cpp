@@ -116,13 +116,17 @@ struct Row {
     long at = 0;        // frames from the change to the largest second difference
 };
 
+// The arpeggiator's switch: it plays notes, and the held key's note ends and starts again with its
+// attack, which is the sound's own edge rather than a setting's move.
+constexpr int kArpeggiator = 3000;
+
 // The parameters a host sees, in the order of their ids: the engine's master and common settings
 // and the sound's table. part 0 takes the engine's (ids below 10000), 1 the voice's, 2 the
 // effects' (from 11000).
 std::vector<const Lumora::Parameter*> hostParameters(EngineRig& rig, int part) {
     std::vector<const Lumora::Parameter*> list;
     for (const auto& [id, p] : rig.engine().parameterManager().getParameterMap()) {
-        if (p == nullptr || p->hasOption(Lumora::Parameter::Options::HiddenFromHost))
+        if (p == nullptr || p->hasOption(Lumora::Parameter::Options::HiddenFromHost) || id == kArpeggiator)
             continue;
         const int in = id < 10000 ? 0 : id < 11000 ? 1 : 2;
         if (in == part)

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 TEST(VoiceMixFade, TheRenderThreadLoadingBetweenBlocksDoesNotWaitForTheFade)
 {
     VoiceMixFade fade;
-    fade.reserve(64);
+    fade.reserve(64, 48000.0f);
     const std::vector<float> mix(64, 0.5f);
     const auto render = [&] {
         fade.beginBlock();
@@ -51,7 +51,7 @@ TEST(VoiceMixFade, TheRenderThreadLoadingBetweenBlocksDoesNotWaitForTheFade)
 TEST(VoiceMixFade, FadingAnswersWhetherTheMixStandsAwayFromFullOrIsHeld)
 {
     VoiceMixFade fade;
-    fade.reserve(300);
+    fade.reserve(300, 48000.0f);
     const std::vector<float> mix(300, 0.5f);
     std::mt19937 rng(36);
     int holds = 0;
