@@ -39,6 +39,11 @@ AffineTransform View::placement() const
         .concatenating(AffineTransform::translation(center_.x, center_.y));
 }
 
+bool View::turnByWheel(Point)
+{
+    return false;
+}
+
 void View::visualChanged() const
 {
     if (Window* w = window())

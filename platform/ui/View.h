@@ -172,6 +172,10 @@ public:
     std::vector<std::shared_ptr<GestureRecognizer>> const& gestureRecognizers() const { return recognizers_; }
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
     void removeGestureRecognizer(GestureRecognizer* recognizer);
+    // A mouse wheel's step over the view, in points (Window::kWheelNotch a notch; negative y is
+    // up): a view that takes it (a control turned by the wheel) answers true, and no view
+    // around it scrolls. Nothing in the base.
+    virtual bool turnByWheel(Point delta);
     // Asked when a recogniser attached to this view is about to begin (or be recognised);
     // answering false makes it fail, leaving the touches to the views they landed on.
     virtual bool gestureRecognizerShouldBegin(GestureRecognizer* recognizer);

@@ -51,10 +51,18 @@ std::vector<Touch*> Window::activeTouches() const
 
 bool Window::scrollWheel(Point location, Point delta)
 {
-    // Nested scroll views hand the step outwards once the inner one is at its edge.
-    for (View* v = hitTest(location, nullptr); v; v = v->superview())
-        if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->scrollBy(delta))
+    // Nested scroll views hand the step outwards once the inner one is at its edge; a control
+    // under the pointer takes the step before any scroll view around it.
+    for (View* v = hitTest(location, nullptr); v; v = v->superview()) {
+        if (v->isUserInteractionEnabled() && v->turnByWheel(delta))
             return true;
+        auto* scroll = dynamic_cast<ScrollView*>(v);
+        if (!scroll)
+            continue;
+        Point const step = scroll->movesOnlySideways() ? Point{delta.x + delta.y, 0} : delta;
+        if (scroll->scrollBy(step))
+            return true;
+    }
     return false;
 }
 

@@ -41,9 +41,13 @@ public:
     // A whole tap: down and up at one point.
     void tap(Point locationInWindow, double timestamp, int tapCount = 1);
     std::vector<Touch*> activeTouches() const;
-    // A mouse wheel's step at a point: the innermost scroll view there that can still move that
-    // way moves by delta points; answers whether one did.
+    // A mouse wheel's step at a point, in points: the innermost view there that turns by the
+    // wheel takes it (View::turnByWheel), else the innermost scroll view there that can still
+    // move that way moves by delta; a vertical step moves a scroll view that only moves sideways
+    // (the on-screen keyboard) sideways. Answers whether a view took it.
     bool scrollWheel(Point locationInWindow, Point delta);
+    // One notch of a mouse wheel, in points: about three lines of a list.
+    static constexpr double kWheelNotch = 40;
 
     // The screen area changed size (an on-screen window resized): views that filled the window
     // fill it again, the others follow their autoresizing masks, and the tree is laid out.
