@@ -141,6 +141,11 @@ public:
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
 
+    // Where the view and what it holds draw, in its window's points (its tree's root's): its
+    // bounds through every transform, widened by the spill, with its shown subviews' areas unless
+    // it clips them.
+    Rect drawnArea() const;
+
     // How far a view's drawing may spill past its bounds (antialiased edges, strokes centred on
     // them), in points: a display request covers it, and drawing a region skips a view only
     // when the region misses its bounds by more.
@@ -207,8 +212,17 @@ private:
     friend class ViewController;
 
     AffineTransform placement() const;
-    // The window's picture changed beyond this view's own drawing (geometry, visibility, tree).
+    // The window's picture changed beyond this view's own drawing (the tree): all of it is drawn
+    // again.
     void visualChanged() const;
+    // Runs a change of the view's look or content where it stands, drawing its area again before
+    // and after.
+    template <typename Change>
+    void changeInPlace(Change change);
+    // Runs a change of the view's place or size, which its window draws again where the view's
+    // area moved (Window::viewGeometryWillChange).
+    template <typename Change>
+    void changeGeometry(Change change);
     void layoutSubtree();
     void resizeSubviewsWithOldSize(Size oldSize);
     // Background and drawRect, then (after the subviews) the border, inside `outline`.

@@ -295,6 +295,8 @@ void Window::resizeTo(Size size)
     if (old.size == size)
         return;
     setFrame(Rect(frame().origin, size));
+    // A new size shows everything anew.
+    invalidateAll();
     Rect const now = bounds();
     for (auto const& sub : std::vector<std::shared_ptr<View>>(subviews()))
         if (sub->frame() == old)
@@ -324,6 +326,52 @@ void Window::invalidateAll()
 {
     invalid_.addAll();
     notePendingUpdate();
+}
+
+void Window::viewGeometryWillChange(View const& view)
+{
+    if (!layingOut_) {
+        invalidateRect(view.drawnArea());
+        return;
+    }
+    if (!moved_.contains(&view)) {
+        std::weak_ptr<Object const> owner = view.weak_from_this();
+        bool const owned = !owner.expired();
+        moved_.emplace(&view, Moved{std::move(owner), owned, view.drawnArea()});
+    }
+}
+
+void Window::viewGeometryDidChange(View const& view)
+{
+    if (!layingOut_)
+        invalidateRect(view.drawnArea());
+}
+
+void Window::layoutIfNeeded()
+{
+    // A pass inside a pass (a view laying out its subtree at once) belongs to the outer one.
+    if (layingOut_) {
+        View::layoutIfNeeded();
+        return;
+    }
+    layingOut_ = true;
+    View::layoutIfNeeded();
+    layingOut_ = false;
+    auto moved = std::move(moved_);
+    moved_.clear();
+    for (auto const& [view, m] : moved) {
+        // A view held by no shared pointer is known alive only as long as the tree keeps it.
+        auto const alive = m.alive.lock();
+        if ((m.owned && !alive) || view->window() != this) {
+            invalidateRect(m.before);
+            continue;
+        }
+        Rect const now = view->drawnArea();
+        if (now == m.before)
+            continue;
+        invalidateRect(m.before);
+        invalidateRect(now);
+    }
 }
 
 void Window::requestLayoutPass()

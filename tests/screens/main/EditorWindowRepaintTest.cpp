@@ -7,6 +7,7 @@
 #include "screens/support/LayoutSizes.h"
 
 #include "controls/knob/Lumora_Ctrl_RotaryKnob_Base.h"
+#include "controls/knob/Lumora_Ctrl_SwitchedLayer.h"
 #include "platform/ui/x11/X11WindowHost.h"
 
 namespace {
@@ -59,12 +60,25 @@ std::vector<Case> allCases()
     return cases;
 }
 
-Lumora_Ctrl_RotaryKnob_Base* knobFor(Platform::View* root, int id)
+// The cutoff knob when the window shows it, else the first bound knob it shows (a narrow
+// window shows part of a sideways-scrolling editor).
+Lumora_Ctrl_RotaryKnob_Base* shownKnob(Platform::Window& window, int preferred)
 {
-    for (Lumora_Control* c : boundControls(root))
-        if (auto* knob = dynamic_cast<Lumora_Ctrl_RotaryKnob_Base*>(c); knob && c->parameter() && c->parameter()->id() == id)
+    Lumora_Ctrl_RotaryKnob_Base* found = nullptr;
+    for (Lumora_Control* c : boundControls(&window)) {
+        auto* knob = dynamic_cast<Lumora_Ctrl_RotaryKnob_Base*>(c);
+        // A knob of positions changes only every few moves.
+        if (!knob || !c->parameter() || Lumora_SwitchPositions::configurationFor(*c->parameter()).isSwitched)
+            continue;
+        Platform::Point const centre = knob->convertPointToWindow({knob->bounds().midX(), knob->bounds().midY()});
+        if (window.hitTest(centre, nullptr) != knob)
+            continue;
+        if (c->parameter()->id() == preferred)
             return knob;
-    return nullptr;
+        if (!found)
+            found = knob;
+    }
+    return found;
 }
 
 class KnobDragRepaint : public ::testing::TestWithParam<Case> {};
@@ -85,9 +99,10 @@ TEST_P(KnobDragRepaint, EachValueChangeIsOneFrameOfTheChangedAreaOnly)
     int const height = static_cast<int>(std::lround(rig.window->bounds().size.height));
     ASSERT_TRUE(pumpUntil([&] { return host.framesDrawn() > 0 && !rig.window->hasPendingUpdate(); }));
 
-    auto* knob = knobFor(rig.screen->view(), kCutoff);
+    auto* knob = shownKnob(*rig.window, kCutoff);
     ASSERT_NE(knob, nullptr);
-    setFromHost(rig.param(kCutoff), 0.3f);
+    Lumora::Parameter* parameter = rig.param(knob->parameter()->id());
+    setFromHost(parameter, 0.1f);
     rig.tick();
     ASSERT_TRUE(pumpUntil([&] { return !rig.window->hasPendingUpdate(); }));
 
@@ -95,6 +110,11 @@ TEST_P(KnobDragRepaint, EachValueChangeIsOneFrameOfTheChangedAreaOnly)
     Platform::Point const from = knob->convertPointToWindow({knob->bounds().midX(), knob->bounds().midY()});
     user.moveTo(host.windowId(), from.x, from.y);
     user.press(true);
+    // Whatever fails, the button goes up, or the next case's press would find it down.
+    struct Release {
+        XTestSupport::User& user;
+        ~Release() { user.press(false); }
+    } release{user};
     ASSERT_TRUE(pumpUntil([&] { return !rig.window->activeTouches().empty(); }));
     // The press itself may draw (a touched control's look); the count starts with the first move.
     rig.tick();
@@ -105,10 +125,10 @@ TEST_P(KnobDragRepaint, EachValueChangeIsOneFrameOfTheChangedAreaOnly)
     double const pixelsBefore = host.pixelsDrawn();
     int changes = 0;
     for (int step = 1; step <= kMoves; ++step) {
-        float const before = rig.param(kCutoff)->normalizedValue();
-        // Far enough up for a change at any of the layout's scales.
-        user.moveTo(host.windowId(), from.x, from.y - 6 * step);
-        ASSERT_TRUE(pumpUntil([&] { return rig.param(kCutoff)->normalizedValue() != before; })) << "move " << step;
+        float const before = parameter->normalizedValue();
+        // A change at any of the layout's scales, short of the centre where a knob holds.
+        user.moveTo(host.windowId(), from.x, from.y - 4 * step);
+        ASSERT_TRUE(pumpUntil([&] { return parameter->normalizedValue() != before; })) << "move " << step;
         ++changes;
         // The model's timer tells the other screens, as it does every 1/30 s in the app.
         rig.tick();
@@ -116,8 +136,6 @@ TEST_P(KnobDragRepaint, EachValueChangeIsOneFrameOfTheChangedAreaOnly)
     }
     std::uint64_t const frames = host.framesDrawn() - framesBefore;
     double const pixels = host.pixelsDrawn() - pixelsBefore;
-    user.press(false);
-    ASSERT_TRUE(pumpUntil([&] { return rig.window->activeTouches().empty(); }));
 
     Platform::Rect const knobArea = knob->convertRectToView(knob->bounds(), nullptr);
     RecordProperty("frames_per_change", std::to_string(double(frames) / changes));
