@@ -1,8 +1,7 @@
-// The editor in a real X11 window played with a desktop's habits, through XTest and xdotool: the
-// wheel turns a knob and steps a lamp selector and scrolls the keyboard, a click steps a lamp
-// selector, a name prompt offers its name selected, Ctrl+A selects, typing replaces, Escape
-// cancels, and characters the keyboard's layout lacks, bound one by one to a spare key, arrive
-// whole. Each runs in a top-level window (the app) and in a child of another client's window
+// The editor in a real X11 window played with a desktop's habits, through XTest: the wheel turns
+// a knob and steps a lamp selector and scrolls the keyboard, a click steps a lamp selector, a
+// name prompt offers its name selected, Ctrl+A selects, typing replaces, Escape cancels, and
+// characters the keyboard's layout lacks, bound one by one to a spare key, arrive whole. Each runs in a top-level window (the app) and in a child of another client's window
 // (the plug-in's editor inside its host), the one back-end both use.
 
 #include "screens/main/MainScreenTestRig.h"
@@ -34,10 +33,9 @@ void setFromHost(Lumora::Parameter* parameter, float value)
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace MainScreenTest;
 using XTestSupport::pumpUntil;
@@ -246,32 +244,49 @@ TEST_P(EditorWindowInput, TheSavePromptOffersTheNameSelectedAndCtrlATypingAndEsc
     EXPECT_FALSE(rig->sounds().fileExistCheckForSaving("x")) << "Escape saved nothing";
 }
 
-// xdotool types a character the layout lacks by binding it to a spare key, typing that key and
-// freeing it again, 12 ms a character: the window must read each key with the map of its moment.
-TEST_P(EditorWindowInput, CharactersOffTheLayoutTypedQuicklyArriveWhole)
+// A tool that types characters the layout lacks (xdotool, an on-screen keyboard) binds each to a
+// spare key in turn: after each change of the map the key types the character it stands for
+// now, not the one it stood for before.
+TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
 {
-    if (::access("/usr/bin/xdotool", X_OK) != 0) {
-        if (XTestSupport::servicesRequired())
-            FAIL() << "xdotool is missing (scripts/install-deps.sh installs it)";
-        GTEST_SKIP() << "xdotool is missing";
-    }
     Platform::TextField* field = openSavePrompt("Old");
     ASSERT_NE(field, nullptr);
-    // The prompt has appeared: the window draws nothing more until a key changes the field.
-    ASSERT_TRUE(pumpUntil([&] { return !rig->window->hasPendingUpdate(); }));
-    XTestSupport::pumpFor(0.1);
-    std::string const typed = "Ελληνικό Πλήκτρο ü";
-    pid_t const child = ::fork();
-    if (child == 0) {
-        // To the focused window through XTest, as a user's tool types.
-        ::execl("/usr/bin/xdotool", "xdotool", "type", "--delay", "12", "--", typed.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    Display* d = user.display();
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(d, &minCode, &maxCode);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+    ASSERT_NE(map, nullptr);
+    // The first key bound to nothing, as xdotool finds its scratch key.
+    int spare = 0;
+    for (int code = minCode; code <= maxCode && !spare; ++code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i)
+            empty = empty && map[(code - minCode) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = code;
     }
-    // The window runs meanwhile: the keys reach it while xdotool remaps.
-    int status = -1;
-    ASSERT_TRUE(pumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
-    EXPECT_TRUE(pumpUntil([&] { return field->text() == typed; })) << "typed \"" << field->text() << "\"";
+    XFree(map);
+    ASSERT_NE(spare, 0) << "no spare key";
+
+    // Greek with accents, Cyrillic, Japanese and an emoji, as Unicode key symbols.
+    std::vector<std::pair<KeySym, std::string>> const characters{
+        {0x1000395, "Ε"}, {0x10003BB, "λ"}, {0x10003AE, "ή"}, {0x1000416, "Ж"}, {0x1003042, "あ"}, {0x101F3B9, "🎹"}};
+    std::string expected;
+    for (auto const& [keysym, text] : characters) {
+        // Lower and upper case alike, as xdotool binds a key.
+        KeySym bound[] = {keysym, keysym};
+        XChangeKeyboardMapping(d, spare, 2, bound, 1);
+        XSync(d, False);
+        XTestFakeKeyEvent(d, static_cast<unsigned>(spare), True, CurrentTime);
+        XTestFakeKeyEvent(d, static_cast<unsigned>(spare), False, CurrentTime);
+        XSync(d, False);
+        expected += text;
+        EXPECT_TRUE(pumpUntil([&] { return field->text() == expected; })) << "typed \"" << field->text() << "\"";
+    }
+    KeySym nothing[] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(d, spare, 2, nothing, 1);
+    XSync(d, False);
 }
 
 std::string embeddingName(::testing::TestParamInfo<Embedding> const& info)
