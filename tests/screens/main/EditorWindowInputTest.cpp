@@ -1,10 +1,11 @@
 // The editor in a real X11 window played with a desktop's habits, through XTest: the wheel turns
 // a knob and steps a lamp selector and scrolls the keyboard, a click steps a lamp selector, a
 // name prompt offers its name selected, Ctrl+A selects, typing replaces, Escape cancels, and
-// characters the keyboard's layout lacks, bound one by one to a spare key, arrive whole. Each runs in a top-level window (the app) and in a child of another client's window
-// (the plug-in's editor inside its host), the one back-end both use.
+// characters the keyboard's layout lacks, bound one by one to a spare key, arrive whole. Each
+// runs in a top-level window (the app) and in a child of another client's window (the plug-in's
+// editor inside its host), the one back-end both use.
 
-#include "screens/main/MainScreenTestRig.h"
+#include "screens/main/EditorWindowSupport.h"
 
 #include "controls/knob/Lumora_Ctrl_RotaryKnob_Base.h"
 #include "controls/lamp/Lumora_Ctrl_LampSelectorCntnr.h"
@@ -15,16 +16,6 @@
 #include "screens/browser/Lumora_PrstDocFileBrwsVwCtrlr.h"
 #include "screens/keyboard/Lumora_KeyboardScrollView.h"
 #include "screens/main/Lumora_SynthFrmwrk_EdtrFrmVw.h"
-
-namespace {
-
-// Written before Xlib's headers come in: their macro None would rename the event type.
-void setFromHost(Lumora::Parameter* parameter, float value)
-{
-    parameter->setNormalizedValue(value, Lumora::ParameterObserver::Token::Host, Lumora::AutomationEventType::None);
-}
-
-} // namespace
 
 #include "platform/ui/support/X11TestSupport.h"
 
@@ -38,12 +29,11 @@ void setFromHost(Lumora::Parameter* parameter, float value)
 #include <vector>
 
 using namespace MainScreenTest;
+using namespace EditorWindowSupport;
 using XTestSupport::pumpUntil;
 
 namespace {
 
-constexpr int kCutoff = 10501;
-constexpr int kNoiseType = 10300;
 
 enum class Embedding { TopLevel, Child };
 
@@ -116,14 +106,6 @@ protected:
                 return s;
         return nullptr;
     }
-    Lumora_Ctrl_RotaryKnob_Base* cutoff()
-    {
-        for (Lumora_Control* c : boundControls(rig->screen->view()))
-            if (auto* knob = dynamic_cast<Lumora_Ctrl_RotaryKnob_Base*>(c); knob && c->parameter()
-                && c->parameter()->id() == kCutoff)
-                return knob;
-        return nullptr;
-    }
 
     // The browser's Save prompt, opened by clicks; its one text field.
     Platform::TextField* openSavePrompt(std::string const& name)
@@ -163,7 +145,7 @@ protected:
 
 TEST_P(EditorWindowInput, TheWheelTurnsAKnobByAFineStepANotch)
 {
-    auto* knob = cutoff();
+    auto* knob = knobFor(rig->screen->view(), kCutoff);
     ASSERT_NE(knob, nullptr);
     // Away from the centre, where a knob holds a while as it does under a drag.
     setFromHost(rig->param(kCutoff), 0.25f);

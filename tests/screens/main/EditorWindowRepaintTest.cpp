@@ -3,22 +3,12 @@
 // window, whatever the window's size (the app's default size once drew the whole window three or
 // four times per change).
 
-#include "screens/main/MainScreenTestRig.h"
+#include "screens/main/EditorWindowSupport.h"
 #include "screens/support/LayoutSizes.h"
 
 #include "controls/knob/Lumora_Ctrl_RotaryKnob_Base.h"
 #include "controls/knob/Lumora_Ctrl_SwitchedLayer.h"
 #include "platform/ui/x11/X11WindowHost.h"
-
-namespace {
-
-// Written before Xlib's headers come in: their macro None would rename the event type.
-void setFromHost(Lumora::Parameter* parameter, float value)
-{
-    parameter->setNormalizedValue(value, Lumora::ParameterObserver::Token::Host, Lumora::AutomationEventType::None);
-}
-
-} // namespace
 
 #include "platform/ui/support/X11TestSupport.h"
 
@@ -29,11 +19,10 @@ void setFromHost(Lumora::Parameter* parameter, float value)
 #include <sstream>
 
 using namespace MainScreenTest;
+using namespace EditorWindowSupport;
 using XTestSupport::pumpUntil;
 
 namespace {
-
-constexpr int kCutoff = 10501;
 
 struct Case {
     std::string name;
