@@ -193,7 +193,12 @@ void Lumora_Ctrl_LampSelectorCntnr::handleTapGesture(Platform::TapGestureRecogni
 {
     if (recognizer->state() != GestureRecognizer::State::Ended)
         return;
-    Lumora_Ctrl_Lamp const* lamp = lampAt(recognizer->locationInView(this));
+    Platform::Point const p = recognizer->locationInView(this);
+    // A step button has stepped already.
+    for (auto const& sub : subviews())
+        if (dynamic_cast<Platform::Button*>(sub.get()) && !sub->isHidden() && sub->frame().contains(p))
+            return;
+    Lumora_Ctrl_Lamp const* lamp = lampAt(p);
     std::optional<int> const v = integerValue();
     switchLamp(!lamp || !v || lamp->tag() >= *v);
 }
