@@ -45,7 +45,8 @@ void registerAppScreens()
         // The shared panels first, so that the app's variants replace them.
         registerSettingsNibs();
         registerSyncAndMidiPanels();
-        SyncMethodNames::setNames({"Internal", "MIDI", "Inter-App Audio", "Ableton Link"});
+        // The host the app follows (stored as method 2) is JACK's transport here.
+        SyncMethodNames::setNames({"Internal", "MIDI", "JACK Transport", "Ableton Link"});
         SyncMethodSelector_VwCtrlr::setFactory([](std::shared_ptr<Lumora_Core> const& core) -> std::shared_ptr<SyncMethodSelector_VwCtrlr> {
             return SyncMethodSelector_VwCtrlr_App::create(core);
         });

@@ -121,6 +121,15 @@ public:
         Base::setInternalValue(v);
     }
 
+    // A switched control's notch is one position, from the position shown.
+    float internalValueAfterNotches(double notches) const override
+    {
+        if (!isSwitched_)
+            return Base::internalValueAfterNotches(notches);
+        double const to = std::clamp(switchPosition_ + std::round(notches), 0.0, double(numOfSwitches_ - 1));
+        return static_cast<float>(to) * switchResolution();
+    }
+
     float value() const override
     {
         return isSwitched_ ? convertInternalSwPos(static_cast<float>(switchPosition_)) : Base::value();

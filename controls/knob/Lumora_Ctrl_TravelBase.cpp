@@ -1,6 +1,7 @@
 #include "controls/knob/Lumora_Ctrl_TravelBase.h"
 
 #include "controls/categories/UIEvent_Lumora.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,24 @@ bool Lumora_Ctrl_TravelBase::isSidewaysAngle(float a)
     constexpr float q1 = static_cast<float>(pi / 4), q3 = static_cast<float>(3 * pi / 4);
     constexpr float q5 = static_cast<float>(5 * pi / 4), q7 = static_cast<float>(7 * pi / 4);
     return (q1 <= a && a <= q3) || (q5 <= a && a <= q7);
+}
+
+bool Lumora_Ctrl_TravelBase::turnByWheel(Platform::Point delta)
+{
+    double const notches = (delta.x - delta.y) / Platform::Window::kWheelNotch;
+    if (notches == 0 || std::isnan(notches))
+        return false;
+    float const before = normalizedValue();
+    setInternalValue(internalValueAfterNotches(notches));
+    if (normalizedValue() != before)
+        sendActions_SetValue();
+    return true;
+}
+
+float Lumora_Ctrl_TravelBase::internalValueAfterNotches(double notches) const
+{
+    constexpr double kStep = 1.0 / 127;
+    return Lumora_clamp01(static_cast<float>(trueInternaValue() + notches * kStep));
 }
 
 void Lumora_Ctrl_TravelBase::touchesBegan(Platform::TouchSet const& touches, Platform::Event const* event)

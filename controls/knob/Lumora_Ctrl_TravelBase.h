@@ -59,6 +59,13 @@ public:
 
     Platform::Point lastTouchPoint() const { return lastTouchPoint_; }
 
+    // The mouse wheel turns the control by a fine step a notch (up or right raises it), each
+    // notch reported as one change.
+    bool turnByWheel(Platform::Point delta) override;
+    // The internal value that many notches from here reach: one step of a parameter's 0..127
+    // encoding a notch, from the raw value (so that a capture is left after a few notches).
+    virtual float internalValueAfterNotches(double notches) const;
+
     // Each phase does the control's own work and then the base routing of the same phase.
     void touchesBegan(Platform::TouchSet const& touches, Platform::Event const* event) override;
     void touchesMoved(Platform::TouchSet const& touches, Platform::Event const* event) override;

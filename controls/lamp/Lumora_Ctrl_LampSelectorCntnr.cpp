@@ -3,7 +3,10 @@
 #include "controls/lamp/Lumora_TaggedSteps.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Platform::GestureRecognizer;
@@ -23,6 +26,12 @@ void Lumora_Ctrl_LampSelectorCntnr::initialize_LampSelectorContainer()
         pan_->setMaximumNumberOfTouches(1);
         pan_->addTarget(this, &Lumora_Ctrl_LampSelectorCntnr::handlePanGesture);
         addGestureRecognizer(pan_);
+    }
+    if (!tap_) {
+        tap_ = std::make_shared<Platform::TapGestureRecognizer>();
+        tap_->setRecognizesEveryTap(true);
+        tap_->addTarget(this, &Lumora_Ctrl_LampSelectorCntnr::handleTapGesture);
+        addGestureRecognizer(tap_);
     }
     update();
 }
@@ -176,6 +185,45 @@ void Lumora_Ctrl_LampSelectorCntnr::handlePanGesture(Platform::PanGestureRecogni
     default:
         break;
     }
+}
+
+// A drag is not what a mouse user tries first: a click steps the selector, towards the lamp
+// clicked, so that clicking a lamp again and again reaches it.
+void Lumora_Ctrl_LampSelectorCntnr::handleTapGesture(Platform::TapGestureRecognizer* recognizer)
+{
+    if (recognizer->state() != GestureRecognizer::State::Ended)
+        return;
+    Platform::Point const p = recognizer->locationInView(this);
+    // A step button has stepped already.
+    for (auto const& sub : subviews())
+        if (dynamic_cast<Platform::Button*>(sub.get()) && !sub->isHidden() && sub->frame().contains(p))
+            return;
+    Lumora_Ctrl_Lamp const* lamp = lampAt(p);
+    std::optional<int> const v = integerValue();
+    switchLamp(!lamp || !v || lamp->tag() >= *v);
+}
+
+Lumora_Ctrl_Lamp* Lumora_Ctrl_LampSelectorCntnr::lampAt(Platform::Point p) const
+{
+    for (Lumora_Ctrl_Lamp* lamp : sortedLamps())
+        if (!lamp->isHidden() && lamp->frame().contains(p))
+            return lamp;
+    return nullptr;
+}
+
+bool Lumora_Ctrl_LampSelectorCntnr::turnByWheel(Platform::Point delta)
+{
+    double const notches = (delta.x - delta.y) / Platform::Window::kWheelNotch;
+    int const steps = static_cast<int>(std::clamp(std::round(notches), -1.0e6, 1.0e6));
+    if (steps == 0 || sortedLamps().size() < 2)
+        return steps == 0;
+    // valueFromDistance reverses pans of an inverse selector; the wheel keeps its direction.
+    int const next = valueFromDistance(inverseSwipe_ ? -steps : steps);
+    if (integerValue() == next)
+        return true;
+    setValue(static_cast<float>(next));
+    sendActions_SetValue();
+    return true;
 }
 
 void Lumora_Ctrl_LampSelectorCntnr::handleSwipeRightGesture(GestureRecognizer*) { switchLamp(!inverseSwipe_); }

@@ -11,13 +11,16 @@ namespace Platform {
 class Button;
 class GestureRecognizer;
 class PanGestureRecognizer;
+class TapGestureRecognizer;
 } // namespace Platform
 
 // A selector made of lamps: each direct Lumora_Ctrl_Lamp subview stands for the integer in its
 // tag, and the selector's value is the integer whose lamp is lit. The user steps it by dragging
-// across it (30 points a lamp), by swiping (actions for recognisers an interface file attaches)
-// or with step buttons inside it (tag 0 or more steps up, negative steps down); swipes and step
-// buttons wrap around, a drag stops at either end. The value travels to a parameter in the
+// across it (30 points a lamp), by swiping (actions for recognisers an interface file attaches),
+// with step buttons inside it (tag 0 or more steps up, negative steps down), by a tap or click
+// (one step towards the lamp tapped; on the lit lamp or between lamps one step up) or by the
+// mouse wheel (one step a notch); swipes, step buttons and taps wrap around, a drag and the
+// wheel stop at either end. The value travels to a parameter in the
 // engine's unsigned (0..127) or signed (-64..63) encoding, chosen by whether any lamp has a
 // negative tag.
 class Lumora_Ctrl_LampSelectorCntnr : public Lumora_Control {
@@ -55,6 +58,9 @@ public:
     int valueFromDistance(int steps) const;
 
     void handlePanGesture(Platform::PanGestureRecognizer* recognizer);
+    void handleTapGesture(Platform::TapGestureRecognizer* recognizer);
+    // Wheel notches up or right step up, down or left step down.
+    bool turnByWheel(Platform::Point delta) override;
     void handleSwipeRightGesture(Platform::GestureRecognizer* recognizer);
     void handleSwipeLeftGesture(Platform::GestureRecognizer* recognizer);
     void handleSwipeUpGesture(Platform::GestureRecognizer* recognizer);
@@ -78,6 +84,7 @@ public:
     void setLastPoint(Platform::Point point) { lastPoint_ = point; }
 
     Platform::PanGestureRecognizer* panGestureRecognizer() const { return pan_.get(); }
+    Platform::TapGestureRecognizer* tapGestureRecognizer() const { return tap_.get(); }
 
 protected:
     // A button added inside the selector becomes a step button.
@@ -85,6 +92,8 @@ protected:
 
 private:
     std::optional<int> integerValue() const;
+    // The lamp under a point of the selector's, null between lamps.
+    Lumora_Ctrl_Lamp* lampAt(Platform::Point p) const;
 
     bool inverseSwipe_ = false;
     bool isUnsigned_ = true;
@@ -93,4 +102,5 @@ private:
     double distance_ = 0;
     Platform::Point lastPoint_;
     std::shared_ptr<Platform::PanGestureRecognizer> pan_;
+    std::shared_ptr<Platform::TapGestureRecognizer> tap_;
 };

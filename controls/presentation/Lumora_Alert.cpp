@@ -46,6 +46,8 @@ void Lumora_Alert::showTextInputAlertWithTitle(std::string const& title, std::st
     auto alert = AlertController::alertControllerWithTitle(title, message, AlertController::Style::Alert);
     alert->addTextFieldWithConfigurationHandler([&](Platform::TextField* field) {
         field->setText(defaultText);
+        // Selected, so that typing replaces the offered name, as desktop prompts do.
+        field->selectAll();
         field->setClearButtonMode(Platform::TextField::ViewMode::WhileEditing);
         field->setKeyboardType(Platform::TextField::KeyboardType::AsciiCapable);
     });

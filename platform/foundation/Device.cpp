@@ -15,4 +15,12 @@ UserInterfaceIdiom userInterfaceIdiom() {
     return UserInterfaceIdiom::Pad;
 }
 
+bool offersBackgroundAudioChoice() {
+    return false;
+}
+
+bool pairsBluetoothMidiInProgram() {
+    return false;
+}
+
 } // namespace Platform::Device

@@ -12,6 +12,14 @@ namespace Device {
 // pad otherwise.
 UserInterfaceIdiom userInterfaceIdiom();
 
+// Whether a program may choose to keep playing while it is in the background. A desktop program
+// plays on whatever becomes of its window (it is never sent to the background while it runs),
+// so there is nothing to choose.
+bool offersBackgroundAudioChoice();
+// Whether a program pairs Bluetooth MIDI devices itself. On this system the desktop's Bluetooth
+// service (BlueZ) pairs them, and they appear among the MIDI ports.
+bool pairsBluetoothMidiInProgram();
+
 } // namespace Device
 
 } // namespace Platform

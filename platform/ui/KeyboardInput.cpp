@@ -81,6 +81,12 @@ void KeyboardInput::moveCaret(TextField::CaretMove move)
         field->moveCaret(move);
 }
 
+void KeyboardInput::selectAll()
+{
+    if (TextField* field = editableField())
+        field->selectAll();
+}
+
 TextField* KeyboardInput::editableField() const
 {
     TextField* field = focusedField();

@@ -29,6 +29,8 @@ public:
     void deleteForward();
     // The arrow keys, Home and End.
     void moveCaret(TextField::CaretMove move);
+    // Ctrl+A: the whole text of the focused field, so that typing replaces it.
+    void selectAll();
     // Return: the alert's default action (the first in the default style). False when nothing
     // took the key.
     bool enter();

@@ -139,6 +139,12 @@ bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer* recognizer)
     return true;
 }
 
+bool ScrollView::movesOnlySideways() const
+{
+    Point const max = maximumContentOffset();
+    return max.y <= 0 && max.x > 0;
+}
+
 bool ScrollView::scrollBy(Point delta)
 {
     if (!scrollEnabled_)

@@ -73,6 +73,9 @@ public:
     PanGestureRecognizer* panGestureRecognizer() const { return pan_.get(); }
     // The largest offset the content allows (never below 0).
     Point maximumContentOffset() const;
+    // Whether the content reaches past the view sideways only (a row of keys), so that a
+    // vertical wheel may move it.
+    bool movesOnlySideways() const;
     // Moves the content by delta points (a mouse wheel's step), kept within the range a pan
     // reaches; answers whether it moved (not when scrolling is off or the content is at its edge).
     bool scrollBy(Point delta);

@@ -8,7 +8,7 @@ namespace Platform {
 void TapGestureRecognizer::began(TouchSet const& touches, Event const&)
 {
     Touch* touch = touches.anyObject();
-    if (touch && touch->tapCount() <= 1) {
+    if (touch && (touch->tapCount() <= 1 || everyTap_)) {
         start_ = centroidInWindow();
         maxFingers_ = 0;
     }
@@ -31,6 +31,8 @@ void TapGestureRecognizer::ended(TouchSet const& touches, Event const&)
         return;
     Touch* touch = touches.anyObject();
     int count = touch ? touch->tapCount() : 0;
+    if (everyTap_ && count > 0)
+        count = taps_;
     if (maxFingers_ != static_cast<std::size_t>(fingers_) || count > taps_)
         setState(State::Failed);
     else if (count == taps_)

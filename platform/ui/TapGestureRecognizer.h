@@ -12,6 +12,10 @@ public:
     void setNumberOfTapsRequired(int taps) { taps_ = taps; }
     int numberOfTouchesRequired() const { return fingers_; }
     void setNumberOfTouchesRequired(int fingers) { fingers_ = fingers; }
+    // Recognises every tap of a series on its own (a mouse's quick clicks each count), rather
+    // than waiting for the required count.
+    bool recognizesEveryTap() const { return everyTap_; }
+    void setRecognizesEveryTap(bool every) { everyTap_ = every; }
 
     static constexpr double allowableMovement = 10;
 
@@ -23,6 +27,7 @@ protected:
 private:
     int taps_ = 1;
     int fingers_ = 1;
+    bool everyTap_ = false;
     Point start_;
     std::size_t maxFingers_ = 0;
 };

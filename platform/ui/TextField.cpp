@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kInset = 4;
 constexpr double kCaretWidth = 1;
+// The selection is the tint, light enough for black text on it.
+constexpr double kSelectionAlpha = 0.3;
 
 } // namespace
 
@@ -23,6 +25,7 @@ void TextField::setText(std::string text)
 {
     text_ = std::move(text);
     caret_ = text_.size();
+    anchor_ = caret_;
     keepCaretVisible();
     setNeedsDisplay();
 }
@@ -44,28 +47,56 @@ void TextField::moveCaret(CaretMove move)
 {
     std::size_t to = caret_;
     switch (move) {
-    case CaretMove::Left: to = Utf8::previousBoundary(text_, caret_); break;
-    case CaretMove::Right: to = Utf8::nextBoundary(text_, caret_); break;
+    case CaretMove::Left: to = hasSelection() ? selectionStart() : Utf8::previousBoundary(text_, caret_); break;
+    case CaretMove::Right: to = hasSelection() ? selectionEnd() : Utf8::nextBoundary(text_, caret_); break;
     case CaretMove::Start: to = 0; break;
     case CaretMove::End: to = text_.size(); break;
     }
-    if (to == caret_)
+    if (to == caret_ && !hasSelection())
         return;
     caret_ = to;
+    anchor_ = to;
     keepCaretVisible();
     setNeedsDisplay();
+}
+
+void TextField::selectAll()
+{
+    if (anchor_ == 0 && caret_ == text_.size())
+        return;
+    anchor_ = 0;
+    caret_ = text_.size();
+    keepCaretVisible();
+    setNeedsDisplay();
+}
+
+// Removes the selected text and leaves the caret where it began; answers whether there was any.
+bool TextField::deleteSelection()
+{
+    if (!hasSelection())
+        return false;
+    std::size_t const from = selectionStart();
+    text_.erase(from, selectionEnd() - from);
+    caret_ = from;
+    anchor_ = from;
+    return true;
 }
 
 void TextField::insertText(std::string_view utf8)
 {
     if (utf8.empty())
         return;
+    deleteSelection();
     text_.insert(caret_, utf8);
     edited(caret_ + utf8.size());
 }
 
 void TextField::deleteBackward()
 {
+    if (deleteSelection()) {
+        edited(caret_);
+        return;
+    }
     std::size_t const from = Utf8::previousBoundary(text_, caret_);
     if (from == caret_)
         return;
@@ -75,6 +106,10 @@ void TextField::deleteBackward()
 
 void TextField::deleteForward()
 {
+    if (deleteSelection()) {
+        edited(caret_);
+        return;
+    }
     std::size_t const to = Utf8::nextBoundary(text_, caret_);
     if (to == caret_)
         return;
@@ -85,6 +120,7 @@ void TextField::deleteForward()
 void TextField::edited(std::size_t caret)
 {
     caret_ = caret;
+    anchor_ = caret;
     keepCaretVisible();
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEvents::EditingChanged);
@@ -98,16 +134,25 @@ Rect TextField::textArea() const
     return Rect(b.minX() + kInset, b.midY() - h / 2, std::max(0.0, b.width() - 2 * kInset), h);
 }
 
-// The caret's distance from the start of the text.
-double TextField::caretOffset() const
+// The distance from the start of the text to a character boundary.
+double TextField::offsetOf(std::size_t byte) const
 {
-    return StringDrawing::advance(std::string_view(text_).substr(0, caret_), font_);
+    return StringDrawing::advance(std::string_view(text_).substr(0, byte), font_);
 }
 
 Rect TextField::caretRect() const
 {
     Rect const area = textArea();
-    return Rect(area.minX() + caretOffset() - scroll_, area.minY(), kCaretWidth, area.height());
+    return Rect(area.minX() + offsetOf(caret_) - scroll_, area.minY(), kCaretWidth, area.height());
+}
+
+Rect TextField::selectionRect() const
+{
+    if (!hasSelection())
+        return Rect();
+    Rect const area = textArea();
+    double const start = offsetOf(selectionStart());
+    return Rect(area.minX() + start - scroll_, area.minY(), offsetOf(selectionEnd()) - start, area.height());
 }
 
 // Scrolls as little as it takes to bring the caret into the text area, and never further than
@@ -116,7 +161,7 @@ Rect TextField::caretRect() const
 void TextField::keepCaretVisible()
 {
     double const room = std::max(0.0, textArea().width() - kCaretWidth);
-    double const caret = caretOffset();
+    double const caret = offsetOf(caret_);
     double const whole = StringDrawing::advance(text_, font_);
     if (caret - scroll_ > room)
         scroll_ = caret - room;
@@ -145,9 +190,10 @@ void TextField::placeCaretAt(double x)
             nearestDistance = distance;
         }
     }
-    if (nearest == caret_)
+    if (nearest == caret_ && !hasSelection())
         return;
     caret_ = nearest;
+    anchor_ = nearest;
     keepCaretVisible();
     setNeedsDisplay();
 }
@@ -177,6 +223,10 @@ void TextField::drawRect(Rect const&)
     context->saveGState();
     // Nothing is drawn past the field, so redrawing the field's own area clears all it drew.
     context->clipToRect(bounds());
+    if (hasSelection()) {
+        context->setFillColor(tintColor().withAlphaComponent(kSelectionAlpha));
+        context->fillRect(selectionRect());
+    }
     StringDrawing::drawAtPoint(shown, Point{area.minX() - (text_.empty() ? 0 : scroll_), area.minY()}, a);
     if (isEnabled()) {
         context->setFillColor(tintColor());

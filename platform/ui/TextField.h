@@ -3,6 +3,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Control.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,13 +37,24 @@ public:
 
     // The caret as a byte offset into the text, always at a character's start.
     std::size_t caret() const { return caret_; }
+    // The arrow keys, Home and End: a selection collapses to its start (Left, Home) or its end
+    // (Right, End) before the caret moves on from there, as desktop fields do.
     void moveCaret(CaretMove move);
-    // The user's edits at the caret, by whole UTF-8 characters.
+    // The selection runs from the anchor to the caret; empty when they meet. Any edit or caret
+    // move ends it.
+    void selectAll();
+    bool hasSelection() const { return anchor_ != caret_; }
+    std::size_t selectionStart() const { return std::min(anchor_, caret_); }
+    std::size_t selectionEnd() const { return std::max(anchor_, caret_); }
+    // The user's edits at the caret, by whole UTF-8 characters; each replaces the selection
+    // when there is one (the deletions delete just the selection).
     void insertText(std::string_view utf8);
     void deleteBackward();
     void deleteForward();
     // Where the caret is drawn, in the field's bounds.
     Rect caretRect() const;
+    // The selection's highlight, in the field's bounds; empty without a selection.
+    Rect selectionRect() const;
 
     // A touch (a click) puts the caret at the character boundary nearest to it.
     bool beginTracking(Touch* touch, Event const* event) override;
@@ -53,7 +65,8 @@ public:
 
 private:
     Rect textArea() const;
-    double caretOffset() const;
+    double offsetOf(std::size_t byte) const;
+    bool deleteSelection();
     void edited(std::size_t caret);
     void keepCaretVisible();
     void placeCaretAt(double x);
@@ -64,6 +77,7 @@ private:
     KeyboardType keyboardType_ = KeyboardType::Default;
     Font font_ = Font::systemFont(14);
     std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
     // How far the text is moved left to keep the caret in view, in points.
     double scroll_ = 0;
 };

@@ -39,50 +39,85 @@ AffineTransform View::placement() const
         .concatenating(AffineTransform::translation(center_.x, center_.y));
 }
 
+bool View::turnByWheel(Point)
+{
+    return false;
+}
+
 void View::visualChanged() const
 {
     if (Window* w = window())
         w->invalidateAll();
 }
 
+Rect View::drawnArea() const
+{
+    Rect area = convertRectToView(bounds_, nullptr).insetBy(-kDrawingSpill, -kDrawingSpill);
+    if (clipsToBounds_)
+        return area;
+    for (auto const& sub : subviews_)
+        if (!sub->isHidden())
+            area = area.unionWith(sub->drawnArea());
+    return area;
+}
+
+// A change of the view's look where it stands (shown or not, alpha, tint, clipping): what it
+// covered before and what it covers after are drawn again.
+template <typename Change>
+void View::changeInPlace(Change change)
+{
+    Window* w = window();
+    if (w)
+        w->invalidateRect(drawnArea());
+    change();
+    if (w)
+        w->invalidateRect(drawnArea());
+}
+
+template <typename Change>
+void View::changeGeometry(Change change)
+{
+    Window* w = window();
+    if (w)
+        w->viewGeometryWillChange(*this);
+    change();
+    if (w)
+        w->viewGeometryDidChange(*this);
+}
+
 void View::setCenter(Point center)
 {
     if (center == center_)
         return;
-    center_ = center;
-    visualChanged();
+    changeGeometry([&] { center_ = center; });
 }
 
 void View::setTransform(AffineTransform const& transform)
 {
     if (transform == transform_)
         return;
-    transform_ = transform;
-    visualChanged();
+    changeGeometry([&] { transform_ = transform; });
 }
 
 void View::setHidden(bool hidden)
 {
     if (hidden == hidden_)
         return;
-    hidden_ = hidden;
-    visualChanged();
+    changeInPlace([&] { hidden_ = hidden; });
 }
 
 void View::setAlpha(double alpha)
 {
     if (alpha == alpha_)
         return;
-    alpha_ = alpha;
-    visualChanged();
+    changeInPlace([&] { alpha_ = alpha; });
 }
 
 void View::setClipsToBounds(bool clips)
 {
     if (clips == clipsToBounds_)
         return;
-    clipsToBounds_ = clips;
-    visualChanged();
+    changeInPlace([&] { clipsToBounds_ = clips; });
 }
 
 void View::setNeedsLayout()
@@ -108,26 +143,31 @@ void View::setFrame(Rect const& frame)
         if (transform_.d != 0)
             size.height /= std::fabs(transform_.d);
         Size const old = bounds_.size;
-        bounds_.size = size;
         if (size != old) {
-            needsLayout_ = true;
-            visualChanged();
-            resizeSubviewsWithOldSize(old);
+            changeGeometry([&] {
+                bounds_.size = size;
+                needsLayout_ = true;
+                resizeSubviewsWithOldSize(old);
+            });
         }
     }
     setCenter({frame.midX() - transform_.tx, frame.midY() - transform_.ty});
 }
 
+// A new origin moves what the view holds inside it (scrolling), which the view's own place does
+// not show: its area is drawn again at once, never compared away at the end of a layout pass.
 void View::setBounds(Rect const& bounds)
 {
     Size const old = bounds_.size;
-    if (bounds != bounds_)
-        visualChanged();
-    bounds_ = bounds;
-    if (bounds.size != old) {
-        needsLayout_ = true;
-        resizeSubviewsWithOldSize(old);
-    }
+    if (bounds == bounds_)
+        return;
+    changeInPlace([&] {
+        bounds_ = bounds;
+        if (bounds.size != old) {
+            needsLayout_ = true;
+            resizeSubviewsWithOldSize(old);
+        }
+    });
 }
 
 namespace {
@@ -196,8 +236,7 @@ Color View::tintColor() const
 
 void View::setTintColor(std::optional<Color> color)
 {
-    tintColor_ = color;
-    visualChanged();
+    changeInPlace([&] { tintColor_ = color; });
     tintColorDidChange();
     // Views below that inherit the tint see it change too.
     std::vector<View*> pending;

@@ -142,6 +142,11 @@ public:
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
 
+    // Where the view and what it holds draw, in its window's points (its tree's root's): its
+    // bounds through every transform, widened by the spill, with its shown subviews' areas unless
+    // it clips them.
+    Rect drawnArea() const;
+
     // How far a view's drawing may spill past its bounds (antialiased edges, strokes centred on
     // them), in points: a display request covers it, and drawing a region skips a view only
     // when the region misses its bounds by more.
@@ -173,6 +178,10 @@ public:
     std::vector<std::shared_ptr<GestureRecognizer>> const& gestureRecognizers() const { return recognizers_; }
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
     void removeGestureRecognizer(GestureRecognizer* recognizer);
+    // A mouse wheel's step over the view, in points (Window::kWheelNotch a notch; negative y is
+    // up): a view that takes it (a control turned by the wheel) answers true, and no view
+    // around it scrolls. Nothing in the base.
+    virtual bool turnByWheel(Point delta);
     // Asked when a recogniser attached to this view is about to begin (or be recognised);
     // answering false makes it fail, leaving the touches to the views they landed on.
     virtual bool gestureRecognizerShouldBegin(GestureRecognizer* recognizer);
@@ -204,8 +213,17 @@ private:
     friend class ViewController;
 
     AffineTransform placement() const;
-    // The window's picture changed beyond this view's own drawing (geometry, visibility, tree).
+    // The window's picture changed beyond this view's own drawing (the tree): all of it is drawn
+    // again.
     void visualChanged() const;
+    // Runs a change of the view's look or content where it stands, drawing its area again before
+    // and after.
+    template <typename Change>
+    void changeInPlace(Change change);
+    // Runs a change of the view's place or size, which its window draws again where the view's
+    // area moved (Window::viewGeometryWillChange).
+    template <typename Change>
+    void changeGeometry(Change change);
     void layoutSubtree();
     void resizeSubviewsWithOldSize(Size oldSize);
     // Background and drawRect, then (after the subviews) the border, inside `outline`.

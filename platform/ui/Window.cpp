@@ -51,10 +51,18 @@ std::vector<Touch*> Window::activeTouches() const
 
 bool Window::scrollWheel(Point location, Point delta)
 {
-    // Nested scroll views hand the step outwards once the inner one is at its edge.
-    for (View* v = hitTest(location, nullptr); v; v = v->superview())
-        if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->scrollBy(delta))
+    // Nested scroll views hand the step outwards once the inner one is at its edge; a control
+    // under the pointer takes the step before any scroll view around it.
+    for (View* v = hitTest(location, nullptr); v; v = v->superview()) {
+        if (v->isUserInteractionEnabled() && v->turnByWheel(delta))
             return true;
+        auto* scroll = dynamic_cast<ScrollView*>(v);
+        if (!scroll)
+            continue;
+        Point const step = scroll->movesOnlySideways() ? Point{delta.x + delta.y, 0} : delta;
+        if (scroll->scrollBy(step))
+            return true;
+    }
     return false;
 }
 
@@ -287,6 +295,8 @@ void Window::resizeTo(Size size)
     if (old.size == size)
         return;
     setFrame(Rect(frame().origin, size));
+    // A new size shows everything anew.
+    invalidateAll();
     Rect const now = bounds();
     for (auto const& sub : std::vector<std::shared_ptr<View>>(subviews()))
         if (sub->frame() == old)
@@ -316,6 +326,52 @@ void Window::invalidateAll()
 {
     invalid_.addAll();
     notePendingUpdate();
+}
+
+void Window::viewGeometryWillChange(View const& view)
+{
+    if (!layingOut_) {
+        invalidateRect(view.drawnArea());
+        return;
+    }
+    if (!moved_.contains(&view)) {
+        std::weak_ptr<Object const> owner = view.weak_from_this();
+        bool const owned = !owner.expired();
+        moved_.emplace(&view, Moved{std::move(owner), owned, view.drawnArea()});
+    }
+}
+
+void Window::viewGeometryDidChange(View const& view)
+{
+    if (!layingOut_)
+        invalidateRect(view.drawnArea());
+}
+
+void Window::layoutIfNeeded()
+{
+    // A pass inside a pass (a view laying out its subtree at once) belongs to the outer one.
+    if (layingOut_) {
+        View::layoutIfNeeded();
+        return;
+    }
+    layingOut_ = true;
+    View::layoutIfNeeded();
+    layingOut_ = false;
+    auto moved = std::move(moved_);
+    moved_.clear();
+    for (auto const& [view, m] : moved) {
+        // A view held by no shared pointer is known alive only as long as the tree keeps it.
+        auto const alive = m.alive.lock();
+        if ((m.owned && !alive) || view->window() != this) {
+            invalidateRect(m.before);
+            continue;
+        }
+        Rect const now = view->drawnArea();
+        if (now == m.before)
+            continue;
+        invalidateRect(m.before);
+        invalidateRect(now);
+    }
 }
 
 void Window::requestLayoutPass()

@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,9 +42,13 @@ public:
     // A whole tap: down and up at one point.
     void tap(Point locationInWindow, double timestamp, int tapCount = 1);
     std::vector<Touch*> activeTouches() const;
-    // A mouse wheel's step at a point: the innermost scroll view there that can still move that
-    // way moves by delta points; answers whether one did.
+    // A mouse wheel's step at a point, in points: the innermost view there that turns by the
+    // wheel takes it (View::turnByWheel), else the innermost scroll view there that can still
+    // move that way moves by delta; a vertical step moves a scroll view that only moves sideways
+    // (the on-screen keyboard) sideways. Answers whether a view took it.
     bool scrollWheel(Point locationInWindow, Point delta);
+    // One notch of a mouse wheel, in points: about three lines of a list.
+    static constexpr double kWheelNotch = 40;
 
     // The screen area changed size (an on-screen window resized): views that filled the window
     // fill it again, the others follow their autoresizing masks, and the tree is laid out.
@@ -53,8 +58,10 @@ public:
     Image renderToImage(double scale = 1);
 
     // What an on-screen host must draw again. Views report here: a display request gives the
-    // view's rectangle, a change of geometry, visibility or the tree gives the whole window, a
-    // layout request asks for a pass with nothing invalid yet. The handler is called each time
+    // view's rectangle, a change of a view's look where it stands (visibility, alpha, tint,
+    // scrolling) its area before and after, a change of its place or size the areas it left and
+    // took (View::drawnArea), a change of the tree the whole window, a layout request a pass
+    // with nothing invalid yet. The handler is called each time
     // the window goes from having nothing pending to having something, so that a host asks for
     // one frame however many views report before it comes.
     void invalidateRect(Rect const& rectInWindow);
@@ -64,6 +71,15 @@ public:
     bool hasPendingUpdate() const { return updatePending_; }
     // Takes what is pending and clears it.
     InvalidRegion takeInvalidRegion();
+
+    // A view's place or size is about to change, or has changed. Outside a layout pass its area
+    // before and after is drawn again. Inside one (layoutIfNeeded) the area it had when the pass
+    // first moved it is kept, and only a view that ends the pass elsewhere is drawn again: a
+    // layout that moves a view and puts it back (a fit, then a correction of it) draws nothing.
+    void viewGeometryWillChange(View const& view);
+    void viewGeometryDidChange(View const& view);
+    // Lays the tree out as View::layoutIfNeeded does, as one pass of the above.
+    void layoutIfNeeded();
 
 private:
     // Moves the touches to their new locations in the given phase and delivers them.
@@ -79,6 +95,14 @@ private:
     InvalidRegion invalid_;
     bool updatePending_ = false;
     std::function<void()> invalidationHandler_;
+    // The views a layout pass moved, with the areas they had before it.
+    struct Moved {
+        std::weak_ptr<Object const> alive;
+        bool owned;
+        Rect before;
+    };
+    std::unordered_map<View const*, Moved> moved_;
+    bool layingOut_ = false;
 };
 
 // Draws a view and its subtree, laid out, into a new bitmap of the view's bounds size.

@@ -43,7 +43,7 @@ std::string textForKeysym(unsigned long keysym)
     return text;
 }
 
-void applyKey(KeyboardInput& keyboard, unsigned long keysym, std::string_view text, bool pressed)
+void applyKey(KeyboardInput& keyboard, unsigned long keysym, std::string_view text, bool pressed, bool control)
 {
     if (keysym == XK_Alt_L || keysym == XK_Alt_R || keysym == XK_Meta_L || keysym == XK_Meta_R) {
         keyboard.setAltDown(pressed);
@@ -68,7 +68,12 @@ void applyKey(KeyboardInput& keyboard, unsigned long keysym, std::string_view te
     case XK_Escape: keyboard.escape(); return;
     default: break;
     }
-    keyboard.insertText(text);
+    if (!control) {
+        keyboard.insertText(text);
+        return;
+    }
+    if (keysym == XK_a || keysym == XK_A)
+        keyboard.selectAll();
 }
 
 } // namespace Platform::X11

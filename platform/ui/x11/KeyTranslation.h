@@ -15,8 +15,10 @@ namespace X11 {
 std::string textForKeysym(unsigned long keysym);
 
 // One key press or release as the keyboard input takes it: editing keys and Alt by their symbol,
-// everything else as the text the key produced.
-void applyKey(KeyboardInput& keyboard, unsigned long keysym, std::string_view text, bool pressed);
+// everything else as the text the key produced. With Control held a key is a command (Ctrl+A
+// selects all) and types nothing.
+void applyKey(KeyboardInput& keyboard, unsigned long keysym, std::string_view text, bool pressed,
+              bool control = false);
 
 } // namespace X11
 } // namespace Platform

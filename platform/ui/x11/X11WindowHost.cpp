@@ -88,6 +88,7 @@ struct X11WindowHost::Impl {
     double lastFrameTime = -1;
     std::uint64_t frames = 0;
     double lastFramePixels = 0;
+    double allFramePixels = 0;
     // Posted blocks and timers outlive the host only as far as this token lets them.
     std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
@@ -437,6 +438,12 @@ void X11WindowHost::Impl::handle(XEvent& event)
     case KeyRelease:
         handleKey(event, event.type == KeyPress);
         break;
+    case MappingNotify:
+        // A program that types characters the layout lacks (xdotool, an on-screen keyboard)
+        // binds them to a spare key one after another: each key must be read with the map the
+        // server has now.
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
     case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == wmDeleteWindow && closeHandler)
             closeHandler();
@@ -495,7 +502,7 @@ void X11WindowHost::Impl::handleKey(XEvent& event, bool pressed)
     }
     if (pressed && !inputContext)
         text = X11::textForKeysym(keysym);
-    X11::applyKey(keyboard, keysym, text, pressed);
+    X11::applyKey(keyboard, keysym, text, pressed, (event.xkey.state & ControlMask) != 0);
 }
 
 void X11WindowHost::Impl::afterInput()
@@ -583,6 +590,7 @@ void X11WindowHost::Impl::draw()
     lastFramePixels = 0;
     for (Rect const& r : rects)
         lastFramePixels += r.width() * r.height();
+    allFramePixels += lastFramePixels;
 }
 
 void X11WindowHost::Impl::present(std::vector<Rect> const& pixelRects)
@@ -648,6 +656,7 @@ double X11WindowHost::scale() const { return impl_->scale; }
 void X11WindowHost::setCloseHandler(std::function<void()> handler) { impl_->closeHandler = std::move(handler); }
 std::uint64_t X11WindowHost::framesDrawn() const { return impl_->frames; }
 double X11WindowHost::pixelsDrawnLastFrame() const { return impl_->lastFramePixels; }
+double X11WindowHost::pixelsDrawn() const { return impl_->allFramePixels; }
 
 void X11WindowHost::resizePixels(int width, int height)
 {

@@ -69,8 +69,10 @@ public:
 
     // What the last frames did, for tests and diagnostics.
     std::uint64_t framesDrawn() const;
-    // Pixels drawn again by the last frame (invalid area in device pixels).
+    // Pixels drawn again by the last frame, and by every frame so far (invalid area in device
+    // pixels).
     double pixelsDrawnLastFrame() const;
+    double pixelsDrawn() const;
     // The picture the window shows, as drawn into its back buffer.
     Image backBufferImage() const;
 

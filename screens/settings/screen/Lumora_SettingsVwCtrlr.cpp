@@ -5,6 +5,7 @@
 #include "engine/audio/iAudioEngine.h"
 #include "model/core/Lumora_Core.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -261,10 +262,10 @@ Lumora_SettingsVwCtrlr::PanelClasses Lumora_SettingsVwCtrlr::defaultPanelClasses
         {"AudioEngineVersion_SettingPanelView", versions},
         {"AudioQuality_SettingPanelView", qualities},
         {"AudioBufferSize_SettingPanelView", !plugin},
-        {"BackgroundAudio_SettingPanelView", !plugin},
+        {"BackgroundAudio_SettingPanelView", !plugin && Platform::Device::offersBackgroundAudioChoice()},
         {"UnusedMidiInPorts_SettingPanelView", midiInput && !plugin},
         {"MidiChannel_SettingPanelView", midiInput && !plugin},
-        {"BluetoothMidiDevices_SettingPanelView", midiInput && !plugin},
+        {"BluetoothMidiDevices_SettingPanelView", midiInput && !plugin && Platform::Device::pairsBluetoothMidiInProgram()},
         {"MidiMapping_SettingPanelView", midiMapping},
         {"MidiMappingTakeoverMode_SettingPanelView", midiMapping},
         {"UsePgListAsFctryForAUv3Host_SettingPanelView", plugin},

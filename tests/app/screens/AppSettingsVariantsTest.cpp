@@ -104,7 +104,7 @@ protected:
 TEST_F(AppSettingsVariants, TheSelectorListsLinkAsAFourthMethod)
 {
     EXPECT_EQ(selector->title(), "Sync Method");
-    EXPECT_EQ(rows(selector->tableView()), (std::vector<std::string>{"Internal*", "MIDI", "Inter-App Audio", "Ableton Link"}));
+    EXPECT_EQ(rows(selector->tableView()), (std::vector<std::string>{"Internal*", "MIDI", "JACK Transport", "Ableton Link"}));
     selector->tableView()->tapRowByUser({0, 1});
     EXPECT_EQ(method(), 1u);
     EXPECT_EQ(rows(selector->tableView())[1], "MIDI*");
@@ -118,7 +118,7 @@ TEST_F(AppSettingsVariants, ChoosingLinkOpensItsSettingsAndSwitchingItOnMakesLin
     Platform::RunLoop::main().runOnce();
     EXPECT_EQ(method(), 3u);
     comeBack();
-    EXPECT_EQ(rows(selector->tableView()), (std::vector<std::string>{"Internal", "MIDI", "Inter-App Audio", "Ableton Link*"}));
+    EXPECT_EQ(rows(selector->tableView()), (std::vector<std::string>{"Internal", "MIDI", "JACK Transport", "Ableton Link*"}));
     EXPECT_TRUE(selector->lastAbLinkEnabled());
     EXPECT_FALSE(selector->openAbLinkSettings());
 }
@@ -172,7 +172,7 @@ TEST_F(AppSettingsVariants, ThePanelNamesAllFourMethods)
         screen->panelForClass(Lumora_SettingPanelClass::of<SyncMethod_SettingPanelView>()));
     ASSERT_NE(panel, nullptr);
     struct Case { std::uint32_t stored; char const* shown; };
-    for (Case const& c : {Case{3, "Ableton Link"}, Case{2, "Inter-App Audio"}, Case{7, "Internal"}}) {
+    for (Case const& c : {Case{3, "Ableton Link"}, Case{2, "JACK Transport"}, Case{7, "Internal"}}) {
         rig.core->settings()->setSyncMethod(c.stored);
         EXPECT_EQ(panel->lableSyncMethod()->text(), c.shown) << c.stored;
     }

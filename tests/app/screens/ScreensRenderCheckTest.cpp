@@ -8,6 +8,7 @@
 // to out/screens/).
 
 #include "screens/main/MainScreenTestRig.h"
+#include "screens/support/LayoutSizes.h"
 #include "screens/support/ScreenRenderChecks.h"
 
 #include "controls/layout/Lumora_ScalableContainerView.h"
@@ -87,14 +88,6 @@ char const* nameOf(Screen s)
     return "?";
 }
 
-// The windows a desktop gives the app and hosts give the plug-in's editor, from the smallest the
-// app allows to a 4K screen at one pixel a point (the pad layouts), and the screens of phones,
-// held sideways as the phone layouts are made for.
-Platform::Size const desktopSizes[] = {{480, 320},  {480, 800},   {800, 600},   {1024, 440},
-                                       {1024, 573}, {1024, 768},  {768, 1024},  {1280, 1024},
-                                       {1366, 1024}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
-Platform::Size const phoneSizes[] = {{568, 320}, {667, 375}, {736, 414}, {896, 414}};
-
 std::vector<Layout> allLayouts()
 {
     std::vector<Layout> all;
@@ -103,11 +96,11 @@ std::vector<Layout> allLayouts()
         name << kind << '-' << size.width << 'x' << size.height;
         all.push_back({name.str(), program, Rect({0, 0}, size), phone});
     };
-    for (Platform::Size size : desktopSizes) {
+    for (Platform::Size size : LayoutSizes::desktop) {
         add("app", Program::PadApp, size, false);
         add("plugin", Program::Plugin, size, false);
     }
-    for (Platform::Size size : phoneSizes) {
+    for (Platform::Size size : LayoutSizes::phone) {
         add("phone-app", Program::PhoneApp, size, false);
         add("phone-plugin", Program::Plugin, size, true);
     }

@@ -339,6 +339,31 @@ TEST_F(LampSelector, StepButtonsStepAndIgnoreInverseSwipe)
     EXPECT_EQ(actions, (std::vector<int>{4, 4, 4}));
 }
 
+// A tap (a click) steps one lamp towards the lamp tapped; on the lit lamp or between lamps it
+// steps up, wrapping round; each step is one report. Quick taps (a double click) step twice.
+TEST_F(LampSelector, ATapStepsOneLampTowardsTheLampTapped)
+{
+    make({0, 1, 2, 3});
+    auto centre = [&](int tag) {
+        Lumora_Ctrl_Lamp* lamp = selector->findLampByTag(tag);
+        return selector->convertPointToWindow({lamp->frame().midX(), lamp->frame().midY()});
+    };
+    selector->setValue(0);
+    actions.clear();
+    struct Step {
+        int tapped;
+        int tapCount;
+        float value;
+    };
+    Step const steps[] = {{3, 1, 1}, {3, 2, 2}, {0, 1, 1}, {1, 1, 2}, {2, 1, 3}, {3, 1, 0}};
+    for (Step const& s : steps) {
+        SCOPED_TRACE(s.tapped);
+        window->tap(centre(s.tapped), clock += 0.1, s.tapCount);
+        EXPECT_EQ(selector->value(), s.value);
+    }
+    EXPECT_EQ(actions, (std::vector<int>(std::size(steps), 4)));
+}
+
 TEST_F(LampSelector, WithoutLampsStepsAreIgnoredAndOneLampHoldsItsValue)
 {
     make({});

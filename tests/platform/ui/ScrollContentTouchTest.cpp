@@ -40,6 +40,17 @@ private:
     double lastY_ = 0;
 };
 
+// Takes the wheel's steps, as a knob does.
+class WheelKnob : public DragKnob {
+public:
+    using DragKnob::DragKnob;
+    bool turnByWheel(Point delta) override
+    {
+        value -= delta.y / Window::kWheelNotch / 100;
+        return true;
+    }
+};
+
 // A 200 x 200 window filled by a scroll view over a taller content, a knob at the top left.
 class ScrollContent : public ::testing::Test {
 protected:
@@ -108,7 +119,8 @@ TEST_F(ScrollContent, WithoutCancellingTheControlAndThePanBothFollowTheFinger)
 }
 
 // A wheel step moves the innermost scroll view under the pointer that can still move that way,
-// within the range a drag reaches; at its edge the step goes to the scroll view around it.
+// within the range a drag reaches; at its edge the step goes to the scroll view around it. A
+// scroll view that moves only sideways takes a vertical step sideways.
 TEST_F(ScrollContent, AWheelStepScrollsTheInnermostScrollViewThatCanMoveThatWay)
 {
     auto strip = std::make_shared<ScrollView>(Rect(0, 150, 200, 50));
@@ -125,10 +137,12 @@ TEST_F(ScrollContent, AWheelStepScrollsTheInnermostScrollViewThatCanMoveThatWay)
         Point scroll;
     };
     Case const cases[] = {
+        {"down over the strip moves it sideways, the one way it moves", {100, 170}, {0, 40}, true, {40, 0}, {0, 0}},
+        {"up over the strip moves it back", {100, 170}, {0, -40}, true, {0, 0}, {0, 0}},
         {"sideways over the strip moves the strip", {100, 170}, {40, 0}, true, {40, 0}, {0, 0}},
         {"the strip stops at its edge", {100, 170}, {40, 0}, true, {60, 0}, {0, 0}},
         {"past the strip's edge nothing moves sideways", {100, 170}, {40, 0}, false, {60, 0}, {0, 0}},
-        {"down over the strip moves the page around it", {100, 170}, {0, 40}, true, {60, 0}, {0, 40}},
+        {"down over the strip at its edge moves the page around it", {100, 170}, {0, 40}, true, {60, 0}, {0, 40}},
         {"up past the top stops at the inset", {100, 100}, {0, -100}, true, {60, 0}, {0, -10}},
         {"down past the end stops at the content's end", {100, 100}, {0, 5000}, true, {60, 0}, {0, 800}},
     };
@@ -143,6 +157,23 @@ TEST_F(ScrollContent, AWheelStepScrollsTheInnermostScrollViewThatCanMoveThatWay)
     EXPECT_FALSE(window->scrollWheel({100, 20}, {0, -40}));
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
     EXPECT_TRUE(window->activeTouches().empty());
+}
+
+// A control under the pointer that turns by the wheel takes the step and nothing scrolls; one
+// that takes no input leaves it to the scroll view.
+TEST_F(ScrollContent, AControlThatTurnsByTheWheelTakesTheStepBeforeTheScrollView)
+{
+    auto turning = std::make_shared<WheelKnob>(Rect(100, 0, 100, 100));
+    content->addSubview(turning);
+    EXPECT_TRUE(window->scrollWheel({150, 50}, {0, -2 * Window::kWheelNotch}));
+    EXPECT_DOUBLE_EQ(turning->value, 0.52);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+    EXPECT_TRUE(window->scrollWheel({50, 50}, {0, Window::kWheelNotch})) << "a plain control lets the page scroll";
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 40}));
+    turning->setUserInteractionEnabled(false);
+    EXPECT_TRUE(window->scrollWheel({150, 50}, {0, Window::kWheelNotch}));
+    EXPECT_DOUBLE_EQ(turning->value, 0.52);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 80}));
 }
 
 // A list reloaded with fewer rows shows its end, never an empty stretch past it; growing content

@@ -130,6 +130,51 @@ TEST_F(FieldOnWindow, CaretKeysMoveByWholeCharactersAndEditsHappenAtTheCaret)
     EXPECT_EQ(edits, 3);
 }
 
+// Ctrl+A selects the whole text; typing, Backspace and Delete replace or remove the selection,
+// the caret keys end it (Left and Home at its start, Right and End at its end), and the field
+// draws it highlighted, only while it lasts.
+TEST_F(FieldOnWindow, CtrlASelectsAllAndEditsReplaceTheSelection)
+{
+    struct Case {
+        char const* what;
+        unsigned long keysym;
+        char const* typed;
+        char const* text;
+        std::size_t caret;
+    };
+    Case const cases[] = {
+        {"typing replaces", XK_x, "x", "x", 1},
+        {"typing several bytes replaces", XK_ssharp, "☺", "☺", 3},
+        {"Backspace deletes", XK_BackSpace, "", "", 0},
+        {"Delete deletes", XK_Delete, "", "", 0},
+        {"Left goes to the start", XK_Left, "", "aé☺b", 0},
+        {"Right goes to the end", XK_Right, "", "aé☺b", 7},
+        {"Home", XK_Home, "", "aé☺b", 0},
+        {"End", XK_End, "", "aé☺b", 7},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->setText("aé☺b");
+        field->moveCaret(TextField::CaretMove::Start);
+        redrawInvalid();
+        Image const unselected = window->renderToImage(1);
+        X11::applyKey(keyboard, XK_a, "", true, true);
+        EXPECT_EQ(field->text(), "aé☺b") << "Ctrl+A types nothing";
+        EXPECT_TRUE(field->hasSelection());
+        EXPECT_EQ(field->selectionStart(), 0u);
+        EXPECT_EQ(field->selectionEnd(), field->text().size());
+        redrawInvalid();
+        EXPECT_EQ(differingPixels(shown, window->renderToImage(1)), 0) << "the selection is redrawn whole";
+        EXPECT_GT(differingPixels(shown, unselected), 0) << "the selection is highlighted";
+        int const before = changes->count;
+        key(c.keysym, c.typed);
+        EXPECT_EQ(field->text(), c.text);
+        EXPECT_EQ(field->caret(), c.caret);
+        EXPECT_FALSE(field->hasSelection());
+        EXPECT_EQ(changes->count - before, field->text() != "aé☺b" ? 1 : 0);
+    }
+}
+
 TEST_F(FieldOnWindow, LongTextStaysOnOneLineInsideTheFieldWithTheCaretInView)
 {
     Rect const fieldFrame = field->frame();

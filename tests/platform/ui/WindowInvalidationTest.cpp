@@ -59,32 +59,76 @@ TEST_F(Invalidation, TheHostIsToldOnceUntilItTakesTheRegion)
     EXPECT_EQ(handlerCalls, 2);
 }
 
-TEST_F(Invalidation, GeometryVisibilityAndTreeChangesInvalidateTheWholeWindow)
+// A view's change of look, place or size invalidates where it was and where it is (its area:
+// its bounds widened by the spill, with its subviews); a change of the tree the whole window.
+TEST_F(Invalidation, ChangesInvalidateTheAreasTheyTouchAndTreeChangesTheWholeWindow)
 {
     struct Change {
         char const* what;
         std::function<void()> make;
+        std::vector<Rect> invalid;  // empty: the whole window
     };
     auto extra = std::make_shared<View>(Rect(0, 0, 5, 5));
     std::vector<Change> changes{
-        {"frame", [&] { label->setFrame(Rect(12, 20, 80, 16)); }},
-        {"bounds origin (scrolling)", [&] { panel->setBounds(Rect(0, 10, 200, 200)); }},
-        {"hidden", [&] { label->setHidden(true); }},
-        {"alpha", [&] { panel->setAlpha(0.5); }},
-        {"add", [&] { panel->addSubview(extra); }},
-        {"to front", [&] { panel->bringSubviewToFront(label.get()); }},
-        {"remove", [&] { extra->removeFromSuperview(); }},
+        {"frame: moved 2 points right", [&] { label->setFrame(Rect(12, 20, 80, 16)); }, {{108, 68, 86, 20}}},
+        {"frame of the panel: its subtree too", [&] { panel->setFrame(Rect(150, 50, 200, 200)); },
+         {{98, 48, 254, 204}}},
+        {"bounds origin (scrolling)", [&] { panel->setBounds(Rect(0, 10, 200, 200)); }, {{148, 48, 204, 204}}},
+        {"hidden", [&] { label->setHidden(true); }, {{160, 58, 84, 20}}},
+        {"alpha", [&] { panel->setAlpha(0.5); }, {{148, 48, 204, 204}}},
+        {"add", [&] { panel->addSubview(extra); }, {}},
+        {"to front", [&] { panel->bringSubviewToFront(label.get()); }, {}},
+        {"remove", [&] { extra->removeFromSuperview(); }, {}},
     };
     for (auto const& change : changes) {
         SCOPED_TRACE(change.what);
         change.make();
-        EXPECT_TRUE(window->takeInvalidRegion().coversAll());
+        InvalidRegion const region = window->takeInvalidRegion();
+        if (change.invalid.empty()) {
+            EXPECT_TRUE(region.coversAll());
+            continue;
+        }
+        EXPECT_FALSE(region.coversAll());
+        EXPECT_EQ(region.rects(), change.invalid);
     }
     // Setting what is already there changes nothing.
     label->setFrame(label->frame());
     label->setHidden(true);
     panel->setAlpha(0.5);
     EXPECT_TRUE(window->takeInvalidRegion().isEmpty());
+}
+
+// Inside a layout pass a view that ends where it began draws nothing, however often the pass
+// moved it; one that ends elsewhere draws where it was and where it is.
+struct BackAndForth : View {
+    using View::View;
+    std::shared_ptr<View> child = std::make_shared<View>(Rect(10, 10, 20, 20));
+    double endX = 10;
+    void layoutSubviews() override
+    {
+        child->setFrame(Rect(60, 10, 20, 20));
+        child->setFrame(Rect(endX, 10, 20, 20));
+    }
+};
+
+TEST(InvalidationInLayout, AViewMovedAndPutBackByALayoutPassDrawsNothing)
+{
+    auto window = std::make_shared<Window>(Rect(0, 0, 400, 300));
+    auto parent = std::make_shared<BackAndForth>(Rect(0, 0, 200, 100));
+    parent->addSubview(parent->child);
+    window->addSubview(parent);
+    window->layoutIfNeeded();
+    window->takeInvalidRegion();
+
+    parent->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(window->takeInvalidRegion().isEmpty());
+
+    parent->endX = 30;
+    parent->setNeedsLayout();
+    window->layoutIfNeeded();
+    InvalidRegion const region = window->takeInvalidRegion();
+    EXPECT_EQ(region.rects(), (std::vector<Rect>{{8, 8, 44, 24}}));
 }
 
 TEST_F(Invalidation, ViewsOutsideAWindowTellNoOne)

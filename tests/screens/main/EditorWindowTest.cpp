@@ -5,7 +5,7 @@
 // opens the settings, holding Alt holds the browser's Alt mode; the window shows the headless
 // picture and costs almost nothing while idle.
 
-#include "screens/main/MainScreenTestRig.h"
+#include "screens/main/EditorWindowSupport.h"
 
 #include "controls/button/Lumora_CmndButton.h"
 #include "controls/knob/Lumora_Ctrl_RotaryKnob_Base.h"
@@ -23,16 +23,6 @@
 #include "screens/keyboard/Lumora_KeyboardScrollView.h"
 #include "screens/main/Lumora_SynthFrmwrk_EdtrFrmVw.h"
 
-namespace {
-
-// Written before Xlib's headers come in: their macro None would rename the event type.
-void setFromHost(Lumora::Parameter* parameter, float value)
-{
-    parameter->setNormalizedValue(value, Lumora::ParameterObserver::Token::Host, Lumora::AutomationEventType::None);
-}
-
-} // namespace
-
 #include "platform/ui/support/X11TestSupport.h"
 
 #include <X11/keysym.h>
@@ -44,12 +34,11 @@ void setFromHost(Lumora::Parameter* parameter, float value)
 #include <filesystem>
 
 using namespace MainScreenTest;
+using namespace EditorWindowSupport;
 using XTestSupport::pumpUntil;
 
 namespace {
 
-constexpr int kCutoff = 10501;
-constexpr int kNoiseType = 10300;
 
 class EditorWindow : public ::testing::Test {
 protected:
@@ -96,14 +85,6 @@ protected:
     XTestSupport::User user;
 };
 
-// The first view below `root` of the class whose parameter is `id`.
-Lumora_Ctrl_RotaryKnob_Base* knobFor(Platform::View* root, int id)
-{
-    for (Lumora_Control* c : boundControls(root))
-        if (auto* knob = dynamic_cast<Lumora_Ctrl_RotaryKnob_Base*>(c); knob && c->parameter() && c->parameter()->id() == id)
-            return knob;
-    return nullptr;
-}
 
 } // namespace
 
