@@ -10,6 +10,29 @@ void Panner::reset()
     last1_ = last2_ = -1.0f;
 }
 
+void Panner::rampTo(float* out1, float* out2, const float* in, unsigned n, float g1, float g2)
+{
+    gainsPan_ = NAN;
+    if (n == 0)
+        return;
+    // An unset gain starts on its target.
+    const auto line = [n](float& last, float target) {
+        const float from = last < 0.0f ? target : last;
+        last = target;
+        const float step = (target - from) / static_cast<float>(n);
+        return Ramp::Glide{from + step, step};
+    };
+    const Ramp::Glide ramp1 = line(last1_, g1);
+    const Ramp::Glide ramp2 = line(last2_, g2);
+    if (out1 == in) {
+        Ramp::multiply(in, ramp2.from, ramp2.step, out2, n);
+        Ramp::multiply(in, ramp1.from, ramp1.step, out1, n);
+    } else {
+        Ramp::multiply(in, ramp1.from, ramp1.step, out1, n);
+        Ramp::multiply(in, ramp2.from, ramp2.step, out2, n);
+    }
+}
+
 void Panner::move(float* out1, float* out2, const float* in, unsigned n, float pan, float curve)
 {
     if (!(pan == gainsPan_ && curve == gainsCurve_)) {

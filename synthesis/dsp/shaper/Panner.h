@@ -19,6 +19,10 @@ public:
         else
             move(out1, out2, in, n, pan, curve);
     }
+    // Ramps from the last block's gains to g1 and g2 given outright, reaching them on the block's
+    // last sample with each sample one equal step on, so that blocks in a row trace one straight
+    // line. The next process() works its gains out afresh and ramps from these.
+    void rampTo(float* out1, float* out2, const float* in, unsigned n, float g1, float g2);
     void reset();
 
     float lastGain1() const { return last1_; }

@@ -10,6 +10,7 @@
 #include "platform/vdsp/Vdsp.h"
 #include "platform/vdsp/WideLanes.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
+#include "synthesis/dsp/shaper/EqualPower.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/SpanDriver.h"
@@ -194,12 +195,38 @@ void Resonator::settleSplits()
 }
 
 // A share of the input, gliding to a new setting, goes into the resonator; the rest stays dry.
+// While the share glides, the two gains run in a straight line from where they stand to the gains
+// of the share's target, reached as the glide ends; a standing share splits at its own gains as
+// ever, so the steady sound is unchanged. Followed through the gain curve instead (sin^1.5 of the
+// share, in spans ramped between its points), a share gliding to 0 under a held note left one
+// sample's corner of the resonator's ringing (heard unfiltered where it bypasses the filter) at
+// twice the steady sound's second difference, late in the glide: the ringing's corners, which the
+// input sent in balances while it lasts, stand out as that input goes. Smoothing the curve's own
+// kinks (sample by sample) barely moved it; a straight fade, which keeps more of the input near
+// the end and less in the middle, brought it to 1.7 times.
 void Resonator::split(DSP::Panner& panner, DSP::LinearGlide& share, float* dry, float* wet, const float* in,
                       unsigned frames)
 {
-    forEachGlideValue(share, frames, [&](unsigned at, unsigned length, float value) {
-        panner.process(dry + at, wet + at, in + at, length, 1.0f - value, kSplitCurve);
-    });
+    unsigned done = 0;
+    if (share.gliding()) {
+        const float dryTarget = DSP::EqualPower::weight(1.0f - share.target(), kSplitCurve);
+        const float wetTarget = DSP::EqualPower::weight(share.target(), kSplitCurve);
+        const unsigned remaining = share.remaining();
+        done = frames < remaining ? frames : remaining;
+        share.advance(done);
+        if (done == remaining) {
+            panner.rampTo(dry, wet, in, done, dryTarget, wetTarget);
+        } else {
+            // The same share of the way to the targets as of the glide's frames left.
+            const float t = static_cast<float>(done) / static_cast<float>(remaining);
+            const float dryFrom = panner.lastGain1() < 0.0f ? dryTarget : panner.lastGain1();
+            const float wetFrom = panner.lastGain2() < 0.0f ? wetTarget : panner.lastGain2();
+            panner.rampTo(dry, wet, in, done, dryFrom + (dryTarget - dryFrom) * t,
+                          wetFrom + (wetTarget - wetFrom) * t);
+        }
+    }
+    if (done < frames)
+        panner.process(dry + done, wet + done, in + done, frames - done, 1.0f - share.value(), kSplitCurve);
 }
 
 // Where both shares stand and both splits hold their gains (the usual block), both sums are made

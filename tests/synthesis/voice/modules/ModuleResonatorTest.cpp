@@ -1,5 +1,6 @@
 // The resonator module: tuning at the note's pitch (the delay read interpolates fully), decay of
 // the ring by the feedback, routing of dry and resonated signals, the soft limiter.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "engine/clock/Clock.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/lfo/LFO.h"
+#include "synthesis/dsp/shaper/EqualPower.h"
 #include "synthesis/dsp/shaper/Panner.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
 #include "synthesis/voice/modules/Resonator.h"
@@ -229,10 +231,10 @@ TEST_F(ModuleResonatorTest, AsksForThePitchAsOftenWhetherItRestsOrRuns)
 }
 
 // The dry signal is the oscillator's and the noise's shares that stay out of the resonator, each
-// split by a panner that follows its share's glide. A seeded walk of block lengths in spans, shares
-// (mostly held, now and then moved) and new notes, against those panners and sums run apart: the
-// blocks whose splits hold their gains, and those that continue a span sending nothing, take
-// shorter paths that must give the same bits.
+// split by a panner whose gains run straight to those of its share's target while it glides. A
+// seeded walk of block lengths in spans, shares (mostly held, now and then moved) and new notes,
+// against those panners and sums run apart: the blocks whose splits hold their gains, and those
+// that continue a span sending nothing, take shorter paths that must give the same bits.
 TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
 {
     namespace Module = Lumora::Corvane::Module;
@@ -246,9 +248,26 @@ TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
     const unsigned glide = Module::glideFrames(kRate);
     const auto split = [](Lumora::DSP::Panner& panner, Lumora::DSP::LinearGlide& share, const float* in,
                           unsigned frames, std::vector<float>& dry, std::vector<float>& wet) {
-        Module::forEachGlideValue(share, frames, [&](unsigned at, unsigned length, float value) {
-            panner.process(dry.data() + at, wet.data() + at, in + at, length, 1.0f - value, 1.5f);
-        });
+        // While the share glides, the gains run straight to its target's, reached as it ends.
+        unsigned done = 0;
+        if (share.gliding()) {
+            const float dryTarget = Lumora::DSP::EqualPower::weight(1.0f - share.target(), 1.5f);
+            const float wetTarget = Lumora::DSP::EqualPower::weight(share.target(), 1.5f);
+            const unsigned remaining = share.remaining();
+            done = std::min(frames, remaining);
+            share.advance(done);
+            float dryTo = dryTarget, wetTo = wetTarget;
+            if (done < remaining) {
+                const float t = static_cast<float>(done) / static_cast<float>(remaining);
+                const float dryFrom = panner.lastGain1() < 0.0f ? dryTarget : panner.lastGain1();
+                const float wetFrom = panner.lastGain2() < 0.0f ? wetTarget : panner.lastGain2();
+                dryTo = dryFrom + (dryTarget - dryFrom) * t;
+                wetTo = wetFrom + (wetTarget - wetFrom) * t;
+            }
+            panner.rampTo(dry.data(), wet.data(), in, done, dryTo, wetTo);
+        }
+        if (done < frames)
+            panner.process(dry.data() + done, wet.data() + done, in + done, frames - done, 1.0f - share.value(), 1.5f);
     };
     // Blocks shorter than a span share spans as a voice's do; a block that continues one reads no
     // setting, so the shares move only where a block opens a span or stands whole.
