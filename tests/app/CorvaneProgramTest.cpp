@@ -245,8 +245,9 @@ TEST_F(CorvaneProgram, ARenderChangesNoFile) {
     for (auto const& [path, file] : after) {
         auto const found = before.find(path);
         EXPECT_TRUE(found != before.end()) << "a render made " << path;
-        if (found != before.end())
+        if (found != before.end()) {
             EXPECT_TRUE(found->second == file) << "a render changed " << path << ":\n" << file.first;
+        }
     }
     for (auto const& [path, file] : before)
         EXPECT_TRUE(after.count(path)) << "a render removed " << path;
