@@ -5,6 +5,23 @@
 
 namespace Lumora::DSP {
 
+namespace {
+
+// The output that shares the input's buffer is written last.
+void applyRamps(float* out1, float* out2, const float* in, unsigned n, const Ramp::Glide& ramp1,
+                const Ramp::Glide& ramp2)
+{
+    if (out1 == in) {
+        Ramp::multiply(in, ramp2.from, ramp2.step, out2, n);
+        Ramp::multiply(in, ramp1.from, ramp1.step, out1, n);
+    } else {
+        Ramp::multiply(in, ramp1.from, ramp1.step, out1, n);
+        Ramp::multiply(in, ramp2.from, ramp2.step, out2, n);
+    }
+}
+
+} // namespace
+
 void Panner::reset()
 {
     last1_ = last2_ = -1.0f;
@@ -24,13 +41,7 @@ void Panner::rampTo(float* out1, float* out2, const float* in, unsigned n, float
     };
     const Ramp::Glide ramp1 = line(last1_, g1);
     const Ramp::Glide ramp2 = line(last2_, g2);
-    if (out1 == in) {
-        Ramp::multiply(in, ramp2.from, ramp2.step, out2, n);
-        Ramp::multiply(in, ramp1.from, ramp1.step, out1, n);
-    } else {
-        Ramp::multiply(in, ramp1.from, ramp1.step, out1, n);
-        Ramp::multiply(in, ramp2.from, ramp2.step, out2, n);
-    }
+    applyRamps(out1, out2, in, n, ramp1, ramp2);
 }
 
 void Panner::move(float* out1, float* out2, const float* in, unsigned n, float pan, float curve)
@@ -45,14 +56,7 @@ void Panner::move(float* out1, float* out2, const float* in, unsigned n, float p
     const Ramp::Glide ramp2 = Ramp::inclusiveGlide(last2_, gain2_, n);
     if (n == 0)
         return;
-    // The output that shares the input's buffer is written last.
-    if (out1 == in) {
-        Ramp::multiply(in, ramp2.from, ramp2.step, out2, n);
-        Ramp::multiply(in, ramp1.from, ramp1.step, out1, n);
-    } else {
-        Ramp::multiply(in, ramp1.from, ramp1.step, out1, n);
-        Ramp::multiply(in, ramp2.from, ramp2.step, out2, n);
-    }
+    applyRamps(out1, out2, in, n, ramp1, ramp2);
 }
 
 } // namespace Lumora::DSP
