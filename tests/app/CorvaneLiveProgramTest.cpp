@@ -19,6 +19,7 @@
 
 #include "app/CorvaneProgram.h"
 #include "app/support/AppShellTestSupport.h"
+#include "common/ChildProgram.h"
 #include "common/JackTestClient.h"
 #include "platform/ui/support/X11TestSupport.h"
 
@@ -44,26 +45,10 @@ public:
     Program(std::string log, Environment const& environment, std::vector<std::string> arguments = {"--headless"},
             std::optional<rlim_t> fileSizeLimit = std::nullopt)
         : log_(std::move(log)) {
-        pid_ = ::fork();
-        if (pid_ != 0)
-            return;
-        for (auto const& [name, value] : environment)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        if (fileSizeLimit) {
-            // A write beyond the limit then fails as on a full disk, instead of ending the program.
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit const limit{*fileSizeLimit, *fileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        int const fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, STDOUT_FILENO);
-        ::dup2(fd, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>("Corvane")};
-        for (auto& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(builtProgram().c_str(), argv.data());
-        ::_exit(127);
+        arguments.insert(arguments.begin(), "Corvane");
+        TestProcess::Launch launch{builtProgram(), std::move(arguments), environment, log_};
+        launch.fileSizeLimit = fileSizeLimit;
+        pid_ = TestProcess::start(launch);
     }
     ~Program() {
         if (pid_ > 0 && !ended_) {

@@ -25,6 +25,7 @@
 #include "app/SoundCatalog.h"
 #include "engine/documents/PresetDocFileManager.h"
 #include "app/support/AppShellTestSupport.h"
+#include "common/ChildProgram.h"
 #include "platform/audio/WavFile.h"
 #include "platform/graphics/Image.h"
 #include "platform/midi/StandardMidiFile.h"
@@ -351,16 +352,9 @@ TEST_F(CorvaneProgram, AMidiFileThatIsNoRegularFileIsReportedNotRead) {
     for (Case const& c : {Case{"folder.mid", "a folder, not a file"}, Case{"pipe.mid", "not a regular file"},
                           Case{"zeros.mid", "not a regular file"}, Case{"huge.mid", "larger than 16 MB"}}) {
         std::string const log = files / "log.txt";
-        pid_t const child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int const fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, STDOUT_FILENO);
-            ::dup2(fd, STDERR_FILENO);
-            ::execl(program.c_str(), "Corvane", "--wav", (files / "x.wav").c_str(), (files / c.file).c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        pid_t const child = TestProcess::start(
+            {program, {"Corvane", "--wav", files / "x.wav", files / c.file}, {}, log});
+        ASSERT_GT(child, 0);
         int status = 0;
         bool ended = false;
         for (int i = 0; i < 600 && !ended; ++i) {
@@ -466,17 +460,12 @@ TEST_F(CorvaneProgram, AnInterruptedRenderLeavesNoFileBehind) {
         GTEST_SKIP() << "Corvane is not built in " << program;
     writeBytes(files / "endless.mid", endlessPhrase());
     std::string const wavPath = files / "out/endless.wav";
-    pid_t const child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::string const log = files / "log.txt";
-        int const fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, STDOUT_FILENO);
-        ::dup2(fd, STDERR_FILENO);
-        ::execl(program.c_str(), "Corvane", "--wav", wavPath.c_str(), "--png", (files / "out/e.png").c_str(),
-                (files / "endless.mid").c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    pid_t const child = TestProcess::start({program,
+                                            {"Corvane", "--wav", wavPath, "--png", files / "out/e.png",
+                                             files / "endless.mid"},
+                                            {},
+                                            files / "log.txt"});
+    ASSERT_GT(child, 0);
     // Wait until the render has begun writing, then interrupt it as a user's Ctrl-C would.
     for (int i = 0; i < 300 && !std::filesystem::exists(wavPath + ".part"); ++i)
         ::usleep(50000);

@@ -3,6 +3,7 @@
 #include "app/CorvaneProgram.h"
 
 #include "app/support/AppShellTestSupport.h"
+#include "common/ChildProgram.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
@@ -67,17 +68,13 @@ int startOwnXServer(pid_t& server) {
     int numbers[2];
     if (::pipe(numbers) != 0)
         return -1;
-    server = ::fork();
-    if (server == 0) {
-        ::close(numbers[0]);
-        int const quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        ::dup2(quiet, STDERR_FILENO);
-        std::string const fd = std::to_string(numbers[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    server = TestProcess::start({"Xvfb",
+                                 {"Xvfb", "-displayfd", std::to_string(numbers[1]), "-screen", "0", "1600x1200x24",
+                                  "-nolisten", "tcp", "-noreset"},
+                                 {},
+                                 {},
+                                 -1,
+                                 {numbers[0]}});
     ::close(numbers[1]);
     // The number ends with a line feed; the server gives up when it cannot write all of it.
     std::string text;
@@ -122,20 +119,16 @@ TEST(CorvaneWindow, ADisplayThatGoesAwayEndsTheAppWithItsBackup) {
     ASSERT_GE(display, 0) << "Xvfb did not start";
     std::string const log = scratch.path() + "/log.txt";
     std::string const backup = scratch.path() + "/state/full_state_backup";
-    pid_t const program = ::fork();
-    if (program == 0) {
-        ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-        ::setenv("CORVANE_STATE_HOME", (scratch.path() + "/state").c_str(), 1);
-        ::setenv("CORVANE_DATA_HOME", (scratch.path() + "/data").c_str(), 1);
-        ::setenv("CORVANE_CONFIG_HOME", (scratch.path() + "/config").c_str(), 1);
-        ::setenv("JACK_DEFAULT_SERVER", "corvane-nobody-here", 1);
-        ::setenv("CORVANE_ALSA_DEVICE", "corvane-no-such-pcm", 1);
-        int const fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, STDOUT_FILENO);
-        ::dup2(fd, STDERR_FILENO);
-        ::execl(builtProgram().c_str(), "Corvane", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    pid_t const program = TestProcess::start({builtProgram(),
+                                              {"Corvane"},
+                                              {{"DISPLAY", ":" + std::to_string(display)},
+                                               {"CORVANE_STATE_HOME", scratch.path() + "/state"},
+                                               {"CORVANE_DATA_HOME", scratch.path() + "/data"},
+                                               {"CORVANE_CONFIG_HOME", scratch.path() + "/config"},
+                                               {"JACK_DEFAULT_SERVER", "corvane-nobody-here"},
+                                               {"CORVANE_ALSA_DEVICE", "corvane-no-such-pcm"}},
+                                              log});
+    ASSERT_GT(program, 0);
     bool shown = false;
     for (int i = 0; i < 600 && !shown; ++i) {
         shown = readFile(log).find("closing the window") != std::string::npos;

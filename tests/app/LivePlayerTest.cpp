@@ -23,6 +23,7 @@
 #include "app/AudioIO_for_iOS_App.h"
 #include "app/AudioIO_for_iOS_App_Impl.h"
 #include "app/support/AppShellTestSupport.h"
+#include "common/ChildProgram.h"
 #include "common/JackDriverTap.h"
 #include "common/JackTestClient.h"
 #include "model/core/Lumora_Core.h"
@@ -364,9 +365,6 @@ TEST_F(LivePlay, ANoteOfAKeyboardProgramKilledMidNoteIsReleased) {
         const unsigned start = (2 * n + 1) * kRate / 2;
         sequence.insert(sequence.end(), {std::to_string(start), std::to_string(64 + n), std::to_string(936000 - start)});
     }
-    std::vector<char*> arguments;
-    for (auto& argument : sequence) arguments.push_back(argument.data());
-    arguments.push_back(nullptr);
     const std::string keyboardPort = sequence[1] + ":out";
     const auto sounding = [&] {
         for (std::size_t i = 0; i < tap.eventCount(); ++i)
@@ -375,17 +373,8 @@ TEST_F(LivePlay, ANoteOfAKeyboardProgramKilledMidNoteIsReleased) {
     };
 
     tap.record();
-    std::fflush(nullptr);
-    const pid_t keyboard = ::fork();
-    ASSERT_GE(keyboard, 0);
-    if (keyboard == 0) {
-        ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-        ::execvp(arguments[0], arguments.data());
-        ::_exit(127);
-    }
+    const pid_t keyboard = TestProcess::start({"jack_midiseq", sequence, {{"JACK_DEFAULT_SERVER", server}}});
+    ASSERT_GT(keyboard, 0);
     // Past the attack before it is killed.
     const bool sounded = tapUntil(tap, sounding);
     const std::ptrdiff_t attacked = sounded ? static_cast<std::ptrdiff_t>(tap.recorded()) + kRate * 3 / 10 : 0;
@@ -429,7 +418,7 @@ TEST_F(LivePlay, ANoteHeldWhenTheServerDiesIsReleasedWhenItComesBack) {
     own.kill();
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
     EXPECT_NE(player.poll().find("went away"), std::string::npos);
-    ASSERT_TRUE(own.start(kRate, 256));
+    ASSERT_TRUE(own.start(kRate, 256)) << own.log();
     ASSERT_TRUE(JackTest::waitFor([&] {
         Platform::RunLoop::main().runOnce();
         return player.poll().find("is back") != std::string::npos;
@@ -479,7 +468,7 @@ TEST_F(LivePlay, TheReturnLineNamesTheNewServersPeriodAndOnlyItsOwnXruns) {
     own.stop();
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
     EXPECT_NE(player.poll().find("went away"), std::string::npos);
-    ASSERT_TRUE(own.start(44100, 1024));
+    ASSERT_TRUE(own.start(44100, 1024)) << own.log();
     std::string line;
     ASSERT_TRUE(JackTest::waitFor([&] {
         Platform::RunLoop::main().runOnce();
@@ -538,7 +527,7 @@ TEST_F(LivePlay, TheAppKeepsItsPitchThroughAServerRateAndBufferSizeChange) {
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
     // The player's poll closes the lost client before a server of the same name runs again.
     EXPECT_NE(player.poll().find("went away"), std::string::npos);
-    ASSERT_TRUE(own.start(48000, 256));
+    ASSERT_TRUE(own.start(48000, 256)) << own.log();
     ASSERT_TRUE(JackTest::waitFor([&] {
         Platform::RunLoop::main().runOnce();
         return player.poll().find("is back") != std::string::npos;
@@ -600,20 +589,15 @@ std::filesystem::path builtProgram() {
 }
 
 // Runs the built program headless with the environment given; its exit status, -1 when it had
-// not ended within a minute (then it is killed), -3 when it ended before the last signal. Once its
-// log says it plays it gets the signals, half a second apart. ignoreHangUp starts it as nohup does.
+// not ended within a minute (then it is killed), -3 when it ended before the last signal, -4 when
+// it could not be started. Once its log says it plays it gets the signals, half a second apart.
+// ignoreHangUp starts it as nohup does.
 int runProgram(const std::string& log, const std::vector<std::pair<std::string, std::string>>& environment,
                const std::vector<int>& signals, bool ignoreHangUp = false) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-        if (ignoreHangUp) ::signal(SIGHUP, SIG_IGN);
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, STDOUT_FILENO);
-        ::dup2(fd, STDERR_FILENO);
-        ::execl(builtProgram().c_str(), "Corvane", "--headless", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    TestProcess::Launch launch{builtProgram(), {"Corvane", "--headless"}, environment, log};
+    launch.ignoreHangUp = ignoreHangUp;
+    const pid_t child = TestProcess::start(launch);
+    if (child <= 0) return -4;
     int status = 0;
     std::size_t sent = 0;
     int sinceSignal = 0;

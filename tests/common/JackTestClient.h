@@ -8,6 +8,7 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include "tests/common/ChildProgram.h"
 #include "tests/common/WaitFor.h"
 
 #include <algorithm>
@@ -77,28 +78,44 @@ public:
         : name_(std::move(name)), realtime_(realtime) {
         start(rate, period);
     }
-    ~Server() { stop(); }
+    ~Server() {
+        stop();
+        std::remove(logPath().c_str());
+    }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // A server that ends at once (its name still taken by one going away) is started again. On
+    // failure log() tells what jackd said.
     bool start(unsigned rate, unsigned period) {
         stop();
-        // The child replaces its standard streams: what the parent has buffered must not go
-        // out twice.
-        std::fflush(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string r = std::to_string(rate), p = std::to_string(period);
-            setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            execlp("jackd", "jackd", realtime_ ? "--realtime" : "--no-realtime", "-n", name_.c_str(), "-d", "dummy",
-                   "-r", r.c_str(), "-p", p.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            TestProcess::Launch launch{"jackd",
+                                       {"jackd", realtime_ ? "--realtime" : "--no-realtime", "-n", name_, "-d", "dummy",
+                                        "-r", std::to_string(rate), "-p", std::to_string(period)},
+                                       {{"JACK_NO_AUDIO_RESERVATION", "1"}},
+                                       logPath()};
+            pid_ = TestProcess::start(launch);
+            if (pid_ <= 0) return false;
+            // Asked from another process: a client opened here while a driver's server is away
+            // would make libjack delete that driver's lost client behind its back.
+            bool ended = false;
+            if (waitFor([&] { return (ended = hasEnded()) || answersOutside(); }, std::chrono::seconds(30)) && !ended)
+                return true;
+            stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        // Asked from another process: a client opened here while a driver's server is away
-        // would make libjack delete that driver's lost client behind its back.
-        return pid_ > 0 && waitFor([&] { return answersOutside(); }, std::chrono::seconds(15));
+        return false;
+    }
+    // What the last jackd started printed.
+    std::string log() const {
+        std::string text;
+        if (FILE* file = std::fopen(logPath().c_str(), "r")) {
+            char buffer[512];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+            std::fclose(file);
+        }
+        return text;
     }
     void stop() {
         if (pid_ <= 0) return;
@@ -132,15 +149,15 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    std::string logPath() const { return "/tmp/corvane-jackd-" + name_ + ".log"; }
+    bool hasEnded() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
     bool answersOutside() const {
-        std::fflush(nullptr);
-        const pid_t probe = fork();
-        if (probe == 0) {
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            execlp("jack_lsp", "jack_lsp", "-s", name_.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t probe = TestProcess::start({"jack_lsp", {"jack_lsp", "-s", name_}, {}});
         int status = 0;
         return probe > 0 && waitpid(probe, &status, 0) == probe && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }

@@ -555,7 +555,7 @@ TEST(JackDriverServerChanges, SurvivesALostServerAndFollowsItsRateAndBufferSize)
     EXPECT_EQ(driver.poll(), JackDriver::PollResult::Lost);
     EXPECT_EQ(driver.poll(), JackDriver::PollResult::StillLost);
 
-    ASSERT_TRUE(own.start(48000, 256));
+    ASSERT_TRUE(own.start(48000, 256)) << own.log();
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.poll() == JackDriver::PollResult::Reconnected; }));
     EXPECT_EQ(level.unit.sampleRate(), 48000.0);
     EXPECT_EQ(driver.sampleRate(), 48000.0);
@@ -593,7 +593,7 @@ TEST(JackDriverServerChanges, SurvivesAServerRestartedBeforeItsNextPoll) {
     ASSERT_TRUE(driver.open({"Corvane", own.name(), false}, &error)) << error;
     ASSERT_TRUE(other.open({"Corvane-other", own.name(), false}, &error)) << error;
 
-    ASSERT_TRUE(own.start(48000, 256));   // stops the running server first
+    ASSERT_TRUE(own.start(48000, 256)) << own.log();   // stops the running server first
     ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost() && other.serverLost(); }));
     // Meanwhile the lost client answers as if closed.
     EXPECT_TRUE(driver.ports(false, 0).empty());
@@ -632,7 +632,7 @@ TEST(JackDriverServerChanges, DriversOfOneNamePlayBesideEachOtherUnderNamesOfThe
     EXPECT_EQ(drivers[1]->outputPortName(0), "Corvane-2:out_1");
 
     own.stop();
-    ASSERT_TRUE(own.start(48000, 256));
+    ASSERT_TRUE(own.start(48000, 256)) << own.log();
     for (int i : {2, 1, 0}) {
         ASSERT_TRUE(JackTest::waitFor([&] { return drivers[i]->poll() == JackDriver::PollResult::Reconnected; }));
         EXPECT_EQ(drivers[i]->clientName(), names[i]);
