@@ -106,7 +106,9 @@ void BM_Reverb(benchmark::State& state)
 }
 
 // The engine's own sound: chorus at wet 0, delay and reverb (type 1) at send 0, run as in the
-// instrument. rest: 0 every effect computes its block in full, 1 each may rest while not heard.
+// instrument. rest: 1 each may rest while not heard; 0 the wet amount and the sends are held ajar
+// (1e-7, far below hearing), which keeps every effect from resting: each computes its block in
+// full.
 void BM_SwitchedOffChain(benchmark::State& state)
 {
     const auto n = static_cast<unsigned>(state.range(0));
@@ -119,12 +121,14 @@ void BM_SwitchedOffChain(benchmark::State& state)
     chorus.reserve(n, kRate);
     delay.reserve(n, kRate);
     reverb.reserve(n, kRate);
-    chorus.allowRest(rest);
-    delay.allowRest(rest);
-    reverb.allowRest(rest);
     const auto in = signal(n, 220.0f);
     std::vector<float> left(n), right(n);
     auto& p = table.params;
+    if (!rest) {
+        set(p.chorus.wet, 1e-7f);
+        set(p.delay.send, 1e-7f);
+        set(p.reverb.send, 1e-7f);
+    }
     for (auto _ : state) {
         chorus.process(left.data(), right.data(), in.data(), n, kRate, clock, p.chorus, 2, AudioQuality::Normal);
         delay.process(left.data(), right.data(), left.data(), right.data(), n, kRate, clock, p.delay, 2,

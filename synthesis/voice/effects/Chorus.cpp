@@ -91,8 +91,7 @@ inline bool Chorus::followSettings(float sampleRate, const Parameters::Chorus& p
 bool Chorus::canRest(const Parameters::Chorus& p, float wet) const
 {
     auto settled = [](const DSP::Crossfader& c) { return !(c.lastWeightB() > 0.0f); };
-    return restAllowed_ && !(wet > 0.0f) && p.fixedFeedback == 0.0f && settled(crossfaderL_) &&
-           settled(crossfaderR_);
+    return !(wet > 0.0f) && p.fixedFeedback == 0.0f && settled(crossfaderL_) && settled(crossfaderR_);
 }
 
 // The block before rested on the dry signal alone, and if no setting has been read since, the wet

@@ -51,14 +51,8 @@ public:
     bool publishReadbacks(Parameters::Chorus& parameters);
     const LFOLevelSlot& rateOutput() const { return rateOutput_; }
 
-    // Whether the last block rested. A module that may not rest always runs in full (for
-    // comparisons and measurements).
+    // Whether the last block rested.
     bool resting() const { return resting_; }
-    void allowRest(bool allowed)
-    {
-        restAllowed_ = allowed;
-        restHeld_ = restHeld_ && allowed;
-    }
 
 private:
     // Works out what the settings come to when one of them or the sample rate has changed.
@@ -115,7 +109,6 @@ private:
     unsigned glideFrames_ = 1;
     unsigned sweepGlideFrames_ = 1;
     bool resting_ = false;
-    bool restAllowed_ = true;
     // The last block rested on the dry signal alone, its wet glide and crossfades standing: a block
     // that reads no setting (of more than 0 frames) rests as it did.
     bool restHeld_ = false;

@@ -456,12 +456,12 @@ void Delay::holdRest(unsigned frames, float sampleRate, const Clock& clock)
 // A block with no value stored since the last read, the tempo and sample rate as they were, after a
 // settled rest: the send, the time modulation's depth and the filter's wet amount are those the
 // last block rested on (restsAsBefore held for them), so it rests as before without reading them
-// again. A rest no longer allowed does not, nor one whose filter section was switched (a switch,
-// not a parameter, moves no generation).
+// again. One whose filter section was switched does not (a switch, not a parameter, moves no
+// generation).
 bool Delay::restHeld(Change change, unsigned frames, float sampleRate, const Clock& clock,
                      const Parameters::Delay& p)
 {
-    if (change != Change::None || !settledRest_ || !rest_.allowed || p.filter.enabled != settledFilterEnabled_)
+    if (change != Change::None || !settledRest_ || p.filter.enabled != settledFilterEnabled_)
         return false;
     holdRest(frames, sampleRate, clock);
     return true;

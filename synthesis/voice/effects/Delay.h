@@ -71,10 +71,8 @@ public:
     float smoothedTime(int channel) const { return (channel < 1 ? timeL_ : timeR_).time.value(); }
     const DSP::HiDampStereoDelay& echo() const { return echo_; }
 
-    // Whether the last block rested. A module that may not rest always runs in full (for
-    // comparisons and measurements).
+    // Whether the last block rested.
     bool resting() const { return rest_.resting; }
-    void allowRest(bool allowed) { rest_.allowed = allowed; }
 
 private:
     // What a block found of its settings: no value stored since the last read and the tempo as it

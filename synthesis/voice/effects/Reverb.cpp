@@ -114,11 +114,6 @@ bool Reverb::resting() const
     return impl_->rest.resting;
 }
 
-void Reverb::allowRest(bool allowed)
-{
-    impl_->rest.allowed = allowed;
-}
-
 int Reverb::lastType() const
 {
     return impl_->lastType;
@@ -167,7 +162,7 @@ void Reverb::Implementation::selectType(const Parameters::Reverb& p, float sampl
     }
 }
 
-// The send (read as the last block read it) closed, the type not fading and the rest still allowed:
+// The send (read as the last block read it) closed and the type not fading:
 // the block finds the rest as the last one left it (cleared once when it began), and only the
 // engine's rest is left to move.
 // The output is the input plus +0; where the input already is such a sum, in place, adding +0
@@ -175,7 +170,7 @@ void Reverb::Implementation::selectType(const Parameters::Reverb& p, float sampl
 bool Reverb::Implementation::restHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                                       bool inputsPlusZero)
 {
-    if (!rest.allowed || typeFade.fading())
+    if (typeFade.fading())
         return false;
     if (!(lastType == 0 ? compact.holdRest() : stereo.holdRest()))
         return false;

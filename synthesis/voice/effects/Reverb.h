@@ -45,10 +45,8 @@ public:
               const Parameters::Reverb& parameters);
 
     int lastType() const;
-    // Whether the last block rested. A module that may not rest always runs in full (for
-    // comparisons and measurements).
+    // Whether the last block rested.
     bool resting() const;
-    void allowRest(bool allowed);
     const CompactReverb& compact() const;
     const StereoReverb& stereo() const;
 

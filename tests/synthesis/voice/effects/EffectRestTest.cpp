@@ -1,6 +1,8 @@
 // Effects that are not heard rest: a send effect at send 0 once its lines are silent, the chorus
-// at wet 0. Each case runs a module that may rest beside one that never does, over the same
-// input and the same setting changes, and compares them.
+// at wet 0. Each case runs a module that may rest beside a twin that cannot, over the same input
+// and the same setting changes, and compares them. The twin's send (the chorus's wet amount) is
+// held ajar where the first one's is closed: over silent input a send ajar feeds the same zeros as
+// a closed one, so the maths are the same, but a send that is not closed never rests.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -29,18 +31,31 @@ constexpr unsigned kBlock = 256;
 // One block at a time: the settings a block is rendered with, set before it.
 using Automation = std::function<void(unsigned block, Parameters& params, TestClock& clock)>;
 
-// A module that may rest and one that may not, each with its own table and clock, fed the same
-// input block by block. Records per block whether the first one rested.
+// The smallest opening that keeps a send (or the chorus's wet amount) from counting as closed.
+constexpr float kAjar = 1e-7f;
+
+void holdAjar(Parameter& p)
+{
+    if (!(p.normalizedValue() > 0.0f))
+        set(p, kAjar);
+}
+void holdAjar(Parameters& p, const Delay*) { holdAjar(p.delay.send); }
+void holdAjar(Parameters& p, const Reverb*) { holdAjar(p.reverb.send); }
+void holdAjar(Parameters& p, const Chorus*) { holdAjar(p.chorus.wet); }
+
+// A module that may rest and its twin that may not (see the top), each with its own table and
+// clock, fed the same input block by block. Records per block whether the first one rested, and
+// counts the twin's rests.
 template <class Module>
 struct Pair {
     Table tables[2];
     TestClock clocks[2];
     Module modules[2];
     std::vector<bool> rested;
+    unsigned twinRested = 0;
 
     Pair()
     {
-        modules[1].allowRest(false);
         for (Module& m : modules)
             m.reserve(kBlock, kRate);
     }
@@ -55,9 +70,13 @@ struct Pair {
             unsigned block = 0;
             out[k] = renderInBlocks(inL, inR, frames, kBlock, clocks[k], [&](float* l, float* r, unsigned n) {
                 automate(block++, tables[k].params, clocks[k]);
+                if (k == 1)
+                    holdAjar(tables[1].params, &modules[1]);
                 process(modules[k], tables[k].params, clocks[k], l, r, n);
                 if (k == 0)
                     rested.push_back(modules[0].resting());
+                else
+                    twinRested += modules[1].resting();
             });
         }
         if (reference != nullptr)
@@ -65,6 +84,14 @@ struct Pair {
         return out[0];
     }
 };
+
+// x with the blocks from `from` up to `to` silent.
+std::vector<float> silenced(std::vector<float> x, std::size_t from, std::size_t to)
+{
+    std::fill(x.begin() + static_cast<std::ptrdiff_t>(from * kBlock),
+              x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), to * kBlock)), 0.0f);
+    return x;
+}
 
 // Whether the first n samples of a and b (all of them when n is 0) are the same numbers.
 bool identical(const std::vector<float>& a, const std::vector<float>& b, std::size_t n = 0)
@@ -163,7 +190,8 @@ TEST(EffectRest, ClosedEffectRestsAtOnceAndGivesTheDrySignal)
 // The send opens after a rest in which the tempo, the echo times and the filter's wet amount
 // changed, closes while echoes ring and opens again: every sample is the running delay's, so the
 // wake finds its times where they glided to and no echo is cut. Then the echoes end, the delay
-// rests again and, woken once more, matches the running one to far below hearing.
+// rests again and, woken once more, matches the running one to far below hearing. The input is
+// silent wherever the twin's send is held ajar (and over the ramps from there).
 TEST(EffectRest, DelayWakesAsARunningDelayAndNeverCutsATail)
 {
     Pair<Delay> pair;
@@ -187,10 +215,11 @@ TEST(EffectRest, DelayWakesAsARunningDelayAndNeverCutsATail)
             clock.setTempo(100.0);
     };
     const unsigned frames = (kReopen + 60) * kBlock;
-    const auto in = sine(frames, 0.3f, 330.0f);
-    std::vector<float> inR = sine(frames, 0.3f, 440.0f);
+    const auto in = silenced(silenced(sine(frames, 0.3f, 330.0f), 0, 42), 60, kReopen + 2);
+    const auto inR = silenced(silenced(sine(frames, 0.3f, 440.0f), 0, 42), 60, kReopen + 2);
     Stereo running;
     const Stereo out = pair.render(in, inR, frames, automate, runDelay, &running);
+    EXPECT_EQ(pair.twinRested, 0u);
 
     EXPECT_TRUE(pair.rested[0] && pair.rested[39]);
     EXPECT_FALSE(pair.rested[40]);
@@ -211,8 +240,13 @@ TEST(EffectRest, DelayWakesAsARunningDelayAndNeverCutsATail)
     EXPECT_LT(maxDifference(out.left, running.left), 1e-8);
     EXPECT_LT(maxDifference(out.right, running.right), 1e-8);
     EXPECT_FALSE(pair.rested.back());
-    for (const auto* x : {&out.left, &out.right})
-        EXPECT_LT(boundaryJump(*x, {40, 60, restStart, kReopen}), 1.05);
+    // The echoes alone: the input stops at block 60.
+    for (const auto& [x, dry] : {std::pair{&out.left, &in}, std::pair{&out.right, &inR}}) {
+        std::vector<float> echoes(x->size());
+        for (std::size_t i = 0; i < echoes.size(); ++i)
+            echoes[i] = (*x)[i] - (*dry)[i];
+        EXPECT_LT(boundaryJump(echoes, {40, 60}), 1.05);
+    }
 }
 
 // A delay that has rested long enough for every glide to end (its times' first glide takes a few
@@ -269,9 +303,10 @@ TEST(EffectRest, DelaySettledInRestFollowsEachSettingMovedThen)
             }
         };
         const unsigned frames = (wake + 24) * kBlock;
-        const auto in = sine(frames, 0.3f, 330.0f);
+        const auto in = silenced(sine(frames, 0.3f, 330.0f), 0, wake + 2);
         Stereo running;
         const Stereo out = pair.render(in, in, frames, automate, process, &running);
+        EXPECT_EQ(pair.twinRested, 0u);
         EXPECT_TRUE(pair.rested[wake - 1]);
         EXPECT_FALSE(pair.rested[wake]);
         EXPECT_TRUE(identical(out.left, running.left));
@@ -285,8 +320,8 @@ TEST(EffectRest, DelaySettledInRestFollowsEachSettingMovedThen)
 // block finds a table it did not read last) is compared with one that reads them only after a
 // store, in blocks of a seeded walk of 1 to 300 frames, idle ones before the first sound: once the
 // rest has settled, each setting its rest follows is moved (with a store, or the filter switched
-// without one), or the rest forbidden, and later the send opens. Every block must give the same
-// samples, rest flag, LFO levels and delay times.
+// without one), and later the send opens. Every block must give the same samples, rest flag, LFO
+// levels and delay times.
 TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
 {
     constexpr unsigned kChange = 900;
@@ -300,7 +335,6 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
         {"filter switched off", [](Parameters::Delay& p, TestClock&) { p.filter.enabled = false; }},
         {"filter switched on", [](Parameters::Delay& p, TestClock&) { p.filter.enabled = true; }},
         {"time modulation", [](Parameters::Delay& p, TestClock&) { set(p.timeModDepth, 0.3f); }},
-        {"rest forbidden", [](Parameters::Delay&, TestClock&) {}},
     };
     const std::vector<float> in = sine(300, 0.3f, 330.0f);
     for (const auto& [name, change] : cases) {
@@ -323,9 +357,6 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
             if (block == kChange) {
                 for (int k = 0; k < 3; ++k)
                     change(tables[k].params.delay, clocks[k < 2 ? k : 1]);
-                if (std::string(name) == "rest forbidden")
-                    for (Delay& d : delays)
-                        d.allowRest(false);
             }
             if (block == kWake)
                 for (Table& t : tables)
@@ -360,8 +391,8 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
 // The reverb's rest, as the delay's: a reverb that reads its parameters every block (alternating
 // between two tables alike) against one that reads them only after a store, for both types, over
 // blocks of a seeded walk of 1 to 300 frames (idle ones first), with a change once the rest has
-// gone on a while: none, the type switched, the reverb time moved, the rest forbidden, or the send
-// opened. Every block must give the same samples and rest flag.
+// gone on a while: none, the type switched, the reverb time moved, or the send opened. Every block
+// must give the same samples and rest flag.
 TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
 {
     constexpr unsigned kChange = 300;
@@ -370,7 +401,6 @@ TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
         {"nothing", [](Parameters::Reverb&) {}},
         {"type", [](Parameters::Reverb& p) { setChoice(p.type, p.type.normalizedValue() > 0.0f ? 0 : 1); }},
         {"time", [](Parameters::Reverb& p) { set(p.time, 0.8f); }},
-        {"rest forbidden", [](Parameters::Reverb&) {}},
         {"send", [](Parameters::Reverb& p) { set(p.send, 0.6f); }},
     };
     const std::vector<float> in = sine(300, 0.3f, 330.0f);
@@ -392,9 +422,6 @@ TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
                 if (block == kChange) {
                     for (Table& t : tables)
                         change(t.params.reverb);
-                    if (std::string(name) == "rest forbidden")
-                        for (Reverb& r : reverbs)
-                            r.allowRest(false);
                 }
                 const unsigned n = length(random);
                 std::vector<float> out[2][2];
@@ -432,9 +459,10 @@ TEST(EffectRest, ReverbWakesAsARunningReverbAndNeverCutsATail)
             set(p.reverb.send, block >= kOpen && block < kClose ? 0.7f : 0.0f);
         };
         const unsigned frames = kBlocks * kBlock;
-        const auto in = sine(kClose * kBlock, 0.3f, 330.0f);
+        const auto in = silenced(sine(kClose * kBlock, 0.3f, 330.0f), 0, kOpen + 2);
         Stereo running;
         const Stereo out = pair.render(in, in, frames, automate, runReverb, &running);
+        EXPECT_EQ(pair.twinRested, 0u);
 
         EXPECT_TRUE(pair.rested[0] && pair.rested[kOpen - 1]);
         const std::size_t restStart =
@@ -470,6 +498,7 @@ TEST(EffectRest, ChorusWakesOnARunningLineWithoutClicks)
     Stereo running;
     const Stereo out = pair.render(in, {}, frames, automate, runChorus, &running);
 
+    EXPECT_EQ(pair.twinRested, 0u);
     EXPECT_TRUE(pair.rested[0] && pair.rested[19]);
     EXPECT_FALSE(pair.rested[20]);
     // Wet back at 0: the crossfade glides down over blocks 40 and 41 (10 ms), then the chorus rests.
@@ -488,8 +517,7 @@ TEST(EffectRest, ChorusWakesOnARunningLineWithoutClicks)
 // between two alike) is compared with one that reads them only after a store, in blocks of a
 // seeded walk of 0 to 40 frames, idle ones first: now and then the wet amount opens or closes, a
 // sweep setting, the fixed time or feedback or the sample rate moves, the chorus is switched off
-// or reset, or its rest is forbidden or allowed again. Every block must give the same samples,
-// rest flag and rate level.
+// or reset. Every block must give the same samples, rest flag and rate level.
 TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
 {
     constexpr unsigned kBlocks = 6000;
@@ -516,9 +544,6 @@ TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
     const ModuleChange moduleChanges[] = {
         [](Chorus&, float& rate) { rate = rate == kRate ? 44100.0f : kRate; },
         [](Chorus& c, float&) { c.reset(); },
-        [](Chorus& c, float&) { c.allowRest(false); },
-        [](Chorus& c, float&) { c.allowRest(true); },
-        [](Chorus& c, float&) { c.allowRest(true); },
     };
     constexpr unsigned kChanges = std::size(tableChanges) + std::size(moduleChanges);
     Table tables[3];

@@ -128,7 +128,6 @@ TEST(EffectReverbIdle, StereoEngineMovesItsSettingsOverSilenceAsARunningOne)
     Reverb running;
     for (Reverb* reverb : {&idling, &running})
         reverb->reserve(256, kRate);
-    running.allowRest(false);
     for (Table* t : {&idleTable, &runTable}) {
         set(t->params.reverb.send, 0.7f);
         setChoice(t->params.reverb.type, 1);
