@@ -1,8 +1,8 @@
 // The effects sound as their stored references (tests/synthesis/voice/references/, see
-// tests/common/SoundReference.h) while every setting, the tempo and the sample rate keep moving:
-// the values an effect works out once and keeps must always be those it would work out afresh.
-// Each script passes through the idle path, running and resting blocks and two resets, in blocks
-// of one size or of mixed sizes. Beside the sound, each block's read-backs (LFO levels, smoothed
+// tests/common/SoundReference.h) while every setting and the tempo keep moving: the values an
+// effect works out once and keeps must always be those it would work out afresh. Each script
+// passes through the idle path, running and resting blocks and two resets, in blocks of one size
+// or of mixed sizes, at the sample rate the effect was prepared for (the mixed one at 44.1 kHz). Beside the sound, each block's read-backs (LFO levels, smoothed
 // delay times, the reverb type in use) and whether it rested are kept as a second reference, one
 // frame a block.
 #include <algorithm>
@@ -59,10 +59,8 @@ struct Knob {
     int choices; // 0 for a continuous setting, else the number of integer values
 };
 
-// Moves one knob, the tempo or the sample rate now and then; every knob and the tempo may move at
-// any time, the sample rate only while the effect runs on a signal. The sample rate moves about as
-// often as the knobs, so that blocks with only the sample rate changed are common.
-void automate(Random& random, const std::vector<Knob>& knobs, TestClock& clock, float& sampleRate, bool running)
+// Moves one knob or the tempo now and then.
+void automate(Random& random, const std::vector<Knob>& knobs, TestClock& clock)
 {
     if (random.oneIn(8)) {
         const Knob& k = knobs[random.next() % knobs.size()];
@@ -75,8 +73,6 @@ void automate(Random& random, const std::vector<Knob>& knobs, TestClock& clock, 
         static const double kTempi[] = {120.0, 93.5, 171.0, 0.0};
         clock.setTempo(kTempi[random.next() % 4]);
     }
-    if (running && random.oneIn(12))
-        sampleRate = sampleRate == kRate ? 44100.0f : kRate;
 }
 
 enum class Pattern { Block32, Block64, Block256, Mixed };
@@ -90,6 +86,11 @@ std::vector<unsigned> blockSizes(Pattern pattern)
     case Pattern::Mixed: break;
     }
     return {32, 64, 17, 256, 1, 128, 96, 32};
+}
+
+float rateOf(Pattern pattern)
+{
+    return pattern == Pattern::Mixed ? 44100.0f : kRate;
 }
 
 std::string nameOf(Pattern pattern)
@@ -129,7 +130,7 @@ Render renderSchedule(Pattern pattern, TestClock& clock, const Script& script)
     Render render;
     render.sound.assign(2, std::vector<float>(kFrames));
     std::vector<float> blockReadbacks;
-    float sampleRate = kRate;
+    const float sampleRate = rateOf(pattern);
     int phase = -1;
     unsigned nextReset = 0;
     for (unsigned at = 0, b = 0; at < kFrames; ++b) {
@@ -140,7 +141,7 @@ Render renderSchedule(Pattern pattern, TestClock& clock, const Script& script)
             script.enter(phase);
         }
         const bool running = phase == 1 || phase == 3;
-        automate(random, running ? script.knobs : script.closedKnobs, clock, sampleRate, running);
+        automate(random, running ? script.knobs : script.closedKnobs, clock);
         // The signal comes in bursts, so that the effects meet silent input while running too.
         const bool sounding = running && (at / 3000) % 3 != 2;
         float* l = render.sound[0].data() + at;
@@ -185,7 +186,7 @@ TEST_P(EffectMovingSettings, ChorusSoundsAsItsReference)
     Table table;
     TestClock clock;
     Chorus chorus;
-    chorus.reserve(256);
+    chorus.reserve(256, rateOf(GetParam()));
     Parameters::Chorus& p = table.params.chorus;
     Script script;
     script.closedKnobs = {{&p.depth, 0}, {&p.spread, 0}, {&p.lfo.rate, 0}};
@@ -212,7 +213,7 @@ TEST_P(EffectMovingSettings, DelaySoundsAsItsReference)
     Table table;
     TestClock clock;
     Delay delay;
-    delay.reserve(256);
+    delay.reserve(256, rateOf(GetParam()));
     Parameters::Delay& p = table.params.delay;
     Script script;
     script.closedKnobs = {{&p.timeL, 8},          {&p.timeR, 8},          {&p.timeModDepth, 0},
@@ -244,7 +245,7 @@ TEST_P(EffectMovingSettings, ReverbSoundsAsItsReference)
     Table table;
     TestClock clock;
     Reverb reverb;
-    reverb.reserve(256, kRate);
+    reverb.reserve(256, rateOf(GetParam()));
     Parameters::Reverb& p = table.params.reverb;
     Script script;
     script.closedKnobs = {{&p.predelay, 0}, {&p.time, 0}, {&p.hiDamp, 0}, {&p.hpf, 0}};
