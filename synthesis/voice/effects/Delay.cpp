@@ -31,8 +31,9 @@ Delay::Delay() : echo_(SAMPLE_SIZE_131072)
     echo_.setInterpolation(true);
 }
 
-void Delay::reserve(unsigned maxFrames, float)
+void Delay::prepare(float sampleRate, unsigned maxFrames)
 {
+    sampleRate_ = sampleRate;
     for (std::vector<float>* v : {&sentL_, &sentR_, &echoL_, &echoR_, &filteredL_, &filteredR_})
         grow(*v, maxFrames);
     grow(unblocked_, 2 * maxFrames);
@@ -508,8 +509,9 @@ void Delay::idleFilterSection(unsigned frames, float sampleRate, const Clock& cl
     moveCrossfades(frames);
 }
 
-void Delay::idle(unsigned frames, float sampleRate, const Clock& clock, Parameters::Delay& p, unsigned engineVersion)
+void Delay::idle(unsigned frames, const Clock& clock, Parameters::Delay& p, unsigned engineVersion)
 {
+    const float sampleRate = sampleRate_;
     if (!p.enabled || !isUsableSampleRate(sampleRate))
         return;
     const Change change = followSettings(sampleRate, clock, p);
@@ -542,8 +544,9 @@ void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, con
 }
 
 bool Delay::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
-                    float sampleRate, const Clock& clock, Parameters::Delay& p, unsigned engineVersion, AudioQuality)
+                    const Clock& clock, Parameters::Delay& p, unsigned engineVersion)
 {
+    const float sampleRate = sampleRate_;
     if (!p.enabled || !isUsableSampleRate(sampleRate)) {
         passThrough(outL, outR, inL, inR, frames);
         return false;

@@ -89,8 +89,9 @@ Reverb::Reverb() : impl_(std::make_unique<Implementation>()) {}
 
 Reverb::~Reverb() = default;
 
-void Reverb::reserve(unsigned maxFrames, float sampleRate)
+void Reverb::prepare(float sampleRate, unsigned maxFrames)
 {
+    sampleRate_ = sampleRate;
     impl_->compact.reserve(maxFrames);
     impl_->stereo.reserve(maxFrames, sampleRate);
     for (std::vector<float>* v : {&impl_->leavingL, &impl_->leavingR, &impl_->weights})
@@ -215,16 +216,15 @@ void Reverb::Implementation::processBoth(float* outL, float* outR, const float* 
 }
 
 void Reverb::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
-                     float sampleRate, const Clock&, const Parameters::Reverb& p, unsigned, AudioQuality,
-                     bool inputsPlusZero)
+                     const Parameters::Reverb& p, bool inputsPlusZero)
 {
-    run(outL, outR, inL, inR, frames, sampleRate, p, false, inputsPlusZero);
+    run(outL, outR, inL, inR, frames, sampleRate_, p, false, inputsPlusZero);
 }
 
-void Reverb::idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
+void Reverb::idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                   const Parameters::Reverb& p)
 {
-    run(outL, outR, inL, inR, frames, sampleRate, p, true, false);
+    run(outL, outR, inL, inR, frames, sampleRate_, p, true, false);
 }
 
 void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,

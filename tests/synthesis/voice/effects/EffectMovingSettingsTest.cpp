@@ -186,7 +186,7 @@ TEST_P(EffectMovingSettings, ChorusSoundsAsItsReference)
     Table table;
     TestClock clock;
     Chorus chorus;
-    chorus.reserve(256, rateOf(GetParam()));
+    chorus.prepare(rateOf(GetParam()), 256);
     Parameters::Chorus& p = table.params.chorus;
     Script script;
     script.closedKnobs = {{&p.depth, 0}, {&p.spread, 0}, {&p.lfo.rate, 0}};
@@ -200,9 +200,9 @@ TEST_P(EffectMovingSettings, ChorusSoundsAsItsReference)
     script.reset = [&] { chorus.reset(); };
     script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
         if (b.idle)
-            chorus.idle(l, b.frames, b.sampleRate, clock, p);
+            chorus.idle(l, b.frames, clock, p);
         else
-            chorus.process(l, r, l, b.frames, b.sampleRate, clock, p, 2, AudioQuality::Normal);
+            chorus.process(l, r, l, b.frames, clock, p);
         readbacks = {chorus.rateOutput().value(), chorus.resting() ? 1.0f : 0.0f};
     };
     expectAsReferences("chorus", GetParam(), renderSchedule(GetParam(), clock, script));
@@ -213,7 +213,7 @@ TEST_P(EffectMovingSettings, DelaySoundsAsItsReference)
     Table table;
     TestClock clock;
     Delay delay;
-    delay.reserve(256, rateOf(GetParam()));
+    delay.prepare(rateOf(GetParam()), 256);
     Parameters::Delay& p = table.params.delay;
     Script script;
     script.closedKnobs = {{&p.timeL, 8},          {&p.timeR, 8},          {&p.timeModDepth, 0},
@@ -231,9 +231,9 @@ TEST_P(EffectMovingSettings, DelaySoundsAsItsReference)
     script.reset = [&] { delay.reset(); };
     script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
         if (b.idle)
-            delay.idle(b.frames, b.sampleRate, clock, p, 2);
+            delay.idle(b.frames, clock, p, 2);
         else
-            delay.process(l, r, l, r, b.frames, b.sampleRate, clock, p, 2, AudioQuality::Normal);
+            delay.process(l, r, l, r, b.frames, clock, p, 2);
         readbacks = {delay.timeModRateOutput().value(), delay.filterRateOutput().value(), delay.smoothedTime(0),
                      delay.smoothedTime(1), delay.resting() ? 1.0f : 0.0f};
     };
@@ -245,7 +245,7 @@ TEST_P(EffectMovingSettings, ReverbSoundsAsItsReference)
     Table table;
     TestClock clock;
     Reverb reverb;
-    reverb.reserve(256, rateOf(GetParam()));
+    reverb.prepare(rateOf(GetParam()), 256);
     Parameters::Reverb& p = table.params.reverb;
     Script script;
     script.closedKnobs = {{&p.predelay, 0}, {&p.time, 0}, {&p.hiDamp, 0}, {&p.hpf, 0}};
@@ -260,9 +260,9 @@ TEST_P(EffectMovingSettings, ReverbSoundsAsItsReference)
     script.reset = [&] { reverb.reset(); };
     script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
         if (b.idle)
-            reverb.idle(l, r, l, r, b.frames, b.sampleRate, p);
+            reverb.idle(l, r, l, r, b.frames, p);
         else
-            reverb.process(l, r, l, r, b.frames, b.sampleRate, clock, p, 2, AudioQuality::Normal);
+            reverb.process(l, r, l, r, b.frames, p);
         readbacks = {static_cast<float>(reverb.lastType()), reverb.resting() ? 1.0f : 0.0f};
     };
     expectAsReferences("reverb", GetParam(), renderSchedule(GetParam(), clock, script));

@@ -57,7 +57,7 @@ struct Pair {
     Pair()
     {
         for (Module& m : modules)
-            m.reserve(kBlock, kRate);
+            m.prepare(kRate, kBlock);
     }
 
     // Renders the input (padded with silence to frames); process(module, params, clock, l, r, n).
@@ -130,18 +130,18 @@ double boundaryJump(const std::vector<float>& x, std::initializer_list<std::size
 
 void runDelay(Delay& d, Parameters& p, TestClock& clock, float* l, float* r, unsigned n)
 {
-    d.process(l, r, l, r, n, kRate, clock, p.delay, 2, AudioQuality::Normal);
+    d.process(l, r, l, r, n, clock, p.delay, 2);
 }
 
-void runReverb(Reverb& d, Parameters& p, TestClock& clock, float* l, float* r, unsigned n)
+void runReverb(Reverb& d, Parameters& p, TestClock&, float* l, float* r, unsigned n)
 {
-    d.process(l, r, l, r, n, kRate, clock, p.reverb, 2, AudioQuality::Normal);
+    d.process(l, r, l, r, n, p.reverb);
 }
 
 // The chorus turns the left input into both sides.
 void runChorus(Chorus& c, Parameters& p, TestClock& clock, float* l, float* r, unsigned n)
 {
-    c.process(l, r, l, n, kRate, clock, p.chorus, 2, AudioQuality::Normal);
+    c.process(l, r, l, n, clock, p.chorus);
 }
 
 } // namespace
@@ -343,7 +343,7 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
         TestClock clocks[2];
         Delay delays[2];
         for (Delay& d : delays)
-            d.reserve(300, kRate);
+            d.prepare(kRate, 300);
         for (Table& t : tables) {
             set(t.params.delay.feedback, 0.3f);
             set(t.params.delay.filter.modDepth, 0.5f);
@@ -368,10 +368,9 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
                 std::vector<float> l(in.begin(), in.begin() + n);
                 std::vector<float> r = l;
                 if (block >= 100)
-                    delays[k].process(l.data(), r.data(), l.data(), r.data(), n, kRate, clocks[k], p, 2,
-                                      AudioQuality::Normal);
+                    delays[k].process(l.data(), r.data(), l.data(), r.data(), n, clocks[k], p, 2);
                 else
-                    delays[k].idle(n, kRate, clocks[k], p, 2);
+                    delays[k].idle(n, clocks[k], p, 2);
                 clocks[k].advance(n);
                 out[k][0] = l;
                 out[k][1] = r;
@@ -409,9 +408,8 @@ TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
             SCOPED_TRACE(testing::Message() << "type " << type << ", " << name);
             Table tables[3];
             Reverb reverbs[2];
-            TestClock clock;
             for (Reverb& r : reverbs)
-                r.reserve(300, kRate);
+                r.prepare(kRate, 300);
             for (Table& t : tables) {
                 set(t.params.reverb.send, 0.0f);
                 setChoice(t.params.reverb.type, type);
@@ -432,9 +430,9 @@ TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
                     float* l = out[k][0].data();
                     float* r = out[k][1].data();
                     if (block >= 100)
-                        reverbs[k].process(l, r, l, r, n, kRate, clock, p, 2, AudioQuality::Normal);
+                        reverbs[k].process(l, r, l, r, n, p);
                     else
-                        reverbs[k].idle(l, r, l, r, n, kRate, p);
+                        reverbs[k].idle(l, r, l, r, n, p);
                     out[k][0].push_back(reverbs[k].resting() ? 1.0f : 0.0f);
                 }
                 ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1])) << "block " << block;
@@ -539,10 +537,13 @@ TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
         [](Parameters::Chorus& p) { p.enabled = true; },
         [](Parameters::Chorus& p) { p.enabled = true; },
     };
-    // Changes of each module, or of the sample rate it runs at.
+    // Changes of each module, or of the sample rate it is prepared for.
     using ModuleChange = std::function<void(Chorus&, float&)>;
     const ModuleChange moduleChanges[] = {
-        [](Chorus&, float& rate) { rate = rate == kRate ? 44100.0f : kRate; },
+        [](Chorus& c, float& rate) {
+            rate = rate == kRate ? 44100.0f : kRate;
+            c.prepare(rate, 40);
+        },
         [](Chorus& c, float&) { c.reset(); },
     };
     constexpr unsigned kChanges = std::size(tableChanges) + std::size(moduleChanges);
@@ -551,7 +552,7 @@ TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
     Chorus choruses[2];
     float rates[2] = {kRate, kRate};
     for (Chorus& c : choruses)
-        c.reserve(40);
+        c.prepare(kRate, 40);
     for (Table& t : tables) {
         set(t.params.chorus.wet, 0.0f);
         set(t.params.chorus.depth, 0.8f);
@@ -579,10 +580,9 @@ TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
             out[k][0].assign(n, 0.0f);
             out[k][1].assign(n, 0.0f);
             if (block < kIdle)
-                choruses[k].idle(silence.data(), n, rates[k], clocks[k], p);
+                choruses[k].idle(silence.data(), n, clocks[k], p);
             else
-                choruses[k].process(out[k][0].data(), out[k][1].data(), in.data(), n, rates[k], clocks[k], p, 2,
-                                    AudioQuality::Normal);
+                choruses[k].process(out[k][0].data(), out[k][1].data(), in.data(), n, clocks[k], p);
             clocks[k].advance(n);
             out[k][0].push_back(choruses[k].resting() ? 1.0f : 0.0f);
             out[k][1].push_back(choruses[k].rateOutput().value());
@@ -618,8 +618,8 @@ TEST(EffectRest, ReverbAfterARestingDelayKeepsTheSumsItWouldMake)
                     p.delay.enabled = state != DelayState::Off;
                     set(p.reverb.send, reverbSend);
                     setChoice(p.reverb.type, type);
-                    delays[k].reserve(400, kRate);
-                    reverbs[k].reserve(400, kRate);
+                    delays[k].prepare(kRate, 400);
+                    reverbs[k].prepare(kRate, 400);
                 }
                 std::mt19937 random(35);
                 std::uniform_int_distribution<unsigned> length(1, 400);
@@ -632,16 +632,14 @@ TEST(EffectRest, ReverbAfterARestingDelayKeepsTheSumsItWouldMake)
                         out[k][1] = out[k][0];
                         float* l = out[k][0].data();
                         float* r = out[k][1].data();
-                        const bool rested = delays[k].process(l, r, l, r, n, kRate, clocks[k], p.delay, 2,
-                                                              AudioQuality::Normal);
+                        const bool rested = delays[k].process(l, r, l, r, n, clocks[k], p.delay, 2);
                         if (k == 0) {
                             ASSERT_EQ(rested, state == DelayState::Resting) << "block " << block;
                             for (unsigned i = 0; i < n && rested; ++i)
                                 ASSERT_EQ(std::bit_cast<std::uint32_t>(l[i]),
                                           std::bit_cast<std::uint32_t>(in[i] + 0.0f)) << "block " << block;
                         }
-                        reverbs[k].process(l, r, l, r, n, kRate, clocks[k], p.reverb, 2, AudioQuality::Normal,
-                                           k == 0 && rested);
+                        reverbs[k].process(l, r, l, r, n, p.reverb, k == 0 && rested);
                         clocks[k].advance(n);
                     }
                     ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1]))
