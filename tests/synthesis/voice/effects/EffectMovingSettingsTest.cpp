@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,13 +102,18 @@ std::string nameOf(Pattern pattern)
 
 struct Block {
     unsigned frames;
-    float sampleRate;
     bool idle; // the idle start
 };
 
-// An effect under a script: the settings that move while it runs and while it is closed, what to
-// set at the start of each stretch (0 idle, 1 running, 2 closed, 3 open again), and its block.
+// An effect under a script: the settings that move while it is closed and, with those that open
+// it, while it runs, what to set at the start of each stretch (0 idle, 1 running, 2 closed, 3 open
+// again), and its block.
 struct Script {
+    Script(std::vector<Knob> closed, const std::vector<Knob>& opening) : knobs(closed), closedKnobs(std::move(closed))
+    {
+        knobs.insert(knobs.end(), opening.begin(), opening.end());
+    }
+
     std::vector<Knob> knobs;
     std::vector<Knob> closedKnobs;
     std::function<void(int phase)> enter;
@@ -130,7 +136,6 @@ Render renderSchedule(Pattern pattern, TestClock& clock, const Script& script)
     Render render;
     render.sound.assign(2, std::vector<float>(kFrames));
     std::vector<float> blockReadbacks;
-    const float sampleRate = rateOf(pattern);
     int phase = -1;
     unsigned nextReset = 0;
     for (unsigned at = 0, b = 0; at < kFrames; ++b) {
@@ -155,7 +160,7 @@ Render renderSchedule(Pattern pattern, TestClock& clock, const Script& script)
             script.reset();
         }
         blockReadbacks.clear();
-        script.run(Block{frames, sampleRate, phase == 0}, l, r, blockReadbacks);
+        script.run(Block{frames, phase == 0}, l, r, blockReadbacks);
         render.readbacks.resize(blockReadbacks.size());
         for (std::size_t k = 0; k < blockReadbacks.size(); ++k)
             render.readbacks[k].push_back(blockReadbacks[k]);
@@ -168,8 +173,14 @@ Render renderSchedule(Pattern pattern, TestClock& clock, const Script& script)
 
 const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
 
-void expectAsReferences(const std::string& effect, Pattern pattern, const Render& render)
+// Prepares the effect for the pattern's rate, runs the script over it (its resets reset the effect)
+// and compares what it gave with the references.
+template <class Effect>
+void expectAsReferences(const std::string& effect, Pattern pattern, Effect& module, TestClock& clock, Script& script)
 {
+    module.prepare(rateOf(pattern), 256);
+    script.reset = [&] { module.reset(); };
+    const Render render = renderSchedule(pattern, clock, script);
     const std::string name = "effect_" + effect + "_" + nameOf(pattern);
     ASSERT_TRUE(clean(Stereo{render.sound[0], render.sound[1]}));
     EXPECT_TRUE(kReferences.matches(name, render.sound));
@@ -186,18 +197,13 @@ TEST_P(EffectMovingSettings, ChorusSoundsAsItsReference)
     Table table;
     TestClock clock;
     Chorus chorus;
-    chorus.prepare(rateOf(GetParam()), 256);
     Parameters::Chorus& p = table.params.chorus;
-    Script script;
-    script.closedKnobs = {{&p.depth, 0}, {&p.spread, 0}, {&p.lfo.rate, 0}};
-    script.knobs = script.closedKnobs;
-    script.knobs.push_back({&p.wet, 0});
+    Script script({{&p.depth, 0}, {&p.spread, 0}, {&p.lfo.rate, 0}}, {{&p.wet, 0}});
     script.enter = [&](int phase) {
         set(p.wet, phase == 2 ? 0.0f : 0.6f);
         p.fixedFeedback = phase == 3 ? 0.4f : 0.0f;
         p.fixedTime = phase == 3 ? 0.6f : 0.25f;
     };
-    script.reset = [&] { chorus.reset(); };
     script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
         if (b.idle)
             chorus.idle(l, b.frames, clock, p);
@@ -205,7 +211,7 @@ TEST_P(EffectMovingSettings, ChorusSoundsAsItsReference)
             chorus.process(l, r, l, b.frames, clock, p);
         readbacks = {chorus.rateOutput().value(), chorus.resting() ? 1.0f : 0.0f};
     };
-    expectAsReferences("chorus", GetParam(), renderSchedule(GetParam(), clock, script));
+    expectAsReferences("chorus", GetParam(), chorus, clock, script);
 }
 
 TEST_P(EffectMovingSettings, DelaySoundsAsItsReference)
@@ -213,22 +219,25 @@ TEST_P(EffectMovingSettings, DelaySoundsAsItsReference)
     Table table;
     TestClock clock;
     Delay delay;
-    delay.prepare(rateOf(GetParam()), 256);
     Parameters::Delay& p = table.params.delay;
-    Script script;
-    script.closedKnobs = {{&p.timeL, 8},          {&p.timeR, 8},          {&p.timeModDepth, 0},
-                          {&p.timeModLfo.rate, 0}, {&p.crossFeedback, 0}, {&p.hiDamp, 0},
-                          {&p.hpf, 0},             {&p.filter.wet, 0},    {&p.filter.freq, 0},
-                          {&p.filter.reso, 0},     {&p.filter.modDepth, 0}, {&p.filter.lfo.rate, 0},
-                          {&p.filter.drive, 0}};
-    script.knobs = script.closedKnobs;
-    script.knobs.push_back({&p.send, 0});
-    script.knobs.push_back({&p.feedback, 0});
+    Script script({{&p.timeL, 8},
+                   {&p.timeR, 8},
+                   {&p.timeModDepth, 0},
+                   {&p.timeModLfo.rate, 0},
+                   {&p.crossFeedback, 0},
+                   {&p.hiDamp, 0},
+                   {&p.hpf, 0},
+                   {&p.filter.wet, 0},
+                   {&p.filter.freq, 0},
+                   {&p.filter.reso, 0},
+                   {&p.filter.modDepth, 0},
+                   {&p.filter.lfo.rate, 0},
+                   {&p.filter.drive, 0}},
+                  {{&p.send, 0}, {&p.feedback, 0}});
     script.enter = [&](int phase) {
         set(p.send, phase == 2 ? 0.0f : phase == 0 ? 0.7f : 0.0f);
         set(p.feedback, phase == 2 ? 0.0f : 0.6f);
     };
-    script.reset = [&] { delay.reset(); };
     script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
         if (b.idle)
             delay.idle(b.frames, clock, p, 2);
@@ -237,7 +246,7 @@ TEST_P(EffectMovingSettings, DelaySoundsAsItsReference)
         readbacks = {delay.timeModRateOutput().value(), delay.filterRateOutput().value(), delay.smoothedTime(0),
                      delay.smoothedTime(1), delay.resting() ? 1.0f : 0.0f};
     };
-    expectAsReferences("delay", GetParam(), renderSchedule(GetParam(), clock, script));
+    expectAsReferences("delay", GetParam(), delay, clock, script);
 }
 
 TEST_P(EffectMovingSettings, ReverbSoundsAsItsReference)
@@ -245,19 +254,13 @@ TEST_P(EffectMovingSettings, ReverbSoundsAsItsReference)
     Table table;
     TestClock clock;
     Reverb reverb;
-    reverb.prepare(rateOf(GetParam()), 256);
     Parameters::Reverb& p = table.params.reverb;
-    Script script;
-    script.closedKnobs = {{&p.predelay, 0}, {&p.time, 0}, {&p.hiDamp, 0}, {&p.hpf, 0}};
-    script.knobs = script.closedKnobs;
-    script.knobs.push_back({&p.send, 0});
-    script.knobs.push_back({&p.type, 2});
+    Script script({{&p.predelay, 0}, {&p.time, 0}, {&p.hiDamp, 0}, {&p.hpf, 0}}, {{&p.send, 0}, {&p.type, 2}});
     script.enter = [&](int phase) {
         set(p.send, phase == 2 ? 0.0f : 0.7f);
         setChoice(p.type, 1);
         set(p.time, phase == 2 ? 0.0f : 0.5f);
     };
-    script.reset = [&] { reverb.reset(); };
     script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
         if (b.idle)
             reverb.idle(l, r, l, r, b.frames, p);
@@ -265,7 +268,7 @@ TEST_P(EffectMovingSettings, ReverbSoundsAsItsReference)
             reverb.process(l, r, l, r, b.frames, p);
         readbacks = {static_cast<float>(reverb.lastType()), reverb.resting() ? 1.0f : 0.0f};
     };
-    expectAsReferences("reverb", GetParam(), renderSchedule(GetParam(), clock, script));
+    expectAsReferences("reverb", GetParam(), reverb, clock, script);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EffectMovingSettings,

@@ -31,7 +31,8 @@ constexpr unsigned kBlock = 256;
 // One block at a time: the settings a block is rendered with, set before it.
 using Automation = std::function<void(unsigned block, Parameters& params, TestClock& clock)>;
 
-// The smallest opening that keeps a send (or the chorus's wet amount) from counting as closed.
+// An opening far below hearing that still keeps a send (or the chorus's wet amount) from
+// counting as closed.
 constexpr float kAjar = 1e-7f;
 
 void holdAjar(Parameter& p)
