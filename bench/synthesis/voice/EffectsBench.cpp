@@ -38,18 +38,29 @@ std::vector<float> signal(std::size_t n, float hz)
     return x;
 }
 
+void processBlock(Delay& delay, float* outL, float* outR, const float* inL, const float* inR, unsigned n,
+                  const Clock& clock, Corvane::Parameters::Delay& p)
+{
+    delay.process(outL, outR, inL, inR, n, clock, p, 2);
+}
+
+void processBlock(Reverb& reverb, float* outL, float* outR, const float* inL, const float* inR, unsigned n,
+                  const Clock&, const Corvane::Parameters::Reverb& p)
+{
+    reverb.process(outL, outR, inL, inR, n, p);
+}
+
 // Runs a stereo effect over blocks of n frames of two sines, 220 Hz left and 330 Hz right.
 template <class Effect, class EffectParameters>
 void runStereo(benchmark::State& state, Effect& effect, EffectParameters& p, unsigned n)
 {
     Clock clock;
-    effect.reserve(n, kRate);
+    effect.prepare(kRate, n);
     const auto inL = signal(n, 220.0f);
     const auto inR = signal(n, 330.0f);
     std::vector<float> left(n), right(n);
     for (auto _ : state) {
-        effect.process(left.data(), right.data(), inL.data(), inR.data(), n, kRate, clock, p, 2,
-                       AudioQuality::Normal);
+        processBlock(effect, left.data(), right.data(), inL.data(), inR.data(), n, clock, p);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }
@@ -64,12 +75,11 @@ void BM_Chorus(benchmark::State& state)
     set(table.params.chorus.depth, 0.7f);
     Clock clock;
     Chorus chorus;
-    chorus.reserve(n, kRate);
+    chorus.prepare(kRate, n);
     const auto in = signal(n, 220.0f);
     std::vector<float> left(n), right(n);
     for (auto _ : state) {
-        chorus.process(left.data(), right.data(), in.data(), n, kRate, clock, table.params.chorus, 2,
-                       AudioQuality::Normal);
+        chorus.process(left.data(), right.data(), in.data(), n, clock, table.params.chorus);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }
@@ -106,7 +116,9 @@ void BM_Reverb(benchmark::State& state)
 }
 
 // The engine's own sound: chorus at wet 0, delay and reverb (type 1) at send 0, run as in the
-// instrument. rest: 0 every effect computes its block in full, 1 each may rest while not heard.
+// instrument. rest: 1 each may rest while not heard; 0 the wet amount and the sends are held ajar
+// (1e-7, far below hearing), which keeps every effect from resting: each computes its block in
+// full.
 void BM_SwitchedOffChain(benchmark::State& state)
 {
     const auto n = static_cast<unsigned>(state.range(0));
@@ -116,21 +128,21 @@ void BM_SwitchedOffChain(benchmark::State& state)
     Chorus chorus;
     Delay delay;
     Reverb reverb;
-    chorus.reserve(n, kRate);
-    delay.reserve(n, kRate);
-    reverb.reserve(n, kRate);
-    chorus.allowRest(rest);
-    delay.allowRest(rest);
-    reverb.allowRest(rest);
+    chorus.prepare(kRate, n);
+    delay.prepare(kRate, n);
+    reverb.prepare(kRate, n);
     const auto in = signal(n, 220.0f);
     std::vector<float> left(n), right(n);
     auto& p = table.params;
+    if (!rest) {
+        set(p.chorus.wet, 1e-7f);
+        set(p.delay.send, 1e-7f);
+        set(p.reverb.send, 1e-7f);
+    }
     for (auto _ : state) {
-        chorus.process(left.data(), right.data(), in.data(), n, kRate, clock, p.chorus, 2, AudioQuality::Normal);
-        delay.process(left.data(), right.data(), left.data(), right.data(), n, kRate, clock, p.delay, 2,
-                      AudioQuality::Normal);
-        reverb.process(left.data(), right.data(), left.data(), right.data(), n, kRate, clock, p.reverb, 2,
-                       AudioQuality::Normal);
+        chorus.process(left.data(), right.data(), in.data(), n, clock, p.chorus);
+        delay.process(left.data(), right.data(), left.data(), right.data(), n, clock, p.delay, 2);
+        reverb.process(left.data(), right.data(), left.data(), right.data(), n, p.reverb);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }

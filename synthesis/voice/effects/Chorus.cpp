@@ -23,8 +23,9 @@ Chorus::Chorus() : delay_(SAMPLE_SIZE_2048, 2, &damping_)
     delay_.setInterpolation(true, 1.0f);
 }
 
-void Chorus::reserve(unsigned maxFrames, float)
+void Chorus::prepare(float sampleRate, unsigned maxFrames)
 {
+    sampleRate_ = sampleRate;
     grow(main_, maxFrames);
     grow(tap0_, maxFrames);
     grow(tap1_, maxFrames);
@@ -91,8 +92,7 @@ inline bool Chorus::followSettings(float sampleRate, const Parameters::Chorus& p
 bool Chorus::canRest(const Parameters::Chorus& p, float wet) const
 {
     auto settled = [](const DSP::Crossfader& c) { return !(c.lastWeightB() > 0.0f); };
-    return restAllowed_ && !(wet > 0.0f) && p.fixedFeedback == 0.0f && settled(crossfaderL_) &&
-           settled(crossfaderR_);
+    return !(wet > 0.0f) && p.fixedFeedback == 0.0f && settled(crossfaderL_) && settled(crossfaderR_);
 }
 
 // The block before rested on the dry signal alone, and if no setting has been read since, the wet
@@ -160,8 +160,9 @@ void Chorus::moveCrossfades(float position)
 // Over a line of zeros the taps read zeros and the damping low pass stays at rest, so writing
 // the silent input (which moves the glides as a processed block does) and letting the crossfades
 // end on their weights leaves the chorus as process would.
-void Chorus::idle(const float* in, unsigned frames, float sampleRate, const Clock& clock, const Parameters::Chorus& p)
+void Chorus::idle(const float* in, unsigned frames, const Clock& clock, const Parameters::Chorus& p)
 {
+    const float sampleRate = sampleRate_;
     if (!p.enabled || !isUsableSampleRate(sampleRate))
         return;
     restHeld_ = false;
@@ -177,9 +178,10 @@ void Chorus::idle(const float* in, unsigned frames, float sampleRate, const Cloc
     spread_.snapNext();
 }
 
-void Chorus::process(float* outL, float* outR, const float* in, unsigned frames, float sampleRate,
-                     const Clock& clock, const Parameters::Chorus& p, unsigned, AudioQuality)
+void Chorus::process(float* outL, float* outR, const float* in, unsigned frames, const Clock& clock,
+                     const Parameters::Chorus& p)
 {
+    const float sampleRate = sampleRate_;
     if (!p.enabled || !isUsableSampleRate(sampleRate)) {
         passThrough(outL, outR, in, in, frames);
         return;

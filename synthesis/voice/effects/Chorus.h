@@ -3,7 +3,6 @@
 #include <array>
 #include <vector>
 
-#include "engine/instrument/AudioQuality.h"
 #include "synthesis/dsp/common/SmoothGlide.h"
 #include "synthesis/dsp/delay/LpfFeedbackFx.h"
 #include "synthesis/dsp/delay/MultiTapDelay.h"
@@ -31,34 +30,30 @@ public:
     Chorus(const Chorus&) = delete;
     Chorus& operator=(const Chorus&) = delete;
 
-    // Sizes every work buffer for blocks of up to maxFrames, so that no render call allocates.
-    // Called when render resources are allocated; the sample rate is not needed here.
-    void reserve(unsigned maxFrames, float sampleRate = 0.0f);
+    // Takes the sample rate every block runs at and sizes every work buffer for blocks of up to
+    // maxFrames, so that no render call allocates. Called on the main thread when render resources
+    // are allocated; keeps the chorus's state.
+    void prepare(float sampleRate, unsigned maxFrames);
     // The outputs may be the input. A switched-off block copies the input to both sides. With the
     // wet amount at 0 and its crossfades settled the chorus is not heard: it rests, only writing
     // the input into its line and moving its LFOs, and gives the dry signal. A rest that finds
     // everything as the last one left it moves only the sweeps and the line.
-    void process(float* outL, float* outR, const float* in, unsigned frames, float sampleRate, const Clock& clock,
-                 const Parameters::Chorus& parameters, unsigned engineVersion, AudioQuality quality);
+    void process(float* outL, float* outR, const float* in, unsigned frames, const Clock& clock,
+                 const Parameters::Chorus& parameters);
     void reset();
     // A block over silent input while nothing has ever been written into the line but silence:
     // the LFOs, read points, line glides and crossfades move exactly as in process, whose output
-    // would be silence; no signal is computed. in holds the block's (silent) input.
-    void idle(const float* in, unsigned frames, float sampleRate, const Clock& clock,
-              const Parameters::Chorus& parameters);
+    // would be silence; no signal is computed. in holds the block's (silent) input. A second
+    // entry because its caller knows the block silent and the line empty without reading them,
+    // which process could only learn by scanning every sample.
+    void idle(const float* in, unsigned frames, const Clock& clock, const Parameters::Chorus& parameters);
 
     // Main thread: moves the rate LFO's latest level into its read-back parameter.
     bool publishReadbacks(Parameters::Chorus& parameters);
     const LFOLevelSlot& rateOutput() const { return rateOutput_; }
 
-    // Whether the last block rested. A module that may not rest always runs in full (for
-    // comparisons and measurements).
+    // Whether the last block rested.
     bool resting() const { return resting_; }
-    void allowRest(bool allowed)
-    {
-        restAllowed_ = allowed;
-        restHeld_ = restHeld_ && allowed;
-    }
 
 private:
     // Works out what the settings come to when one of them or the sample rate has changed.
@@ -114,8 +109,8 @@ private:
     float wetAmount_ = 0.0f;    // the wet amount the glide aims at
     unsigned glideFrames_ = 1;
     unsigned sweepGlideFrames_ = 1;
+    float sampleRate_ = 0.0f; // 0 until prepared: no block is rendered
     bool resting_ = false;
-    bool restAllowed_ = true;
     // The last block rested on the dry signal alone, its wet glide and crossfades standing: a block
     // that reads no setting (of more than 0 frames) rests as it did.
     bool restHeld_ = false;

@@ -31,8 +31,9 @@ Delay::Delay() : echo_(SAMPLE_SIZE_131072)
     echo_.setInterpolation(true);
 }
 
-void Delay::reserve(unsigned maxFrames, float)
+void Delay::prepare(float sampleRate, unsigned maxFrames)
 {
+    sampleRate_ = sampleRate;
     for (std::vector<float>* v : {&sentL_, &sentR_, &echoL_, &echoR_, &filteredL_, &filteredR_})
         grow(*v, maxFrames);
     grow(unblocked_, 2 * maxFrames);
@@ -456,12 +457,12 @@ void Delay::holdRest(unsigned frames, float sampleRate, const Clock& clock)
 // A block with no value stored since the last read, the tempo and sample rate as they were, after a
 // settled rest: the send, the time modulation's depth and the filter's wet amount are those the
 // last block rested on (restsAsBefore held for them), so it rests as before without reading them
-// again. A rest no longer allowed does not, nor one whose filter section was switched (a switch,
-// not a parameter, moves no generation).
+// again. One whose filter section was switched does not (a switch, not a parameter, moves no
+// generation).
 bool Delay::restHeld(Change change, unsigned frames, float sampleRate, const Clock& clock,
                      const Parameters::Delay& p)
 {
-    if (change != Change::None || !settledRest_ || !rest_.allowed || p.filter.enabled != settledFilterEnabled_)
+    if (change != Change::None || !settledRest_ || p.filter.enabled != settledFilterEnabled_)
         return false;
     holdRest(frames, sampleRate, clock);
     return true;
@@ -508,8 +509,9 @@ void Delay::idleFilterSection(unsigned frames, float sampleRate, const Clock& cl
     moveCrossfades(frames);
 }
 
-void Delay::idle(unsigned frames, float sampleRate, const Clock& clock, Parameters::Delay& p, unsigned engineVersion)
+void Delay::idle(unsigned frames, const Clock& clock, Parameters::Delay& p, unsigned engineVersion)
 {
+    const float sampleRate = sampleRate_;
     if (!p.enabled || !isUsableSampleRate(sampleRate))
         return;
     const Change change = followSettings(sampleRate, clock, p);
@@ -542,8 +544,9 @@ void Delay::idleBlock(unsigned frames, float sampleRate, const Clock& clock, con
 }
 
 bool Delay::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
-                    float sampleRate, const Clock& clock, Parameters::Delay& p, unsigned engineVersion, AudioQuality)
+                    const Clock& clock, Parameters::Delay& p, unsigned engineVersion)
 {
+    const float sampleRate = sampleRate_;
     if (!p.enabled || !isUsableSampleRate(sampleRate)) {
         passThrough(outL, outR, inL, inR, frames);
         return false;

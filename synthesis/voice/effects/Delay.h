@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/instrument/AudioQuality.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/common/PathCrossfade.h"
 #include "synthesis/dsp/common/SmoothGlide.h"
@@ -43,21 +42,24 @@ public:
     Delay(const Delay&) = delete;
     Delay& operator=(const Delay&) = delete;
 
-    // Sizes every work buffer for blocks of up to maxFrames, so that no render call allocates.
-    // Called when render resources are allocated; the sample rate is not needed here.
-    void reserve(unsigned maxFrames, float sampleRate = 0.0f);
+    // Takes the sample rate every block runs at and sizes every work buffer for blocks of up to
+    // maxFrames, so that no render call allocates. Called on the main thread when render resources
+    // are allocated; keeps the delay's state.
+    void prepare(float sampleRate, unsigned maxFrames);
     // Outputs may be the inputs. A switched-off block passes the input through. With the send at 0
     // (its ramp settled there) and no echo left, the delay rests: its LFOs and delay times move on,
     // nothing is computed on the signal and the output is the dry input. It wakes the block the
     // send opens, from a cleared line. Answers whether the block rested: its outputs are then its
-    // inputs plus +0, the sum with its silent echoes.
-    bool process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
-                 const Clock& clock, Parameters::Delay& parameters, unsigned engineVersion, AudioQuality quality);
+    // inputs plus +0, the sum with its silent echoes. engineVersion: the voices' engine version,
+    // which sets how the filter section splits the block.
+    bool process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, const Clock& clock,
+                 Parameters::Delay& parameters, unsigned engineVersion);
     // A block over silent input while the line has never held anything but silence: the send
     // ramps, delay times, LFOs, filter settings and crossfades move exactly as in process, whose
-    // echoes would be silence; no signal is computed.
-    void idle(unsigned frames, float sampleRate, const Clock& clock, Parameters::Delay& parameters,
-              unsigned engineVersion);
+    // echoes would be silence; no signal is computed. A second entry because its caller knows the
+    // block silent and the line empty without reading them, which process could only learn by
+    // scanning every sample.
+    void idle(unsigned frames, const Clock& clock, Parameters::Delay& parameters, unsigned engineVersion);
     // Clears the echoes and filters; the LFOs and the delay-time glide keep their state.
     void reset();
 
@@ -71,10 +73,8 @@ public:
     float smoothedTime(int channel) const { return (channel < 1 ? timeL_ : timeR_).time.value(); }
     const DSP::HiDampStereoDelay& echo() const { return echo_; }
 
-    // Whether the last block rested. A module that may not rest always runs in full (for
-    // comparisons and measurements).
+    // Whether the last block rested.
     bool resting() const { return rest_.resting; }
-    void allowRest(bool allowed) { rest_.allowed = allowed; }
 
 private:
     // What a block found of its settings: no value stored since the last read and the tempo as it
@@ -217,6 +217,7 @@ private:
     // When the key's parameters were last read.
     ParameterReads reads_;
     double bpm_ = 0.0;
+    float sampleRate_ = 0.0f; // 0 until prepared: no block is rendered
     float targetTimeL_ = 0.0f; // the tempo-synced delay times, in seconds
     float targetTimeR_ = 0.0f;
     float highPassCutoff_ = 0.0f; // the cutoff the high-pass's glide aims at

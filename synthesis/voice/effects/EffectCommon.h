@@ -45,12 +45,10 @@ struct SendRest {
     bool cleared = true;
     // Whether the last block rested.
     bool resting = false;
-    // An effect that may not rest always runs in full (for comparisons and measurements).
-    bool allowed = true;
 
     bool may(bool sendClosed) const
     {
-        return allowed && sendClosed && (cleared || quietFrames >= kQuietFramesBeforeRest);
+        return sendClosed && (cleared || quietFrames >= kQuietFramesBeforeRest);
     }
     // The engine was cleared.
     void clear()

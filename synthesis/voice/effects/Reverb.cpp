@@ -89,8 +89,9 @@ Reverb::Reverb() : impl_(std::make_unique<Implementation>()) {}
 
 Reverb::~Reverb() = default;
 
-void Reverb::reserve(unsigned maxFrames, float sampleRate)
+void Reverb::prepare(float sampleRate, unsigned maxFrames)
 {
+    sampleRate_ = sampleRate;
     impl_->compact.reserve(maxFrames);
     impl_->stereo.reserve(maxFrames, sampleRate);
     for (std::vector<float>* v : {&impl_->leavingL, &impl_->leavingR, &impl_->weights})
@@ -112,11 +113,6 @@ void Reverb::reset()
 bool Reverb::resting() const
 {
     return impl_->rest.resting;
-}
-
-void Reverb::allowRest(bool allowed)
-{
-    impl_->rest.allowed = allowed;
 }
 
 int Reverb::lastType() const
@@ -167,7 +163,7 @@ void Reverb::Implementation::selectType(const Parameters::Reverb& p, float sampl
     }
 }
 
-// The send (read as the last block read it) closed, the type not fading and the rest still allowed:
+// The send (read as the last block read it) closed and the type not fading:
 // the block finds the rest as the last one left it (cleared once when it began), and only the
 // engine's rest is left to move.
 // The output is the input plus +0; where the input already is such a sum, in place, adding +0
@@ -175,7 +171,7 @@ void Reverb::Implementation::selectType(const Parameters::Reverb& p, float sampl
 bool Reverb::Implementation::restHeld(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                                       bool inputsPlusZero)
 {
-    if (!rest.allowed || typeFade.fading())
+    if (typeFade.fading())
         return false;
     if (!(lastType == 0 ? compact.holdRest() : stereo.holdRest()))
         return false;
@@ -220,16 +216,15 @@ void Reverb::Implementation::processBoth(float* outL, float* outR, const float* 
 }
 
 void Reverb::process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
-                     float sampleRate, const Clock&, const Parameters::Reverb& p, unsigned, AudioQuality,
-                     bool inputsPlusZero)
+                     const Parameters::Reverb& p, bool inputsPlusZero)
 {
-    run(outL, outR, inL, inR, frames, sampleRate, p, false, inputsPlusZero);
+    run(outL, outR, inL, inR, frames, sampleRate_, p, false, inputsPlusZero);
 }
 
-void Reverb::idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
+void Reverb::idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
                   const Parameters::Reverb& p)
 {
-    run(outL, outR, inL, inR, frames, sampleRate, p, true, false);
+    run(outL, outR, inL, inR, frames, sampleRate_, p, true, false);
 }
 
 void Reverb::run(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,

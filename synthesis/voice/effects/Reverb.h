@@ -2,12 +2,7 @@
 
 #include <memory>
 
-#include "engine/instrument/AudioQuality.h"
 #include "synthesis/voice/parameters/Parameters.h"
-
-namespace Lumora {
-class Clock;
-}
 
 namespace Lumora::Corvane::Module {
 
@@ -26,29 +21,28 @@ public:
     Reverb(const Reverb&) = delete;
     Reverb& operator=(const Reverb&) = delete;
 
-    // Sizes every work buffer for blocks of up to maxFrames, so that no render call allocates.
-    // Called when render resources are allocated.
-    void reserve(unsigned maxFrames, float sampleRate);
+    // Takes the sample rate every block runs at, fits the stereo engine's lines to it and sizes
+    // every work buffer for blocks of up to maxFrames, so that no render call allocates. Called on
+    // the main thread when render resources are allocated; clears the stereo engine.
+    void prepare(float sampleRate, unsigned maxFrames);
     // Outputs may be the inputs. A switched-off block passes the input through. With the send at 0
     // (its ramp settled there) and no tail left, the reverb rests: nothing is computed and the
     // output is the dry input. It wakes the block the send opens, from a cleared engine.
     // inputsPlusZero: the inputs are a resting effect's, some signal plus +0 already, which a rest
     // in place leaves as they are.
-    void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
-                 const Clock& clock, const Parameters::Reverb& parameters, unsigned engineVersion,
-                 AudioQuality quality, bool inputsPlusZero = false);
+    void process(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
+                 const Parameters::Reverb& parameters, bool inputsPlusZero = false);
     void reset();
     // A block over silent input while the engine in use has never held anything but silence:
     // every setting moves exactly as in process, whose output would be the input, at a fraction
-    // of its cost.
-    void idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames, float sampleRate,
+    // of its cost. A second entry because its caller knows the block silent and the engine empty
+    // without reading them, which process could only learn by scanning every sample.
+    void idle(float* outL, float* outR, const float* inL, const float* inR, unsigned frames,
               const Parameters::Reverb& parameters);
 
     int lastType() const;
-    // Whether the last block rested. A module that may not rest always runs in full (for
-    // comparisons and measurements).
+    // Whether the last block rested.
     bool resting() const;
-    void allowRest(bool allowed);
     const CompactReverb& compact() const;
     const StereoReverb& stereo() const;
 
@@ -60,6 +54,7 @@ private:
 
     struct Implementation;
     std::unique_ptr<Implementation> impl_;
+    float sampleRate_ = 0.0f; // 0 until prepared: no block is rendered
 };
 
 } // namespace Lumora::Corvane::Module

@@ -90,9 +90,9 @@ void Instrument::onAllocateRenderResources(float sampleRate) {
     for (DSP::LFO* lfo : {&pitchLFO_, &oscLFO_, &resonatorLFO_, &filterLFO_}) {
         lfo->reserve(frames, Module::kControlBlock);
     }
-    chorus_.reserve(frames);
-    delay_.reserve(frames, sampleRate);
-    reverb_.reserve(frames, sampleRate);
+    chorus_.prepare(sampleRate, frames);
+    delay_.prepare(sampleRate, frames);
+    reverb_.prepare(sampleRate, frames);
     voiceFade_.reserve(frames, sampleRate);
 }
 
@@ -192,7 +192,7 @@ bool Instrument::restBlock(const Outputs& outputs, unsigned frames, float sample
     runSharedLFOs(frames, sampleRate, clock, false);
     if (quietFrames_ < kQuietFramesBeforeSkip) {
         // rested() has cleared the outputs; the left side is the silent mono mix the chorus would be fed.
-        idleEffectChain(outputs[0], outputs[1], outputs[0], frames, sampleRate, clock, blockEngineVersion_, true);
+        idleEffectChain(outputs[0], outputs[1], outputs[0], frames, clock, blockEngineVersion_, true);
         quietFrames_ += frames;
     } else {
         ++skippedEffectBlocks_;
@@ -253,7 +253,7 @@ void Instrument::processEffectChain(float* left, float* right, const float* mono
     } else if (!heardSignal_ && chainRestAllowed_ && quietFrames_ < kQuietFramesBeforeSkip) {
         // Counted as the running chain would count them, so that it stops moving its settings
         // at the same block.
-        idleEffectChain(left, right, mono, frames, sampleRate, clock, version, false);
+        idleEffectChain(left, right, mono, frames, clock, version, false);
         quietFrames_ += frames;
         return;
     }
@@ -263,12 +263,10 @@ void Instrument::processEffectChain(float* left, float* right, const float* mono
         ++skippedEffectBlocks_;
         return;
     }
-    chorus_.process(left, right, mono, frames, sampleRate, clock, parameters_.chorus, version, audioQuality());
+    chorus_.process(left, right, mono, frames, clock, parameters_.chorus);
     // A resting delay's sides are the chorus's plus +0, which a resting reverb need not add again.
-    const bool delayRested = delay_.process(left, right, left, right, frames, sampleRate, clock, parameters_.delay,
-                                            version, audioQuality());
-    reverb_.process(left, right, left, right, frames, sampleRate, clock, parameters_.reverb, version,
-                    audioQuality(), delayRested);
+    const bool delayRested = delay_.process(left, right, left, right, frames, clock, parameters_.delay, version);
+    reverb_.process(left, right, left, right, frames, parameters_.reverb, delayRested);
     dcBlockerLeft_.process(left, left, frames, sampleRate, kDcBlockerCutoff);
     dcBlockerRight_.process(right, right, frames, sampleRate, kDcBlockerCutoff);
 
@@ -289,15 +287,15 @@ void Instrument::processEffectChain(float* left, float* right, const float* mono
 // must find them where a running chain would have left them. So each effect moves its settings
 // alone, which costs a small part of running it, and the output is exact silence as the running
 // chain's would be: the DC blockers hold zeros and stay so.
-void Instrument::idleEffectChain(float* left, float* right, const float* mono, unsigned frames, float sampleRate,
-                                 const Clock& clock, unsigned version, bool sidesCleared) {
-    chorus_.idle(mono, frames, sampleRate, clock, parameters_.chorus);
-    delay_.idle(frames, sampleRate, clock, parameters_.delay, version);
+void Instrument::idleEffectChain(float* left, float* right, const float* mono, unsigned frames, const Clock& clock,
+                                 unsigned version, bool sidesCleared) {
+    chorus_.idle(mono, frames, clock, parameters_.chorus);
+    delay_.idle(frames, clock, parameters_.delay, version);
     if (!sidesCleared) {
         std::fill_n(left, frames, 0.0f);
         std::fill_n(right, frames, 0.0f);
     }
-    reverb_.idle(left, right, left, right, frames, sampleRate, parameters_.reverb);
+    reverb_.idle(left, right, left, right, frames, parameters_.reverb);
 }
 
 } // namespace Lumora::Corvane

@@ -140,8 +140,8 @@ private:
     void processEffectChain(float* left, float* right, const float* mono, unsigned frames, float sampleRate,
                             const Clock& clock, unsigned version);
     // sidesCleared: left and right hold zeros already.
-    void idleEffectChain(float* left, float* right, const float* mono, unsigned frames, float sampleRate,
-                         const Clock& clock, unsigned version, bool sidesCleared);
+    void idleEffectChain(float* left, float* right, const float* mono, unsigned frames, const Clock& clock,
+                         unsigned version, bool sidesCleared);
 
     Parameters& parameters_;
     // Every voice the instrument makes as it is built, packed in one mapping made resident at once:

@@ -35,21 +35,18 @@ TEST(EffectAllocation, RenderingAllocatesNothingOnceReserved)
         Chorus chorus;
         Delay delay;
         Reverb reverb;
-        chorus.reserve(maxFrames, kRate);
-        delay.reserve(maxFrames, kRate);
-        reverb.reserve(maxFrames, kRate);
+        chorus.prepare(kRate, maxFrames);
+        delay.prepare(kRate, maxFrames);
+        reverb.prepare(kRate, maxFrames);
         std::vector<float> in = noise(maxFrames, 0.5f), left(maxFrames), right(maxFrames);
 
         counting = true;
         for (int type : {0, 1}) {
             setChoice(params.reverb.type, type);
             for (unsigned frames : {64u, 128u, 512u, maxFrames}) {
-                chorus.process(left.data(), right.data(), in.data(), frames, kRate, clock, params.chorus, 2,
-                               AudioQuality::Normal);
-                delay.process(left.data(), right.data(), left.data(), right.data(), frames, kRate, clock,
-                              params.delay, 2, AudioQuality::Normal);
-                reverb.process(left.data(), right.data(), left.data(), right.data(), frames, kRate, clock,
-                               params.reverb, 2, AudioQuality::Normal);
+                chorus.process(left.data(), right.data(), in.data(), frames, clock, params.chorus);
+                delay.process(left.data(), right.data(), left.data(), right.data(), frames, clock, params.delay, 2);
+                reverb.process(left.data(), right.data(), left.data(), right.data(), frames, params.reverb);
                 clock.advance(frames);
             }
         }

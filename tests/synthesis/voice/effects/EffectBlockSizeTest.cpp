@@ -75,7 +75,7 @@ std::vector<float> throughEffect(unsigned block, Process&& process)
     const std::vector<float> in = sine(kSettle + kMeasured, 0.5f, kTone);
     TestClock clock;
     Effect effect;
-    effect.reserve(block);
+    effect.prepare(kRate, block);
     return renderInBlocks(in, in, unsigned(in.size()), block, clock,
                           [&](float* l, float* r, unsigned n) { process(effect, l, r, n, clock); })
         .left;
@@ -92,7 +92,7 @@ TEST(EffectBlockSize, ChorusSweepIsTheSameAtEveryBlockSize)
     set(p.lfo.rate, 0.5f);
     expectAlike("chorus", measure([&](unsigned block) {
         return throughEffect<Chorus>(block, [&](Chorus& chorus, float* l, float* r, unsigned n, TestClock& clock) {
-            chorus.process(l, r, l, n, kRate, clock, p, 2, AudioQuality::Normal);
+            chorus.process(l, r, l, n, clock, p);
         });
     }));
 }
@@ -108,7 +108,7 @@ TEST(EffectBlockSize, DelayTimeSweepIsTheSameAtEveryBlockSize)
     set(p.filter.wet, 0.0f);
     expectAlike("delay", measure([&](unsigned block) {
         return throughEffect<Delay>(block, [&](Delay& delay, float* l, float* r, unsigned n, TestClock& clock) {
-            delay.process(l, r, l, r, n, kRate, clock, p, 2, AudioQuality::Normal);
+            delay.process(l, r, l, r, n, clock, p, 2);
         });
     }));
 }

@@ -19,7 +19,7 @@ constexpr unsigned kBufferSize = 2048;
 
 class EffectChorus : public ::testing::Test {
 protected:
-    EffectChorus() { chorus.reserve(kBlock); }
+    EffectChorus() { chorus.prepare(kRate, kBlock); }
 
     Parameters::Chorus& p() { return table.params.chorus; }
 
@@ -28,8 +28,7 @@ protected:
         Stereo out{std::vector<float>(in.size()), std::vector<float>(in.size())};
         for (unsigned at = 0; at < in.size(); at += block) {
             const unsigned n = std::min<unsigned>(block, unsigned(in.size()) - at);
-            chorus.process(out.left.data() + at, out.right.data() + at, in.data() + at, n, kRate, clock, p(), 2,
-                           AudioQuality::Normal);
+            chorus.process(out.left.data() + at, out.right.data() + at, in.data() + at, n, clock, p());
             clock.advance(n);
         }
         return out;
@@ -125,13 +124,12 @@ Delays rampDelays(Parameters::Chorus& p)
     for (unsigned i = 0; i < kRampFrames; ++i)
         ramp[i] = float(kSlope * i);
     Chorus chorus;
-    chorus.reserve(kBlock);
+    chorus.prepare(kRate, kBlock);
     TestClock clock;
     set(p.wet, 1.0f);
     std::vector<float> left(kRampFrames), right(kRampFrames);
     for (unsigned at = 0; at < kRampFrames; at += kBlock) {
-        chorus.process(left.data() + at, right.data() + at, ramp.data() + at, kBlock, kRate, clock, p, 2,
-                       AudioQuality::Normal);
+        chorus.process(left.data() + at, right.data() + at, ramp.data() + at, kBlock, clock, p);
         clock.advance(kBlock);
     }
     return {measuredDelay(left, ramp, kSlope), measuredDelay(right, ramp, kSlope)};
@@ -193,8 +191,7 @@ TEST_F(EffectChorus, WetChangesGlideOnBothSides)
     for (unsigned b = 0; b < n / kBlock; ++b) {
         set(p().wet, (b / 4) % 2 == 0 ? 0.0f : 1.0f);
         const unsigned at = b * kBlock;
-        chorus.process(out.left.data() + at, out.right.data() + at, in.data() + at, kBlock, kRate, clock, p(), 2,
-                       AudioQuality::Normal);
+        chorus.process(out.left.data() + at, out.right.data() + at, in.data() + at, kBlock, clock, p());
     }
     // A glide across one block bends the output by about 0.01 where it starts and ends; a step
     // of the wet weight on a chorus signal of amplitude 1 would be near 0.9.
@@ -207,11 +204,12 @@ TEST_F(EffectChorus, OutputMayBeTheInputBuffer)
     set(p().wet, 0.6f);
     const auto in = noise(1024, 0.5f);
     Chorus other;
+    other.prepare(kRate, 1024);
     TestClock otherClock;
     std::vector<float> l(1024), r(1024);
-    other.process(l.data(), r.data(), in.data(), 1024, kRate, otherClock, p(), 2, AudioQuality::Normal);
+    other.process(l.data(), r.data(), in.data(), 1024, otherClock, p());
     std::vector<float> inPlace(in), right(1024);
-    chorus.process(inPlace.data(), right.data(), inPlace.data(), 1024, kRate, clock, p(), 2, AudioQuality::Normal);
+    chorus.process(inPlace.data(), right.data(), inPlace.data(), 1024, clock, p());
     EXPECT_EQ(inPlace, l);
     EXPECT_EQ(right, r);
 }
@@ -224,12 +222,11 @@ TEST_F(EffectChorus, IdenticalInputGivesIdenticalOutput)
     const auto in = noise(8192, 0.5f);
     const Stereo first = render(in);
     Chorus other;
-    other.reserve(kBlock);
+    other.prepare(kRate, kBlock);
     TestClock otherClock;
     Stereo second{std::vector<float>(in.size()), std::vector<float>(in.size())};
     for (unsigned at = 0; at < in.size(); at += kBlock) {
-        other.process(second.left.data() + at, second.right.data() + at, in.data() + at, kBlock, kRate, otherClock,
-                      p(), 2, AudioQuality::Normal);
+        other.process(second.left.data() + at, second.right.data() + at, in.data() + at, kBlock, otherClock, p());
         otherClock.advance(kBlock);
     }
     EXPECT_EQ(first.left, second.left);
@@ -261,7 +258,7 @@ TEST_F(EffectChorus, FixedTimeAndFeedbackAreFollowedWithoutAParameterMoving)
     const auto in = noise(6000, 0.5f);
     const auto run = [&](bool moveAParameter) {
         Chorus c;
-        c.reserve(kBlock);
+        c.prepare(kRate, kBlock);
         TestClock t;
         p().fixedTime = 0.25f;
         p().fixedFeedback = 0.0f;
@@ -277,8 +274,7 @@ TEST_F(EffectChorus, FixedTimeAndFeedbackAreFollowedWithoutAParameterMoving)
                 if (moveAParameter)
                     set(table.params.delay.send, static_cast<float>(block % 100) / 100.0f);
             }
-            c.process(out.left.data() + at, out.right.data() + at, in.data() + at, n, kRate, t, p(), 2,
-                      AudioQuality::Normal);
+            c.process(out.left.data() + at, out.right.data() + at, in.data() + at, n, t, p());
             t.advance(n);
             at += n;
         }

@@ -21,7 +21,7 @@ class EffectDelay : public ::testing::Test {
 protected:
     EffectDelay()
     {
-        delay.reserve(kBlock);
+        delay.prepare(kRate, kBlock);
         // Plain echoes: full send, no damping, no high-pass, no cross feedback, no modulation.
         set(p().send, 1.0f);
         set(p().hiDamp, 0.0f);
@@ -34,7 +34,7 @@ protected:
     Stereo render(const std::vector<float>& inL, const std::vector<float>& inR, unsigned frames)
     {
         return renderInBlocks(inL, inR, frames, kBlock, clock, [&](float* l, float* r, unsigned n) {
-            delay.process(l, r, l, r, n, kRate, clock, p(), 2, AudioQuality::Normal);
+            delay.process(l, r, l, r, n, clock, p(), 2);
         });
     }
 
@@ -96,11 +96,11 @@ TEST_F(EffectDelay, ATimeSetOnceTheGlideHasRestedIsCrossfadedToAtEveryBlockSize)
     std::vector<Stereo> outs;
     for (unsigned block : {1u, 256u}) {
         Delay d;
-        d.reserve(kBlock);
+        d.prepare(kRate, kBlock);
         setChoice(p().timeL, 1);
         const auto run = [&](const std::vector<float>& in, unsigned frames) {
             return renderInBlocks(in, in, frames, block, clock, [&](float* l, float* r, unsigned n) {
-                d.process(l, r, l, r, n, kRate, clock, p(), 2, AudioQuality::Normal);
+                d.process(l, r, l, r, n, clock, p(), 2);
             });
         };
         run({}, 400 * kBlock);
@@ -129,7 +129,7 @@ TEST_F(EffectDelay, ATimeSetASecondAfterTheStartIsCrossfadedToAtLongBlocks)
     setChoice(p().timeL, 7);
     const std::vector<float> tone = sine(kFrames, 0.5f, 220.0f);
     Delay fresh;
-    fresh.reserve(kLongBlock);
+    fresh.prepare(kRate, kLongBlock);
     std::vector<float> echo(kFrames);
     std::vector<float> l(kLongBlock);
     std::vector<float> r(kLongBlock);
@@ -138,7 +138,7 @@ TEST_F(EffectDelay, ATimeSetASecondAfterTheStartIsCrossfadedToAtLongBlocks)
             setChoice(p().timeL, 1);
         std::copy_n(tone.begin() + at, kLongBlock, l.begin());
         std::fill(r.begin(), r.end(), 0.0f);
-        fresh.process(l.data(), r.data(), l.data(), r.data(), kLongBlock, kRate, clock, p(), 2, AudioQuality::Normal);
+        fresh.process(l.data(), r.data(), l.data(), r.data(), kLongBlock, clock, p(), 2);
         clock.advance(kLongBlock);
         for (unsigned i = 0; i < kLongBlock; ++i)
             echo[at + i] = l[i] - tone[at + i];
@@ -153,18 +153,17 @@ TEST_F(EffectDelay, AtTheDefaultsLeftIsAnEighthAndRightAQuarterNote)
 {
     Table defaults;
     Delay fresh;
+    fresh.prepare(kRate, kBlock);
     TestClock tempo120(120.0);
     std::vector<float> l(kBlock), r(kBlock);
     // Right after construction the time glides up from 0 at 4 % of the distance every control step
     // (32 samples), whatever the block size.
-    fresh.process(l.data(), r.data(), l.data(), r.data(), kBlock, kRate, tempo120, defaults.params.delay, 2,
-                  AudioQuality::Normal);
+    fresh.process(l.data(), r.data(), l.data(), r.data(), kBlock, tempo120, defaults.params.delay, 2);
     const double reached = 1.0 - std::pow(0.96, kBlock / Lumora::Corvane::Module::kControlStep);
     EXPECT_NEAR(fresh.smoothedTime(0), reached * 0.25, 1e-6);
     EXPECT_NEAR(fresh.smoothedTime(1), reached * 0.5, 1e-6);
     for (int b = 1; b < 400; ++b)
-        fresh.process(l.data(), r.data(), l.data(), r.data(), kBlock, kRate, tempo120, defaults.params.delay, 2,
-                      AudioQuality::Normal);
+        fresh.process(l.data(), r.data(), l.data(), r.data(), kBlock, tempo120, defaults.params.delay, 2);
     EXPECT_NEAR(fresh.smoothedTime(0), 0.25, 1e-5);
     EXPECT_NEAR(fresh.smoothedTime(1), 0.5, 1e-5);
 }
@@ -227,6 +226,7 @@ TEST_F(EffectDelay, FilterWetZeroSkipsFilterAndDrive)
     const auto in = noise(30000, 0.5f);
     const Stereo plain = render(in, in, 30000);
     Delay other;
+    other.prepare(kRate, kBlock);
     TestClock otherClock;
     set(p().filter.drive, 1.0f);
     set(p().filter.reso, 1.0f);
@@ -234,7 +234,7 @@ TEST_F(EffectDelay, FilterWetZeroSkipsFilterAndDrive)
     for (unsigned at = 0; at < 30000; at += kBlock) {
         const unsigned n = std::min(kBlock, 30000 - at);
         other.process(driven.left.data() + at, driven.right.data() + at, driven.left.data() + at,
-                      driven.right.data() + at, n, kRate, otherClock, p(), 2, AudioQuality::Normal);
+                      driven.right.data() + at, n, otherClock, p(), 2);
         otherClock.advance(n);
     }
     EXPECT_EQ(plain.left, driven.left);
@@ -277,7 +277,7 @@ TEST_F(EffectDelay, FilterWetChangesGlideOnBothSidesAlsoIntoTheSkip)
         const unsigned at = b * kBlock;
         float* l = out.left.data() + at;
         float* r = out.right.data() + at;
-        delay.process(l, r, l, r, kBlock, kRate, clock, p(), 2, AudioQuality::Normal);
+        delay.process(l, r, l, r, kBlock, clock, p(), 2);
         clock.advance(kBlock);
     }
     // The echoes are near 0.5 at 60 Hz, where the filter removes little; a step between the
@@ -298,13 +298,13 @@ TEST_F(EffectDelay, FilterWetGlidesOverTheSameSamplesAtEveryBlockSize)
     const auto in = sine(n, 0.5f, 3000.0f);
     auto play = [&](unsigned block) {
         Delay d;
-        d.reserve(kBlock);
+        d.prepare(kRate, kBlock);
         TestClock c;
         set(p().filter.wet, 1.0f);
         std::vector<float> silence(kBlock, 0.0f);
         for (int b = 0; b < 400; ++b) {
             std::vector<float> l = silence, r = silence;
-            d.process(l.data(), r.data(), l.data(), r.data(), kBlock, kRate, c, p(), 2, AudioQuality::Normal);
+            d.process(l.data(), r.data(), l.data(), r.data(), kBlock, c, p(), 2);
             c.advance(kBlock);
         }
         Stereo out{in, in};
@@ -312,7 +312,7 @@ TEST_F(EffectDelay, FilterWetGlidesOverTheSameSamplesAtEveryBlockSize)
             set(p().filter.wet, at < change ? 1.0f : 0.0f);
             float* l = out.left.data() + at;
             float* r = out.right.data() + at;
-            d.process(l, r, l, r, block, kRate, c, p(), 2, AudioQuality::Normal);
+            d.process(l, r, l, r, block, c, p(), 2);
             c.advance(block);
         }
         return out.left;
@@ -349,7 +349,7 @@ TEST_F(EffectDelay, DriveReachingOrLeavingZeroGlides)
         const unsigned at = b * kBlock;
         float* l = out.left.data() + at;
         float* r = out.right.data() + at;
-        delay.process(l, r, l, r, kBlock, kRate, clock, p(), 2, AudioQuality::Normal);
+        delay.process(l, r, l, r, kBlock, clock, p(), 2);
         clock.advance(kBlock);
     }
     EXPECT_TRUE(DspTest::allClean(out.left));
@@ -402,11 +402,12 @@ TEST_F(EffectDelay, IdenticalInputGivesIdenticalOutputAndReadbacksPublish)
     const auto inR = noise(16384, 0.5f, 9);
     const Stereo first = render(inL, inR, 16384);
     Delay other;
+    other.prepare(kRate, kBlock);
     TestClock otherClock;
     Stereo second{inL, inR};
     for (unsigned at = 0; at < 16384; at += kBlock) {
         other.process(second.left.data() + at, second.right.data() + at, second.left.data() + at,
-                      second.right.data() + at, kBlock, kRate, otherClock, p(), 2, AudioQuality::Normal);
+                      second.right.data() + at, kBlock, otherClock, p(), 2);
         otherClock.advance(kBlock);
     }
     EXPECT_EQ(first.left, second.left);

@@ -1,10 +1,15 @@
-// The effects render bit for bit what they rendered before their per-block set-up was cut down,
-// while every setting, the tempo and the sample rate keep moving: the values an effect works out
-// once and keeps must always be those it would work out afresh. The hashes were written by the
-// earlier effects. Each run passes through the idle path, running and resting blocks and a reset,
-// in blocks of one size or of mixed sizes.
+// The effects sound as their stored references (tests/synthesis/voice/references/, see
+// tests/common/SoundReference.h) while every setting and the tempo keep moving: the values an
+// effect works out once and keeps must always be those it would work out afresh. Each script
+// passes through the idle path, running and resting blocks and two resets, in blocks of one size
+// or of mixed sizes, at the sample rate the effect was prepared for (the mixed one at 44.1 kHz). Beside the sound, each block's read-backs (LFO levels, smoothed
+// delay times, the reverb type in use) and whether it rested are kept as a second reference, one
+// frame a block.
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include "synthesis/voice/effects/Chorus.h"
 #include "synthesis/voice/effects/Delay.h"
 #include "synthesis/voice/effects/Reverb.h"
+#include "tests/common/SoundReference.h"
 #include "EffectFixture.h"
 
 namespace {
@@ -21,14 +27,14 @@ using Lumora::Corvane::Module::Chorus;
 using Lumora::Corvane::Module::Delay;
 using Lumora::Corvane::Module::Reverb;
 
-// Frames of the idle start, of the running middle, and of the closed, silent stretch after it that
-// lasts past the longest line and the rest threshold (2^18 frames) after it, after which the
-// settings open again briefly.
+// Frames of the idle start, of the running middle, of the closed, silent stretch after it, and of
+// the settings open again. The effects are reset in the running middle, and once more when the
+// sends' ramps have settled closed, so that the send effects may rest from their cleared lines.
 constexpr unsigned kIdleEnd = 4000;
-constexpr unsigned kRunEnd = 60000;
-constexpr unsigned kClosedEnd = kRunEnd + 420000;
+constexpr unsigned kRunEnd = 48000;
+constexpr unsigned kClosedEnd = 96000;
 constexpr unsigned kFrames = kClosedEnd + 20000;
-constexpr unsigned kResetAt = 30000;
+constexpr unsigned kResets[] = {24000, kRunEnd + 4800};
 
 class Random {
 public:
@@ -49,36 +55,13 @@ private:
     std::uint32_t state_ = 2024;
 };
 
-// FNV-1a over bit patterns.
-class Hash {
-public:
-    void add(float x)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        for (int i = 0; i < 4; ++i)
-            h_ = (h_ ^ ((bits >> (8 * i)) & 0xffu)) * 1099511628211ull;
-    }
-    void add(const float* x, unsigned n)
-    {
-        for (unsigned i = 0; i < n; ++i)
-            add(x[i]);
-    }
-    std::uint64_t value() const { return h_; }
-
-private:
-    std::uint64_t h_ = 1469598103934665603ull;
-};
-
 struct Knob {
     Parameter* parameter;
     int choices; // 0 for a continuous setting, else the number of integer values
 };
 
-// Moves one knob, the tempo or the sample rate now and then; every knob and the tempo may move at
-// any time, the sample rate only while the effect runs on a signal. The sample rate moves about as
-// often as the knobs, so that blocks with only the sample rate changed are common.
-void automate(Random& random, const std::vector<Knob>& knobs, TestClock& clock, float& sampleRate, bool running)
+// Moves one knob or the tempo now and then.
+void automate(Random& random, const std::vector<Knob>& knobs, TestClock& clock)
 {
     if (random.oneIn(8)) {
         const Knob& k = knobs[random.next() % knobs.size()];
@@ -91,241 +74,203 @@ void automate(Random& random, const std::vector<Knob>& knobs, TestClock& clock, 
         static const double kTempi[] = {120.0, 93.5, 171.0, 0.0};
         clock.setTempo(kTempi[random.next() % 4]);
     }
-    if (running && random.oneIn(12))
-        sampleRate = sampleRate == kRate ? 44100.0f : kRate;
 }
 
-std::vector<unsigned> blockSizes(unsigned pattern)
+enum class Pattern { Block32, Block64, Block256, Mixed };
+
+std::vector<unsigned> blockSizes(Pattern pattern)
 {
     switch (pattern) {
-    case 0: return {32};
-    case 1: return {64};
-    case 2: return {256};
-    default: return {32, 64, 17, 256, 1, 128, 96, 32};
+    case Pattern::Block32: return {32};
+    case Pattern::Block64: return {64};
+    case Pattern::Block256: return {256};
+    case Pattern::Mixed: break;
     }
+    return {32, 64, 17, 256, 1, 128, 96, 32};
+}
+
+float rateOf(Pattern pattern)
+{
+    return pattern == Pattern::Mixed ? 44100.0f : kRate;
+}
+
+std::string nameOf(Pattern pattern)
+{
+    static const char* kNames[] = {"block32", "block64", "block256", "mixed"};
+    return kNames[static_cast<int>(pattern)];
 }
 
 struct Block {
-    unsigned at;
     unsigned frames;
-    float sampleRate;
-    bool idle;    // the idle start
-    bool running; // input and settings of the running middle or the end
+    bool idle; // the idle start
 };
 
-// Calls run(block, l, r) over the whole schedule, advancing the clock; prepare(phase) sets the
-// settings at the start of each stretch (0 idle, 1 running, 2 closed, 3 open again) and
-// moveKnobs(running) moves them block by block.
-template <class Prepare, class Run>
-std::uint64_t renderSchedule(unsigned pattern, TestClock& clock, std::vector<Knob> knobs, std::vector<Knob> closedKnobs,
-                             Prepare&& prepare, Run&& run)
+// An effect under a script: the settings that move while it is closed and, with those that open
+// it, while it runs, what to set at the start of each stretch (0 idle, 1 running, 2 closed, 3 open
+// again), and its block.
+struct Script {
+    Script(std::vector<Knob> closed, const std::vector<Knob>& opening) : knobs(closed), closedKnobs(std::move(closed))
+    {
+        knobs.insert(knobs.end(), opening.begin(), opening.end());
+    }
+
+    std::vector<Knob> knobs;
+    std::vector<Knob> closedKnobs;
+    std::function<void(int phase)> enter;
+    std::function<void()> reset;
+    // Renders one block in place and appends its read-backs, the last of them whether it rested.
+    std::function<void(const Block&, float* l, float* r, std::vector<float>& readbacks)> run;
+};
+
+struct Render {
+    SoundReference::Channels sound;
+    SoundReference::Channels readbacks; // one channel per read-back, one frame per block
+    unsigned rested = 0;
+};
+
+Render renderSchedule(Pattern pattern, TestClock& clock, const Script& script)
 {
     Random random;
-    Hash hash;
     const std::vector<unsigned> sizes = blockSizes(pattern);
     const std::vector<float> signal = noise(kFrames, 0.5f);
-    std::vector<float> left(256);
-    std::vector<float> right(256);
-    float sampleRate = kRate;
+    Render render;
+    render.sound.assign(2, std::vector<float>(kFrames));
+    std::vector<float> blockReadbacks;
     int phase = -1;
-    bool resetDone = false;
+    unsigned nextReset = 0;
     for (unsigned at = 0, b = 0; at < kFrames; ++b) {
         const unsigned frames = std::min(sizes[b % sizes.size()], kFrames - at);
         const int nowPhase = at < kIdleEnd ? 0 : at < kRunEnd ? 1 : at < kClosedEnd ? 2 : 3;
         if (nowPhase != phase) {
             phase = nowPhase;
-            prepare(phase);
+            script.enter(phase);
         }
         const bool running = phase == 1 || phase == 3;
-        automate(random, running ? knobs : closedKnobs, clock, sampleRate, running);
+        automate(random, running ? script.knobs : script.closedKnobs, clock);
         // The signal comes in bursts, so that the effects meet silent input while running too.
         const bool sounding = running && (at / 3000) % 3 != 2;
+        float* l = render.sound[0].data() + at;
+        float* r = render.sound[1].data() + at;
         for (unsigned i = 0; i < frames; ++i) {
-            left[i] = sounding ? signal[at + i] : 0.0f;
-            right[i] = sounding ? 0.5f * signal[kFrames - 1 - at - i] : 0.0f;
+            l[i] = sounding ? signal[at + i] : 0.0f;
+            r[i] = sounding ? 0.5f * signal[kFrames - 1 - at - i] : 0.0f;
         }
-        if (!resetDone && at >= kResetAt) {
-            resetDone = true;
-            run(Block{at, 0, sampleRate, false, true}, left.data(), right.data());
+        if (nextReset < std::size(kResets) && at >= kResets[nextReset]) {
+            ++nextReset;
+            script.reset();
         }
-        run(Block{at, frames, sampleRate, phase == 0, running}, left.data(), right.data());
-        hash.add(left.data(), frames);
-        hash.add(right.data(), frames);
+        blockReadbacks.clear();
+        script.run(Block{frames, phase == 0}, l, r, blockReadbacks);
+        render.readbacks.resize(blockReadbacks.size());
+        for (std::size_t k = 0; k < blockReadbacks.size(); ++k)
+            render.readbacks[k].push_back(blockReadbacks[k]);
+        render.rested += blockReadbacks.back() != 0.0f;
         clock.advance(frames);
         at += frames;
     }
-    return hash.value();
+    return render;
 }
 
-// The hashes of the output and of the read-backs and rest decisions.
-struct Expected {
-    std::uint64_t output;
-    std::uint64_t readbacks;
-};
+const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
 
-const char* patternName(unsigned pattern)
+// Prepares the effect for the pattern's rate, runs the script over it (its resets reset the effect)
+// and compares what it gave with the references.
+template <class Effect>
+void expectAsReferences(const std::string& effect, Pattern pattern, Effect& module, TestClock& clock, Script& script)
 {
-    static const char* kNames[] = {"32", "64", "256", "mixed"};
-    return kNames[pattern];
+    module.prepare(rateOf(pattern), 256);
+    script.reset = [&] { module.reset(); };
+    const Render render = renderSchedule(pattern, clock, script);
+    const std::string name = "effect_" + effect + "_" + nameOf(pattern);
+    ASSERT_TRUE(clean(Stereo{render.sound[0], render.sound[1]}));
+    EXPECT_TRUE(kReferences.matches(name, render.sound));
+    EXPECT_TRUE(kReferences.matches(name + "_readbacks", render.readbacks));
+    EXPECT_GT(render.rested, 0u);
 }
+
+class EffectMovingSettings : public testing::TestWithParam<Pattern> {};
 
 } // namespace
 
-// The output hashes were renewed once, when the wet amount came to glide along a curve without
-// corners: the output differs from the earlier one only while the wet amount glides. Both hashes
-// were renewed again when the sweep came to be worked out every 32 samples of the clock rather than
-// once per block, and a new depth or spread to glide over 0.1 s.
-TEST(EffectMovingSettings, ChorusRendersAsBefore)
+TEST_P(EffectMovingSettings, ChorusSoundsAsItsReference)
 {
-    const Expected kExpected[] = {
-        {0x288949792b1798d0ull, 0xcb92c97475ba4045ull},
-        {0x4ea352f16d3964a5ull, 0x22976a9b0060f938ull},
-        {0x4320786a29393d0dull, 0xd37aeae0306869e8ull},
-        {0x6f6e5f27db77d9f5ull, 0x0ce3be7950f00bc9ull},
+    Table table;
+    TestClock clock;
+    Chorus chorus;
+    Parameters::Chorus& p = table.params.chorus;
+    Script script({{&p.depth, 0}, {&p.spread, 0}, {&p.lfo.rate, 0}}, {{&p.wet, 0}});
+    script.enter = [&](int phase) {
+        set(p.wet, phase == 2 ? 0.0f : 0.6f);
+        p.fixedFeedback = phase == 3 ? 0.4f : 0.0f;
+        p.fixedTime = phase == 3 ? 0.6f : 0.25f;
     };
-    for (unsigned pattern = 0; pattern < 4; ++pattern) {
-        SCOPED_TRACE(patternName(pattern));
-        Table table;
-        TestClock clock;
-        Chorus chorus;
-        chorus.reserve(256);
-        Parameters::Chorus& p = table.params.chorus;
-        const std::vector<Knob> settings = {{&p.depth, 0}, {&p.spread, 0}, {&p.lfo.rate, 0}};
-        std::vector<Knob> knobs = settings;
-        knobs.push_back({&p.wet, 0});
-        Hash readbacks;
-        unsigned rested = 0;
-        auto prepare = [&](int phase) {
-            set(p.wet, phase == 2 ? 0.0f : 0.6f);
-            p.fixedFeedback = phase == 3 ? 0.4f : 0.0f;
-            p.fixedTime = phase == 3 ? 0.6f : 0.25f;
-        };
-        const std::uint64_t h = renderSchedule(pattern, clock, knobs, settings, prepare,
-                                               [&](const Block& b, float* l, float* r) {
-            if (b.frames == 0) {
-                chorus.reset();
-                return;
-            }
-            if (b.idle)
-                chorus.idle(l, b.frames, b.sampleRate, clock, p);
-            else
-                chorus.process(l, r, l, b.frames, b.sampleRate, clock, p, 2, AudioQuality::Normal);
-            readbacks.add(chorus.rateOutput().value());
-            readbacks.add(chorus.resting() ? 1.0f : 0.0f);
-            rested += chorus.resting();
-        });
-        EXPECT_EQ(h, kExpected[pattern].output) << std::hex << h;
-        EXPECT_EQ(readbacks.value(), kExpected[pattern].readbacks) << std::hex << readbacks.value();
-        EXPECT_GT(rested, 0u);
-    }
+    script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
+        if (b.idle)
+            chorus.idle(l, b.frames, clock, p);
+        else
+            chorus.process(l, r, l, b.frames, clock, p);
+        readbacks = {chorus.rateOutput().value(), chorus.resting() ? 1.0f : 0.0f};
+    };
+    expectAsReferences("chorus", GetParam(), chorus, clock, script);
 }
 
-// The output hashes were renewed once, when the filter section's drive came to glide without
-// corners and its DC blockers' correction to fade over the glide time: the output is the earlier
-// one until the first move of the drive while echoes sound. Two read-back hashes were renewed
-// when a delay time set after the first glide came to rest came to be taken by a crossfade (its
-// smoothed time then stands at the new time at once). All were renewed again when the time's
-// modulation and start-up glide came to move every 32 samples of the clock rather than once per
-// block, a time set during the start-up glide to be crossfaded to, and the modulation's depth, the
-// feedback, the cross feedback, the damping and the high-pass to glide over 0.1 s.
-TEST(EffectMovingSettings, DelayRendersAsBefore)
+TEST_P(EffectMovingSettings, DelaySoundsAsItsReference)
 {
-    const Expected kExpected[] = {
-        {0xd15bc012688c4708ull, 0xb069e6ee720f504dull},
-        {0xd8d92e63df726fcaull, 0x6f240a2d50feb60bull},
-        {0xda449aa5c51fde5dull, 0x55f93cac83de4178ull},
-        {0xff99358a941b8135ull, 0xca9d7421941cc773ull},
+    Table table;
+    TestClock clock;
+    Delay delay;
+    Parameters::Delay& p = table.params.delay;
+    Script script({{&p.timeL, 8},
+                   {&p.timeR, 8},
+                   {&p.timeModDepth, 0},
+                   {&p.timeModLfo.rate, 0},
+                   {&p.crossFeedback, 0},
+                   {&p.hiDamp, 0},
+                   {&p.hpf, 0},
+                   {&p.filter.wet, 0},
+                   {&p.filter.freq, 0},
+                   {&p.filter.reso, 0},
+                   {&p.filter.modDepth, 0},
+                   {&p.filter.lfo.rate, 0},
+                   {&p.filter.drive, 0}},
+                  {{&p.send, 0}, {&p.feedback, 0}});
+    script.enter = [&](int phase) {
+        set(p.send, phase == 2 ? 0.0f : phase == 0 ? 0.7f : 0.0f);
+        set(p.feedback, phase == 2 ? 0.0f : 0.6f);
     };
-    for (unsigned pattern = 0; pattern < 4; ++pattern) {
-        SCOPED_TRACE(patternName(pattern));
-        Table table;
-        TestClock clock;
-        Delay delay;
-        delay.reserve(256);
-        Parameters::Delay& p = table.params.delay;
-        const std::vector<Knob> settings = {{&p.timeL, 8},          {&p.timeR, 8},          {&p.timeModDepth, 0},
-                                            {&p.timeModLfo.rate, 0}, {&p.crossFeedback, 0}, {&p.hiDamp, 0},
-                                            {&p.hpf, 0},             {&p.filter.wet, 0},    {&p.filter.freq, 0},
-                                            {&p.filter.reso, 0},     {&p.filter.modDepth, 0}, {&p.filter.lfo.rate, 0},
-                                            {&p.filter.drive, 0}};
-        std::vector<Knob> knobs = settings;
-        knobs.push_back({&p.send, 0});
-        knobs.push_back({&p.feedback, 0});
-        Hash readbacks;
-        unsigned rested = 0;
-        auto prepare = [&](int phase) {
-            set(p.send, phase == 2 ? 0.0f : phase == 0 ? 0.7f : 0.0f);
-            set(p.feedback, phase == 2 ? 0.0f : 0.6f);
-        };
-        const std::uint64_t h = renderSchedule(pattern, clock, knobs, settings, prepare,
-                                               [&](const Block& b, float* l, float* r) {
-            if (b.frames == 0) {
-                delay.reset();
-                return;
-            }
-            if (b.idle)
-                delay.idle(b.frames, b.sampleRate, clock, p, 2);
-            else
-                delay.process(l, r, l, r, b.frames, b.sampleRate, clock, p, 2, AudioQuality::Normal);
-            readbacks.add(delay.timeModRateOutput().value());
-            readbacks.add(delay.filterRateOutput().value());
-            readbacks.add(delay.smoothedTime(0));
-            readbacks.add(delay.smoothedTime(1));
-            readbacks.add(delay.resting() ? 1.0f : 0.0f);
-            rested += delay.resting();
-        });
-        EXPECT_EQ(h, kExpected[pattern].output) << std::hex << h;
-        EXPECT_EQ(readbacks.value(), kExpected[pattern].readbacks) << std::hex << readbacks.value();
-        EXPECT_GT(rested, 0u);
-    }
+    script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
+        if (b.idle)
+            delay.idle(b.frames, clock, p, 2);
+        else
+            delay.process(l, r, l, r, b.frames, clock, p, 2);
+        readbacks = {delay.timeModRateOutput().value(), delay.filterRateOutput().value(), delay.smoothedTime(0),
+                     delay.smoothedTime(1), delay.resting() ? 1.0f : 0.0f};
+    };
+    expectAsReferences("delay", GetParam(), delay, clock, script);
 }
 
-// The hashes were renewed once, when a change of type came to crossfade: the engine left fades out
-// over the glide time, and the engine taken opens its send from 0, so that with the send closed it
-// may rest at once. They were renewed again when the stereo reverb's time and pre-delay came to
-// glide over 0.5 s and its diffuser's lengths to move at 1/32 sample a sample.
-TEST(EffectMovingSettings, ReverbRendersAsBefore)
+TEST_P(EffectMovingSettings, ReverbSoundsAsItsReference)
 {
-    const Expected kExpected[] = {
-        {0x69c41baf8fd99c95ull, 0xc298534336fbaa73ull},
-        {0x9b3338a43e04fa41ull, 0x2aea88027bc823eaull},
-        {0x52bfd93c9e66afe2ull, 0xd3ee2be92bb3df2aull},
-        {0x30ed0917e244fd62ull, 0x2d04e229480bffeaull},
+    Table table;
+    TestClock clock;
+    Reverb reverb;
+    Parameters::Reverb& p = table.params.reverb;
+    Script script({{&p.predelay, 0}, {&p.time, 0}, {&p.hiDamp, 0}, {&p.hpf, 0}}, {{&p.send, 0}, {&p.type, 2}});
+    script.enter = [&](int phase) {
+        set(p.send, phase == 2 ? 0.0f : 0.7f);
+        setChoice(p.type, 1);
+        set(p.time, phase == 2 ? 0.0f : 0.5f);
     };
-    for (unsigned pattern = 0; pattern < 4; ++pattern) {
-        SCOPED_TRACE(patternName(pattern));
-        Table table;
-        TestClock clock;
-        Reverb reverb;
-        reverb.reserve(256, kRate);
-        Parameters::Reverb& p = table.params.reverb;
-        const std::vector<Knob> settings = {{&p.predelay, 0}, {&p.time, 0}, {&p.hiDamp, 0}, {&p.hpf, 0}};
-        std::vector<Knob> knobs = settings;
-        knobs.push_back({&p.send, 0});
-        knobs.push_back({&p.type, 2});
-        Hash readbacks;
-        unsigned rested = 0;
-        auto prepare = [&](int phase) {
-            set(p.send, phase == 2 ? 0.0f : 0.7f);
-            setChoice(p.type, 1);
-            set(p.time, phase == 2 ? 0.0f : 0.5f);
-        };
-        const std::uint64_t h = renderSchedule(pattern, clock, knobs, settings, prepare,
-                                               [&](const Block& b, float* l, float* r) {
-            if (b.frames == 0) {
-                reverb.reset();
-                return;
-            }
-            if (b.idle)
-                reverb.idle(l, r, l, r, b.frames, b.sampleRate, p);
-            else
-                reverb.process(l, r, l, r, b.frames, b.sampleRate, clock, p, 2, AudioQuality::Normal);
-            readbacks.add(reverb.resting() ? 1.0f : 0.0f);
-            rested += reverb.resting();
-            readbacks.add(static_cast<float>(reverb.lastType()));
-        });
-        EXPECT_EQ(h, kExpected[pattern].output) << std::hex << h;
-        EXPECT_EQ(readbacks.value(), kExpected[pattern].readbacks) << std::hex << readbacks.value();
-        EXPECT_GT(rested, 0u);
-    }
+    script.run = [&](const Block& b, float* l, float* r, std::vector<float>& readbacks) {
+        if (b.idle)
+            reverb.idle(l, r, l, r, b.frames, p);
+        else
+            reverb.process(l, r, l, r, b.frames, p);
+        readbacks = {static_cast<float>(reverb.lastType()), reverb.resting() ? 1.0f : 0.0f};
+    };
+    expectAsReferences("reverb", GetParam(), reverb, clock, script);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, EffectMovingSettings,
+                         testing::Values(Pattern::Block32, Pattern::Block64, Pattern::Block256, Pattern::Mixed),
+                         [](const testing::TestParamInfo<Pattern>& info) { return nameOf(info.param); });

@@ -60,8 +60,8 @@ TEST(EffectReadback, RenderingNeverWaitsOnAReadbackParameterLock)
     Table table;
     Chorus chorus;
     Delay delay;
-    chorus.reserve(256);
-    delay.reserve(256);
+    chorus.prepare(kRate, 256);
+    delay.prepare(kRate, 256);
     for (Parameter* watched : {static_cast<Parameter*>(&table.params.chorus.lfo.output),
                                static_cast<Parameter*>(&table.params.delay.filter.lfo.output)}) {
         HoldingObserver observer(watched->id());
@@ -75,10 +75,8 @@ TEST(EffectReadback, RenderingNeverWaitsOnAReadbackParameterLock)
             TestClock clock;
             std::vector<float> in(256, 0.1f), l(256), r(256);
             for (int b = 0; b < 8; ++b) {
-                chorus.process(l.data(), r.data(), in.data(), 256, kRate, clock, table.params.chorus, 2,
-                               AudioQuality::Normal);
-                delay.process(l.data(), r.data(), l.data(), r.data(), 256, kRate, clock, table.params.delay, 2,
-                              AudioQuality::Normal);
+                chorus.process(l.data(), r.data(), in.data(), 256, clock, table.params.chorus);
+                delay.process(l.data(), r.data(), l.data(), r.data(), 256, clock, table.params.delay, 2);
                 clock.advance(256);
             }
         });

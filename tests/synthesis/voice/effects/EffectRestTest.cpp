@@ -1,6 +1,8 @@
 // Effects that are not heard rest: a send effect at send 0 once its lines are silent, the chorus
-// at wet 0. Each case runs a module that may rest beside one that never does, over the same
-// input and the same setting changes, and compares them.
+// at wet 0. Each case runs a module that may rest beside a twin that cannot, over the same input
+// and the same setting changes, and compares them. The twin's send (the chorus's wet amount) is
+// held ajar where the first one's is closed: over silent input a send ajar feeds the same zeros as
+// a closed one, so the maths are the same, but a send that is not closed never rests.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -29,20 +31,34 @@ constexpr unsigned kBlock = 256;
 // One block at a time: the settings a block is rendered with, set before it.
 using Automation = std::function<void(unsigned block, Parameters& params, TestClock& clock)>;
 
-// A module that may rest and one that may not, each with its own table and clock, fed the same
-// input block by block. Records per block whether the first one rested.
+// An opening far below hearing that still keeps a send (or the chorus's wet amount) from
+// counting as closed.
+constexpr float kAjar = 1e-7f;
+
+void holdAjar(Parameter& p)
+{
+    if (!(p.normalizedValue() > 0.0f))
+        set(p, kAjar);
+}
+void holdAjar(Parameters& p, const Delay*) { holdAjar(p.delay.send); }
+void holdAjar(Parameters& p, const Reverb*) { holdAjar(p.reverb.send); }
+void holdAjar(Parameters& p, const Chorus*) { holdAjar(p.chorus.wet); }
+
+// A module that may rest and its twin that may not (see the top), each with its own table and
+// clock, fed the same input block by block. Records per block whether the first one rested, and
+// counts the twin's rests.
 template <class Module>
 struct Pair {
     Table tables[2];
     TestClock clocks[2];
     Module modules[2];
     std::vector<bool> rested;
+    unsigned twinRested = 0;
 
     Pair()
     {
-        modules[1].allowRest(false);
         for (Module& m : modules)
-            m.reserve(kBlock, kRate);
+            m.prepare(kRate, kBlock);
     }
 
     // Renders the input (padded with silence to frames); process(module, params, clock, l, r, n).
@@ -55,9 +71,13 @@ struct Pair {
             unsigned block = 0;
             out[k] = renderInBlocks(inL, inR, frames, kBlock, clocks[k], [&](float* l, float* r, unsigned n) {
                 automate(block++, tables[k].params, clocks[k]);
+                if (k == 1)
+                    holdAjar(tables[1].params, &modules[1]);
                 process(modules[k], tables[k].params, clocks[k], l, r, n);
                 if (k == 0)
                     rested.push_back(modules[0].resting());
+                else
+                    twinRested += modules[1].resting();
             });
         }
         if (reference != nullptr)
@@ -65,6 +85,14 @@ struct Pair {
         return out[0];
     }
 };
+
+// x with the blocks from `from` up to `to` silent.
+std::vector<float> silenced(std::vector<float> x, std::size_t from, std::size_t to)
+{
+    std::fill(x.begin() + static_cast<std::ptrdiff_t>(from * kBlock),
+              x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), to * kBlock)), 0.0f);
+    return x;
+}
 
 // Whether the first n samples of a and b (all of them when n is 0) are the same numbers.
 bool identical(const std::vector<float>& a, const std::vector<float>& b, std::size_t n = 0)
@@ -103,18 +131,18 @@ double boundaryJump(const std::vector<float>& x, std::initializer_list<std::size
 
 void runDelay(Delay& d, Parameters& p, TestClock& clock, float* l, float* r, unsigned n)
 {
-    d.process(l, r, l, r, n, kRate, clock, p.delay, 2, AudioQuality::Normal);
+    d.process(l, r, l, r, n, clock, p.delay, 2);
 }
 
-void runReverb(Reverb& d, Parameters& p, TestClock& clock, float* l, float* r, unsigned n)
+void runReverb(Reverb& d, Parameters& p, TestClock&, float* l, float* r, unsigned n)
 {
-    d.process(l, r, l, r, n, kRate, clock, p.reverb, 2, AudioQuality::Normal);
+    d.process(l, r, l, r, n, p.reverb);
 }
 
 // The chorus turns the left input into both sides.
 void runChorus(Chorus& c, Parameters& p, TestClock& clock, float* l, float* r, unsigned n)
 {
-    c.process(l, r, l, n, kRate, clock, p.chorus, 2, AudioQuality::Normal);
+    c.process(l, r, l, n, clock, p.chorus);
 }
 
 } // namespace
@@ -163,7 +191,8 @@ TEST(EffectRest, ClosedEffectRestsAtOnceAndGivesTheDrySignal)
 // The send opens after a rest in which the tempo, the echo times and the filter's wet amount
 // changed, closes while echoes ring and opens again: every sample is the running delay's, so the
 // wake finds its times where they glided to and no echo is cut. Then the echoes end, the delay
-// rests again and, woken once more, matches the running one to far below hearing.
+// rests again and, woken once more, matches the running one to far below hearing. The input is
+// silent wherever the twin's send is held ajar (and over the ramps from there).
 TEST(EffectRest, DelayWakesAsARunningDelayAndNeverCutsATail)
 {
     Pair<Delay> pair;
@@ -187,10 +216,11 @@ TEST(EffectRest, DelayWakesAsARunningDelayAndNeverCutsATail)
             clock.setTempo(100.0);
     };
     const unsigned frames = (kReopen + 60) * kBlock;
-    const auto in = sine(frames, 0.3f, 330.0f);
-    std::vector<float> inR = sine(frames, 0.3f, 440.0f);
+    const auto in = silenced(silenced(sine(frames, 0.3f, 330.0f), 0, 42), 60, kReopen + 2);
+    const auto inR = silenced(silenced(sine(frames, 0.3f, 440.0f), 0, 42), 60, kReopen + 2);
     Stereo running;
     const Stereo out = pair.render(in, inR, frames, automate, runDelay, &running);
+    EXPECT_EQ(pair.twinRested, 0u);
 
     EXPECT_TRUE(pair.rested[0] && pair.rested[39]);
     EXPECT_FALSE(pair.rested[40]);
@@ -211,8 +241,13 @@ TEST(EffectRest, DelayWakesAsARunningDelayAndNeverCutsATail)
     EXPECT_LT(maxDifference(out.left, running.left), 1e-8);
     EXPECT_LT(maxDifference(out.right, running.right), 1e-8);
     EXPECT_FALSE(pair.rested.back());
-    for (const auto* x : {&out.left, &out.right})
-        EXPECT_LT(boundaryJump(*x, {40, 60, restStart, kReopen}), 1.05);
+    // The echoes alone: the input stops at block 60.
+    for (const auto& [x, dry] : {std::pair{&out.left, &in}, std::pair{&out.right, &inR}}) {
+        std::vector<float> echoes(x->size());
+        for (std::size_t i = 0; i < echoes.size(); ++i)
+            echoes[i] = (*x)[i] - (*dry)[i];
+        EXPECT_LT(boundaryJump(echoes, {40, 60}), 1.05);
+    }
 }
 
 // A delay that has rested long enough for every glide to end (its times' first glide takes a few
@@ -269,9 +304,10 @@ TEST(EffectRest, DelaySettledInRestFollowsEachSettingMovedThen)
             }
         };
         const unsigned frames = (wake + 24) * kBlock;
-        const auto in = sine(frames, 0.3f, 330.0f);
+        const auto in = silenced(sine(frames, 0.3f, 330.0f), 0, wake + 2);
         Stereo running;
         const Stereo out = pair.render(in, in, frames, automate, process, &running);
+        EXPECT_EQ(pair.twinRested, 0u);
         EXPECT_TRUE(pair.rested[wake - 1]);
         EXPECT_FALSE(pair.rested[wake]);
         EXPECT_TRUE(identical(out.left, running.left));
@@ -285,8 +321,8 @@ TEST(EffectRest, DelaySettledInRestFollowsEachSettingMovedThen)
 // block finds a table it did not read last) is compared with one that reads them only after a
 // store, in blocks of a seeded walk of 1 to 300 frames, idle ones before the first sound: once the
 // rest has settled, each setting its rest follows is moved (with a store, or the filter switched
-// without one), or the rest forbidden, and later the send opens. Every block must give the same
-// samples, rest flag, LFO levels and delay times.
+// without one), and later the send opens. Every block must give the same samples, rest flag, LFO
+// levels and delay times.
 TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
 {
     constexpr unsigned kChange = 900;
@@ -300,7 +336,6 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
         {"filter switched off", [](Parameters::Delay& p, TestClock&) { p.filter.enabled = false; }},
         {"filter switched on", [](Parameters::Delay& p, TestClock&) { p.filter.enabled = true; }},
         {"time modulation", [](Parameters::Delay& p, TestClock&) { set(p.timeModDepth, 0.3f); }},
-        {"rest forbidden", [](Parameters::Delay&, TestClock&) {}},
     };
     const std::vector<float> in = sine(300, 0.3f, 330.0f);
     for (const auto& [name, change] : cases) {
@@ -309,7 +344,7 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
         TestClock clocks[2];
         Delay delays[2];
         for (Delay& d : delays)
-            d.reserve(300, kRate);
+            d.prepare(kRate, 300);
         for (Table& t : tables) {
             set(t.params.delay.feedback, 0.3f);
             set(t.params.delay.filter.modDepth, 0.5f);
@@ -323,9 +358,6 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
             if (block == kChange) {
                 for (int k = 0; k < 3; ++k)
                     change(tables[k].params.delay, clocks[k < 2 ? k : 1]);
-                if (std::string(name) == "rest forbidden")
-                    for (Delay& d : delays)
-                        d.allowRest(false);
             }
             if (block == kWake)
                 for (Table& t : tables)
@@ -337,10 +369,9 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
                 std::vector<float> l(in.begin(), in.begin() + n);
                 std::vector<float> r = l;
                 if (block >= 100)
-                    delays[k].process(l.data(), r.data(), l.data(), r.data(), n, kRate, clocks[k], p, 2,
-                                      AudioQuality::Normal);
+                    delays[k].process(l.data(), r.data(), l.data(), r.data(), n, clocks[k], p, 2);
                 else
-                    delays[k].idle(n, kRate, clocks[k], p, 2);
+                    delays[k].idle(n, clocks[k], p, 2);
                 clocks[k].advance(n);
                 out[k][0] = l;
                 out[k][1] = r;
@@ -360,8 +391,8 @@ TEST(EffectRest, DelayRestingWithoutStoresMatchesOneReadingEveryBlock)
 // The reverb's rest, as the delay's: a reverb that reads its parameters every block (alternating
 // between two tables alike) against one that reads them only after a store, for both types, over
 // blocks of a seeded walk of 1 to 300 frames (idle ones first), with a change once the rest has
-// gone on a while: none, the type switched, the reverb time moved, the rest forbidden, or the send
-// opened. Every block must give the same samples and rest flag.
+// gone on a while: none, the type switched, the reverb time moved, or the send opened. Every block
+// must give the same samples and rest flag.
 TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
 {
     constexpr unsigned kChange = 300;
@@ -370,7 +401,6 @@ TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
         {"nothing", [](Parameters::Reverb&) {}},
         {"type", [](Parameters::Reverb& p) { setChoice(p.type, p.type.normalizedValue() > 0.0f ? 0 : 1); }},
         {"time", [](Parameters::Reverb& p) { set(p.time, 0.8f); }},
-        {"rest forbidden", [](Parameters::Reverb&) {}},
         {"send", [](Parameters::Reverb& p) { set(p.send, 0.6f); }},
     };
     const std::vector<float> in = sine(300, 0.3f, 330.0f);
@@ -379,9 +409,8 @@ TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
             SCOPED_TRACE(testing::Message() << "type " << type << ", " << name);
             Table tables[3];
             Reverb reverbs[2];
-            TestClock clock;
             for (Reverb& r : reverbs)
-                r.reserve(300, kRate);
+                r.prepare(kRate, 300);
             for (Table& t : tables) {
                 set(t.params.reverb.send, 0.0f);
                 setChoice(t.params.reverb.type, type);
@@ -392,9 +421,6 @@ TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
                 if (block == kChange) {
                     for (Table& t : tables)
                         change(t.params.reverb);
-                    if (std::string(name) == "rest forbidden")
-                        for (Reverb& r : reverbs)
-                            r.allowRest(false);
                 }
                 const unsigned n = length(random);
                 std::vector<float> out[2][2];
@@ -405,9 +431,9 @@ TEST(EffectRest, ReverbRestingWithoutStoresMatchesOneReadingEveryBlock)
                     float* l = out[k][0].data();
                     float* r = out[k][1].data();
                     if (block >= 100)
-                        reverbs[k].process(l, r, l, r, n, kRate, clock, p, 2, AudioQuality::Normal);
+                        reverbs[k].process(l, r, l, r, n, p);
                     else
-                        reverbs[k].idle(l, r, l, r, n, kRate, p);
+                        reverbs[k].idle(l, r, l, r, n, p);
                     out[k][0].push_back(reverbs[k].resting() ? 1.0f : 0.0f);
                 }
                 ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1])) << "block " << block;
@@ -432,9 +458,10 @@ TEST(EffectRest, ReverbWakesAsARunningReverbAndNeverCutsATail)
             set(p.reverb.send, block >= kOpen && block < kClose ? 0.7f : 0.0f);
         };
         const unsigned frames = kBlocks * kBlock;
-        const auto in = sine(kClose * kBlock, 0.3f, 330.0f);
+        const auto in = silenced(sine(kClose * kBlock, 0.3f, 330.0f), 0, kOpen + 2);
         Stereo running;
         const Stereo out = pair.render(in, in, frames, automate, runReverb, &running);
+        EXPECT_EQ(pair.twinRested, 0u);
 
         EXPECT_TRUE(pair.rested[0] && pair.rested[kOpen - 1]);
         const std::size_t restStart =
@@ -470,6 +497,7 @@ TEST(EffectRest, ChorusWakesOnARunningLineWithoutClicks)
     Stereo running;
     const Stereo out = pair.render(in, {}, frames, automate, runChorus, &running);
 
+    EXPECT_EQ(pair.twinRested, 0u);
     EXPECT_TRUE(pair.rested[0] && pair.rested[19]);
     EXPECT_FALSE(pair.rested[20]);
     // Wet back at 0: the crossfade glides down over blocks 40 and 41 (10 ms), then the chorus rests.
@@ -488,8 +516,7 @@ TEST(EffectRest, ChorusWakesOnARunningLineWithoutClicks)
 // between two alike) is compared with one that reads them only after a store, in blocks of a
 // seeded walk of 0 to 40 frames, idle ones first: now and then the wet amount opens or closes, a
 // sweep setting, the fixed time or feedback or the sample rate moves, the chorus is switched off
-// or reset, or its rest is forbidden or allowed again. Every block must give the same samples,
-// rest flag and rate level.
+// or reset. Every block must give the same samples, rest flag and rate level.
 TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
 {
     constexpr unsigned kBlocks = 6000;
@@ -511,14 +538,14 @@ TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
         [](Parameters::Chorus& p) { p.enabled = true; },
         [](Parameters::Chorus& p) { p.enabled = true; },
     };
-    // Changes of each module, or of the sample rate it runs at.
+    // Changes of each module, or of the sample rate it is prepared for.
     using ModuleChange = std::function<void(Chorus&, float&)>;
     const ModuleChange moduleChanges[] = {
-        [](Chorus&, float& rate) { rate = rate == kRate ? 44100.0f : kRate; },
+        [](Chorus& c, float& rate) {
+            rate = rate == kRate ? 44100.0f : kRate;
+            c.prepare(rate, 40);
+        },
         [](Chorus& c, float&) { c.reset(); },
-        [](Chorus& c, float&) { c.allowRest(false); },
-        [](Chorus& c, float&) { c.allowRest(true); },
-        [](Chorus& c, float&) { c.allowRest(true); },
     };
     constexpr unsigned kChanges = std::size(tableChanges) + std::size(moduleChanges);
     Table tables[3];
@@ -526,7 +553,7 @@ TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
     Chorus choruses[2];
     float rates[2] = {kRate, kRate};
     for (Chorus& c : choruses)
-        c.reserve(40);
+        c.prepare(kRate, 40);
     for (Table& t : tables) {
         set(t.params.chorus.wet, 0.0f);
         set(t.params.chorus.depth, 0.8f);
@@ -554,10 +581,9 @@ TEST(EffectRest, ChorusRestingWithoutStoresMatchesOneReadingEveryBlock)
             out[k][0].assign(n, 0.0f);
             out[k][1].assign(n, 0.0f);
             if (block < kIdle)
-                choruses[k].idle(silence.data(), n, rates[k], clocks[k], p);
+                choruses[k].idle(silence.data(), n, clocks[k], p);
             else
-                choruses[k].process(out[k][0].data(), out[k][1].data(), in.data(), n, rates[k], clocks[k], p, 2,
-                                    AudioQuality::Normal);
+                choruses[k].process(out[k][0].data(), out[k][1].data(), in.data(), n, clocks[k], p);
             clocks[k].advance(n);
             out[k][0].push_back(choruses[k].resting() ? 1.0f : 0.0f);
             out[k][1].push_back(choruses[k].rateOutput().value());
@@ -593,8 +619,8 @@ TEST(EffectRest, ReverbAfterARestingDelayKeepsTheSumsItWouldMake)
                     p.delay.enabled = state != DelayState::Off;
                     set(p.reverb.send, reverbSend);
                     setChoice(p.reverb.type, type);
-                    delays[k].reserve(400, kRate);
-                    reverbs[k].reserve(400, kRate);
+                    delays[k].prepare(kRate, 400);
+                    reverbs[k].prepare(kRate, 400);
                 }
                 std::mt19937 random(35);
                 std::uniform_int_distribution<unsigned> length(1, 400);
@@ -607,16 +633,14 @@ TEST(EffectRest, ReverbAfterARestingDelayKeepsTheSumsItWouldMake)
                         out[k][1] = out[k][0];
                         float* l = out[k][0].data();
                         float* r = out[k][1].data();
-                        const bool rested = delays[k].process(l, r, l, r, n, kRate, clocks[k], p.delay, 2,
-                                                              AudioQuality::Normal);
+                        const bool rested = delays[k].process(l, r, l, r, n, clocks[k], p.delay, 2);
                         if (k == 0) {
                             ASSERT_EQ(rested, state == DelayState::Resting) << "block " << block;
                             for (unsigned i = 0; i < n && rested; ++i)
                                 ASSERT_EQ(std::bit_cast<std::uint32_t>(l[i]),
                                           std::bit_cast<std::uint32_t>(in[i] + 0.0f)) << "block " << block;
                         }
-                        reverbs[k].process(l, r, l, r, n, kRate, clocks[k], p.reverb, 2, AudioQuality::Normal,
-                                           k == 0 && rested);
+                        reverbs[k].process(l, r, l, r, n, p.reverb, k == 0 && rested);
                         clocks[k].advance(n);
                     }
                     ASSERT_TRUE(identical(out[0][0], out[1][0]) && identical(out[0][1], out[1][1]))

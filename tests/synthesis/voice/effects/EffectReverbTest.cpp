@@ -24,7 +24,7 @@ constexpr unsigned kBlock = 256;
 
 class EffectReverb : public ::testing::Test {
 protected:
-    EffectReverb() { reverb.reserve(kBlock, kRate); }
+    EffectReverb() { reverb.prepare(kRate, kBlock); }
 
     Parameters::Reverb& p() { return table.params.reverb; }
 
@@ -32,7 +32,7 @@ protected:
     Stereo render(const std::vector<float>& inL, const std::vector<float>& inR, unsigned frames)
     {
         return renderInBlocks(inL, inR, frames, kBlock, clock, [&](float* l, float* r, unsigned n) {
-            reverb.process(l, r, l, r, n, kRate, clock, p(), 2, AudioQuality::Normal);
+            reverb.process(l, r, l, r, n, p());
         });
     }
 
@@ -123,12 +123,10 @@ TEST(EffectReverbIdle, StereoEngineMovesItsSettingsOverSilenceAsARunningOne)
 {
     Table idleTable;
     Table runTable;
-    TestClock clock;
     Reverb idling;
     Reverb running;
     for (Reverb* reverb : {&idling, &running})
-        reverb->reserve(256, kRate);
-    running.allowRest(false);
+        reverb->prepare(kRate, 256);
     for (Table* t : {&idleTable, &runTable}) {
         set(t->params.reverb.send, 0.7f);
         setChoice(t->params.reverb.type, 1);
@@ -153,10 +151,8 @@ TEST(EffectReverbIdle, StereoEngineMovesItsSettingsOverSilenceAsARunningOne)
         const unsigned n = lengths[(b / 120) % std::size(lengths)];
         std::fill(l.begin(), l.end(), 0.0f);
         std::fill(r.begin(), r.end(), 0.0f);
-        idling.idle(l.data(), r.data(), l.data(), r.data(), n, kRate, idleTable.params.reverb);
-        running.process(l.data(), r.data(), l.data(), r.data(), n, kRate, clock, runTable.params.reverb, 2,
-                        AudioQuality::Normal);
-        clock.advance(n);
+        idling.idle(l.data(), r.data(), l.data(), r.data(), n, idleTable.params.reverb);
+        running.process(l.data(), r.data(), l.data(), r.data(), n, runTable.params.reverb);
         const auto& idle = idling.stereo().reverb().implementation();
         const auto& run = running.stereo().reverb().implementation();
         ASSERT_EQ(idle.roomSamples(), run.roomSamples());
@@ -323,7 +319,7 @@ TEST_F(EffectReverb, SendChangesGlideWithoutClicks)
             set(p().send, (b / 8) % 2 == 0 ? 1.0f : 0.2f);
             float* l = out.left.data() + b * kBlock;
             float* r = out.right.data() + b * kBlock;
-            reverb.process(l, r, l, r, kBlock, kRate, clock, p(), 2, AudioQuality::Normal);
+            reverb.process(l, r, l, r, kBlock, p());
         }
         // Changes happen every 8 blocks; a step of even 0.05 would read as 0.05 here.
         EXPECT_LT(maxCurvature(out.left, 8, n), 0.01) << "type " << type;
@@ -337,17 +333,15 @@ TEST(EffectReverbRepeat, IdenticalInputGivesIdenticalOutputAndResetClearsTheTail
         Table table;
         set(table.params.reverb.send, 0.7f);
         setChoice(table.params.reverb.type, type);
-        TestClock clock;
         Reverb a, b;
-        a.reserve(512, kRate);
-        b.reserve(512, kRate);
+        a.prepare(kRate, 512);
+        b.prepare(kRate, 512);
         const auto inL = noise(512, 0.5f, 5);
         const auto inR = noise(512, 0.5f, 6);
         auto run = [&](Reverb& r) {
             Stereo s{std::vector<float>(8192), std::vector<float>(8192)};
             for (unsigned at = 0; at < 8192; at += 512)
-                r.process(s.left.data() + at, s.right.data() + at, inL.data(), inR.data(), 512, kRate, clock,
-                          table.params.reverb, 2, AudioQuality::Normal);
+                r.process(s.left.data() + at, s.right.data() + at, inL.data(), inR.data(), 512, table.params.reverb);
             return s;
         };
         const Stereo first = run(a);
@@ -358,8 +352,7 @@ TEST(EffectReverbRepeat, IdenticalInputGivesIdenticalOutputAndResetClearsTheTail
         a.reset();
         Stereo silent{std::vector<float>(4096), std::vector<float>(4096)};
         const std::vector<float> zeros(4096, 0.0f);
-        a.process(silent.left.data(), silent.right.data(), zeros.data(), zeros.data(), 4096, kRate, clock,
-                  table.params.reverb, 2, AudioQuality::Normal);
+        a.process(silent.left.data(), silent.right.data(), zeros.data(), zeros.data(), 4096, table.params.reverb);
         EXPECT_EQ(DspTest::peak(silent.left), 0.0) << "type " << type;
         EXPECT_EQ(DspTest::peak(silent.right), 0.0) << "type " << type;
     }
