@@ -30,6 +30,8 @@ function(lumora_tests folder)
     # Tests that open windows share one X display: windows stacked over one another would spoil
     # each other's screenshots and pointer clicks, so they take turns.
     file(READ ${test} source)
+    # What is read from the source below must follow its edits.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${test})
     set(properties TIMEOUT 600)
     if(source MATCHES "REQUIRE_X_DISPLAY")
       list(APPEND properties RESOURCE_LOCK x_display)
