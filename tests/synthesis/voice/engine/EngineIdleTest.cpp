@@ -105,8 +105,8 @@ TEST(CorvaneEngineIdle, NoteAfterRestRendersAsInAFreshEngine) {
 
 // A chain that has heard nothing since start rests from its first block, yet moves every setting
 // as a running chain would: a first note, whenever it comes, whatever was changed in the silence
-// before it and whatever the block length, renders bit for bit what a chain that ran all along
-// renders.
+// before it and whatever the block length, sounds as its stored reference, rendered by a chain that
+// ran all along.
 TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
     enum : int { ReverbPredelay = 11401, ReverbTime = 11402, ReverbType = 11405, DelayTimeL = 11201, NoiseLevel = 10303 };
     struct Case {
@@ -123,16 +123,16 @@ TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
         // check of its input for silence reads every frame.
         {false, 0, 3, kSecond / 10, false}, {true, 1, 7, kSecond / 5, true},
     };
+    const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
+    Stereo all;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.heavy ? "heavy" : "default") << " sound, reverb type " << c.reverbType
                                         << ", blocks of " << c.block << ", note at " << c.silence
                                         << (c.changeInSilence ? ", settings changed in the silence" : ""));
-        Stereo outputs[2];
-        for (const bool restAllowed : {true, false}) {
+        {
             // Voices draw their starting states from the shared generator as they are made.
             Lumora::DSP::sharedGenerator.store(Lumora::DSP::XorAddGenerator());
             EngineRig rig(1024);
-            rig.engine().instrument().allowEffectChainRest(restAllowed);
             if (c.heavy) {
                 makeHeavySound(rig.engine());
                 // Two heavy rigs of one process do not draw the same noise, rest or not; the
@@ -151,19 +151,17 @@ TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
                 rig.set(ChorusWet, 0.2f);
             }
             const Stereo after = rig.render(c.silence - c.silence / 2, c.block);
-            if (restAllowed) {
-                EXPECT_TRUE(instrument(rig).effectChainResting());
-                EXPECT_TRUE(allZero(before.left) && allZero(before.right) && allZero(after.left) &&
-                            allZero(after.right));
-            }
-            outputs[restAllowed ? 0 : 1] = rig.render(
+            EXPECT_TRUE(instrument(rig).effectChainResting());
+            EXPECT_TRUE(allZero(before.left) && allZero(before.right) && allZero(after.left) && allZero(after.right));
+            const Stereo note = rig.render(
                 kSecond, c.block, {noteOn(rig.now(), 60), noteOn(rig.now(), 67), noteOff(rig.now() + kSecond / 4, 60)});
             EXPECT_FALSE(instrument(rig).effectChainResting());
+            EXPECT_GT(rms(note.left), 1e-2);
+            all.left.insert(all.left.end(), note.left.begin(), note.left.end());
+            all.right.insert(all.right.end(), note.right.begin(), note.right.end());
         }
-        EXPECT_GT(rms(outputs[0].left), 1e-2);
-        EXPECT_EQ(maxDifference(outputs[0].left, outputs[1].left), 0.0);
-        EXPECT_EQ(maxDifference(outputs[0].right, outputs[1].right), 0.0);
     }
+    expectStoredSound(kReferences, "idle_first_note_after_rest", all);
 }
 
 // Once everything has ended, an engine called with short blocks renders them gathered into spans of

@@ -16,6 +16,7 @@
 #include "synthesis/voice/modules/Filter.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
+#include "tests/common/SoundReference.h"
 
 namespace {
 
@@ -280,12 +281,13 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
 // A block that continues its span where the stages stand as usual runs them without asking each
 // one again (in whole groups of eight samples, in one loop with the low boost and the DC blocker),
 // and so does a block that opens its span once the span's designs are set:
-// the same samples as asking, over a seeded walk of block lengths (odd ones, multiples of eight,
-// whole blocks up to 300 frames), settings that move at span starts and within spans, rates that move
-// where spans start, through every kind of stage, low end and drive, and inputs that carry NaN and
-// infinities.
-TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachStage)
+// the sound of its stored reference, rendered where every block asked, over a seeded walk of block
+// lengths (odd ones, multiples of eight, whole blocks up to 300 frames), settings that move at span
+// starts and within spans, rates that move where spans start, through every kind of stage, low end
+// and drive, and inputs that carry NaN and infinities.
+TEST_F(ModuleFilterTest, ContinuingBlocksSoundAsBlocksThatAskEachStage)
 {
+    const SoundReference::Store references(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
     using Lumora::Corvane::Module::Span;
     constexpr unsigned kSpan = 128;
     constexpr float kRates[] = {kRate, 44100.0f, 96000.0f, kRate};
@@ -315,8 +317,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
         in[9999] = std::numeric_limits<float>::infinity();
         in[24002] = -std::numeric_limits<float>::infinity();
         const auto info = noteInfo(57);
-        auto render = [&](bool steady) {
-            Filter::allowSteadyStages(steady);
+        auto render = [&] {
             for (const Move& m : moves)
                 set(m.parameter, m.values[0]);
             std::mt19937 walk(35);
@@ -358,24 +359,24 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
                     done += n;
                 }
             }
-            Filter::allowSteadyStages(true);
             return out;
         };
-        const std::vector<float> asking = render(false);
-        const std::vector<float> steady = render(true);
-        ASSERT_GT(asking.size(), 40000u);
-        ASSERT_TRUE(DspTest::allClean(asking.data(), asking.size()));
-        ASSERT_GT(DspTest::rms(asking.data(), asking.size()), 0.01);
-        ASSERT_EQ(steady.size(), asking.size());
-        EXPECT_EQ(0, std::memcmp(steady.data(), asking.data(), asking.size() * sizeof(float)));
+        const std::vector<float> steady = render();
+        ASSERT_GT(steady.size(), 40000u);
+        ASSERT_TRUE(DspTest::allClean(steady.data(), steady.size()));
+        ASSERT_GT(DspTest::rms(steady.data(), steady.size()), 0.01);
+        EXPECT_TRUE(references.matches(drives[0] == 0.0f ? "filter_steady_stages_walk_undriven"
+                                                         : "filter_steady_stages_walk_driven",
+                                       {steady}));
     }
 }
 
 // How continuing blocks run the usual stages is decided once and kept while the stages stand, span
 // after span: after each move of a stage setting, glided and then standing for spans, blocks of 32
-// frames render what blocks that ask each stage render.
+// frames sound as their stored reference, rendered by blocks that asked each stage.
 TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEnds)
 {
+    std::vector<float> all;
     using Lumora::Corvane::Module::Span;
     struct Move {
         const char* what;
@@ -399,8 +400,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEn
     const auto info = noteInfo(50);
     for (const Move& m : moves) {
         SCOPED_TRACE(m.what);
-        auto render = [&](bool steady) {
-            Filter::allowSteadyStages(steady);
+        auto render = [&] {
             setChoice(t.params.filter.type, 1);
             set(t.params.filter.low, 0.6f);
             set(t.params.filter.drive, m.parameter ? 0.0f : 0.5f);
@@ -423,14 +423,14 @@ TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEn
                                                 AudioQuality::Normal, at % 128 == 0 ? Span::Opens : Span::Continues);
                 out.insert(out.end(), y, y + 32);
             }
-            Filter::allowSteadyStages(true);
             return out;
         };
-        const std::vector<float> asking = render(false);
-        const std::vector<float> steady = render(true);
-        ASSERT_GT(DspTest::rms(asking.data(), asking.size()), 0.01);
-        EXPECT_EQ(0, std::memcmp(steady.data(), asking.data(), asking.size() * sizeof(float)));
+        const std::vector<float> steady = render();
+        ASSERT_GT(DspTest::rms(steady.data(), steady.size()), 0.01);
+        all.insert(all.end(), steady.begin(), steady.end());
     }
+    const SoundReference::Store references(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
+    EXPECT_TRUE(references.matches("filter_steady_stages_moves", {all}));
 }
 
 // A span keeps the times and settings it read while no parameter value moved: the same samples as
