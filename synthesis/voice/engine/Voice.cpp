@@ -138,7 +138,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming, con
 
 bool Voice::planSpan(float sampleRate) {
     const unsigned left = spans_.left();
-    return plainSpansAllowed_ && sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
+    return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
            filter_.planSpan(sampleRate) && amp_.planSpan(left, sampleRate);
 }
 

@@ -50,15 +50,6 @@ public:
                   int pressure) override;
     void onNoteOff(iInstrument* instrument, int note, int velocity, int pressure) override;
 
-    // Whether a block that continues a span with quiet sources may take the resonator's dry sum from
-    // the oscillator's read (on by default): off, every such block makes the sum itself, to the same
-    // samples. For tests.
-    static void allowQuietSourcesInOnePass(bool allowed) { quietSourcesInOnePass_ = allowed; }
-
-    // Whether the blocks that continue a span may go plain where its opening found them so (on by
-    // default): off, every such block asks each module again, to the same samples. For tests.
-    static void allowPlainSpans(bool allowed) { plainSpansAllowed_ = allowed; }
-
     const Module::Pitch& pitchModule() const { return pitch_; }
     const Module::AMP& ampModule() const { return amp_; }
 
@@ -94,16 +85,13 @@ private:
     // silenced for it and the resonator resting through them.
     bool sourcesStayQuiet(unsigned frames) const
     {
-        return quietSourcesInOnePass_ && noise_.continuesQuiet() && resonator_.continuesResting(frames);
+        return noise_.continuesQuiet() && resonator_.continuesResting(frames);
     }
     // The filter's output while the resonator's route moves between around and through it.
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
                                    const Clock& clock, const Parameters& params, const Instrument& synth,
                                    unsigned version, AudioQuality quality, Module::Span span);
     void reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout);
-
-    static inline bool quietSourcesInOnePass_ = true;
-    static inline bool plainSpansAllowed_ = true;
 
     DSP::ScratchBuffer work_;
     DSP::ScratchBuffer routeWeights_;

@@ -175,7 +175,7 @@ bool Filter::decideAtOnce(float sampleRate)
 {
     AtOnce& a = atOnce_;
     a.decided = false;
-    if (!steadyStagesAllowed_ || !standSteady() || !ridesAtOnce() || !DSP::DCBlockingFilter::wideSteps() ||
+    if (!standSteady() || !ridesAtOnce() || !DSP::DCBlockingFilter::wideSteps() ||
         !Platform::Vdsp::wideTableLookup() || !stage1_.stepsWideThenBeside(stage2_, lowBoostFilter_))
         return false;
     a.driven = !stages_.driveIdle;
@@ -231,7 +231,7 @@ const float* Filter::runAtOnce(const float*, unsigned)
 bool Filter::keepsAtOnce(const Stages& next) const
 {
     const Stages& s = stages_;
-    return atOnce_.decided && steadyStagesAllowed_ && s.valid && !stagesFade_.fading() && !drive_.gliding() &&
+    return atOnce_.decided && s.valid && !stagesFade_.fading() && !drive_.gliding() &&
            next.type == s.type && DSP::sameBits(next.low, s.low) && DSP::sameBits(next.drive, s.drive) &&
            next.saturatorType == s.saturatorType && next.driveIdle == s.driveIdle;
 }
@@ -244,7 +244,7 @@ const float* Filter::continueStages(const float* in, unsigned frames, float samp
     envelope_.owe(frames);
     // The other ways may move what was decided (the drive stage's state, the DC blocker's rate).
     atOnce_.decided = false;
-    if (steadyStagesAllowed_ && standSteady())
+    if (standSteady())
         runSteadyStages(out, in, frames);
     else
         runStages(out, in, frames);

@@ -80,11 +80,6 @@ public:
 
     const DSP::ENV::ADSR& envelope() const { return envelope_.adsr(); }
 
-    // Whether a block that continues its span may run the stages the short way where they stand
-    // as usual (on by default): off, every block asks each stage again, to the same samples. For
-    // tests.
-    static void allowSteadyStages(bool allowed) { steadyStagesAllowed_ = allowed; }
-
 private:
     // What a span holds: the envelope's and the LFO's levels at its start and the choices read there.
     struct Held {
@@ -218,9 +213,6 @@ private:
                residualLeft_ > 0;
     }
     void advanceGlides(unsigned n);
-
-    // Whether continuing blocks may run the steady stages (allowSteadyStages).
-    static inline bool steadyStagesAllowed_ = true;
 
     DSP::ScratchBuffer output_;
     DSP::ScratchBuffer lowBoost_;

@@ -50,10 +50,6 @@ public:
     bool continuesQuiet() const { return quietSpan_; }
     void oweQuiet(unsigned frames) { envelope_.owe(frames); }
 
-    // Whether a silenced block that opens a span owes its sustaining envelope the frames (on by
-    // default): off, it runs them at once, to the same samples. For tests.
-    static void allowOwedSustain(bool allowed) { owedSustainAllowed_ = allowed; }
-
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
@@ -80,8 +76,6 @@ private:
     void applyEnvelopeAndLevel(const float* raw, const float* env, float* out, unsigned frames, float gain);
     void renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
                         unsigned engineVersion);
-
-    static inline bool owedSustainAllowed_ = true;
 
     int32_t previousType_ = -1;
     // The noise type a span of short blocks holds.
