@@ -56,10 +56,10 @@ public:
 private:
     // process() for a block that may continue its span plainly (plain_): continuePlain where it does,
     // else render. Apart from process(), so that the other blocks go to render without a frame.
-    [[gnu::noinline]] bool continueSpan(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+    [[gnu::noinline]] bool continueSpan(iInstrument* instrument, const NoteInformation& incoming,
                                         const std::vector<float*>& outputs, unsigned frames, float sampleRate);
     // process() for every block that does not continue its span plainly.
-    [[gnu::noinline]] bool render(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+    [[gnu::noinline]] bool render(iInstrument* instrument, const NoteInformation& incoming,
                                   const std::vector<float*>& outputs, unsigned frames, float sampleRate);
     // Where a span opens, once its block has rendered: whether the blocks that continue it are plain,
     // their sources quiet (continueQuietSources), the route standing through the filter, the filter's
@@ -89,8 +89,8 @@ private:
     }
     // The filter's output while the resonator's route moves between around and through it.
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
-                                   const Clock& clock, const Parameters& params, const Instrument& synth,
-                                   unsigned version, AudioQuality quality, Module::Span span);
+                                   const Parameters& params, const Instrument& synth, unsigned version,
+                                   Module::Span span);
     void reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout);
 
     DSP::ScratchBuffer work_;

@@ -66,9 +66,9 @@ void Filter::setHeldStages()
               held_.saturatorType, low_.value());
 }
 
-const float* Filter::followSpanAndProcess(const float* in, unsigned frames, float sampleRate, const Clock&,
+const float* Filter::followSpanAndProcess(const float* in, unsigned frames, float sampleRate,
                                           const NoteInformation& note, const Parameters::Filter& params,
-                                          const DSP::LFO& lfo, unsigned engineVersion, AudioQuality, Span span)
+                                          const DSP::LFO& lfo, unsigned engineVersion, Span span)
 {
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/instrument/AudioQuality.h"
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
@@ -23,9 +22,6 @@
 #include "synthesis/voice/modules/Saturator.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
-namespace Lumora {
-class Clock;
-}
 namespace Lumora::DSP {
 class LFO;
 }
@@ -41,16 +37,15 @@ public:
     Filter();
     virtual ~Filter() = default;
 
-    // Returns the module's output buffer, valid until the next call. The clock and the audio
-    // quality are not used. Inline: most short blocks continue their span without a glide, and
-    // only run the stages as they stand.
-    const float* process(const float* in, unsigned frames, float sampleRate, const Clock& clock,
-                         const NoteInformation& note, const Parameters::Filter& params, const DSP::LFO& lfo,
-                         unsigned engineVersion, AudioQuality quality, Span span = Span::Whole)
+    // Returns the module's output buffer, valid until the next call. Inline: most short blocks
+    // continue their span without a glide, and only run the stages as they stand.
+    const float* process(const float* in, unsigned frames, float sampleRate, const NoteInformation& note,
+                         const Parameters::Filter& params, const DSP::LFO& lfo, unsigned engineVersion,
+                         Span span = Span::Whole)
     {
         if (span == Span::Continues && !gliding_ && stages_.valid && frames != 0)
             return continueSpan(in, frames, sampleRate);
-        return followSpanAndProcess(in, frames, sampleRate, clock, note, params, lfo, engineVersion, quality, span);
+        return followSpanAndProcess(in, frames, sampleRate, note, params, lfo, engineVersion, span);
     }
     // Where a span opens, once its block has rendered: whether the blocks that continue it may take
     // continuePlain, the filter's settings standing (no glide) and its stages set. A decision of the
@@ -145,9 +140,9 @@ private:
     // process() for every other block: the envelope and the settings follow the span. Apart, so
     // that the usual block pays nothing for its set-up.
     [[gnu::noinline]] const float* followSpanAndProcess(const float* in, unsigned frames, float sampleRate,
-                                                        const Clock& clock, const NoteInformation& note,
+                                                        const NoteInformation& note,
                                                         const Parameters::Filter& params, const DSP::LFO& lfo,
-                                                        unsigned engineVersion, AudioQuality quality, Span span);
+                                                        unsigned engineVersion, Span span);
     void setTimes(const Parameters::Filter& params);
     void readSettings(const NoteInformation& note, const Parameters::Filter& params, float sampleRate);
     void renderSpan(float* out, const float* in, unsigned offset, unsigned n, bool gliding);

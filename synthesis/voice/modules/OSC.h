@@ -24,9 +24,6 @@
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
-namespace Lumora {
-class Clock;
-}
 namespace Lumora::DSP {
 class LFO;
 }
@@ -58,7 +55,7 @@ public:
     virtual ~OSC() = default;
 
     // Returns the module's output buffer, valid until the next call.
-    const float* process(unsigned frames, float sampleRate, const Clock& clock, const NoteInformation& note,
+    const float* process(unsigned frames, float sampleRate, const NoteInformation& note,
                          const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
                          AudioQuality quality, Span span = Span::Whole);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/instrument/AudioQuality.h"
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
@@ -16,9 +15,6 @@
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
-namespace Lumora {
-class Clock;
-}
 namespace Lumora::DSP {
 class LFO;
 }
@@ -38,9 +34,9 @@ public:
     // valid until the next call. Inline: most short blocks continue a span that sends nothing into
     // a resting resonator, and only sum their inputs.
     const float* process(const float** dryOut, const float** resonatedOut, const float* oscInput,
-                         const float* noiseInput, unsigned frames, float sampleRate, const Clock&,
-                         const NoteInformation& note, const Parameters::Resonator& params, const DSP::LFO& lfo,
-                         unsigned engineVersion, AudioQuality, Span span = Span::Whole)
+                         const float* noiseInput, unsigned frames, float sampleRate, const NoteInformation& note,
+                         const Parameters::Resonator& params, const DSP::LFO& lfo, unsigned engineVersion,
+                         Span span = Span::Whole)
     {
         if (sendsNothing() && span == Span::Continues && frames != 0 && frames <= dry_.size() &&
             frames <= silence_.size())

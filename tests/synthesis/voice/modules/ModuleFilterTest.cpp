@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clock/Clock.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/dsp/noise/XorAddGenerator.h"
 #include "synthesis/voice/modules/Filter.h"
@@ -46,8 +45,7 @@ protected:
             in[i] = 0.5f * float(std::sin(2.0 * DspTest::kPi * hz * i / kRate));
         const auto info = noteInfo(note);
         for (unsigned done = 0; done < frames; done += 480) {
-            const float* y = filter.process(in.data() + done, 480, kRate, clock, info, t.params.filter, lfo, 2,
-                                            AudioQuality::Normal);
+            const float* y = filter.process(in.data() + done, 480, kRate, info, t.params.filter, lfo, 2);
             out.insert(out.end(), y, y + 480);
         }
         const unsigned skip = frames / 2;
@@ -55,7 +53,6 @@ protected:
     }
 
     Table t;
-    Clock clock;
     LFO lfo{LFO::WAVEFORM_TYPE(0)};
 };
 
@@ -99,7 +96,7 @@ TEST_F(ModuleFilterTest, DefaultsLeaveTheFilterOpenWhateverTheVelocity)
             in[i] = 0.25f * float(std::sin(2.0 * DspTest::kPi * 5000.0 * i / kRate));
         auto info = noteInfo(60, velocity);
         const float* y =
-            filter.process(in.data(), 4800, kRate, clock, info, defaults.params.filter, lfo, 2, AudioQuality::Normal);
+            filter.process(in.data(), 4800, kRate, info, defaults.params.filter, lfo, 2);
         EXPECT_GT(DspTest::rms(y + 2400, 2400), 0.8 * DspTest::rms(in.data() + 2400, 2400)) << velocity;
     }
 }
@@ -118,7 +115,7 @@ TEST_F(ModuleFilterTest, EnvelopeOpensAClosedFilter)
     for (int b = 0; b < 40; ++b) {
         for (unsigned i = 0; i < in.size(); ++i)
             in[i] = 0.5f * float(std::sin(2.0 * DspTest::kPi * hz * (b * 480 + i) / kRate));
-        const float* y = filter.process(in.data(), 480, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        const float* y = filter.process(in.data(), 480, kRate, info, t.params.filter, lfo, 2);
         if (b == 1)
             first = DspTest::rms(y, 480);
         if (b == 39)
@@ -160,7 +157,7 @@ TEST_F(ModuleFilterTest, FullResonanceAndDriveStayFiniteAndBounded)
         for (auto& v : in)
             v = 2.0f * g.next();
         set(t.params.filter.freq, float(b % 7) / 6.0f); // the cutoff jumps every block
-        const float* y = filter.process(in.data(), 1000, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        const float* y = filter.process(in.data(), 1000, kRate, info, t.params.filter, lfo, 2);
         ASSERT_TRUE(DspTest::allClean(y, 1000)) << b;
         ASSERT_LT(DspTest::peak(y, 1000), 8.0) << b;
     }
@@ -174,10 +171,10 @@ TEST_F(ModuleFilterTest, KillClearsTheSignalState)
     filter.gateOn(VoicingType::NewNote);
     std::vector<float> in(256, 1.0f), zeros(256, 0.0f);
     const auto info = noteInfo(60);
-    filter.process(in.data(), 256, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+    filter.process(in.data(), 256, kRate, info, t.params.filter, lfo, 2);
     filter.kill();
     EXPECT_FALSE(filter.envelope().isActive());
-    const float* y = filter.process(zeros.data(), 256, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+    const float* y = filter.process(zeros.data(), 256, kRate, info, t.params.filter, lfo, 2);
     EXPECT_EQ(DspTest::peak(y, 256), 0.0);
 }
 
@@ -194,13 +191,12 @@ TEST_F(ModuleFilterTest, NewNoteTakesSettingsAtOnceMidGlide)
         set(t.params.filter.freq, before);
         Filter filter;
         filter.gateOn(VoicingType::NewNote);
-        filter.process(in.data(), 128, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        filter.process(in.data(), 128, kRate, info, t.params.filter, lfo, 2);
         // The cutoff starts a glide of 10 ms (480 samples) towards 0.8, then a new note comes.
         set(t.params.filter.freq, 0.8f);
-        filter.process(in.data(), 128, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        filter.process(in.data(), 128, kRate, info, t.params.filter, lfo, 2);
         filter.gateOn(VoicingType::NewNote);
-        const float* y = filter.process(in.data(), 512, kRate, clock, info, t.params.filter, lfo, 2,
-                                        AudioQuality::Normal);
+        const float* y = filter.process(in.data(), 512, kRate, info, t.params.filter, lfo, 2);
         return std::vector<float>(y, y + 512);
     };
     const std::vector<float> standing = newNoteAfter(0.8f);
@@ -248,8 +244,8 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
                 filter.gateOff();
             for (unsigned at = 0; at < kSpan; at += block) {
                 const unsigned offset = k * kSpan + at;
-                const float* y = filter.process(in.data() + offset, block, kRate, clock, info, t.params.filter, lfo,
-                                                2, AudioQuality::Normal, at == 0 ? Span::Opens : Span::Continues);
+                const float* y = filter.process(in.data() + offset, block, kRate, info, t.params.filter, lfo,
+                                                2, at == 0 ? Span::Opens : Span::Continues);
                 out.insert(out.end(), y, y + block);
             }
         }
@@ -334,8 +330,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksSoundAsBlocksThatAskEachStage)
                     const Move& m = moves[walk() % std::size(moves)];
                     set(m.parameter, m.values[walk() % 4]);
                 }
-                const float* y = filter.process(in.data() + offset, n, rate, clock, info, t.params.filter, lfo, 2,
-                                                AudioQuality::Normal, span);
+                const float* y = filter.process(in.data() + offset, n, rate, info, t.params.filter, lfo, 2, span);
                 out.insert(out.end(), y, y + n);
                 offset += n;
             };
@@ -419,8 +414,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEn
                     else
                         t.params.filter.saturatorType = 0;
                 }
-                const float* y = filter.process(in.data() + at, 32, kRate, clock, info, t.params.filter, lfo, 2,
-                                                AudioQuality::Normal, at % 128 == 0 ? Span::Opens : Span::Continues);
+                const float* y = filter.process(in.data() + at, 32, kRate, info, t.params.filter, lfo, 2, at % 128 == 0 ? Span::Opens : Span::Continues);
                 out.insert(out.end(), y, y + 32);
             }
             return out;
@@ -465,7 +459,7 @@ TEST_F(ModuleFilterTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
             if (touch)
                 set(elsewhere.params.amp.level, offset % 2 == 0 ? 0.25f : 0.75f);
             const float* y =
-                filter.process(in.data() + offset, n, kRate, clock, info, f, lfo, 2, AudioQuality::Normal, span);
+                filter.process(in.data() + offset, n, kRate, info, f, lfo, 2, span);
             out.insert(out.end(), y, y + n);
             offset += n;
         };

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clock/Clock.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
 #include "synthesis/voice/modules/Noise.h"
 #include "synthesis/dsp/noise/NoiseOsc.h"
@@ -27,7 +26,7 @@ protected:
         std::vector<float> all;
         const auto note = noteInfo(69);
         for (unsigned done = 0; done < frames; done += block) {
-            const float* out = noise.process(block, kRate, clock, note, t.params.noise, version, AudioQuality::Normal);
+            const float* out = noise.process(block, kRate, note, t.params.noise, version);
             all.insert(all.end(), out, out + block);
         }
         return all;
@@ -52,7 +51,7 @@ protected:
         std::vector<float> out;
         const auto block = [&](unsigned n, Span span) {
             const float* y =
-                noise.process(n, kRate, clock, note, p, 2, AudioQuality::Normal, whole ? Span::Whole : span);
+                noise.process(n, kRate, note, p, 2, whole ? Span::Whole : span);
             out.insert(out.end(), y, y + n);
         };
         for (int s = 0; s < spans; ++s) {
@@ -63,7 +62,6 @@ protected:
     }
 
     Table t;
-    Clock clock;
 };
 
 TEST_F(ModuleNoiseTest, WhiteNoiseAtHalfGainFollowsTheSquaredLevel)
