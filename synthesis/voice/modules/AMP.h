@@ -22,6 +22,8 @@ public:
     // Writes in shaped by the envelope, velocity and level into out (out may be in) and returns out.
     float* process(float* out, const float* in, unsigned frames, float sampleRate, const NoteInformation& note,
                    const Parameters::AMP& params, Span span = Span::Whole);
+    // planSpan and continuePlain are the voice's plain blocks' way in (Voice::continuePlain): they
+    // skip what process() would ask again of a block whose span's opening answered it.
     // Where a span of short blocks opens, once the opening block has rendered: whether the blocks that
     // continue it, framesLeft frames in all, may go plain (continuePlain), the gains held and the
     // envelope sustaining or on its known slope through all of them. The answer stands for the span.

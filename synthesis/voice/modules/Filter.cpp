@@ -323,13 +323,6 @@ void Filter::advanceGlides(unsigned n)
     low_.advance(n);
 }
 
-void Filter::_process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
-                      float drive, unsigned saturatorType, float low)
-{
-    setStages(filterType, cutoff, resonance, drive, saturatorType, low);
-    runStages(out, in, n);
-}
-
 void Filter::setStages(unsigned filterType, float cutoff, float resonance, float drive, unsigned saturatorType,
                        float low)
 {

@@ -47,6 +47,9 @@ public:
             return continueSpan(in, frames, sampleRate);
         return followSpanAndProcess(in, frames, sampleRate, note, params, lfo, engineVersion, span);
     }
+    // planSpan and continuePlain are the voice's plain blocks' way in (Voice::continuePlain): they
+    // skip what process() would ask again of a block whose span's opening answered it, which is what
+    // such a block saves; so they stay beside process().
     // Where a span opens, once its block has rendered: whether the blocks that continue it may take
     // continuePlain, the filter's settings standing (no glide) and its stages set. A decision of the
     // one loop taken at another rate is dropped here, which is all that the blocks' rate, the span's,
@@ -64,10 +67,6 @@ public:
         return continueBlock(frames % 8 == 0 && (atOnce_.decided || decideAtOnce(sampleRate)), in, frames,
                              sampleRate);
     }
-    // One segment: low-pass stage(s) at the cutoff, drive, then the low end.
-    void _process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
-                  float drive, unsigned saturatorType, float low);
-
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
@@ -148,7 +147,7 @@ private:
     void renderSpan(float* out, const float* in, unsigned offset, unsigned n, bool gliding);
     // The stages' designs and settings (stages_) for the modulation held_ and the glides' values.
     void setHeldStages();
-    // _process() but for running the stages: their designs and stages_ for these settings.
+    // The stages of one segment, set but not run: their designs and stages_ for these settings.
     void setStages(unsigned filterType, float cutoff, float resonance, float drive, unsigned saturatorType,
                    float low);
     // The stages at stages_, whose designs they hold: a segment's, or again a block's that

@@ -41,6 +41,7 @@ public:
 
     // Whether a block that continues the span is silent and only owes the envelope its frames, which
     // oweQuiet then does: process() without the look at its silence, for a caller that adds none.
+    // Public beside process(): the voice's quiet blocks skip the noise's silence this way.
     bool continuesQuiet() const { return quietSpan_; }
     void oweQuiet(unsigned frames) { envelope_.owe(frames); }
 

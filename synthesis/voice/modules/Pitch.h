@@ -40,7 +40,8 @@ public:
     float process(unsigned frames, float sampleRate, const NoteInformation& note, const Parameters::Pitch& params,
                   const DSP::LFO& lfo, unsigned engineVersion, Span span = Span::Whole);
     // A short block that continues a span, as process does it with Span::Continues: the envelope
-    // owes the block's frames and the frequency of the span's start stands.
+    // owes the block's frames and the frequency of the span's start stands. Public beside process():
+    // the voice's continuing blocks take it without handing over what such a block does not read.
     float continueSpan(unsigned frames)
     {
         envelope_.owe(frames);
