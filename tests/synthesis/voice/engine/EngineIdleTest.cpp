@@ -129,37 +129,35 @@ TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
         SCOPED_TRACE(testing::Message() << (c.heavy ? "heavy" : "default") << " sound, reverb type " << c.reverbType
                                         << ", blocks of " << c.block << ", note at " << c.silence
                                         << (c.changeInSilence ? ", settings changed in the silence" : ""));
-        {
-            // Voices draw their starting states from the shared generator as they are made.
-            Lumora::DSP::sharedGenerator.store(Lumora::DSP::XorAddGenerator());
-            EngineRig rig(1024);
-            if (c.heavy) {
-                makeHeavySound(rig.engine());
-                // Two heavy rigs of one process do not draw the same noise, rest or not; the
-                // comparison is about the effect chain.
-                rig.set(NoiseLevel, 0.0f);
-            } else {
-                switchEffectsOn(rig);
-            }
-            rig.setConcrete(ReverbType, static_cast<float>(c.reverbType));
-            const Stereo before = rig.render(c.silence / 2, c.block);
-            if (c.changeInSilence) {
-                rig.set(ReverbTime, 0.8f);
-                rig.set(ReverbPredelay, 0.05f);
-                rig.set(DelayTimeL, 1.0f);
-                rig.set(DelaySend, 0.9f);
-                rig.set(ChorusWet, 0.2f);
-            }
-            const Stereo after = rig.render(c.silence - c.silence / 2, c.block);
-            EXPECT_TRUE(instrument(rig).effectChainResting());
-            EXPECT_TRUE(allZero(before.left) && allZero(before.right) && allZero(after.left) && allZero(after.right));
-            const Stereo note = rig.render(
-                kSecond, c.block, {noteOn(rig.now(), 60), noteOn(rig.now(), 67), noteOff(rig.now() + kSecond / 4, 60)});
-            EXPECT_FALSE(instrument(rig).effectChainResting());
-            EXPECT_GT(rms(note.left), 1e-2);
-            all.left.insert(all.left.end(), note.left.begin(), note.left.end());
-            all.right.insert(all.right.end(), note.right.begin(), note.right.end());
+        // Voices draw their starting states from the shared generator as they are made.
+        Lumora::DSP::sharedGenerator.store(Lumora::DSP::XorAddGenerator());
+        EngineRig rig(1024);
+        if (c.heavy) {
+            makeHeavySound(rig.engine());
+            // The heavy sound's noise draws from a generator that earlier rigs moved on:
+            // silenced, it leaves the render the same whatever ran before.
+            rig.set(NoiseLevel, 0.0f);
+        } else {
+            switchEffectsOn(rig);
         }
+        rig.setConcrete(ReverbType, static_cast<float>(c.reverbType));
+        const Stereo before = rig.render(c.silence / 2, c.block);
+        if (c.changeInSilence) {
+            rig.set(ReverbTime, 0.8f);
+            rig.set(ReverbPredelay, 0.05f);
+            rig.set(DelayTimeL, 1.0f);
+            rig.set(DelaySend, 0.9f);
+            rig.set(ChorusWet, 0.2f);
+        }
+        const Stereo after = rig.render(c.silence - c.silence / 2, c.block);
+        EXPECT_TRUE(instrument(rig).effectChainResting());
+        EXPECT_TRUE(allZero(before.left) && allZero(before.right) && allZero(after.left) && allZero(after.right));
+        const Stereo note = rig.render(
+            kSecond, c.block, {noteOn(rig.now(), 60), noteOn(rig.now(), 67), noteOff(rig.now() + kSecond / 4, 60)});
+        EXPECT_FALSE(instrument(rig).effectChainResting());
+        EXPECT_GT(rms(note.left), 1e-2);
+        all.left.insert(all.left.end(), note.left.begin(), note.left.end());
+        all.right.insert(all.right.end(), note.right.begin(), note.right.end());
     }
     expectStoredSound(kReferences, "idle_first_note_after_rest", all);
 }
