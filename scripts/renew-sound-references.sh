@@ -7,14 +7,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-# The engine's scripts, and the effects' under moving settings.
-targets=(synthesis_voice_SoundReferenceRenderTest synthesis_voice_EffectMovingSettingsTest)
+# The scripted sounds, the effects' under moving settings, and the seeded walks through the blocks
+# that take the engine's and the modules' shortcuts.
+targets=(synthesis_voice_SoundReferenceRenderTest synthesis_voice_EffectMovingSettingsTest
+  synthesis_voice_EngineContinuingBlocksTest
+  synthesis_voice_EngineIdleTest synthesis_voice_EnginePlainSpansTest synthesis_voice_EngineQuietSourcesTest
+  synthesis_voice_EngineUnheardLfoTest synthesis_voice_ModuleFilterTest synthesis_voice_ModuleNoiseTest)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 for target in "${targets[@]}"; do
   program=$(find "$build/tests" -name "$target" -type f -perm -u+x | head -n 1)
-  CORVANE_RENEW_SOUND_REFERENCES=1 "$program" --gtest_filter='Scripts/*'
+  CORVANE_RENEW_SOUND_REFERENCES=1 "$program" --gtest_brief=1
 done
 git -C "$root" status --short tests/synthesis/voice/references

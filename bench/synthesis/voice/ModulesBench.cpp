@@ -65,7 +65,7 @@ void BM_Osc(benchmark::State& state)
     osc.gateOn(VoicingType::NewNote);
     const auto quality = static_cast<AudioQuality>(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(osc.process(kFrames, kRate, s.clock, s.note, s.params.osc, s.lfo, 2, quality));
+        benchmark::DoNotOptimize(osc.process(kFrames, kRate, s.note, s.params.osc, s.lfo, 2, quality));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Osc)->ArgsProduct({{0, 1, 2}, {0, 1}});
@@ -79,7 +79,7 @@ void BM_Noise(benchmark::State& state)
     noise.reserve(kFrames);
     noise.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(noise.process(kFrames, kRate, s.clock, s.note, s.params.noise, 2, AudioQuality::Normal));
+        benchmark::DoNotOptimize(noise.process(kFrames, kRate, s.note, s.params.noise, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Noise)->DenseRange(0, 5);
@@ -94,8 +94,7 @@ void BM_Resonator(benchmark::State& state)
     resonator.gateOn(VoicingType::NewNote);
     for (auto _ : state)
         benchmark::DoNotOptimize(resonator.process(nullptr, nullptr, s.input.data(), s.input.data(), kFrames, kRate,
-                                                   s.clock, s.note, s.params.resonator, s.lfo, 2,
-                                                   AudioQuality::Normal));
+                                                   s.note, s.params.resonator, s.lfo, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Resonator);
@@ -110,8 +109,7 @@ void BM_Filter(benchmark::State& state)
     filter.reserve(kFrames);
     filter.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(filter.process(s.input.data(), kFrames, kRate, s.clock, s.note, s.params.filter, s.lfo,
-                                                2, AudioQuality::Normal));
+        benchmark::DoNotOptimize(filter.process(s.input.data(), kFrames, kRate, s.note, s.params.filter, s.lfo, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Filter);
@@ -123,8 +121,7 @@ void BM_Amp(benchmark::State& state)
     amp.reserve(kFrames);
     amp.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(amp.process(s.output.data(), s.input.data(), kFrames, kRate, s.clock, s.note,
-                                             s.params.amp, 2, AudioQuality::Normal));
+        benchmark::DoNotOptimize(amp.process(s.output.data(), s.input.data(), kFrames, kRate, s.note, s.params.amp));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Amp);
@@ -160,14 +157,14 @@ void BM_VoiceChain(benchmark::State& state)
         M::processLFO(kFrames, kRate, s.clock, resonatorLfo, s.params.resonator.lfo, lfoOutput);
         M::processLFO(kFrames, kRate, s.clock, filterLfo, s.params.filter.lfo, lfoOutput);
         NoteInformation n = s.note;
-        n.frequency = pitch.process(kFrames, kRate, s.clock, s.note, s.params.pitch, pitchLfo, 2, q);
+        n.frequency = pitch.process(kFrames, kRate, s.note, s.params.pitch, pitchLfo, 2);
         n.frequencyProvider = &pitch;
-        const float* o = osc.process(kFrames, kRate, s.clock, n, s.params.osc, oscLfo, 2, q);
-        const float* z = noise.process(kFrames, kRate, s.clock, n, s.params.noise, 2, q);
-        const float* r = resonator.process(nullptr, nullptr, o, z, kFrames, kRate, s.clock, n, s.params.resonator,
-                                           resonatorLfo, 2, q);
-        const float* f = filter.process(r, kFrames, kRate, s.clock, n, s.params.filter, filterLfo, 2, q);
-        benchmark::DoNotOptimize(amp.process(s.output.data(), f, kFrames, kRate, s.clock, n, s.params.amp, 2, q));
+        const float* o = osc.process(kFrames, kRate, n, s.params.osc, oscLfo, 2, q);
+        const float* z = noise.process(kFrames, kRate, n, s.params.noise, 2);
+        const float* r = resonator.process(nullptr, nullptr, o, z, kFrames, kRate, n, s.params.resonator,
+                                           resonatorLfo, 2);
+        const float* f = filter.process(r, kFrames, kRate, n, s.params.filter, filterLfo, 2);
+        benchmark::DoNotOptimize(amp.process(s.output.data(), f, kFrames, kRate, n, s.params.amp));
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }

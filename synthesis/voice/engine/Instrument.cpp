@@ -201,7 +201,7 @@ bool Instrument::restBlock(const Outputs& outputs, unsigned frames, float sample
 }
 
 bool Instrument::sleeps() const {
-    return chainRestAllowed_ && quietFrames_ >= kQuietFramesBeforeSkip && voiceFade_.settled();
+    return quietFrames_ >= kQuietFramesBeforeSkip && voiceFade_.settled();
 }
 
 void Instrument::audioProcess(const Inputs&, const Inputs& voiceMix, const Outputs& outputs,
@@ -250,14 +250,14 @@ void Instrument::processEffectChain(float* left, float* right, const float* mono
     const bool silentInput = Platform::Vdsp::allZero(mono, frames);
     if (!silentInput) {
         heardSignal_ = true;
-    } else if (!heardSignal_ && chainRestAllowed_ && quietFrames_ < kQuietFramesBeforeSkip) {
+    } else if (!heardSignal_ && quietFrames_ < kQuietFramesBeforeSkip) {
         // Counted as the running chain would count them, so that it stops moving its settings
         // at the same block.
         idleEffectChain(left, right, mono, frames, clock, version, false);
         quietFrames_ += frames;
         return;
     }
-    if (silentInput && chainRestAllowed_ && quietFrames_ >= kQuietFramesBeforeSkip) {
+    if (silentInput && quietFrames_ >= kQuietFramesBeforeSkip) {
         std::fill_n(left, frames, 0.0f);
         std::fill_n(right, frames, 0.0f);
         ++skippedEffectBlocks_;

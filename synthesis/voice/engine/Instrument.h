@@ -85,15 +85,12 @@ public:
     // nothing heard since start or reset), and how many blocks it has skipped so far once tails
     // ended (blocks before anything was heard are not counted).
     bool effectChainResting() const {
-        return chainRestAllowed_ && (!heardSignal_ || quietFrames_ >= kQuietFramesBeforeSkip);
+        return !heardSignal_ || quietFrames_ >= kQuietFramesBeforeSkip;
     }
     unsigned long long skippedEffectBlocks() const { return skippedEffectBlocks_; }
-    // A chain that may not rest always runs in full (for comparisons and measurements).
-    void allowEffectChainRest(bool allowed) { chainRestAllowed_ = allowed; }
     // Render thread, after sleeps() answered true and nothing rendered since: whether the sleep
-    // holds still. Only another thread can end it: a kill, a sound load holding the voices, the
-    // chain's rest forbidden.
-    bool sleepHolds() const { return !killPending() && chainRestAllowed_ && voiceFade_.settled(); }
+    // holds still. Only another thread can end it: a kill, a sound load holding the voices.
+    bool sleepHolds() const { return !killPending() && voiceFade_.settled(); }
 
     // The fade of the voice mix that a sound load holds while it changes the settings.
     VoiceMixFade& voiceFade() { return voiceFade_; }
@@ -165,7 +162,6 @@ private:
     // Whether any sound has entered the chain since it was made or reset. Until then every line
     // and filter holds zeros, and only the effects' settings move (idleEffectChain).
     bool heardSignal_ = false;
-    bool chainRestAllowed_ = true;
     unsigned long long skippedEffectBlocks_ = 0;
     // Values for display, left by the render thread for publishReadbacks.
     Module::ReadbackSlot voiceCount_;

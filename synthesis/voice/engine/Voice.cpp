@@ -46,14 +46,14 @@ void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
 
 bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
                     const std::vector<const float*>&, const std::vector<float*>& outputs,
-                    unsigned frames, float sampleRate, const Clock& clock,
+                    unsigned frames, float sampleRate, const Clock&,
                     const MidiBlock&) {
     if (plain_)
-        return continueSpan(instrument, incoming, clock, outputs, frames, sampleRate);
-    return render(instrument, incoming, clock, outputs, frames, sampleRate);
+        return continueSpan(instrument, incoming, outputs, frames, sampleRate);
+    return render(instrument, incoming, outputs, frames, sampleRate);
 }
 
-bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incoming,
                          const std::vector<float*>& outputs, unsigned frames, float sampleRate) {
     auto* synth = static_cast<Instrument*>(instrument);
     if (spans_.continues(frames, synth->engineVersion(), incoming.frequency,
@@ -64,24 +64,22 @@ bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incomin
             return true;
         }
     }
-    return render(instrument, incoming, clock, outputs, frames, sampleRate);
+    return render(instrument, incoming, outputs, frames, sampleRate);
 }
 
-bool Voice::render(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
                    const std::vector<float*>& outputs, unsigned frames, float sampleRate) {
     plain_ = false;
     auto* synth = static_cast<Instrument*>(instrument);
     const Parameters& params = synth->parameters();
     const unsigned version = synth->engineVersion();
-    const AudioQuality quality = synth->audioQuality();
     const Module::Span span =
         spans_.next(frames, version, incoming.frequency, [synth] { return synth->voiceFade().fading(); });
     const float* dry = nullptr;
     const float* resonated = nullptr;
 
     if (span != Module::Span::Continues) {
-        const float f = pitch_.process(frames, sampleRate, clock, incoming, params.pitch, synth->pitchLFO(),
-                                       version, quality, span);
+        const float f = pitch_.process(frames, sampleRate, incoming, params.pitch, synth->pitchLFO(), version, span);
         // The later modules hear the modulated pitch, and may ask the pitch module for it at any
         // sample of the block.
         note_.note = incoming.note;
@@ -106,31 +104,29 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming, con
 
     const float* resonator = dry;
     if (dry == nullptr) {
-        const float* oscillator = osc_.process(frames, sampleRate, clock, note, params.osc, synth->oscLFO(),
-                                               version, quality, span);
-        const float* noise =
-            noise_.process(frames, sampleRate, clock, note, params.noise, version, quality, span);
-        resonator = resonator_.process(&dry, &resonated, oscillator, noise, frames, sampleRate, clock, note,
-                                       params.resonator, synth->resonatorLFO(), version, quality, span);
+        const float* oscillator = osc_.process(frames, sampleRate, note, params.osc, synth->oscLFO(), version,
+                                               synth->audioQuality(), span);
+        const float* noise = noise_.process(frames, sampleRate, note, params.noise, version, span);
+        resonator = resonator_.process(&dry, &resonated, oscillator, noise, frames, sampleRate, note,
+                                       params.resonator, synth->resonatorLFO(), version, span);
     }
 
     const float* filtered = nullptr;
     if (routeFade_.fading()) {
-        filtered = filterMovingRoute(dry, resonated, frames, sampleRate, clock, params, *synth, version, quality,
-                                     span);
+        filtered = filterMovingRoute(dry, resonated, frames, sampleRate, params, *synth, version, span);
     } else if (throughFilter_) {
-        filtered = filter_.process(resonator, frames, sampleRate, clock, note, params.filter,
-                                   synth->filterLFO(), version, quality, span);
+        filtered = filter_.process(resonator, frames, sampleRate, note, params.filter, synth->filterLFO(), version,
+                                   span);
     } else {
         // The resonator bypasses the filter: only the dry signal is filtered.
-        const float* filteredDry = filter_.process(dry, frames, sampleRate, clock, note, params.filter,
-                                                   synth->filterLFO(), version, quality, span);
+        const float* filteredDry =
+            filter_.process(dry, frames, sampleRate, note, params.filter, synth->filterLFO(), version, span);
         float* sum = Module::grow(work_, frames);
         Platform::Vdsp::add(filteredDry, resonated, sum, frames);
         filtered = sum;
     }
 
-    amp_.process(outputs[0], filtered, frames, sampleRate, clock, note, params.amp, version, quality, span);
+    amp_.process(outputs[0], filtered, frames, sampleRate, note, params.amp, span);
     if (span == Module::Span::Opens)
         plain_ = planSpan(sampleRate);
     return amp_.isActive();
@@ -138,7 +134,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming, con
 
 bool Voice::planSpan(float sampleRate) {
     const unsigned left = spans_.left();
-    return plainSpansAllowed_ && sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
+    return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
            filter_.planSpan(sampleRate) && amp_.planSpan(left, sampleRate);
 }
 
@@ -173,16 +169,16 @@ const float* Voice::continueQuietSources(unsigned frames, const float** resonate
 // rest, 1 - w, is added after it. w moves along the route's crossfade, so the resonated signal
 // changes route without a step.
 const float* Voice::filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
-                                      const Clock& clock, const Parameters& params, const Instrument& synth,
-                                      unsigned version, AudioQuality quality, Module::Span span) {
+                                      const Parameters& params, const Instrument& synth, unsigned version,
+                                      Module::Span span) {
     float* w = Module::grow(routeWeights_, frames);
     float* share = Module::grow(routedShare_, frames);
     float* in = Module::grow(work_, frames);
     routeFade_.weights(w, frames);
     Platform::Vdsp::multiply(resonated, w, share, frames);
     Platform::Vdsp::add(dry, share, in, frames);
-    const float* filtered = filter_.process(in, frames, sampleRate, clock, note_, params.filter, synth.filterLFO(),
-                                            version, quality, span);
+    const float* filtered =
+        filter_.process(in, frames, sampleRate, note_, params.filter, synth.filterLFO(), version, span);
     float* out = Module::grow(work_, frames);
     for (unsigned i = 0; i < frames; ++i)
         out[i] = filtered[i] + (resonated[i] - share[i]);

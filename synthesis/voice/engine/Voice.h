@@ -50,25 +50,16 @@ public:
                   int pressure) override;
     void onNoteOff(iInstrument* instrument, int note, int velocity, int pressure) override;
 
-    // Whether a block that continues a span with quiet sources may take the resonator's dry sum from
-    // the oscillator's read (on by default): off, every such block makes the sum itself, to the same
-    // samples. For tests.
-    static void allowQuietSourcesInOnePass(bool allowed) { quietSourcesInOnePass_ = allowed; }
-
-    // Whether the blocks that continue a span may go plain where its opening found them so (on by
-    // default): off, every such block asks each module again, to the same samples. For tests.
-    static void allowPlainSpans(bool allowed) { plainSpansAllowed_ = allowed; }
-
     const Module::Pitch& pitchModule() const { return pitch_; }
     const Module::AMP& ampModule() const { return amp_; }
 
 private:
     // process() for a block that may continue its span plainly (plain_): continuePlain where it does,
     // else render. Apart from process(), so that the other blocks go to render without a frame.
-    [[gnu::noinline]] bool continueSpan(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+    [[gnu::noinline]] bool continueSpan(iInstrument* instrument, const NoteInformation& incoming,
                                         const std::vector<float*>& outputs, unsigned frames, float sampleRate);
     // process() for every block that does not continue its span plainly.
-    [[gnu::noinline]] bool render(iInstrument* instrument, const NoteInformation& incoming, const Clock& clock,
+    [[gnu::noinline]] bool render(iInstrument* instrument, const NoteInformation& incoming,
                                   const std::vector<float*>& outputs, unsigned frames, float sampleRate);
     // Where a span opens, once its block has rendered: whether the blocks that continue it are plain,
     // their sources quiet (continueQuietSources), the route standing through the filter, the filter's
@@ -94,16 +85,13 @@ private:
     // silenced for it and the resonator resting through them.
     bool sourcesStayQuiet(unsigned frames) const
     {
-        return quietSourcesInOnePass_ && noise_.continuesQuiet() && resonator_.continuesResting(frames);
+        return noise_.continuesQuiet() && resonator_.continuesResting(frames);
     }
     // The filter's output while the resonator's route moves between around and through it.
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
-                                   const Clock& clock, const Parameters& params, const Instrument& synth,
-                                   unsigned version, AudioQuality quality, Module::Span span);
+                                   const Parameters& params, const Instrument& synth, unsigned version,
+                                   Module::Span span);
     void reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout);
-
-    static inline bool quietSourcesInOnePass_ = true;
-    static inline bool plainSpansAllowed_ = true;
 
     DSP::ScratchBuffer work_;
     DSP::ScratchBuffer routeWeights_;

@@ -31,8 +31,8 @@ void AMP::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
     envelopeBuffer_.reserve(maxFrames, layout);
 }
 
-float* AMP::process(float* out, const float* in, unsigned frames, float sampleRate, const Clock&,
-                    const NoteInformation& note, const Parameters::AMP& params, unsigned, AudioQuality, Span span)
+float* AMP::process(float* out, const float* in, unsigned frames, float sampleRate, const NoteInformation& note,
+                    const Parameters::AMP& params, Span span)
 {
     if (frames == 0)
         return out;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/instrument/AudioQuality.h"
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
@@ -10,10 +9,6 @@
 #include "synthesis/dsp/shaper/Amplifier.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/parameters/Parameters.h"
-
-namespace Lumora {
-class Clock;
-}
 
 namespace Lumora::Corvane::Module {
 
@@ -25,9 +20,10 @@ public:
     virtual ~AMP() = default;
 
     // Writes in shaped by the envelope, velocity and level into out (out may be in) and returns out.
-    float* process(float* out, const float* in, unsigned frames, float sampleRate, const Clock& clock,
-                   const NoteInformation& note, const Parameters::AMP& params, unsigned engineVersion,
-                   AudioQuality quality, Span span = Span::Whole);
+    float* process(float* out, const float* in, unsigned frames, float sampleRate, const NoteInformation& note,
+                   const Parameters::AMP& params, Span span = Span::Whole);
+    // planSpan and continuePlain are the voice's plain blocks' way in (Voice::continuePlain): they
+    // skip what process() would ask again of a block whose span's opening answered it.
     // Where a span of short blocks opens, once the opening block has rendered: whether the blocks that
     // continue it, framesLeft frames in all, may go plain (continuePlain), the gains held and the
     // envelope sustaining or on its known slope through all of them. The answer stands for the span.

@@ -66,9 +66,9 @@ void Filter::setHeldStages()
               held_.saturatorType, low_.value());
 }
 
-const float* Filter::followSpanAndProcess(const float* in, unsigned frames, float sampleRate, const Clock&,
+const float* Filter::followSpanAndProcess(const float* in, unsigned frames, float sampleRate,
                                           const NoteInformation& note, const Parameters::Filter& params,
-                                          const DSP::LFO& lfo, unsigned engineVersion, AudioQuality, Span span)
+                                          const DSP::LFO& lfo, unsigned engineVersion, Span span)
 {
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
@@ -175,7 +175,7 @@ bool Filter::decideAtOnce(float sampleRate)
 {
     AtOnce& a = atOnce_;
     a.decided = false;
-    if (!steadyStagesAllowed_ || !standSteady() || !ridesAtOnce() || !DSP::DCBlockingFilter::wideSteps() ||
+    if (!standSteady() || !ridesAtOnce() || !DSP::DCBlockingFilter::wideSteps() ||
         !Platform::Vdsp::wideTableLookup() || !stage1_.stepsWideThenBeside(stage2_, lowBoostFilter_))
         return false;
     a.driven = !stages_.driveIdle;
@@ -231,7 +231,7 @@ const float* Filter::runAtOnce(const float*, unsigned)
 bool Filter::keepsAtOnce(const Stages& next) const
 {
     const Stages& s = stages_;
-    return atOnce_.decided && steadyStagesAllowed_ && s.valid && !stagesFade_.fading() && !drive_.gliding() &&
+    return atOnce_.decided && s.valid && !stagesFade_.fading() && !drive_.gliding() &&
            next.type == s.type && DSP::sameBits(next.low, s.low) && DSP::sameBits(next.drive, s.drive) &&
            next.saturatorType == s.saturatorType && next.driveIdle == s.driveIdle;
 }
@@ -244,7 +244,7 @@ const float* Filter::continueStages(const float* in, unsigned frames, float samp
     envelope_.owe(frames);
     // The other ways may move what was decided (the drive stage's state, the DC blocker's rate).
     atOnce_.decided = false;
-    if (steadyStagesAllowed_ && standSteady())
+    if (standSteady())
         runSteadyStages(out, in, frames);
     else
         runStages(out, in, frames);
@@ -321,13 +321,6 @@ void Filter::advanceGlides(unsigned n)
     for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &velocity_, &keyTracking_})
         g->advance(n);
     low_.advance(n);
-}
-
-void Filter::_process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
-                      float drive, unsigned saturatorType, float low)
-{
-    setStages(filterType, cutoff, resonance, drive, saturatorType, low);
-    runStages(out, in, n);
 }
 
 void Filter::setStages(unsigned filterType, float cutoff, float resonance, float drive, unsigned saturatorType,

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/instrument/AudioQuality.h"
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
@@ -23,9 +22,6 @@
 #include "synthesis/voice/modules/Saturator.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
-namespace Lumora {
-class Clock;
-}
 namespace Lumora::DSP {
 class LFO;
 }
@@ -41,17 +37,19 @@ public:
     Filter();
     virtual ~Filter() = default;
 
-    // Returns the module's output buffer, valid until the next call. The clock and the audio
-    // quality are not used. Inline: most short blocks continue their span without a glide, and
-    // only run the stages as they stand.
-    const float* process(const float* in, unsigned frames, float sampleRate, const Clock& clock,
-                         const NoteInformation& note, const Parameters::Filter& params, const DSP::LFO& lfo,
-                         unsigned engineVersion, AudioQuality quality, Span span = Span::Whole)
+    // Returns the module's output buffer, valid until the next call. Inline: most short blocks
+    // continue their span without a glide, and only run the stages as they stand.
+    const float* process(const float* in, unsigned frames, float sampleRate, const NoteInformation& note,
+                         const Parameters::Filter& params, const DSP::LFO& lfo, unsigned engineVersion,
+                         Span span = Span::Whole)
     {
         if (span == Span::Continues && !gliding_ && stages_.valid && frames != 0)
             return continueSpan(in, frames, sampleRate);
-        return followSpanAndProcess(in, frames, sampleRate, clock, note, params, lfo, engineVersion, quality, span);
+        return followSpanAndProcess(in, frames, sampleRate, note, params, lfo, engineVersion, span);
     }
+    // planSpan and continuePlain are the voice's plain blocks' way in (Voice::continuePlain): they
+    // skip what process() would ask again of a block whose span's opening answered it, which is what
+    // such a block saves; so they stay beside process().
     // Where a span opens, once its block has rendered: whether the blocks that continue it may take
     // continuePlain, the filter's settings standing (no glide) and its stages set. A decision of the
     // one loop taken at another rate is dropped here, which is all that the blocks' rate, the span's,
@@ -69,21 +67,12 @@ public:
         return continueBlock(frames % 8 == 0 && (atOnce_.decided || decideAtOnce(sampleRate)), in, frames,
                              sampleRate);
     }
-    // One segment: low-pass stage(s) at the cutoff, drive, then the low end.
-    void _process(float* out, const float* in, unsigned n, unsigned filterType, float cutoff, float resonance,
-                  float drive, unsigned saturatorType, float low);
-
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
     void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const DSP::ENV::ADSR& envelope() const { return envelope_.adsr(); }
-
-    // Whether a block that continues its span may run the stages the short way where they stand
-    // as usual (on by default): off, every block asks each stage again, to the same samples. For
-    // tests.
-    static void allowSteadyStages(bool allowed) { steadyStagesAllowed_ = allowed; }
 
 private:
     // What a span holds: the envelope's and the LFO's levels at its start and the choices read there.
@@ -150,15 +139,15 @@ private:
     // process() for every other block: the envelope and the settings follow the span. Apart, so
     // that the usual block pays nothing for its set-up.
     [[gnu::noinline]] const float* followSpanAndProcess(const float* in, unsigned frames, float sampleRate,
-                                                        const Clock& clock, const NoteInformation& note,
+                                                        const NoteInformation& note,
                                                         const Parameters::Filter& params, const DSP::LFO& lfo,
-                                                        unsigned engineVersion, AudioQuality quality, Span span);
+                                                        unsigned engineVersion, Span span);
     void setTimes(const Parameters::Filter& params);
     void readSettings(const NoteInformation& note, const Parameters::Filter& params, float sampleRate);
     void renderSpan(float* out, const float* in, unsigned offset, unsigned n, bool gliding);
     // The stages' designs and settings (stages_) for the modulation held_ and the glides' values.
     void setHeldStages();
-    // _process() but for running the stages: their designs and stages_ for these settings.
+    // The stages of one segment, set but not run: their designs and stages_ for these settings.
     void setStages(unsigned filterType, float cutoff, float resonance, float drive, unsigned saturatorType,
                    float low);
     // The stages at stages_, whose designs they hold: a segment's, or again a block's that
@@ -218,9 +207,6 @@ private:
                residualLeft_ > 0;
     }
     void advanceGlides(unsigned n);
-
-    // Whether continuing blocks may run the steady stages (allowSteadyStages).
-    static inline bool steadyStagesAllowed_ = true;
 
     DSP::ScratchBuffer output_;
     DSP::ScratchBuffer lowBoost_;

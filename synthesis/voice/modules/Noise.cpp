@@ -159,7 +159,7 @@ const float* Noise::advanceEnvelope(unsigned frames, float sampleRate, const Par
 
 bool Noise::oweSustain(unsigned frames, float sampleRate, const Parameters::Noise& params)
 {
-    if (!owedSustainAllowed_ || !envelope_.sustains())
+    if (!envelope_.sustains())
         return false;
     static_cast<void>(envelope_.openSpan(sampleRate));
     envelope_.takeAttackDecay(params.env);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/instrument/AudioQuality.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
 #include "synthesis/dsp/common/LinearGlide.h"
@@ -17,10 +16,6 @@
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
-namespace Lumora {
-class Clock;
-}
-
 namespace Lumora::Corvane::Module {
 
 // The voice's noise source: six colours of noise, its own envelope and a level, which glides to a
@@ -30,11 +25,10 @@ public:
     Noise();
     virtual ~Noise() = default;
 
-    // Returns the noise output buffer, valid until the next call. The clock and the audio quality
-    // are not used. Inline: most short blocks continue a span that opened silenced, and stay so.
-    const float* process(unsigned frames, float sampleRate, const Clock&, const NoteInformation& note,
-                         const Parameters::Noise& params, unsigned engineVersion, AudioQuality,
-                         Span span = Span::Whole)
+    // Returns the noise output buffer, valid until the next call. Inline: most short blocks continue
+    // a span that opened silenced, and stay so.
+    const float* process(unsigned frames, float sampleRate, const NoteInformation& note,
+                         const Parameters::Noise& params, unsigned engineVersion, Span span = Span::Whole)
     {
         // A span that opened silenced stays so to its end (the level is read where a span opens), and
         // unless its source draws from the shared generator, a block of it only owes the envelope.
@@ -47,12 +41,9 @@ public:
 
     // Whether a block that continues the span is silent and only owes the envelope its frames, which
     // oweQuiet then does: process() without the look at its silence, for a caller that adds none.
+    // Public beside process(): the voice's quiet blocks skip the noise's silence this way.
     bool continuesQuiet() const { return quietSpan_; }
     void oweQuiet(unsigned frames) { envelope_.owe(frames); }
-
-    // Whether a silenced block that opens a span owes its sustaining envelope the frames (on by
-    // default): off, it runs them at once, to the same samples. For tests.
-    static void allowOwedSustain(bool allowed) { owedSustainAllowed_ = allowed; }
 
     void gateOn(VoicingType type);
     void gateOff();
@@ -80,8 +71,6 @@ private:
     void applyEnvelopeAndLevel(const float* raw, const float* env, float* out, unsigned frames, float gain);
     void renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
                         unsigned engineVersion);
-
-    static inline bool owedSustainAllowed_ = true;
 
     int32_t previousType_ = -1;
     // The noise type a span of short blocks holds.

@@ -128,7 +128,7 @@ template <bool kUnchanged>
     }
 }
 
-const float* OSC::process(unsigned frames, float sampleRate, const Clock&, const NoteInformation& note,
+const float* OSC::process(unsigned frames, float sampleRate, const NoteInformation& note,
                           const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
                           AudioQuality quality, Span span)
 {

@@ -24,9 +24,6 @@
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
-namespace Lumora {
-class Clock;
-}
 namespace Lumora::DSP {
 class LFO;
 }
@@ -58,7 +55,7 @@ public:
     virtual ~OSC() = default;
 
     // Returns the module's output buffer, valid until the next call.
-    const float* process(unsigned frames, float sampleRate, const Clock& clock, const NoteInformation& note,
+    const float* process(unsigned frames, float sampleRate, const NoteInformation& note,
                          const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
                          AudioQuality quality, Span span = Span::Whole);
 
@@ -66,7 +63,9 @@ public:
     // of a quiet noise source added, as the resonator's sum would add it) in the read's own pass
     // (WaveTableOsc::processScaledPlusZeroInside), as the span's held values decided (see
     // insideVectors_). Null where the block does not go so, with nothing done. A continuing block
-    // (frames > 0) at the span's sample rate, for which findSteadyWave decided.
+    // (frames > 0) at the span's sample rate, for which findSteadyWave decided. Public beside
+    // process(): the voice's quiet and plain blocks (Voice::continueQuietSources) make the resonator's
+    // dry sum with it, which process() and the resonator would make in two passes.
     [[gnu::noinline]] const float* continueSteadyPlusSilence(unsigned frames);
 
     void gateOn(VoicingType type);

@@ -19,9 +19,8 @@ constexpr float kJitterDrift = 0.2f;
 
 Pitch::Pitch() = default;
 
-float Pitch::process(unsigned frames, float sampleRate, const Clock&, const NoteInformation& note,
-                     const Parameters::Pitch& params, const DSP::LFO& lfo, unsigned engineVersion, AudioQuality,
-                     Span span)
+float Pitch::process(unsigned frames, float sampleRate, const NoteInformation& note, const Parameters::Pitch& params,
+                     const DSP::LFO& lfo, unsigned engineVersion, Span span)
 {
     if (span == Span::Continues)
         return continueSpan(frames);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/instrument/AudioQuality.h"
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
@@ -12,9 +11,6 @@
 #include "synthesis/dsp/lfo/Smoother.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
-namespace Lumora {
-class Clock;
-}
 namespace Lumora::DSP {
 class LFO;
 }
@@ -40,12 +36,12 @@ public:
     void reserve(unsigned maxFrames) { envelope_.reserve(maxFrames); }
 
     // Returns the frequency at sample 0 of the block, or over a span of short blocks the one at
-    // the span's start. The clock and the audio quality are not used.
-    float process(unsigned frames, float sampleRate, const Clock& clock, const NoteInformation& note,
-                  const Parameters::Pitch& params, const DSP::LFO& lfo, unsigned engineVersion,
-                  AudioQuality quality, Span span = Span::Whole);
+    // the span's start.
+    float process(unsigned frames, float sampleRate, const NoteInformation& note, const Parameters::Pitch& params,
+                  const DSP::LFO& lfo, unsigned engineVersion, Span span = Span::Whole);
     // A short block that continues a span, as process does it with Span::Continues: the envelope
-    // owes the block's frames and the frequency of the span's start stands.
+    // owes the block's frames and the frequency of the span's start stands. Public beside process():
+    // the voice's continuing blocks take it without handing over what such a block does not read.
     float continueSpan(unsigned frames)
     {
         envelope_.owe(frames);

@@ -112,12 +112,12 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
         forEachHeldSegment(frames, engineVersion, envelope_, lfo, note,
                            [&](unsigned offset, unsigned n, float env, float lfoLevel, auto&& frequency) {
                                hold(env, lfoLevel, frequency());
-                               _process(resonated + offset, input + offset, n, sampleRate, settings_.lowPass,
+                               processSegment(resonated + offset, input + offset, n, sampleRate, settings_.lowPass,
                                         held_.feedback, held_.tuned);
                            });
     } else {
         holdOpened();
-        _process(resonated, input, frames, sampleRate, settings_.lowPass, held_.feedback, held_.tuned);
+        processSegment(resonated, input, frames, sampleRate, settings_.lowPass, held_.feedback, held_.tuned);
     }
     followTail(saturateAdding(resonated, dry, out, frames), frames, silentInput);
     return out;
@@ -254,7 +254,7 @@ float Resonator::splitInputs(float* input, float* dry, const float* oscInput, co
 
 // Only the line and its input low-pass (the only ones to set them) keep what they were set to: a
 // block of a span after the first, or a segment at the same modulation, leaves them as they are.
-void Resonator::_process(float* out, const float* in, unsigned n, float sampleRate, float lowPass, float feedback,
+void Resonator::processSegment(float* out, const float* in, unsigned n, float sampleRate, float lowPass, float feedback,
                          float frequency)
 {
     if (tuning_.changed({lowPass, feedback, frequency, sampleRate})) {

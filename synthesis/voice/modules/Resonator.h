@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/instrument/AudioQuality.h"
 #include "engine/parameter/ParameterReads.h"
 #include "engine/voice/NoteInformation.h"
 #include "engine/voice/VoicingType.h"
@@ -16,9 +15,6 @@
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/parameters/Parameters.h"
 
-namespace Lumora {
-class Clock;
-}
 namespace Lumora::DSP {
 class LFO;
 }
@@ -38,9 +34,9 @@ public:
     // valid until the next call. Inline: most short blocks continue a span that sends nothing into
     // a resting resonator, and only sum their inputs.
     const float* process(const float** dryOut, const float** resonatedOut, const float* oscInput,
-                         const float* noiseInput, unsigned frames, float sampleRate, const Clock&,
-                         const NoteInformation& note, const Parameters::Resonator& params, const DSP::LFO& lfo,
-                         unsigned engineVersion, AudioQuality, Span span = Span::Whole)
+                         const float* noiseInput, unsigned frames, float sampleRate, const NoteInformation& note,
+                         const Parameters::Resonator& params, const DSP::LFO& lfo, unsigned engineVersion,
+                         Span span = Span::Whole)
     {
         if (sendsNothing() && span == Span::Continues && frames != 0 && frames <= dry_.size() &&
             frames <= silence_.size())
@@ -48,10 +44,6 @@ public:
         return processBlock(dryOut, resonatedOut, oscInput, noiseInput, frames, sampleRate, note, params, lfo,
                             engineVersion, span);
     }
-    // One segment through the input low-pass (normalized x of the cutoff sweep) and the delay
-    // tuned to frequency; out may be in.
-    void _process(float* out, const float* in, unsigned n, float sampleRate, float lowPass, float feedback,
-                  float frequency);
     // Soft limiter: [-1, 1] passes, beyond it the curve bends towards +-1.4637. out may be in.
     static void saturate(float* out, const float* in, unsigned n);
     // One sample through it (NaN gives 0). Inline: every sample of a sounding resonator takes it.
@@ -64,6 +56,8 @@ public:
         return x == x ? x : 0.0f; // NaN never reaches the voice
     }
 
+    // continuesResting and oweResting are the voice's way in for a block that makes the dry sum in
+    // the oscillator's pass (Voice::continueQuietSources): process() would make it again.
     // Whether a block of frames that continues the span rests with nothing sent in, its output the dry
     // sum of its inputs alone; oweResting then does the rest of such a block for a caller that has
     // made that sum itself: owes the envelope its frames and answers the resonated signal, silence.
@@ -88,6 +82,10 @@ public:
     bool isResting() const { return resting_; }
 
 private:
+    // One segment through the input low-pass (normalized x of the cutoff sweep) and the delay
+    // tuned to frequency; out may be in.
+    void processSegment(float* out, const float* in, unsigned n, float sampleRate, float lowPass, float feedback,
+                        float frequency);
     // The settings read at a span's start.
     struct Settings {
         float lowPass = 0.0f;
@@ -179,7 +177,7 @@ private:
     // When the shares, the envelope's times and the settings were last read: a span that finds no
     // parameter value nor the rate moved since keeps them.
     ParameterReads reads_;
-    // What _process last set the low-pass and the line to: its low-pass setting, feedback and
+    // What processSegment last set the low-pass and the line to: its low-pass setting, feedback and
     // frequency, and the sample rate.
     DSP::SettingsKey<4> tuning_;
     Held held_;

@@ -27,17 +27,9 @@ namespace Lumora::Corvane::Module {
 // first reader, so one that no voice hears is not worked out at all.
 inline constexpr float kUnheardLfo = 0.5f;
 
-// Whether a module leaves the level of an LFO it does not hear unread (on by default): off, every span
-// reads it, to the same samples. For tests.
-inline bool unheardLfosLeft = true;
-inline void allowUnheardLfos(bool allowed)
-{
-    unheardLfosLeft = allowed;
-}
-
 inline float heldLfoLevel(const DSP::LFO& lfo, bool heard)
 {
-    return heard || !unheardLfosLeft ? lfo.level() : kUnheardLfo;
+    return heard ? lfo.level() : kUnheardLfo;
 }
 
 template <class TakeTimes, class TakeSettings, class Hold>

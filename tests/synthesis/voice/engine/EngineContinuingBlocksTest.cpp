@@ -1,6 +1,6 @@
 // Blocks that continue a span go the ways the span's opening decided for it: the oscillator's steady
 // read in registers without a look at its pitch or positions, the filter's stages in one loop. A seeded
-// walk renders the same bits as the same walk whose continuing blocks ask at every level (the
+// walk sounds as its stored reference, rendered where its continuing blocks asked at every level (the
 // resonator's own sum, the filter's stages one by one).
 #include <gtest/gtest.h>
 
@@ -9,8 +9,6 @@
 #include "EngineFixture.h"
 #include "SoundIds.h"
 #include "synthesis/dsp/noise/NoiseOsc.h"
-#include "synthesis/voice/engine/Voice.h"
-#include "synthesis/voice/modules/Filter.h"
 
 using namespace EngineTest;
 
@@ -73,9 +71,7 @@ std::vector<Step> walk(unsigned seed, unsigned steps) {
     return script;
 }
 
-Stereo render(const std::vector<Step>& script, bool decided, bool gliding) {
-    Lumora::Corvane::Voice::allowQuietSourcesInOnePass(decided);
-    Lumora::Corvane::Module::Filter::allowSteadyStages(decided);
+Stereo render(const std::vector<Step>& script, bool gliding) {
     EngineRig rig(512);
     Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
     // A small polyphony, so that notes take sounding voices over.
@@ -90,18 +86,15 @@ Stereo render(const std::vector<Step>& script, bool decided, bool gliding) {
             rig.reallocate(step.rate, step.host == Host::Restart);
         playStep(rig, step.block, all);
     }
-    Lumora::Corvane::Voice::allowQuietSourcesInOnePass(true);
-    Lumora::Corvane::Module::Filter::allowSteadyStages(true);
     return all;
 }
 
+const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
+
 } // namespace
 
-TEST(EngineContinuingBlocks, DecidedWaysRenderWhatCheckedWaysRender) {
-    for (unsigned seed : {5u, 77u, 301u}) {
-        const bool gliding = seed % 2 == 1;
-        const std::vector<Step> script = walk(seed, 4000);
-        expectSameBitsBothWays([&](bool decided) { return render(script, decided, gliding); },
-                               "seed " + std::to_string(seed));
-    }
+TEST(EngineContinuingBlocks, DecidedWaysSoundAsCheckedWays) {
+    for (unsigned seed : {5u, 77u, 301u})
+        expectStoredSound(kReferences, "continuing_blocks_walk_seed" + std::to_string(seed),
+                          render(walk(seed, 4000), seed % 2 == 1));
 }

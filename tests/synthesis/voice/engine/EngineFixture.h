@@ -21,6 +21,7 @@
 #include "engine/parameter/ParameterManager.h"
 #include "synthesis/dsp/noise/XorAddGenerator.h"
 #include "synthesis/voice/engine/AudioEngine.h"
+#include "tests/common/SoundReference.h"
 #include "tests/synthesis/dsp/common/SignalAnalysis.h"
 
 namespace EngineTest {
@@ -253,6 +254,19 @@ void expectSameBitsBothWays(Render&& render, const std::string& what) {
     ASSERT_TRUE(allClean(longWay.left)) << what;
     EXPECT_EQ(firstDifference(longWay.left, shortWay.left), -1) << what;
     EXPECT_EQ(firstDifference(longWay.right, shortWay.right), -1) << what;
+}
+
+// A render of a script that takes the engine's shortcuts against its stored reference in store
+// (tests/common/SoundReference.h): heard, clean and within the residual limit. A shortcut that
+// changed the sound of the blocks it takes shows there as a measured difference. A render whose
+// channels hold the same samples (no effect that spreads it) keeps one of them.
+inline void expectStoredSound(const SoundReference::Store& store, const std::string& name, const Stereo& out) {
+    ASSERT_GT(rms(out.left), 1e-3) << name;
+    ASSERT_TRUE(allClean(out.left) && allClean(out.right)) << name;
+    if (sameBits({out.left, out.left}, out))
+        EXPECT_TRUE(store.matches(name, {out.left}));
+    else
+        EXPECT_TRUE(store.matches(name, {out.left, out.right}));
 }
 
 // Amplitude of the component at frequency (Hann-windowed single-bin DFT).

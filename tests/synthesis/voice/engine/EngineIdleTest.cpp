@@ -105,8 +105,8 @@ TEST(CorvaneEngineIdle, NoteAfterRestRendersAsInAFreshEngine) {
 
 // A chain that has heard nothing since start rests from its first block, yet moves every setting
 // as a running chain would: a first note, whenever it comes, whatever was changed in the silence
-// before it and whatever the block length, renders bit for bit what a chain that ran all along
-// renders.
+// before it and whatever the block length, sounds as its stored reference, rendered by a chain that
+// ran all along.
 TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
     enum : int { ReverbPredelay = 11401, ReverbTime = 11402, ReverbType = 11405, DelayTimeL = 11201, NoiseLevel = 10303 };
     struct Case {
@@ -123,47 +123,43 @@ TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
         // check of its input for silence reads every frame.
         {false, 0, 3, kSecond / 10, false}, {true, 1, 7, kSecond / 5, true},
     };
+    const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
+    Stereo all;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.heavy ? "heavy" : "default") << " sound, reverb type " << c.reverbType
                                         << ", blocks of " << c.block << ", note at " << c.silence
                                         << (c.changeInSilence ? ", settings changed in the silence" : ""));
-        Stereo outputs[2];
-        for (const bool restAllowed : {true, false}) {
-            // Voices draw their starting states from the shared generator as they are made.
-            Lumora::DSP::sharedGenerator.store(Lumora::DSP::XorAddGenerator());
-            EngineRig rig(1024);
-            rig.engine().instrument().allowEffectChainRest(restAllowed);
-            if (c.heavy) {
-                makeHeavySound(rig.engine());
-                // Two heavy rigs of one process do not draw the same noise, rest or not; the
-                // comparison is about the effect chain.
-                rig.set(NoiseLevel, 0.0f);
-            } else {
-                switchEffectsOn(rig);
-            }
-            rig.setConcrete(ReverbType, static_cast<float>(c.reverbType));
-            const Stereo before = rig.render(c.silence / 2, c.block);
-            if (c.changeInSilence) {
-                rig.set(ReverbTime, 0.8f);
-                rig.set(ReverbPredelay, 0.05f);
-                rig.set(DelayTimeL, 1.0f);
-                rig.set(DelaySend, 0.9f);
-                rig.set(ChorusWet, 0.2f);
-            }
-            const Stereo after = rig.render(c.silence - c.silence / 2, c.block);
-            if (restAllowed) {
-                EXPECT_TRUE(instrument(rig).effectChainResting());
-                EXPECT_TRUE(allZero(before.left) && allZero(before.right) && allZero(after.left) &&
-                            allZero(after.right));
-            }
-            outputs[restAllowed ? 0 : 1] = rig.render(
-                kSecond, c.block, {noteOn(rig.now(), 60), noteOn(rig.now(), 67), noteOff(rig.now() + kSecond / 4, 60)});
-            EXPECT_FALSE(instrument(rig).effectChainResting());
+        // Voices draw their starting states from the shared generator as they are made.
+        Lumora::DSP::sharedGenerator.store(Lumora::DSP::XorAddGenerator());
+        EngineRig rig(1024);
+        if (c.heavy) {
+            makeHeavySound(rig.engine());
+            // The heavy sound's noise draws from a generator that earlier rigs moved on:
+            // silenced, it leaves the render the same whatever ran before.
+            rig.set(NoiseLevel, 0.0f);
+        } else {
+            switchEffectsOn(rig);
         }
-        EXPECT_GT(rms(outputs[0].left), 1e-2);
-        EXPECT_EQ(maxDifference(outputs[0].left, outputs[1].left), 0.0);
-        EXPECT_EQ(maxDifference(outputs[0].right, outputs[1].right), 0.0);
+        rig.setConcrete(ReverbType, static_cast<float>(c.reverbType));
+        const Stereo before = rig.render(c.silence / 2, c.block);
+        if (c.changeInSilence) {
+            rig.set(ReverbTime, 0.8f);
+            rig.set(ReverbPredelay, 0.05f);
+            rig.set(DelayTimeL, 1.0f);
+            rig.set(DelaySend, 0.9f);
+            rig.set(ChorusWet, 0.2f);
+        }
+        const Stereo after = rig.render(c.silence - c.silence / 2, c.block);
+        EXPECT_TRUE(instrument(rig).effectChainResting());
+        EXPECT_TRUE(allZero(before.left) && allZero(before.right) && allZero(after.left) && allZero(after.right));
+        const Stereo note = rig.render(
+            kSecond, c.block, {noteOn(rig.now(), 60), noteOn(rig.now(), 67), noteOff(rig.now() + kSecond / 4, 60)});
+        EXPECT_FALSE(instrument(rig).effectChainResting());
+        EXPECT_GT(rms(note.left), 1e-2);
+        all.left.insert(all.left.end(), note.left.begin(), note.left.end());
+        all.right.insert(all.right.end(), note.right.begin(), note.right.end());
     }
+    expectStoredSound(kReferences, "idle_first_note_after_rest", all);
 }
 
 // Once everything has ended, an engine called with short blocks renders them gathered into spans of

@@ -1,7 +1,8 @@
 // A short block that continues a span whose opening found it plain (quiet sources, the route through
 // the filter, the amplifier sustaining or on a known slope) skips the questions the opening answered.
-// A walk that moves what those answers depend on between blocks of 1..300 frames renders the same bits
-// as one whose every such block asks them all again.
+// A walk that moves what those answers depend on between blocks of 1..300 frames sounds as its stored
+// reference, rendered where every such block asked them all again: a block left plain after what
+// made it so moved would miss the move.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +10,6 @@
 #include "EngineFixture.h"
 #include "SoundIds.h"
 #include "synthesis/dsp/noise/NoiseOsc.h"
-#include "synthesis/voice/engine/Voice.h"
 
 using namespace EngineTest;
 
@@ -100,8 +100,7 @@ void reseedNoise() {
     Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
 }
 
-Stereo render(const std::vector<Step>& script, bool plain) {
-    Lumora::Corvane::Voice::allowPlainSpans(plain);
+Stereo render(const std::vector<Step>& script) {
     EngineRig rig(512);
     reseedNoise();
     Stereo all;
@@ -122,53 +121,55 @@ Stereo render(const std::vector<Step>& script, bool plain) {
         }
         playStep(rig, block, all);
     }
-    Lumora::Corvane::Voice::allowPlainSpans(true);
     return all;
 }
 
+// Renders one after another, as one to compare with a reference.
+void append(Stereo& all, const Stereo& more) {
+    all.left.insert(all.left.end(), more.left.begin(), more.left.end());
+    all.right.insert(all.right.end(), more.right.begin(), more.right.end());
+}
+
+const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
+
 } // namespace
 
-TEST(EnginePlainSpans, PlainBlocksRenderWhatTheAskingBlocksRender) {
-    for (unsigned seed : {5u, 23u, 97u}) {
-        const std::vector<Step> script = walk(seed, 4000);
-        expectSameBitsBothWays([&](bool plain) { return render(script, plain); }, "seed " + std::to_string(seed));
-    }
+TEST(EnginePlainSpans, PlainBlocksSoundAsAskingBlocks) {
+    for (unsigned seed : {5u, 23u, 97u})
+        expectStoredSound(kReferences, "plain_spans_walk_seed" + std::to_string(seed), render(walk(seed, 4000)));
 }
 
 // The amplifier's segments end inside spans of plain blocks: an attack of about 400 samples, a decay of
 // about 1100 to a sustain, a release, for block lengths that do and do not divide a span.
-TEST(EnginePlainSpans, SegmentsEndingWithinASpanRenderAsWhenAsked) {
+TEST(EnginePlainSpans, SegmentsEndingWithinASpanSoundAsWhenAsked) {
     struct Times {
         float attack, decay, sustain;
     };
     const Times cases[] = {{0.03f, 0.05f, 0.5f}, {0.0f, 0.02f, 0.0f}, {0.1f, 0.3f, 0.8f}};
     const std::vector<Event> chord = {noteOn(0, 48), noteOn(0, 55), noteOn(700, 60), noteOff(9000, 48),
                                       noteOff(12000, 55), noteOff(15000, 60)};
+    Stereo all;
     for (const Times& t : cases) {
         for (unsigned block : {8u, 24u, 32u, 40u, 64u, 96u, 120u}) {
-            const auto render = [&](bool plain) {
-                Lumora::Corvane::Voice::allowPlainSpans(plain);
-                EngineRig rig(512);
-                reseedNoise();
-                rig.set(AmpAttack, t.attack);
-                rig.set(kAmpDecay, t.decay);
-                rig.set(kAmpSustain, t.sustain);
-                Stereo out = rig.render(20000, block, chord);
-                Lumora::Corvane::Voice::allowPlainSpans(true);
-                return out;
-            };
-            expectSameBitsBothWays(render, "attack " + std::to_string(t.attack) + ", block " + std::to_string(block));
+            EngineRig rig(512);
+            reseedNoise();
+            rig.set(AmpAttack, t.attack);
+            rig.set(kAmpDecay, t.decay);
+            rig.set(kAmpSustain, t.sustain);
+            append(all, rig.render(20000, block, chord));
         }
     }
+    expectStoredSound(kReferences, "plain_spans_segments", all);
 }
 
 // A change of the filter's settings glides over several spans: a span that opens while they glide is
 // not plain, and one that opens once they stand is. Chords held through moves of the cutoff, the
 // resonance and the drive, in blocks that take the filter's one loop (multiples of 8) and blocks that
 // do not, and across a change of rate.
-TEST(EnginePlainSpans, FilterGlidesRenderAsWhenAsked) {
+TEST(EnginePlainSpans, FilterGlidesSoundAsWhenAsked) {
     constexpr int kFilterResonance = 10502;
     const int moved[] = {FilterFreq, kFilterResonance, FilterDrive};
+    Stereo all;
     for (unsigned block : {32u, 40u, 24u, 20u}) {
         std::vector<Step> script;
         for (unsigned s = 0; s < 1600; ++s) {
@@ -186,6 +187,7 @@ TEST(EnginePlainSpans, FilterGlidesRenderAsWhenAsked) {
             }
             script.push_back(std::move(step));
         }
-        expectSameBitsBothWays([&](bool plain) { return render(script, plain); }, "block " + std::to_string(block));
+        append(all, render(script));
     }
+    expectStoredSound(kReferences, "plain_spans_filter_glides", all);
 }

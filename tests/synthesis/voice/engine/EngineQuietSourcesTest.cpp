@@ -1,7 +1,8 @@
 // A short block that continues a span with the noise silenced and the resonator resting takes the
 // resonator's dry sum from the oscillator's read: a walk whose noise level, resonator share, oscillator
 // level and wave mix move between 0 and other values, in blocks of 1..40 frames and now and then a
-// span or more, renders the same bits as one whose every block makes the sum itself.
+// span or more, sounds as its stored reference, rendered where every block made the sum itself. A
+// block that took the one pass with the noise heard or the resonator ringing would lose them.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +10,6 @@
 #include "EngineFixture.h"
 #include "SoundIds.h"
 #include "synthesis/dsp/noise/NoiseOsc.h"
-#include "synthesis/voice/engine/Voice.h"
 
 using namespace EngineTest;
 
@@ -27,22 +27,18 @@ std::vector<ScriptStep> walk(unsigned seed, unsigned steps) {
     });
 }
 
-Stereo render(const std::vector<ScriptStep>& script, bool onePass) {
-    Lumora::Corvane::Voice::allowQuietSourcesInOnePass(onePass);
+Stereo render(const std::vector<ScriptStep>& script) {
     EngineRig rig(512);
     // The white noise draws from a generator of its own, which the rig leaves where it stands.
     Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
-    const Stereo all = playScript(rig, script);
-    Lumora::Corvane::Voice::allowQuietSourcesInOnePass(true);
-    return all;
+    return playScript(rig, script);
 }
+
+const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
 
 } // namespace
 
-TEST(EngineQuietSources, DrySumFromTheOscillatorsReadRendersWhatTheResonatorsSumRenders) {
-    for (unsigned seed : {3u, 41u}) {
-        const std::vector<ScriptStep> script = walk(seed, 3000);
-        expectSameBitsBothWays([&](bool together) { return render(script, together); },
-                               "seed " + std::to_string(seed));
-    }
+TEST(EngineQuietSources, DrySumFromTheOscillatorsReadSoundsAsTheResonatorsSum) {
+    for (unsigned seed : {3u, 41u})
+        expectStoredSound(kReferences, "quiet_sources_walk_seed" + std::to_string(seed), render(walk(seed, 3000)));
 }

@@ -1,14 +1,14 @@
 // A module whose depths of its LFO stand at 0 over a span holds a fixed level there instead of
 // reading the shared LFO's, which every level in [0, 1] would give the same samples: a walk whose
-// depths move between 0 and other values, through every module that hears an LFO, renders the same
-// bits as one whose every span reads the levels.
+// depths move between 0 and other values, through every module that hears an LFO, sounds as its
+// stored reference, rendered where every span read the levels. A module that took a depth gliding
+// to or from 0 for unheard would hold the fixed level where the LFO still moves it.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "EngineFixture.h"
 #include "SoundIds.h"
-#include "synthesis/voice/modules/SpanDriver.h"
 
 using namespace EngineTest;
 
@@ -39,21 +39,18 @@ std::vector<ScriptStep> walk(unsigned seed, unsigned steps) {
     });
 }
 
-Stereo render(const std::vector<ScriptStep>& script, bool leaveUnheard) {
-    Lumora::Corvane::Module::allowUnheardLfos(leaveUnheard);
+Stereo render(const std::vector<ScriptStep>& script) {
     EngineRig rig(512);
     rig.set(ResonatorOsc, 0.5f);
     rig.set(ResonatorFeedback, 0.7f);
-    const Stereo all = playScript(rig, script);
-    Lumora::Corvane::Module::allowUnheardLfos(true);
-    return all;
+    return playScript(rig, script);
 }
+
+const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
 
 } // namespace
 
-TEST(EngineUnheardLfo, LevelsLeftUnreadRenderWhatReadLevelsRender) {
-    for (unsigned seed : {5u, 23u}) {
-        const std::vector<ScriptStep> script = walk(seed, 3000);
-        expectSameBitsBothWays([&](bool left) { return render(script, left); }, "seed " + std::to_string(seed));
-    }
+TEST(EngineUnheardLfo, LevelsLeftUnreadSoundAsReadLevels) {
+    for (unsigned seed : {5u, 23u})
+        expectStoredSound(kReferences, "unheard_lfo_walk_seed" + std::to_string(seed), render(walk(seed, 3000)));
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clock/Clock.h"
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/voice/modules/AMP.h"
 #include "synthesis/voice/modules/Saturator.h"
@@ -169,7 +168,7 @@ protected:
     {
         std::vector<float> all;
         for (unsigned b = 0; b < blocks; ++b) {
-            amp.process(out.data(), ones.data(), kBlock, kRate, clock, note, t.params.amp, 2, AudioQuality::Normal);
+            amp.process(out.data(), ones.data(), kBlock, kRate, note, t.params.amp);
             all.insert(all.end(), out.begin(), out.end());
         }
         return all;
@@ -177,7 +176,6 @@ protected:
 
     static constexpr unsigned kBlock = 256;
     Table t;
-    Clock clock;
     AMP amp;
     std::vector<float> ones, out;
 };
@@ -240,8 +238,7 @@ TEST_F(ModuleAmpTest, VelocityAndLevelLaws)
         set(t.params.amp.velocity, c.sensitivity);
         set(t.params.amp.level, c.level);
         a.gateOn(VoicingType::NewNote);
-        a.process(out.data(), ones.data(), kBlock, kRate, clock, noteInfo(60, c.velocity), t.params.amp, 2,
-                  AudioQuality::Normal);
+        a.process(out.data(), ones.data(), kBlock, kRate, noteInfo(60, c.velocity), t.params.amp);
         EXPECT_NEAR(out[kBlock - 1], c.gain, 1e-5f) << c.sensitivity << " " << c.velocity << " " << c.level;
     }
 }

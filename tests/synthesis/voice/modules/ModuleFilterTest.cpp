@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clock/Clock.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/dsp/noise/XorAddGenerator.h"
 #include "synthesis/voice/modules/Filter.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
+#include "tests/common/SoundReference.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ protected:
             in[i] = 0.5f * float(std::sin(2.0 * DspTest::kPi * hz * i / kRate));
         const auto info = noteInfo(note);
         for (unsigned done = 0; done < frames; done += 480) {
-            const float* y = filter.process(in.data() + done, 480, kRate, clock, info, t.params.filter, lfo, 2,
-                                            AudioQuality::Normal);
+            const float* y = filter.process(in.data() + done, 480, kRate, info, t.params.filter, lfo, 2);
             out.insert(out.end(), y, y + 480);
         }
         const unsigned skip = frames / 2;
@@ -54,7 +53,6 @@ protected:
     }
 
     Table t;
-    Clock clock;
     LFO lfo{LFO::WAVEFORM_TYPE(0)};
 };
 
@@ -98,7 +96,7 @@ TEST_F(ModuleFilterTest, DefaultsLeaveTheFilterOpenWhateverTheVelocity)
             in[i] = 0.25f * float(std::sin(2.0 * DspTest::kPi * 5000.0 * i / kRate));
         auto info = noteInfo(60, velocity);
         const float* y =
-            filter.process(in.data(), 4800, kRate, clock, info, defaults.params.filter, lfo, 2, AudioQuality::Normal);
+            filter.process(in.data(), 4800, kRate, info, defaults.params.filter, lfo, 2);
         EXPECT_GT(DspTest::rms(y + 2400, 2400), 0.8 * DspTest::rms(in.data() + 2400, 2400)) << velocity;
     }
 }
@@ -117,7 +115,7 @@ TEST_F(ModuleFilterTest, EnvelopeOpensAClosedFilter)
     for (int b = 0; b < 40; ++b) {
         for (unsigned i = 0; i < in.size(); ++i)
             in[i] = 0.5f * float(std::sin(2.0 * DspTest::kPi * hz * (b * 480 + i) / kRate));
-        const float* y = filter.process(in.data(), 480, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        const float* y = filter.process(in.data(), 480, kRate, info, t.params.filter, lfo, 2);
         if (b == 1)
             first = DspTest::rms(y, 480);
         if (b == 39)
@@ -159,7 +157,7 @@ TEST_F(ModuleFilterTest, FullResonanceAndDriveStayFiniteAndBounded)
         for (auto& v : in)
             v = 2.0f * g.next();
         set(t.params.filter.freq, float(b % 7) / 6.0f); // the cutoff jumps every block
-        const float* y = filter.process(in.data(), 1000, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        const float* y = filter.process(in.data(), 1000, kRate, info, t.params.filter, lfo, 2);
         ASSERT_TRUE(DspTest::allClean(y, 1000)) << b;
         ASSERT_LT(DspTest::peak(y, 1000), 8.0) << b;
     }
@@ -173,10 +171,10 @@ TEST_F(ModuleFilterTest, KillClearsTheSignalState)
     filter.gateOn(VoicingType::NewNote);
     std::vector<float> in(256, 1.0f), zeros(256, 0.0f);
     const auto info = noteInfo(60);
-    filter.process(in.data(), 256, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+    filter.process(in.data(), 256, kRate, info, t.params.filter, lfo, 2);
     filter.kill();
     EXPECT_FALSE(filter.envelope().isActive());
-    const float* y = filter.process(zeros.data(), 256, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+    const float* y = filter.process(zeros.data(), 256, kRate, info, t.params.filter, lfo, 2);
     EXPECT_EQ(DspTest::peak(y, 256), 0.0);
 }
 
@@ -193,13 +191,12 @@ TEST_F(ModuleFilterTest, NewNoteTakesSettingsAtOnceMidGlide)
         set(t.params.filter.freq, before);
         Filter filter;
         filter.gateOn(VoicingType::NewNote);
-        filter.process(in.data(), 128, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        filter.process(in.data(), 128, kRate, info, t.params.filter, lfo, 2);
         // The cutoff starts a glide of 10 ms (480 samples) towards 0.8, then a new note comes.
         set(t.params.filter.freq, 0.8f);
-        filter.process(in.data(), 128, kRate, clock, info, t.params.filter, lfo, 2, AudioQuality::Normal);
+        filter.process(in.data(), 128, kRate, info, t.params.filter, lfo, 2);
         filter.gateOn(VoicingType::NewNote);
-        const float* y = filter.process(in.data(), 512, kRate, clock, info, t.params.filter, lfo, 2,
-                                        AudioQuality::Normal);
+        const float* y = filter.process(in.data(), 512, kRate, info, t.params.filter, lfo, 2);
         return std::vector<float>(y, y + 512);
     };
     const std::vector<float> standing = newNoteAfter(0.8f);
@@ -247,8 +244,8 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
                 filter.gateOff();
             for (unsigned at = 0; at < kSpan; at += block) {
                 const unsigned offset = k * kSpan + at;
-                const float* y = filter.process(in.data() + offset, block, kRate, clock, info, t.params.filter, lfo,
-                                                2, AudioQuality::Normal, at == 0 ? Span::Opens : Span::Continues);
+                const float* y = filter.process(in.data() + offset, block, kRate, info, t.params.filter, lfo,
+                                                2, at == 0 ? Span::Opens : Span::Continues);
                 out.insert(out.end(), y, y + block);
             }
         }
@@ -280,12 +277,13 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
 // A block that continues its span where the stages stand as usual runs them without asking each
 // one again (in whole groups of eight samples, in one loop with the low boost and the DC blocker),
 // and so does a block that opens its span once the span's designs are set:
-// the same samples as asking, over a seeded walk of block lengths (odd ones, multiples of eight,
-// whole blocks up to 300 frames), settings that move at span starts and within spans, rates that move
-// where spans start, through every kind of stage, low end and drive, and inputs that carry NaN and
-// infinities.
-TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachStage)
+// the sound of its stored reference, rendered where every block asked, over a seeded walk of block
+// lengths (odd ones, multiples of eight, whole blocks up to 300 frames), settings that move at span
+// starts and within spans, rates that move where spans start, through every kind of stage, low end
+// and drive, and inputs that carry NaN and infinities.
+TEST_F(ModuleFilterTest, ContinuingBlocksSoundAsBlocksThatAskEachStage)
 {
+    const SoundReference::Store references(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
     using Lumora::Corvane::Module::Span;
     constexpr unsigned kSpan = 128;
     constexpr float kRates[] = {kRate, 44100.0f, 96000.0f, kRate};
@@ -315,8 +313,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
         in[9999] = std::numeric_limits<float>::infinity();
         in[24002] = -std::numeric_limits<float>::infinity();
         const auto info = noteInfo(57);
-        auto render = [&](bool steady) {
-            Filter::allowSteadyStages(steady);
+        auto render = [&] {
             for (const Move& m : moves)
                 set(m.parameter, m.values[0]);
             std::mt19937 walk(35);
@@ -333,8 +330,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
                     const Move& m = moves[walk() % std::size(moves)];
                     set(m.parameter, m.values[walk() % 4]);
                 }
-                const float* y = filter.process(in.data() + offset, n, rate, clock, info, t.params.filter, lfo, 2,
-                                                AudioQuality::Normal, span);
+                const float* y = filter.process(in.data() + offset, n, rate, info, t.params.filter, lfo, 2, span);
                 out.insert(out.end(), y, y + n);
                 offset += n;
             };
@@ -358,24 +354,24 @@ TEST_F(ModuleFilterTest, ContinuingBlocksRenderTheSameWhetherOrNotTheyAskEachSta
                     done += n;
                 }
             }
-            Filter::allowSteadyStages(true);
             return out;
         };
-        const std::vector<float> asking = render(false);
-        const std::vector<float> steady = render(true);
-        ASSERT_GT(asking.size(), 40000u);
-        ASSERT_TRUE(DspTest::allClean(asking.data(), asking.size()));
-        ASSERT_GT(DspTest::rms(asking.data(), asking.size()), 0.01);
-        ASSERT_EQ(steady.size(), asking.size());
-        EXPECT_EQ(0, std::memcmp(steady.data(), asking.data(), asking.size() * sizeof(float)));
+        const std::vector<float> steady = render();
+        ASSERT_GT(steady.size(), 40000u);
+        ASSERT_TRUE(DspTest::allClean(steady.data(), steady.size()));
+        ASSERT_GT(DspTest::rms(steady.data(), steady.size()), 0.01);
+        EXPECT_TRUE(references.matches(drives[0] == 0.0f ? "filter_steady_stages_walk_undriven"
+                                                         : "filter_steady_stages_walk_driven",
+                                       {steady}));
     }
 }
 
 // How continuing blocks run the usual stages is decided once and kept while the stages stand, span
 // after span: after each move of a stage setting, glided and then standing for spans, blocks of 32
-// frames render what blocks that ask each stage render.
+// frames sound as their stored reference, rendered by blocks that asked each stage.
 TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEnds)
 {
+    std::vector<float> all;
     using Lumora::Corvane::Module::Span;
     struct Move {
         const char* what;
@@ -399,8 +395,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEn
     const auto info = noteInfo(50);
     for (const Move& m : moves) {
         SCOPED_TRACE(m.what);
-        auto render = [&](bool steady) {
-            Filter::allowSteadyStages(steady);
+        auto render = [&] {
             setChoice(t.params.filter.type, 1);
             set(t.params.filter.low, 0.6f);
             set(t.params.filter.drive, m.parameter ? 0.0f : 0.5f);
@@ -419,18 +414,17 @@ TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEn
                     else
                         t.params.filter.saturatorType = 0;
                 }
-                const float* y = filter.process(in.data() + at, 32, kRate, clock, info, t.params.filter, lfo, 2,
-                                                AudioQuality::Normal, at % 128 == 0 ? Span::Opens : Span::Continues);
+                const float* y = filter.process(in.data() + at, 32, kRate, info, t.params.filter, lfo, 2, at % 128 == 0 ? Span::Opens : Span::Continues);
                 out.insert(out.end(), y, y + 32);
             }
-            Filter::allowSteadyStages(true);
             return out;
         };
-        const std::vector<float> asking = render(false);
-        const std::vector<float> steady = render(true);
-        ASSERT_GT(DspTest::rms(asking.data(), asking.size()), 0.01);
-        EXPECT_EQ(0, std::memcmp(steady.data(), asking.data(), asking.size() * sizeof(float)));
+        const std::vector<float> steady = render();
+        ASSERT_GT(DspTest::rms(steady.data(), steady.size()), 0.01);
+        all.insert(all.end(), steady.begin(), steady.end());
     }
+    const SoundReference::Store references(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
+    EXPECT_TRUE(references.matches("filter_steady_stages_moves", {all}));
 }
 
 // A span keeps the times and settings it read while no parameter value moved: the same samples as
@@ -465,7 +459,7 @@ TEST_F(ModuleFilterTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
             if (touch)
                 set(elsewhere.params.amp.level, offset % 2 == 0 ? 0.25f : 0.75f);
             const float* y =
-                filter.process(in.data() + offset, n, kRate, clock, info, f, lfo, 2, AudioQuality::Normal, span);
+                filter.process(in.data() + offset, n, kRate, info, f, lfo, 2, span);
             out.insert(out.end(), y, y + n);
             offset += n;
         };

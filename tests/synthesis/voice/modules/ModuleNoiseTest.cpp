@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clock/Clock.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
 #include "synthesis/voice/modules/Noise.h"
 #include "synthesis/dsp/noise/NoiseOsc.h"
 #include "synthesis/dsp/noise/XorAddGenerator.h"
+#include "tests/common/SoundReference.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
         std::vector<float> all;
         const auto note = noteInfo(69);
         for (unsigned done = 0; done < frames; done += block) {
-            const float* out = noise.process(block, kRate, clock, note, t.params.noise, version, AudioQuality::Normal);
+            const float* out = noise.process(block, kRate, note, t.params.noise, version);
             all.insert(all.end(), out, out + block);
         }
         return all;
@@ -51,7 +51,7 @@ protected:
         std::vector<float> out;
         const auto block = [&](unsigned n, Span span) {
             const float* y =
-                noise.process(n, kRate, clock, note, p, 2, AudioQuality::Normal, whole ? Span::Whole : span);
+                noise.process(n, kRate, note, p, 2, whole ? Span::Whole : span);
             out.insert(out.end(), y, y + n);
         };
         for (int s = 0; s < spans; ++s) {
@@ -62,7 +62,6 @@ protected:
     }
 
     Table t;
-    Clock clock;
 };
 
 TEST_F(ModuleNoiseTest, WhiteNoiseAtHalfGainFollowsTheSquaredLevel)
@@ -114,15 +113,14 @@ TEST_F(ModuleNoiseTest, LevelRaisedFromZeroGlidesInOverTheSameSamplesAtEveryBloc
 // A silenced block that opens a span owes a sustaining envelope its frames with the span's others
 // rather than running them at once: a walk of spans in short blocks and of whole blocks, the level
 // moving between 0 and heard, the decay between holding at the top (a sustain) and falling to a
-// sustain at 0, gates closing and opening, renders the same bits as one whose every such block runs
-// its envelope.
-TEST_F(ModuleNoiseTest, AnOwedSustainRendersWhatASustainRunAtOnceRenders)
+// sustain at 0, gates closing and opening, sounds as its stored reference, rendered where every such
+// block ran its envelope.
+TEST_F(ModuleNoiseTest, AnOwedSustainSoundsAsASustainRunAtOnce)
 {
     auto& p = t.params.noise;
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const auto render = [&](bool owed) {
-        Noise::allowOwedSustain(owed);
-        auto out = walkSpans(41, 0.1f, 1.0f, 1500, false, [&](std::mt19937& walk, Noise& noise) {
+    const std::vector<float> owed =
+        walkSpans(41, 0.1f, 1.0f, 1500, false, [&](std::mt19937& walk, Noise& noise) {
             if (walk() % 4 == 0)
                 set(p.level, walk() % 2 == 0 ? 0.0f : 0.3f + 0.7f * unit(walk));
             if (walk() % 9 == 0)
@@ -134,14 +132,9 @@ TEST_F(ModuleNoiseTest, AnOwedSustainRendersWhatASustainRunAtOnceRenders)
             if (walk() % 23 == 0)
                 noise.gateOn(walk() % 2 == 0 ? VoicingType::NewNote : VoicingType::Retrigger);
         });
-        Noise::allowOwedSustain(true);
-        return out;
-    };
-    const std::vector<float> run = render(false);
-    const std::vector<float> owed = render(true);
-    ASSERT_GT(DspTest::rms(run), 1e-3);
-    ASSERT_EQ(run.size(), owed.size());
-    EXPECT_EQ(0, std::memcmp(run.data(), owed.data(), run.size() * sizeof(float)));
+    ASSERT_GT(DspTest::rms(owed), 1e-3);
+    const SoundReference::Store references(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
+    EXPECT_TRUE(references.matches("noise_owed_sustain_walk", {owed}));
 }
 
 // A span that opened silenced only owes its envelope the frames of the blocks that continue it: the

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clock/Clock.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/dsp/osc/SawOsc.h"
 #include "synthesis/dsp/osc/SquareOsc.h"
@@ -39,14 +38,13 @@ protected:
         const auto info = noteInfo(note);
         for (unsigned done = 0; done < frames; done += block) {
             const unsigned n = std::min(block, frames - done);
-            const float* out = osc.process(n, kRate, clock, info, t.params.osc, lfo, version, quality);
+            const float* out = osc.process(n, kRate, info, t.params.osc, lfo, version, quality);
             all.insert(all.end(), out, out + n);
         }
         return all;
     }
 
     Table t;
-    Clock clock;
     LFO lfo{LFO::WAVEFORM_TYPE(0)};
 };
 
@@ -275,10 +273,10 @@ TEST_F(ModuleOscTest, ContinuedSpansRenderWhatOpenedSpansRenderBitForBit)
             for (unsigned at = 0; at < kSpan;) {
                 const unsigned n = 1 + rng() % (kSpan - at);
                 const Span span = at == 0 ? Span::Opens : Span::Continues;
-                const float* x = spans.process(n, kRate, clock, info, table.params.osc, lfo, 2, c.quality, span);
+                const float* x = spans.process(n, kRate, info, table.params.osc, lfo, 2, c.quality, span);
                 const std::vector<float> got(x, x + n);
                 const float* y =
-                    opened.process(n, kRate, clock, info, table.params.osc, lfo, 2, c.quality, Span::Opens);
+                    opened.process(n, kRate, info, table.params.osc, lfo, 2, c.quality, Span::Opens);
                 for (unsigned i = 0; i < n; ++i)
                     ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(y[i]))
                         << c.name << ", span " << k << " frame " << at + i;

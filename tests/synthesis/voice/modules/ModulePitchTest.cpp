@@ -35,7 +35,7 @@ protected:
     {
         clock.internalSync_pre(Lumora::TimeSignature{4, 4}, 120.0, false);
         processLFO(frames, kRate, clock, lfo, t.params.pitch.lfo, lfoOutput);
-        const float f = pitch.process(frames, kRate, clock, note, t.params.pitch, lfo, version, AudioQuality::Normal);
+        const float f = pitch.process(frames, kRate, note, t.params.pitch, lfo, version);
         clock.internalSync_post(frames, kRate);
         return f;
     }

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clock/Clock.h"
 #include "synthesis/dsp/common/LinearGlide.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/dsp/shaper/EqualPower.h"
@@ -42,15 +41,13 @@ protected:
         r.gateOn(VoicingType::NewNote);
         for (unsigned done = 0; done < frames; done += block) {
             const float* resonated = nullptr;
-            r.process(nullptr, &resonated, zeros.data(), done == 0 ? impulse.data() : zeros.data(), block, kRate,
-                      clock, info, t.params.resonator, lfo, 2, AudioQuality::Normal);
+            r.process(nullptr, &resonated, zeros.data(), done == 0 ? impulse.data() : zeros.data(), block, kRate, info, t.params.resonator, lfo, 2);
             all.insert(all.end(), resonated, resonated + block);
         }
         return all;
     }
 
     Table t;
-    Clock clock;
     LFO lfo{LFO::WAVEFORM_TYPE(0)};
 };
 
@@ -84,8 +81,8 @@ TEST_F(ModuleResonatorTest, FollowsANewPitchWithoutANewNote)
         for (unsigned done = 0; done < 150 * 256; done += block) {
             const float* resonated = nullptr;
             const auto span = block == 256 ? Span::Whole : (done % 128 == 0 ? Span::Opens : Span::Continues);
-            r.process(nullptr, &resonated, zeros.data(), zeros.data(), block, kRate, clock, info, t.params.resonator,
-                      lfo, 2, AudioQuality::Normal, span);
+            r.process(nullptr, &resonated, zeros.data(), zeros.data(), block, kRate, info, t.params.resonator,
+                      lfo, 2, span);
             if (done >= 50 * 256)
                 later.insert(later.end(), resonated, resonated + block);
         }
@@ -148,8 +145,8 @@ TEST_F(ModuleResonatorTest, DefaultsPassTheDrySignalAndResonateNothing)
         noise[i] = 0.3f * std::cos(0.11f * i);
     }
     const float *dry = nullptr, *resonated = nullptr;
-    const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), 256, kRate, clock, noteInfo(60),
-                                 defaults.params.resonator, lfo, 2, AudioQuality::Normal);
+    const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), 256, kRate, noteInfo(60),
+                                 defaults.params.resonator, lfo, 2);
     for (unsigned i = 0; i < 256; ++i) {
         ASSERT_NEAR(dry[i], osc[i] + noise[i], 1e-5f);
         ASSERT_EQ(resonated[i], 0.0f);
@@ -167,8 +164,8 @@ TEST_F(ModuleResonatorTest, RestsWhileNothingIsSentAndWakesAsNew)
     const auto info = noteInfo(69);
     auto block = [&](Resonator& r, const std::vector<float>& noise) {
         const float* resonated = nullptr;
-        r.process(nullptr, &resonated, zeros.data(), noise.data(), 256, kRate, clock, info, t.params.resonator, lfo,
-                  2, AudioQuality::Normal);
+        r.process(nullptr, &resonated, zeros.data(), noise.data(), 256, kRate, info, t.params.resonator, lfo,
+                  2);
         return std::vector<float>(resonated, resonated + 256);
     };
 
@@ -221,8 +218,8 @@ TEST_F(ModuleResonatorTest, AsksForThePitchAsOftenWhetherItRestsOrRuns)
         Resonator r;
         r.gateOn(VoicingType::NewNote);
         for (int b = 0; b < 4; ++b)
-            r.process(nullptr, nullptr, zeros.data(), running ? impulse.data() : zeros.data(), 512, kRate, clock, info,
-                      t.params.resonator, lfo, 2, AudioQuality::Normal);
+            r.process(nullptr, nullptr, zeros.data(), running ? impulse.data() : zeros.data(), 512, kRate, info,
+                      t.params.resonator, lfo, 2);
         EXPECT_EQ(r.isResting(), running == 0);
         counts[running] = pitch.queries;
     }
@@ -303,8 +300,8 @@ TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
         const float* dry = nullptr;
         const float* resonated = nullptr;
         const bool wasResting = r.isResting();
-        const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), n, kRate, clock, noteInfo(60),
-                                     t.params.resonator, lfo, 2, AudioQuality::Normal, span);
+        const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), n, kRate, noteInfo(60),
+                                     t.params.resonator, lfo, 2, span);
 
         wetOsc.setTarget(Module::unit(t.params.resonator.wetOsc), glide);
         wetNoise.setTarget(Module::unit(t.params.resonator.wetNoise), glide);
@@ -370,8 +367,8 @@ TEST_F(ModuleResonatorTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
         auto block = [&](unsigned n, Span span) {
             if (touch)
                 set(elsewhere.params.amp.level, offset % 2 == 0 ? 0.25f : 0.75f);
-            const float* y = r.process(nullptr, nullptr, osc.data() + offset, noise.data() + offset, n, kRate, clock,
-                                       info, p, lfo, 2, AudioQuality::Normal, span);
+            const float* y = r.process(nullptr, nullptr, osc.data() + offset, noise.data() + offset, n, kRate,
+                                       info, p, lfo, 2, span);
             out.insert(out.end(), y, y + n);
             offset += n;
         };
@@ -429,16 +426,14 @@ TEST_F(ModuleResonatorTest, AnEnvelopeRunsOnThroughContinuingBlocksThatRest)
                 std::mt19937 lengths(seed);
                 for (unsigned k = 0; k < restingSpans; ++k)
                     walkOneSpan(lengths, [&](unsigned n, Span span) {
-                        r.process(nullptr, nullptr, osc.data(), noise.data(), n, kRate, clock, info, p, lfo, 2,
-                                  AudioQuality::Normal, spans || span == Span::Whole ? span : Span::Opens);
+                        r.process(nullptr, nullptr, osc.data(), noise.data(), n, kRate, info, p, lfo, 2, spans || span == Span::Whole ? span : Span::Opens);
                     });
                 EXPECT_TRUE(r.isResting());
                 set(p.wetNoise, 1.0f);
                 std::vector<float> out;
                 for (int b = 0; b < 40; ++b) {
                     const float* resonated = nullptr;
-                    r.process(nullptr, &resonated, osc.data(), b == 2 ? impulse.data() : noise.data(), 256, kRate,
-                              clock, info, p, lfo, 2, AudioQuality::Normal, Span::Whole);
+                    r.process(nullptr, &resonated, osc.data(), b == 2 ? impulse.data() : noise.data(), 256, kRate, info, p, lfo, 2, Span::Whole);
                     out.insert(out.end(), resonated, resonated + 256);
                 }
                 return out;

@@ -88,26 +88,26 @@ struct Chain {
         M::processLFO(frames, kRate, clock, filterLfo, params.filter.lfo, filterLfoOutput);
 
         const auto q = AudioQuality::Normal;
-        const float f = pitch.process(frames, kRate, clock, note, params.pitch, pitchLfo, version, q);
+        const float f = pitch.process(frames, kRate, note, params.pitch, pitchLfo, version);
         NoteInformation n = note;
         n.frequency = f;
         n.pitch = 69.0f + 12.0f * std::log2(f / 440.0f);
         n.frequencyProvider = &pitch;
-        const float* o = osc.process(frames, kRate, clock, n, params.osc, oscLfo, version, q);
-        const float* z = noise.process(frames, kRate, clock, n, params.noise, version, q);
+        const float* o = osc.process(frames, kRate, n, params.osc, oscLfo, version, q);
+        const float* z = noise.process(frames, kRate, n, params.noise, version);
         const float *dry = nullptr, *resonated = nullptr;
-        const float* r = resonator.process(&dry, &resonated, o, z, frames, kRate, clock, n, params.resonator,
-                                           resonatorLfo, version, q);
+        const float* r =
+            resonator.process(&dry, &resonated, o, z, frames, kRate, n, params.resonator, resonatorLfo, version);
         const float* filtered = nullptr;
         if (M::choice(params.resonator.outputRoute) == 1) {
-            filtered = filter.process(r, frames, kRate, clock, n, params.filter, filterLfo, version, q);
+            filtered = filter.process(r, frames, kRate, n, params.filter, filterLfo, version);
         } else {
-            const float* d = filter.process(dry, frames, kRate, clock, n, params.filter, filterLfo, version, q);
+            const float* d = filter.process(dry, frames, kRate, n, params.filter, filterLfo, version);
             for (unsigned i = 0; i < frames; ++i)
                 work[i] = d[i] + resonated[i];
             filtered = work.data();
         }
-        amp.process(out.data(), filtered, frames, kRate, clock, n, params.amp, version, q);
+        amp.process(out.data(), filtered, frames, kRate, n, params.amp);
         clock.internalSync_post(frames, kRate);
         return out.data();
     }
