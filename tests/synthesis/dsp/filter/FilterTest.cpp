@@ -504,7 +504,6 @@ TEST(BiquadFilter, FollowsThePlainStateVariableFilter)
             const std::string what = std::string(d.bandPass ? "band pass" : "low pass") + " at " +
                                      std::to_string(d.frequency) + (inPlace ? ", in place" : "");
             unsigned at = 0;
-            double worst = 0.0;
             for (const unsigned n : lengths) {
                 std::vector<float> in(x.begin() + at, x.begin() + at + n), out(n, -1.0f), want(n, -1.0f);
                 if (n == 33)
@@ -514,13 +513,11 @@ TEST(BiquadFilter, FollowsThePlainStateVariableFilter)
                 const std::vector<float>& y = inPlace ? in : out;
                 for (unsigned i = 0; i < n; ++i) {
                     ASSERT_TRUE(std::isfinite(y[i])) << what << ", sample " << at + i;
-                    worst = std::max(worst, std::fabs(double(y[i]) - double(want[i])));
                     // The state that rings at full resonance reaches a few times the input's scale.
                     ASSERT_NEAR(y[i], want[i], 2e-5) << what << ", sample " << at + i;
                 }
                 at += n;
             }
-            RecordProperty(what, std::to_string(worst));
         }
     }
 }
