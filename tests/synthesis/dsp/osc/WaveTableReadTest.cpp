@@ -1,6 +1,7 @@
-// The table read of WaveTableOsc against a plain per-sample reader (PlainWaveTableReader): every output
-// sample and the phase after every block must match it to the bit, whatever the positions (negative, huge, non-finite, at
-// the edges of a cycle), the block sizes and the hard sync segments, for plain and guarded tables.
+// The table read of WaveTableOsc against a plain per-sample reader written from the read's formulas
+// (PlainWaveTableReader): every output sample and the phase after every block must match it to the
+// bit, whatever the positions (negative, huge, non-finite, at the edges of a cycle), the block sizes
+// and the hard sync segments, for plain and guarded tables.
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/osc/WaveTableOsc.h"
 #include "synthesis/dsp/reference/PlainWaveTableReader.h"
