@@ -850,7 +850,7 @@ template <bool kAdd, bool kPairs>
 
 #endif
 
-bool wideLookup = processorHasAvx2();
+const bool wideLookup = processorHasAvx2();
 
 } // namespace
 
@@ -865,12 +865,6 @@ bool processorHasAvx2()
 #else
     return false;
 #endif
-}
-
-bool allowWideTableLookup(bool allowed)
-{
-    wideLookup = allowed && processorHasAvx2();
-    return wideLookup;
 }
 
 #if defined(PLATFORM_VDSP_WIDE_LOOKUP)

@@ -108,17 +108,14 @@ void rampSquaredMultiplyScaledTwice(const float* src, float start, float step, f
 
 // Linear interpolation in a table: position p = positions[i] * scale + offset is clamped to
 // [0, tableSize - 1] (NaN reads entry 0), then dst[i] = table[k] + f * (table[k + 1] - table[k])
-// with k = floor(p) and f = p - k.
+// with k = floor(p) and f = p - k. Eight samples at a time through AVX2 where the processor has it
+// (the same operations in the same order, so the same bits).
 void tableLookup(const float* positions, float scale, float offset, const float* table, size_t tableSize,
                  float* dst, size_t n);
 // dst[i] = addTo[i] + the tableLookup sample of positions[i]: the same sums as tableLookup into a
 // buffer followed by add(addTo, buffer, dst), in one pass. dst may be addTo or positions.
 void tableLookupAdd(const float* positions, float scale, float offset, const float* table, size_t tableSize,
                     const float* addTo, float* dst, size_t n);
-// Whether tableLookup may take eight samples at a time through AVX2 gathers (the same operations in
-// the same order, so the same bits), where the processor has them; on by default. Answers whether
-// the wide reads are now in use. For tests.
-bool allowWideTableLookup(bool allowed);
 // Whether this processor runs AVX2, asked once per process: the wide paths choose by it.
 bool processorHasAvx2();
 

@@ -3,7 +3,7 @@
 // tableLookup's interpolation for eight samples at once through AVX2: the step of its wide loop,
 // for that loop and for loops elsewhere that look a table up among other work on the same
 // samples (a filter whose shaped low end is added to its output, say). Only where the processor
-// has AVX2 (processorHasAvx2) and the wide reads are allowed (wideTableLookup).
+// has AVX2 (wideTableLookup).
 
 #include <bit>
 #include <cstddef>
@@ -53,7 +53,7 @@ struct WideLookupFactors {
 
 namespace Platform::Vdsp {
 
-// Whether tableLookup's wide reads are in use (see allowWideTableLookup).
+// Whether tableLookup's wide reads are in use: where the processor has AVX2, decided once per process.
 bool wideTableLookup();
 
 // The table's samples at positions x * scale + offset, clamped as tableLookup clamps them, for a

@@ -81,12 +81,8 @@ void BM_RampMultiply(benchmark::State& state)
     reportSamples(state);
 }
 
-// Argument 1 of 0 keeps to the narrow loops where the processor would take AVX2 gathers.
 void BM_TableLookup(benchmark::State& state)
 {
-    const bool wide = state.range(1) != 0;
-    Vdsp::allowWideTableLookup(wide);
-    state.SetLabel(wide ? "wide where available" : "narrow");
     const size_t n = blockSize(state);
     const size_t tableSize = 1024;
     const auto table = noise(tableSize, 3);
@@ -99,7 +95,6 @@ void BM_TableLookup(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     reportSamples(state);
-    Vdsp::allowWideTableLookup(true);
 }
 
 void BM_Biquad(benchmark::State& state)
@@ -123,5 +118,5 @@ BENCHMARK(BM_Add)->Arg(64)->Arg(128)->Arg(512);
 BENCHMARK(BM_Multiply)->Arg(64)->Arg(128)->Arg(512);
 BENCHMARK(BM_ScaleInPlace)->Arg(64)->Arg(128)->Arg(512);
 BENCHMARK(BM_RampMultiply)->Arg(64)->Arg(128)->Arg(512);
-BENCHMARK(BM_TableLookup)->ArgsProduct({{64, 128, 512}, {1, 0}});
+BENCHMARK(BM_TableLookup)->Arg(64)->Arg(128)->Arg(512);
 BENCHMARK(BM_Biquad)->Arg(64)->Arg(128)->Arg(512);

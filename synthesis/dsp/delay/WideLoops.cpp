@@ -10,7 +10,7 @@ namespace Lumora::DSP {
 
 namespace {
 
-bool wide = Platform::Vdsp::processorHasAvx2();
+const bool wide = Platform::Vdsp::processorHasAvx2();
 
 [[gnu::always_inline]] inline void readStandingLoop(const float* cells, float earlier, float later, float* y,
                                                     unsigned n)
@@ -87,12 +87,6 @@ void readPlaced(const float* buffer, std::uint32_t mask, unsigned reads, std::si
 
 bool wideDelayLoops()
 {
-    return wide;
-}
-
-bool allowWideDelayLoops(bool allowed)
-{
-    wide = allowed && Platform::Vdsp::processorHasAvx2();
     return wide;
 }
 

@@ -24,10 +24,7 @@ void readStanding(const float* cells, float earlier, float later, float* y, unsi
 void readPlaced(const float* buffer, std::uint32_t mask, unsigned reads, std::size_t stride, const std::uint32_t* first,
                 const float* earlier, const float* later, float* const* y, unsigned n);
 
-// Whether the wide versions run.
+// Whether the wide versions run: where the processor has AVX2, decided once per process.
 bool wideDelayLoops();
-// For tests: the wide versions run only where allowed (and the processor has AVX2); answers
-// whether they now do.
-bool allowWideDelayLoops(bool allowed);
 
 } // namespace Lumora::DSP

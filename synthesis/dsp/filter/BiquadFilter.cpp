@@ -22,12 +22,6 @@ constexpr float kMaxOmega = 3.1101768f;
 constexpr float kMinFrequency = 1.0e-4f;
 } // namespace
 
-bool BiquadFilter::allowWideSteps(bool allowed)
-{
-    wideSteps_ = allowed && Platform::Vdsp::processorHasAvx2();
-    return wideSteps_;
-}
-
 void BiquadFilter::reset()
 {
     h_.reset();

@@ -131,18 +131,15 @@ public:
     // Band pass with unit gain at the centre.
     [[gnu::noinline]] void setBpfParam(float frequency, float q);
 
-    // Whether a design may step through AVX2, its four outputs and next state from one product of
-    // eight lanes (the same operations in the same order, so the same bits), where the processor
-    // has it; on by default. Answers whether the wide step is now in use. For tests.
-    static bool allowWideSteps(bool allowed);
-
     // The coefficients in force, divided by a0 (for a design, those of its cookbook direct form).
     const Platform::Vdsp::BiquadCoefficients& coefficients() const { return c_; }
 
 private:
     enum class Mode { Direct, LowPass, BandPass };
-    // Whether the designs step through AVX2 (allowWideSteps).
-    static inline bool wideSteps_ = Platform::Vdsp::processorHasAvx2();
+    // Whether the designs step through AVX2, where the processor has it: the four outputs and next
+    // state from one product of eight lanes, the same operations in the same order as the four-lane
+    // step, so the same bits.
+    static inline const bool wideSteps_ = Platform::Vdsp::processorHasAvx2();
     struct Design {
         float w, cosw, alpha, a0, Q;
     };

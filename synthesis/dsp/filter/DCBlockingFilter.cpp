@@ -13,18 +13,10 @@
 namespace Lumora::DSP {
 
 #if defined(LUMORA_DC_WIDE_STEPS)
-bool DCBlockingFilter::wideSteps_ = Platform::Vdsp::processorHasAvx2();
+const bool DCBlockingFilter::wideSteps_ = Platform::Vdsp::processorHasAvx2();
 #else
-bool DCBlockingFilter::wideSteps_ = false;
+const bool DCBlockingFilter::wideSteps_ = false;
 #endif
-
-bool DCBlockingFilter::allowWideSteps(bool allowed)
-{
-#if defined(LUMORA_DC_WIDE_STEPS)
-    wideSteps_ = allowed && Platform::Vdsp::processorHasAvx2();
-#endif
-    return wideSteps_;
-}
 
 void DCBlockingFilter::reset()
 {

@@ -38,10 +38,8 @@ public:
     // an unknown sample rate gives 1 (no DC removal rather than a division by zero).
     static float coefficient(float sampleRate, float cutoff);
 
-    // Whether groups of four samples may run as lanes through AVX2 (the same operations in the same
-    // order, so the same bits), where the processor has it; on by default. Answers whether the
-    // lanes are now in use. For tests.
-    static bool allowWideSteps(bool allowed);
+    // Whether groups of four samples run as lanes through AVX2 (the same operations in the same
+    // order, so the same bits): where the processor has it, decided once per process.
     static bool wideSteps() { return wideSteps_; }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -103,8 +101,8 @@ private:
     void processWide(float* out, const float* in, unsigned n);
     void finish(float* out, const float* in, unsigned i, unsigned n, float x1, float y1);
 
-    // Whether the lanes run (see allowWideSteps).
-    static bool wideSteps_;
+    // Whether the lanes run (see wideSteps).
+    static const bool wideSteps_;
 
     float x1_ = 0.0f;
     float y1_ = 0.0f;

@@ -464,7 +464,8 @@ template <bool kModulated, bool kInterpolate, int kGains>
 
 #endif
 
-bool wideReads = Platform::Vdsp::processorHasAvx2();
+// Whether the reads take the processor's wide vectors (AVX2): decided once per process.
+const bool wideReads = Platform::Vdsp::processorHasAvx2();
 
 // Whether a block of n is read by whole vectors of wide reads, which the reads in registers need.
 inline bool byWholeWideVectors(unsigned n)
@@ -523,12 +524,6 @@ void iAliasFreeOsc::guardTables(float* tables, unsigned count)
         std::memmove(to, tables + std::size_t(k) * kTableLength, kTableLength * sizeof(float));
         to[kTableLength] = to[0];
     }
-}
-
-bool WaveTableOsc::allowWideReads(bool allowed)
-{
-    wideReads = allowed && Platform::Vdsp::processorHasAvx2();
-    return wideReads;
 }
 
 void WaveTableOsc::restart(float phase)

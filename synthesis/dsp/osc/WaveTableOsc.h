@@ -15,6 +15,7 @@ struct StagedReads;
 // Reads one cycle tables of 1024 samples at the oscillator's frequency, with optional hard sync
 // and per-sample phase modulation. The table to read is chosen by the subclass for the pitch, so that
 // no harmonic lies above the Nyquist frequency.
+// The reads take the processor's wide vectors (AVX2) where it has them, to the same samples.
 class WaveTableOsc : public iCycleOsc {
 public:
     static constexpr unsigned kTableLength = 1024;
@@ -95,11 +96,6 @@ public:
 
     // The cache file of a table set: "<temporary directory>/<name>_<length>_<count>.wavtbl".
     static std::string wavetablePath(const char* name, unsigned length, unsigned count);
-
-    // Whether table reads may use the processor's wide vectors (AVX2) where it has them: on by
-    // default; the output is the same either way. Answers whether they are now in use. For tests
-    // that compare both ways; not while another thread renders.
-    static bool allowWideReads(bool allowed);
 
 private:
     // A pitch read without hard sync: the bit patterns of the sample rate, frequency and sync

@@ -957,19 +957,15 @@ TEST(VdspTableLookup, EdgePositions)
     // Eight rounds of the cases, so that each is read in every lane of an eight-wide step; then the
     // cases alone, which leaves a tail after the wide steps.
     for (size_t rounds : {size_t{8}, size_t{1}}) {
-        for (bool wide : {true, false}) {
-            Vdsp::allowWideTableLookup(wide);
-            std::vector<float> positions, out(rounds * cases.size(), 99.0f);
-            for (size_t r = 0; r < rounds; ++r)
-                for (const auto& c : cases)
-                    positions.push_back(c.position);
-            Vdsp::tableLookup(positions.data(), 1.0f, 0.0f, table.data(), table.size(), out.data(), out.size());
-            for (size_t i = 0; i < out.size(); ++i)
-                EXPECT_EQ(cases[i % cases.size()].expected, out[i])
-                    << "position " << cases[i % cases.size()].position << " at " << i << (wide ? " wide" : "");
-        }
+        std::vector<float> positions, out(rounds * cases.size(), 99.0f);
+        for (size_t r = 0; r < rounds; ++r)
+            for (const auto& c : cases)
+                positions.push_back(c.position);
+        Vdsp::tableLookup(positions.data(), 1.0f, 0.0f, table.data(), table.size(), out.data(), out.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(cases[i % cases.size()].expected, out[i])
+                << "position " << cases[i % cases.size()].position << " at " << i;
     }
-    Vdsp::allowWideTableLookup(true);
 
     // Scale and offset apply before the clamp: (x + 1) * 1.5 maps -1..1 onto 0..3.
     const std::vector<float> x{-2.0f, -1.0f, 0.0f, 1.0f / 3.0f, 1.0f, 2.0f};
@@ -989,16 +985,11 @@ TEST(VdspTableLookup, SingleEntryAndEmptyTables)
     // Enough positions for the wide steps, on one entry and on two (where the last pair is the table).
     const std::vector<float> many{-1.0f, 0.0f, 0.5f, 7.0f, 1.0f, 0.25f, 0.75f, 2.0f, 0.5f};
     const std::vector<float> two{2.0f, 6.0f};
-    for (bool wide : {true, false}) {
-        Vdsp::allowWideTableLookup(wide);
-        std::vector<float> fromOne(many.size()), fromTwo(many.size());
-        Vdsp::tableLookup(many.data(), 1.0f, 0.0f, one.data(), one.size(), fromOne.data(), many.size());
-        Vdsp::tableLookup(many.data(), 1.0f, 0.0f, two.data(), two.size(), fromTwo.data(), many.size());
-        EXPECT_EQ(std::vector<float>(many.size(), 3.0f), fromOne) << (wide ? "wide" : "");
-        EXPECT_EQ((std::vector<float>{2.0f, 2.0f, 4.0f, 6.0f, 6.0f, 3.0f, 5.0f, 6.0f, 4.0f}), fromTwo)
-            << (wide ? "wide" : "");
-    }
-    Vdsp::allowWideTableLookup(true);
+    std::vector<float> fromOne(many.size()), fromTwo(many.size());
+    Vdsp::tableLookup(many.data(), 1.0f, 0.0f, one.data(), one.size(), fromOne.data(), many.size());
+    Vdsp::tableLookup(many.data(), 1.0f, 0.0f, two.data(), two.size(), fromTwo.data(), many.size());
+    EXPECT_EQ(std::vector<float>(many.size(), 3.0f), fromOne);
+    EXPECT_EQ((std::vector<float>{2.0f, 2.0f, 4.0f, 6.0f, 6.0f, 3.0f, 5.0f, 6.0f, 4.0f}), fromTwo);
 
     // No table to read: silence rather than a read through a null pointer.
     Vdsp::tableLookup(positions.data(), 1.0f, 0.0f, nullptr, 0, out.data(), out.size());
@@ -1023,23 +1014,19 @@ TEST(VdspTableLookup, MatchesReferenceOverBlocksInAndOutOfPlace)
             expected[i] = index + 1 < tableSize ? table[index] + (p - k) * (table[index + 1] - table[index])
                                                 : table[index];
         }
-        for (bool wide : {true, false}) {
-            Vdsp::allowWideTableLookup(wide);
-            const std::string how = std::string(wide ? " wide" : "") + " n=" + std::to_string(n);
-            std::vector<float> out(n);
-            Vdsp::tableLookup(positions.data(), scale, offset, table.data(), tableSize, out.data(), n);
-            expectSame(expected, out, "out of place" + how);
+        const std::string how = " n=" + std::to_string(n);
+        std::vector<float> out(n);
+        Vdsp::tableLookup(positions.data(), scale, offset, table.data(), tableSize, out.data(), n);
+        expectSame(expected, out, "out of place" + how);
 
-            auto inPlace = positions;
-            Vdsp::tableLookup(inPlace.data(), scale, offset, table.data(), tableSize, inPlace.data(), n);
-            expectSame(expected, inPlace, "in place" + how);
-        }
-        Vdsp::allowWideTableLookup(true);
+        auto inPlace = positions;
+        Vdsp::tableLookup(inPlace.data(), scale, offset, table.data(), tableSize, inPlace.data(), n);
+        expectSame(expected, inPlace, "in place" + how);
     }
 }
 
 // The looked-up samples added to another signal in one pass give tableLookup into a buffer and
-// then add, bit for bit: wide and narrow, a table of one entry, and the output on either input.
+// then add, bit for bit: a table of one entry, and the output on either input.
 TEST(VdspTableLookup, LookupAddedEqualsLookupThenAdd)
 {
     const float scale = 40.0f, offset = 128.0f;
@@ -1049,30 +1036,25 @@ TEST(VdspTableLookup, LookupAddedEqualsLookupThenAdd)
             table[i] = std::sin(static_cast<float>(i) * 0.05f) + 0.5f;
         for (size_t n : kSizes) {
             const auto positions = signal(n, 11), addTo = signal(n, 12);
-            for (bool wide : {true, false}) {
-                Vdsp::allowWideTableLookup(wide);
-                const std::string how = std::string(wide ? " wide" : "") + " table " + std::to_string(tableSize) +
-                                        " n=" + std::to_string(n);
-                std::vector<float> looked(n), expected(n);
-                Vdsp::tableLookup(positions.data(), scale, offset, table.data(), tableSize, looked.data(), n);
-                Vdsp::add(addTo.data(), looked.data(), expected.data(), n);
+            const std::string how = " table " + std::to_string(tableSize) + " n=" + std::to_string(n);
+            std::vector<float> looked(n), expected(n);
+            Vdsp::tableLookup(positions.data(), scale, offset, table.data(), tableSize, looked.data(), n);
+            Vdsp::add(addTo.data(), looked.data(), expected.data(), n);
 
-                std::vector<float> out(n, 99.0f);
-                Vdsp::tableLookupAdd(positions.data(), scale, offset, table.data(), tableSize, addTo.data(),
-                                     out.data(), n);
-                expectSame(expected, out, "out of place" + how);
+            std::vector<float> out(n, 99.0f);
+            Vdsp::tableLookupAdd(positions.data(), scale, offset, table.data(), tableSize, addTo.data(),
+                                 out.data(), n);
+            expectSame(expected, out, "out of place" + how);
 
-                auto onAddend = addTo;
-                Vdsp::tableLookupAdd(positions.data(), scale, offset, table.data(), tableSize, onAddend.data(),
-                                     onAddend.data(), n);
-                expectSame(expected, onAddend, "onto the addend" + how);
+            auto onAddend = addTo;
+            Vdsp::tableLookupAdd(positions.data(), scale, offset, table.data(), tableSize, onAddend.data(),
+                                 onAddend.data(), n);
+            expectSame(expected, onAddend, "onto the addend" + how);
 
-                auto onPositions = positions;
-                Vdsp::tableLookupAdd(onPositions.data(), scale, offset, table.data(), tableSize, addTo.data(),
-                                     onPositions.data(), n);
-                expectSame(expected, onPositions, "onto the positions" + how);
-            }
-            Vdsp::allowWideTableLookup(true);
+            auto onPositions = positions;
+            Vdsp::tableLookupAdd(onPositions.data(), scale, offset, table.data(), tableSize, addTo.data(),
+                                 onPositions.data(), n);
+            expectSame(expected, onPositions, "onto the positions" + how);
         }
     }
 }

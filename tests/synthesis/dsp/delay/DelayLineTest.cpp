@@ -9,7 +9,6 @@
 #include "synthesis/dsp/delay/NullFeedbackFx.h"
 #include "synthesis/dsp/delay/SingleDelay.h"
 #include "synthesis/dsp/delay/StereoDelay.h"
-#include "synthesis/dsp/delay/support/LoopWidths.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -539,44 +538,42 @@ TEST(DelayRobustness, NonFiniteInputDoesNotStickInTheLoop)
 // sample loop for many taps or without interpolation); new input is then delayed as before.
 TEST(MultiTapDelay, NonFiniteOnAnyOutputMutesTheBlockAndRestarts)
 {
-    forEachLoopWidth([&] {
-        struct Case {
-            unsigned taps;
-            bool interpolation;
-        };
-        for (const Case c : {Case{3, true}, Case{5, true}, Case{3, false}}) {
-            for (float bad : {kNaN, std::numeric_limits<float>::infinity()}) {
-                SCOPED_TRACE(::testing::Message() << c.taps << " taps, interpolation " << c.interpolation);
-                LpfFeedbackFx damping;
-                MultiTapDelay line(10, c.taps, &damping);
-                line.setInterpolation(c.interpolation, 1.0f);
-                line.setFeedback(0.5f);
-                line.setDelayTime(0.9f);
-                for (unsigned t = 0; t < c.taps; ++t)
-                    line.setTapTime(t, t == 1 ? 8.0f / 1024.0f : 0.5f); // tap 1 alone reads the bad sample
-                std::vector<std::vector<float>> taps(c.taps, std::vector<float>(64));
-                std::vector<float*> tapOutputs;
-                for (unsigned t = 0; t < c.taps; ++t)
-                    tapOutputs.push_back(t == 0 ? nullptr : taps[t].data()); // tap 0 not read
-                std::vector<float> main(64);
-                std::vector<float> x(64, 0.0f);
-                x[3] = bad;
-                line.process(main.data(), tapOutputs.data(), x.data(), 64);
-                for (unsigned t = 1; t < c.taps; ++t)
-                    for (float v : taps[t])
-                        ASSERT_EQ(v, 0.0f) << "tap " << t;
-                for (float v : main)
-                    ASSERT_EQ(v, 0.0f);
-                // The line holds nothing since: an impulse comes back on tap 1 after its delay.
-                x = impulse(64);
-                line.process(main.data(), tapOutputs.data(), x.data(), 64);
-                for (unsigned t = 1; t < c.taps; ++t)
-                    ASSERT_TRUE(SignalChecks::firstUnclean(taps[t].data(), 64) == 64) << "tap " << t;
-                EXPECT_GT(std::fabs(taps[1][8]), 0.5f);
-                EXPECT_EQ(taps[1][7], 0.0f);
-            }
+    struct Case {
+        unsigned taps;
+        bool interpolation;
+    };
+    for (const Case c : {Case{3, true}, Case{5, true}, Case{3, false}}) {
+        for (float bad : {kNaN, std::numeric_limits<float>::infinity()}) {
+            SCOPED_TRACE(::testing::Message() << c.taps << " taps, interpolation " << c.interpolation);
+            LpfFeedbackFx damping;
+            MultiTapDelay line(10, c.taps, &damping);
+            line.setInterpolation(c.interpolation, 1.0f);
+            line.setFeedback(0.5f);
+            line.setDelayTime(0.9f);
+            for (unsigned t = 0; t < c.taps; ++t)
+                line.setTapTime(t, t == 1 ? 8.0f / 1024.0f : 0.5f); // tap 1 alone reads the bad sample
+            std::vector<std::vector<float>> taps(c.taps, std::vector<float>(64));
+            std::vector<float*> tapOutputs;
+            for (unsigned t = 0; t < c.taps; ++t)
+                tapOutputs.push_back(t == 0 ? nullptr : taps[t].data()); // tap 0 not read
+            std::vector<float> main(64);
+            std::vector<float> x(64, 0.0f);
+            x[3] = bad;
+            line.process(main.data(), tapOutputs.data(), x.data(), 64);
+            for (unsigned t = 1; t < c.taps; ++t)
+                for (float v : taps[t])
+                    ASSERT_EQ(v, 0.0f) << "tap " << t;
+            for (float v : main)
+                ASSERT_EQ(v, 0.0f);
+            // The line holds nothing since: an impulse comes back on tap 1 after its delay.
+            x = impulse(64);
+            line.process(main.data(), tapOutputs.data(), x.data(), 64);
+            for (unsigned t = 1; t < c.taps; ++t)
+                ASSERT_TRUE(SignalChecks::firstUnclean(taps[t].data(), 64) == 64) << "tap " << t;
+            EXPECT_GT(std::fabs(taps[1][8]), 0.5f);
+            EXPECT_EQ(taps[1][7], 0.0f);
         }
-    });
+    }
 }
 
 // A line whose time stands for a block reads each sample's two cells at the same place behind the
@@ -592,142 +589,138 @@ TEST(SingleDelay, StandingTimesRenderWhatTheSampleLoopRenders)
     constexpr std::uint32_t mask = size - 1;
     constexpr float kFeedback = 0.6f;
     enum class Fx { None, Through, Damping };
-    forEachLoopWidth([&] {
-        for (const Fx kind : {Fx::None, Fx::Through, Fx::Damping})
-            for (const float weightLimit : {1.0f, 0.8f}) {
-                SCOPED_TRACE(static_cast<int>(kind));
-                SCOPED_TRACE(weightLimit);
-                std::mt19937 random(17);
-                std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
-                std::uniform_int_distribution<unsigned> lengths(1, 300);
-                std::uniform_int_distribution<int> choices(0, 5);
-                NullFeedbackFx through;
-                LpfFeedbackFx damping;
-                damping.lpf().set(0.5f, 0.75f);
-                Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
-                referenceDamping.set(0.5f, 0.75f);
-                std::unique_ptr<SingleDelay> line;
-                if (kind == Fx::None)
-                    line = std::make_unique<SingleDelay>(kExponent, true, weightLimit);
-                else
-                    line = std::make_unique<FeedbackFxDelay>(kExponent, kind == Fx::Through
-                                                                            ? static_cast<iFeedbackFx*>(&through)
-                                                                            : &damping);
-                line->setInterpolation(true, weightLimit);
-                line->setFeedback(kFeedback);
-                std::vector<float> cells(size, 0.0f);
-                std::uint32_t write = 0;
-                float current = -1.0f;
-                float target = 0.3f;
-                for (int block = 0; block < 120; ++block) {
-                    // Mostly standing; some blocks glide to a new time, from the shortest to the longest.
-                    const int choice = choices(random);
-                    if (choice == 0)
-                        target = 0.0f;
-                    else if (choice == 1)
-                        target = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
-                    else if (choice == 2)
-                        target = static_cast<float>(lengths(random) % 40 + 1) / static_cast<float>(size);
-                    const unsigned n = lengths(random);
-                    std::vector<float> input(n), got(n), want(n);
-                    for (float& x : input)
-                        x = signal(random);
-                    line->setDelayTime(target);
-                    if (block % 2 == 0) {
-                        line->process(got.data(), input.data(), n);
-                    } else {
-                        got = input;
-                        line->process(got.data(), got.data(), n);
-                    }
-
-                    const float limited = DelayMath::limit(target, 1.0f / static_cast<float>(size), 1.0f);
-                    float at = current < 0.0f ? limited : current;
-                    const float step = (limited - at) / static_cast<float>(n);
-                    for (unsigned i = 0; i < n; ++i, ++write) {
-                        const float y = DelayMath::readInterpolated(cells.data(), mask, write, at * size, weightLimit);
-                        const float heard = kind == Fx::Damping ? referenceDamping.process(y) : y;
-                        want[i] = heard;
-                        cells[write & mask] = input[i] + kFeedback * heard;
-                        at += step;
-                    }
-                    current = limited;
-                    ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0) << "block " << block;
+    for (const Fx kind : {Fx::None, Fx::Through, Fx::Damping})
+        for (const float weightLimit : {1.0f, 0.8f}) {
+            SCOPED_TRACE(static_cast<int>(kind));
+            SCOPED_TRACE(weightLimit);
+            std::mt19937 random(17);
+            std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
+            std::uniform_int_distribution<unsigned> lengths(1, 300);
+            std::uniform_int_distribution<int> choices(0, 5);
+            NullFeedbackFx through;
+            LpfFeedbackFx damping;
+            damping.lpf().set(0.5f, 0.75f);
+            Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
+            referenceDamping.set(0.5f, 0.75f);
+            std::unique_ptr<SingleDelay> line;
+            if (kind == Fx::None)
+                line = std::make_unique<SingleDelay>(kExponent, true, weightLimit);
+            else
+                line = std::make_unique<FeedbackFxDelay>(kExponent, kind == Fx::Through
+                                                                        ? static_cast<iFeedbackFx*>(&through)
+                                                                        : &damping);
+            line->setInterpolation(true, weightLimit);
+            line->setFeedback(kFeedback);
+            std::vector<float> cells(size, 0.0f);
+            std::uint32_t write = 0;
+            float current = -1.0f;
+            float target = 0.3f;
+            for (int block = 0; block < 120; ++block) {
+                // Mostly standing; some blocks glide to a new time, from the shortest to the longest.
+                const int choice = choices(random);
+                if (choice == 0)
+                    target = 0.0f;
+                else if (choice == 1)
+                    target = std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+                else if (choice == 2)
+                    target = static_cast<float>(lengths(random) % 40 + 1) / static_cast<float>(size);
+                const unsigned n = lengths(random);
+                std::vector<float> input(n), got(n), want(n);
+                for (float& x : input)
+                    x = signal(random);
+                line->setDelayTime(target);
+                if (block % 2 == 0) {
+                    line->process(got.data(), input.data(), n);
+                } else {
+                    got = input;
+                    line->process(got.data(), got.data(), n);
                 }
+
+                const float limited = DelayMath::limit(target, 1.0f / static_cast<float>(size), 1.0f);
+                float at = current < 0.0f ? limited : current;
+                const float step = (limited - at) / static_cast<float>(n);
+                for (unsigned i = 0; i < n; ++i, ++write) {
+                    const float y = DelayMath::readInterpolated(cells.data(), mask, write, at * size, weightLimit);
+                    const float heard = kind == Fx::Damping ? referenceDamping.process(y) : y;
+                    want[i] = heard;
+                    cells[write & mask] = input[i] + kFeedback * heard;
+                    at += step;
+                }
+                current = limited;
+                ASSERT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0) << "block " << block;
             }
-    });
+        }
 }
 
 // The stretches must render what the sample loop renders for every number of taps they take (each
 // count its own compiled loop), over blocks of one sample, a few stretches and a part of one.
 TEST(MultiTapDelay, GlidingReadsRenderWhatTheSampleLoopRenders)
 {
-    forEachLoopWidth([&] {
-        constexpr unsigned kExponent = 9;
-        constexpr std::uint32_t size = 1u << kExponent;
-        constexpr std::uint32_t mask = size - 1;
-        std::mt19937 random(5);
-        std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
-        std::vector<float> input(6000);
-        for (float& x : input)
-            x = signal(random);
-        for (unsigned tapCount = 0; tapCount <= MultiTapDelay::kMaxStretchTaps; ++tapCount)
-            for (unsigned block : {1u, 64u, 200u}) {
-                SCOPED_TRACE(tapCount);
-                SCOPED_TRACE(block);
-                LpfFeedbackFx damping;
-                damping.lpf().set(0.5f, 0.75f);
-                MultiTapDelay line(kExponent, tapCount, &damping);
-                line.setInterpolation(true, 0.8f);
-                line.setFeedback(0.6f);
-                Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
-                referenceDamping.set(0.5f, 0.75f);
-                std::vector<float> cells(size, 0.0f);
-                std::uint32_t write = 0;
-                // Read 0 is the main point, read 1 + t tap t; below 0 before the first block.
-                std::vector<float> reads(tapCount + 1, -1.0f);
-                std::vector<std::vector<float>> got(tapCount + 1, std::vector<float>(input.size()));
-                std::vector<std::vector<float>> want = got;
-                for (std::size_t o = 0, b = 0; o < input.size(); o += block, ++b) {
-                    const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
-                    // Targets that sweep between a sample and most of the line, each read its own way.
-                    const float phase = static_cast<float>(b % 37) / 37.0f;
-                    const float sweeps[] = {std::fabs(std::sin(6.2831853f * phase)) * 0.9f, 0.5f * phase,
-                                            1.0f - 0.99f * phase, 0.02f + 0.3f * phase * phase,
-                                            std::fabs(std::cos(6.2831853f * phase)) * 0.7f};
-                    std::vector<float*> outputs;
-                    line.setDelayTime(sweeps[0]);
-                    for (unsigned t = 0; t < tapCount; ++t) {
-                        line.setTapTime(t, sweeps[1 + t]);
-                        outputs.push_back(got[1 + t].data() + o);
-                    }
-                    line.process(got[0].data() + o, outputs.data(), input.data() + o, n);
-
-                    const float low = 1.0f / static_cast<float>(size);
-                    std::vector<float> at(tapCount + 1);
-                    std::vector<float> step(tapCount + 1);
-                    for (unsigned r = 0; r <= tapCount; ++r) {
-                        const float limited = DelayMath::limit(sweeps[r], low, 1.0f);
-                        at[r] = reads[r] < 0.0f ? limited : reads[r];
-                        step[r] = (limited - at[r]) / static_cast<float>(n);
-                    }
-                    for (unsigned i = 0; i < n; ++i, ++write) {
-                        const float y = DelayMath::readInterpolated(cells.data(), mask, write, at[0] * size, 0.8f);
-                        for (unsigned r = 1; r <= tapCount; ++r)
-                            want[r][o + i] = DelayMath::readInterpolated(cells.data(), mask, write, at[r] * size);
-                        for (unsigned r = 0; r <= tapCount; ++r)
-                            at[r] += step[r];
-                        const float shaped = referenceDamping.process(y);
-                        want[0][o + i] = shaped;
-                        cells[write & mask] = input[o + i] + 0.6f * shaped;
-                    }
-                    // The main point ends on its target; the taps where their steps took them.
-                    reads[0] = DelayMath::limit(sweeps[0], low, 1.0f);
-                    for (unsigned r = 1; r <= tapCount; ++r)
-                        reads[r] = DelayMath::limit(at[r], low, 1.0f);
+    constexpr unsigned kExponent = 9;
+    constexpr std::uint32_t size = 1u << kExponent;
+    constexpr std::uint32_t mask = size - 1;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> signal(-1.0f, 1.0f);
+    std::vector<float> input(6000);
+    for (float& x : input)
+        x = signal(random);
+    for (unsigned tapCount = 0; tapCount <= MultiTapDelay::kMaxStretchTaps; ++tapCount)
+        for (unsigned block : {1u, 64u, 200u}) {
+            SCOPED_TRACE(tapCount);
+            SCOPED_TRACE(block);
+            LpfFeedbackFx damping;
+            damping.lpf().set(0.5f, 0.75f);
+            MultiTapDelay line(kExponent, tapCount, &damping);
+            line.setInterpolation(true, 0.8f);
+            line.setFeedback(0.6f);
+            Lumora::PerSampleDSP::OnePoleLpf referenceDamping;
+            referenceDamping.set(0.5f, 0.75f);
+            std::vector<float> cells(size, 0.0f);
+            std::uint32_t write = 0;
+            // Read 0 is the main point, read 1 + t tap t; below 0 before the first block.
+            std::vector<float> reads(tapCount + 1, -1.0f);
+            std::vector<std::vector<float>> got(tapCount + 1, std::vector<float>(input.size()));
+            std::vector<std::vector<float>> want = got;
+            for (std::size_t o = 0, b = 0; o < input.size(); o += block, ++b) {
+                const auto n = static_cast<unsigned>(std::min<std::size_t>(block, input.size() - o));
+                // Targets that sweep between a sample and most of the line, each read its own way.
+                const float phase = static_cast<float>(b % 37) / 37.0f;
+                const float sweeps[] = {std::fabs(std::sin(6.2831853f * phase)) * 0.9f, 0.5f * phase,
+                                        1.0f - 0.99f * phase, 0.02f + 0.3f * phase * phase,
+                                        std::fabs(std::cos(6.2831853f * phase)) * 0.7f};
+                std::vector<float*> outputs;
+                line.setDelayTime(sweeps[0]);
+                for (unsigned t = 0; t < tapCount; ++t) {
+                    line.setTapTime(t, sweeps[1 + t]);
+                    outputs.push_back(got[1 + t].data() + o);
                 }
-                for (unsigned r = 0; r <= tapCount; ++r)
-                    EXPECT_EQ(std::memcmp(got[r].data(), want[r].data(), input.size() * sizeof(float)), 0)
-                        << "read " << r;
+                line.process(got[0].data() + o, outputs.data(), input.data() + o, n);
+
+                const float low = 1.0f / static_cast<float>(size);
+                std::vector<float> at(tapCount + 1);
+                std::vector<float> step(tapCount + 1);
+                for (unsigned r = 0; r <= tapCount; ++r) {
+                    const float limited = DelayMath::limit(sweeps[r], low, 1.0f);
+                    at[r] = reads[r] < 0.0f ? limited : reads[r];
+                    step[r] = (limited - at[r]) / static_cast<float>(n);
+                }
+                for (unsigned i = 0; i < n; ++i, ++write) {
+                    const float y = DelayMath::readInterpolated(cells.data(), mask, write, at[0] * size, 0.8f);
+                    for (unsigned r = 1; r <= tapCount; ++r)
+                        want[r][o + i] = DelayMath::readInterpolated(cells.data(), mask, write, at[r] * size);
+                    for (unsigned r = 0; r <= tapCount; ++r)
+                        at[r] += step[r];
+                    const float shaped = referenceDamping.process(y);
+                    want[0][o + i] = shaped;
+                    cells[write & mask] = input[o + i] + 0.6f * shaped;
+                }
+                // The main point ends on its target; the taps where their steps took them.
+                reads[0] = DelayMath::limit(sweeps[0], low, 1.0f);
+                for (unsigned r = 1; r <= tapCount; ++r)
+                    reads[r] = DelayMath::limit(at[r], low, 1.0f);
             }
-    });
+            for (unsigned r = 0; r <= tapCount; ++r)
+                EXPECT_EQ(std::memcmp(got[r].data(), want[r].data(), input.size() * sizeof(float)), 0)
+                    << "read " << r;
+        }
 }

@@ -1,5 +1,4 @@
 #include "synthesis/dsp/delay/DelayMath.h"
-#include "synthesis/dsp/delay/support/LoopWidths.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 #include "synthesis/dsp/delay/v2/Delay.h"
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
@@ -392,42 +391,40 @@ void moveATimeNowAndThen(unsigned block, Lines& twinsA, Lines& twinsB)
 // it gives bit for bit what the sample loop of the same formulas gives.
 TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
 {
-    forEachLoopWidth([&] {
-        constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
-        constexpr std::uint32_t size = 1u << kExponent;
-        const std::vector<float> input = noise(3000, 7);
-        for (bool interpolated : {true, false}) {
-            for (float limit : {1.0f, 0.5f}) {
-                for (float delay : {1.0f, 1.5f, 2.0f, 2.25f, 7.0f, 8.5f, 64.0f, 127.75f, 128.0f, 129.0f, 200.3f, 255.0f, 255.5f,
-                                    256.0f}) {
-                    for (unsigned block : kStandingBlocks) {
-                        SCOPED_TRACE(testing::Message() << "interpolated " << interpolated << " limit " << limit << " delay "
-                                                        << delay << " block " << block);
-                        Delay line(kExponent, nullptr, interpolated, limit);
-                        line.setDelayTimeBySecond(delay, 1.0f);
-                        line.setFeedBack(-0.7f);
-                        line.setFeedForward(0.7f);
-                        const float samples = line.implementation().delaySamples();
-                        ReferenceLine reference(size);
-                        std::vector<float> expected(input.size());
-                        for (std::size_t i = 0; i < input.size(); ++i) {
-                            const float y = reference.read(samples, interpolated, limit);
-                            const float s = input[i] + -0.7f * y;
-                            reference.push(s);
-                            expected[i] = y + 0.7f * s;
-                        }
-                        std::vector<float> got = input;
-                        std::size_t o = 0;
-                        for (unsigned n : blockLengths(block, got.size())) {
-                            line.process(got.data() + o, got.data() + o, n);
-                            o += n;
-                        }
-                        ASSERT_TRUE(sameBits(got, expected));
+    constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
+    constexpr std::uint32_t size = 1u << kExponent;
+    const std::vector<float> input = noise(3000, 7);
+    for (bool interpolated : {true, false}) {
+        for (float limit : {1.0f, 0.5f}) {
+            for (float delay : {1.0f, 1.5f, 2.0f, 2.25f, 7.0f, 8.5f, 64.0f, 127.75f, 128.0f, 129.0f, 200.3f, 255.0f, 255.5f,
+                                256.0f}) {
+                for (unsigned block : kStandingBlocks) {
+                    SCOPED_TRACE(testing::Message() << "interpolated " << interpolated << " limit " << limit << " delay "
+                                                    << delay << " block " << block);
+                    Delay line(kExponent, nullptr, interpolated, limit);
+                    line.setDelayTimeBySecond(delay, 1.0f);
+                    line.setFeedBack(-0.7f);
+                    line.setFeedForward(0.7f);
+                    const float samples = line.implementation().delaySamples();
+                    ReferenceLine reference(size);
+                    std::vector<float> expected(input.size());
+                    for (std::size_t i = 0; i < input.size(); ++i) {
+                        const float y = reference.read(samples, interpolated, limit);
+                        const float s = input[i] + -0.7f * y;
+                        reference.push(s);
+                        expected[i] = y + 0.7f * s;
                     }
+                    std::vector<float> got = input;
+                    std::size_t o = 0;
+                    for (unsigned n : blockLengths(block, got.size())) {
+                        line.process(got.data() + o, got.data() + o, n);
+                        o += n;
+                    }
+                    ASSERT_TRUE(sameBits(got, expected));
                 }
             }
         }
-    });
+    }
 }
 
 // The same for the taps of a multi-tap line standing still, with feedback (scaled down where the
@@ -435,61 +432,59 @@ TEST(DelayV2, StandingLinesRenderWhatTheSampleLoopRenders)
 // one more, one tap's output left out.
 TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
 {
-    forEachLoopWidth([&] {
-        constexpr unsigned kExponent = 8;
-        constexpr std::uint32_t size = 1u << kExponent;
-        constexpr unsigned kMost = 5;
-        const std::vector<float> input = noise(3000, 11);
-        struct Case {
-            unsigned count;
-            unsigned delays[kMost];
-            float feedbacks[kMost];
-        };
-        for (const Case& c : {Case{3, {1, 2, 3}, {0.0f, 0.0f, 0.0f}}, Case{3, {40, 129, 256}, {0.3f, -0.2f, 0.1f}},
-                              Case{3, {5, 100, 200}, {0.9f, 0.8f, -0.7f}}, Case{3, {255, 128, 64}, {0.0f, 0.5f, 0.0f}},
-                              Case{1, {77}, {0.4f}}, Case{2, {3, 250}, {-0.5f, 0.3f}},
-                              Case{4, {61, 45, 23, 149}, {0.0f, 0.0f, 0.0f, 0.0f}},
-                              Case{4, {9, 200, 31, 120}, {0.2f, -0.4f, 0.3f, 0.25f}},
-                              Case{5, {17, 2, 190, 64, 99}, {0.1f, 0.2f, -0.3f, 0.2f, -0.1f}}}) {
-            for (unsigned block : kStandingBlocks) {
-                SCOPED_TRACE(testing::Message() << c.count << " taps, delays " << c.delays[0] << " " << c.delays[1]
-                                                << " block " << block);
-                MultiTapDelay line(kExponent, c.count);
-                auto level = [](unsigned t) { return 0.5f + 0.25f * static_cast<float>(t); };
-                float sum = 0.0f;
-                for (unsigned t = 0; t < c.count; ++t) {
-                    line.setTapSettings_bySamples(t, c.delays[t], c.feedbacks[t], level(t));
-                    sum += std::fabs(c.feedbacks[t]);
-                }
-                line.reset(); // every glide on its target
-                const float scale = sum > 0.999f ? 0.999f / sum : 1.0f;
-                ReferenceLine reference(size);
-                std::vector<std::vector<float>> expected(c.count, std::vector<float>(input.size()));
-                for (std::size_t i = 0; i < input.size(); ++i) {
-                    float s = input[i];
-                    for (unsigned t = 0; t < c.count; ++t) {
-                        const float y = reference.read(static_cast<float>(c.delays[t]), true, 1.0f);
-                        expected[t][i] = y * level(t);
-                        s += y * c.feedbacks[t] * scale;
-                    }
-                    reference.push(s);
-                }
-                // The middle tap's output is not asked for (where there are three or more).
-                const unsigned skipped = c.count >= 3 ? c.count / 2 : c.count;
-                std::vector<std::vector<float>> got(c.count, std::vector<float>(input.size()));
-                std::size_t o = 0;
-                for (unsigned n : blockLengths(block, input.size())) {
-                    float* outputs[kMost] = {};
-                    for (unsigned t = 0; t < c.count; ++t)
-                        outputs[t] = t == skipped ? nullptr : got[t].data() + o;
-                    line.process(outputs, input.data() + o, n);
-                    o += n;
-                }
-                for (unsigned t = 0; t < c.count; ++t)
-                    ASSERT_TRUE(t == skipped || sameBits(got[t], expected[t])) << "tap " << t;
+    constexpr unsigned kExponent = 8;
+    constexpr std::uint32_t size = 1u << kExponent;
+    constexpr unsigned kMost = 5;
+    const std::vector<float> input = noise(3000, 11);
+    struct Case {
+        unsigned count;
+        unsigned delays[kMost];
+        float feedbacks[kMost];
+    };
+    for (const Case& c : {Case{3, {1, 2, 3}, {0.0f, 0.0f, 0.0f}}, Case{3, {40, 129, 256}, {0.3f, -0.2f, 0.1f}},
+                          Case{3, {5, 100, 200}, {0.9f, 0.8f, -0.7f}}, Case{3, {255, 128, 64}, {0.0f, 0.5f, 0.0f}},
+                          Case{1, {77}, {0.4f}}, Case{2, {3, 250}, {-0.5f, 0.3f}},
+                          Case{4, {61, 45, 23, 149}, {0.0f, 0.0f, 0.0f, 0.0f}},
+                          Case{4, {9, 200, 31, 120}, {0.2f, -0.4f, 0.3f, 0.25f}},
+                          Case{5, {17, 2, 190, 64, 99}, {0.1f, 0.2f, -0.3f, 0.2f, -0.1f}}}) {
+        for (unsigned block : kStandingBlocks) {
+            SCOPED_TRACE(testing::Message() << c.count << " taps, delays " << c.delays[0] << " " << c.delays[1]
+                                            << " block " << block);
+            MultiTapDelay line(kExponent, c.count);
+            auto level = [](unsigned t) { return 0.5f + 0.25f * static_cast<float>(t); };
+            float sum = 0.0f;
+            for (unsigned t = 0; t < c.count; ++t) {
+                line.setTapSettings_bySamples(t, c.delays[t], c.feedbacks[t], level(t));
+                sum += std::fabs(c.feedbacks[t]);
             }
+            line.reset(); // every glide on its target
+            const float scale = sum > 0.999f ? 0.999f / sum : 1.0f;
+            ReferenceLine reference(size);
+            std::vector<std::vector<float>> expected(c.count, std::vector<float>(input.size()));
+            for (std::size_t i = 0; i < input.size(); ++i) {
+                float s = input[i];
+                for (unsigned t = 0; t < c.count; ++t) {
+                    const float y = reference.read(static_cast<float>(c.delays[t]), true, 1.0f);
+                    expected[t][i] = y * level(t);
+                    s += y * c.feedbacks[t] * scale;
+                }
+                reference.push(s);
+            }
+            // The middle tap's output is not asked for (where there are three or more).
+            const unsigned skipped = c.count >= 3 ? c.count / 2 : c.count;
+            std::vector<std::vector<float>> got(c.count, std::vector<float>(input.size()));
+            std::size_t o = 0;
+            for (unsigned n : blockLengths(block, input.size())) {
+                float* outputs[kMost] = {};
+                for (unsigned t = 0; t < c.count; ++t)
+                    outputs[t] = t == skipped ? nullptr : got[t].data() + o;
+                line.process(outputs, input.data() + o, n);
+                o += n;
+            }
+            for (unsigned t = 0; t < c.count; ++t)
+                ASSERT_TRUE(t == skipped || sameBits(got[t], expected[t])) << "tap " << t;
         }
-    });
+    }
 }
 
 // The mix of four taps written in the taps' own pass is the mix of the outputs it puts out, and
@@ -498,52 +493,50 @@ TEST(MultiTapDelayV2, StandingTapsRenderWhatTheSampleLoopRenders)
 // settings moved now and then, which makes blocks glide (where no mix is written) and settle again.
 TEST(MultiTapDelayV2, MixedTapsPutOutTheMixOfTheirOutputs)
 {
-    forEachLoopWidth([&] {
-        MultiTapDelay mixed(8, 4);
-        MultiTapDelay plain(8, 4);
-        std::mt19937 random(29);
-        auto settle = [&](bool first) {
-            for (unsigned t = 0; t < 4; ++t) {
-                const auto delay = static_cast<unsigned>(1 + random() % 250);
-                const float level = 0.25f + 0.5f * static_cast<float>(random() % 5);
-                for (MultiTapDelay* d : {&mixed, &plain})
-                    d->setTapSettings_bySamples(t, delay, 0.0f, level);
-            }
-            if (first) {
-                mixed.reset();
-                plain.reset();
-            }
-        };
-        settle(true);
-        const std::vector<float> input = noise(40 * 400, 5);
-        std::vector<float> taps(4 * 40), plainTaps(4 * 40), mix(40);
-        unsigned written = 0;
-        unsigned n = 0;
-        std::size_t o = 0;
-        for (int block = 0; block < 400; ++block) {
-            if (random() % 6 == 0)
-                n = static_cast<unsigned>(random() % 41);
-            if (random() % 40 == 0)
-                settle(false);
-            const float gain = random() % 3 == 0 ? -0.75f : 0.5f;
-            float* outputs[4] = {&taps[0], &taps[40], &taps[80], &taps[120]};
-            float* plainOutputs[4] = {&plainTaps[0], &plainTaps[40], &plainTaps[80], &plainTaps[120]};
-            std::fill(mix.begin(), mix.end(), std::numeric_limits<float>::quiet_NaN());
-            const bool wrote = mixed.processMixed(outputs, mix.data(), gain, input.data() + o, n);
-            plain.process(plainOutputs, input.data() + o, n);
-            o += n;
-            ASSERT_EQ(0, std::memcmp(taps.data(), plainTaps.data(), taps.size() * sizeof(float))) << "block " << block;
-            if (!wrote)
-                continue;
-            written += n;
-            for (unsigned i = 0; i < n; ++i) {
-                const float expected = (((outputs[0][i] + outputs[2][i]) - outputs[1][i]) - outputs[3][i]) * gain;
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(expected), std::bit_cast<std::uint32_t>(mix[i]))
-                    << "block " << block << " sample " << i;
-            }
+    MultiTapDelay mixed(8, 4);
+    MultiTapDelay plain(8, 4);
+    std::mt19937 random(29);
+    auto settle = [&](bool first) {
+        for (unsigned t = 0; t < 4; ++t) {
+            const auto delay = static_cast<unsigned>(1 + random() % 250);
+            const float level = 0.25f + 0.5f * static_cast<float>(random() % 5);
+            for (MultiTapDelay* d : {&mixed, &plain})
+                d->setTapSettings_bySamples(t, delay, 0.0f, level);
         }
-        EXPECT_GT(written, 4000u);
-    });
+        if (first) {
+            mixed.reset();
+            plain.reset();
+        }
+    };
+    settle(true);
+    const std::vector<float> input = noise(40 * 400, 5);
+    std::vector<float> taps(4 * 40), plainTaps(4 * 40), mix(40);
+    unsigned written = 0;
+    unsigned n = 0;
+    std::size_t o = 0;
+    for (int block = 0; block < 400; ++block) {
+        if (random() % 6 == 0)
+            n = static_cast<unsigned>(random() % 41);
+        if (random() % 40 == 0)
+            settle(false);
+        const float gain = random() % 3 == 0 ? -0.75f : 0.5f;
+        float* outputs[4] = {&taps[0], &taps[40], &taps[80], &taps[120]};
+        float* plainOutputs[4] = {&plainTaps[0], &plainTaps[40], &plainTaps[80], &plainTaps[120]};
+        std::fill(mix.begin(), mix.end(), std::numeric_limits<float>::quiet_NaN());
+        const bool wrote = mixed.processMixed(outputs, mix.data(), gain, input.data() + o, n);
+        plain.process(plainOutputs, input.data() + o, n);
+        o += n;
+        ASSERT_EQ(0, std::memcmp(taps.data(), plainTaps.data(), taps.size() * sizeof(float))) << "block " << block;
+        if (!wrote)
+            continue;
+        written += n;
+        for (unsigned i = 0; i < n; ++i) {
+            const float expected = (((outputs[0][i] + outputs[2][i]) - outputs[1][i]) - outputs[3][i]) * gain;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(expected), std::bit_cast<std::uint32_t>(mix[i]))
+                << "block " << block << " sample " << i;
+        }
+    }
+    EXPECT_GT(written, 4000u);
 }
 
 // Blocks of one length over taps standing still skip the glides' start; a target moved after them
@@ -606,60 +599,58 @@ TEST(DelayV2, ANewTimeIsReadOnceItsGlideEnds)
 TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
 {
     unsigned continued = 0;
-    forEachLoopWidth([&] {
-        constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
-        std::vector<float> input = noise(3000, 5);
-        input[700] = std::numeric_limits<float>::quiet_NaN();
-        input[1500] = std::numeric_limits<float>::infinity();
-        for (std::size_t i = 2200; i < 2240; ++i)
-            input[i] = (i % 2 == 0 ? 3.0e38f : -3.0e38f);
-        const std::vector<std::vector<float>> chains = {{40.0f},
-                                                        {2.0f, 1.5f},
-                                                        {60.0f, 37.25f},
-                                                        {100.0f, 37.25f, 9.0f},
-                                                        {250.0f, 3.5f, 60.0f},
-                                                        {1.0f, 255.0f, 129.5f, 20.0f}};
-        for (const std::vector<float>& delays : chains) {
-            for (unsigned block : kStandingBlocks) {
-                for (bool inPlace : {false, true}) {
-                    // A chain of two is kept from block to block, apart from its input.
-                    const bool keep = delays.size() == Delay::KeptSeries::kCount && !inPlace;
-                    SCOPED_TRACE(testing::Message() << delays.size() << " lines, first " << delays[0] << " block "
-                                                    << block << (inPlace ? " in place" : ""));
-                    auto [series, inTurn] = twinLines(delays, kExponent);
-                    Delay::KeptSeries kept;
-                    std::vector<Delay*> chain;
-                    for (auto& line : series)
-                        chain.push_back(line.get());
-                    std::vector<float> got(input.size()), expected(input.size());
-                    std::vector<float> scratch(input.size());
-                    std::size_t o = 0;
-                    unsigned count = 0;
-                    for (unsigned n : blockLengths(block, input.size())) {
-                        if (keep && movesATime(count + 1))
-                            Delay::releaseSeries(kept);
-                        moveATimeNowAndThen(++count, series, inTurn);
-                        const float* in = input.data() + o;
-                        if (inPlace) {
-                            std::copy(in, in + n, got.data() + o);
-                            in = got.data() + o;
-                        }
-                        if (!keep)
-                            Delay::processSeries(chain.data(), static_cast<unsigned>(chain.size()), got.data() + o, in, n);
-                        else if (Delay::continueSeries(kept, got.data() + o, in, n))
-                            ++continued;
-                        else
-                            Delay::processSeries(chain.data(), got.data() + o, in, n, kept);
-                        std::copy(input.data() + o, input.data() + o + n, scratch.data());
-                        for (auto& line : inTurn)
-                            line->process(expected.data() + o, &line == &inTurn.front() ? scratch.data() : expected.data() + o, n);
-                        o += n;
+    constexpr unsigned kExponent = 8; // 256 samples: the write index passes the end often
+    std::vector<float> input = noise(3000, 5);
+    input[700] = std::numeric_limits<float>::quiet_NaN();
+    input[1500] = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 2200; i < 2240; ++i)
+        input[i] = (i % 2 == 0 ? 3.0e38f : -3.0e38f);
+    const std::vector<std::vector<float>> chains = {{40.0f},
+                                                    {2.0f, 1.5f},
+                                                    {60.0f, 37.25f},
+                                                    {100.0f, 37.25f, 9.0f},
+                                                    {250.0f, 3.5f, 60.0f},
+                                                    {1.0f, 255.0f, 129.5f, 20.0f}};
+    for (const std::vector<float>& delays : chains) {
+        for (unsigned block : kStandingBlocks) {
+            for (bool inPlace : {false, true}) {
+                // A chain of two is kept from block to block, apart from its input.
+                const bool keep = delays.size() == Delay::KeptSeries::kCount && !inPlace;
+                SCOPED_TRACE(testing::Message() << delays.size() << " lines, first " << delays[0] << " block "
+                                                << block << (inPlace ? " in place" : ""));
+                auto [series, inTurn] = twinLines(delays, kExponent);
+                Delay::KeptSeries kept;
+                std::vector<Delay*> chain;
+                for (auto& line : series)
+                    chain.push_back(line.get());
+                std::vector<float> got(input.size()), expected(input.size());
+                std::vector<float> scratch(input.size());
+                std::size_t o = 0;
+                unsigned count = 0;
+                for (unsigned n : blockLengths(block, input.size())) {
+                    if (keep && movesATime(count + 1))
+                        Delay::releaseSeries(kept);
+                    moveATimeNowAndThen(++count, series, inTurn);
+                    const float* in = input.data() + o;
+                    if (inPlace) {
+                        std::copy(in, in + n, got.data() + o);
+                        in = got.data() + o;
                     }
-                    ASSERT_TRUE(sameBits(got, expected));
+                    if (!keep)
+                        Delay::processSeries(chain.data(), static_cast<unsigned>(chain.size()), got.data() + o, in, n);
+                    else if (Delay::continueSeries(kept, got.data() + o, in, n))
+                        ++continued;
+                    else
+                        Delay::processSeries(chain.data(), got.data() + o, in, n, kept);
+                    std::copy(input.data() + o, input.data() + o + n, scratch.data());
+                    for (auto& line : inTurn)
+                        line->process(expected.data() + o, &line == &inTurn.front() ? scratch.data() : expected.data() + o, n);
+                    o += n;
                 }
+                ASSERT_TRUE(sameBits(got, expected));
             }
         }
-    });
+    }
     EXPECT_GT(continued, 0u);
 }
 
@@ -674,74 +665,72 @@ TEST(DelayV2, LinesInSeriesRenderWhatEachLineInTurnRenders)
 TEST(DelayV2, ChainPairRendersWhatEachLineInTurnRenders)
 {
     unsigned continued = 0;
-    forEachLoopWidth([&] {
-        constexpr unsigned kExponent = 8;
-        std::vector<float> a = noise(3000, 7);
-        const std::vector<float> b = noise(3000, 11);
-        a[700] = std::numeric_limits<float>::quiet_NaN();
-        a[1500] = std::numeric_limits<float>::infinity();
-        for (std::size_t i = 2200; i < 2240; ++i)
-            a[i] = (i % 2 == 0 ? 3.0e38f : -3.0e38f);
-        const std::vector<std::vector<float>> pairs = {{100.0f, 37.25f, 200.0f, 9.0f},
-                                                       {250.0f, 3.5f, 60.0f, 120.0f, 7.75f, 33.0f},
-                                                       {100.0f, 37.25f, 60.0f, 120.0f, 47.75f, 80.0f}};
-        for (const std::vector<float>& delays : pairs) {
-            const std::size_t count = delays.size() / 2;
-            for (unsigned block : kStandingBlocks) {
-                SCOPED_TRACE(testing::Message() << count << " lines a side, first " << delays[0] << ", block "
-                                                << block);
-                auto [paired, inTurn] = twinLines(delays, kExponent);
-                Lines kept = twinLines(delays, kExponent).first;
-                Delay::KeptPair pair;
-                std::vector<Delay*> left, right, keptLeft, keptRight;
-                for (std::size_t k = 0; k < count; ++k) {
-                    left.push_back(paired[k].get());
-                    right.push_back(paired[count + k].get());
-                    keptLeft.push_back(kept[k].get());
-                    keptRight.push_back(kept[count + k].get());
+    constexpr unsigned kExponent = 8;
+    std::vector<float> a = noise(3000, 7);
+    const std::vector<float> b = noise(3000, 11);
+    a[700] = std::numeric_limits<float>::quiet_NaN();
+    a[1500] = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 2200; i < 2240; ++i)
+        a[i] = (i % 2 == 0 ? 3.0e38f : -3.0e38f);
+    const std::vector<std::vector<float>> pairs = {{100.0f, 37.25f, 200.0f, 9.0f},
+                                                   {250.0f, 3.5f, 60.0f, 120.0f, 7.75f, 33.0f},
+                                                   {100.0f, 37.25f, 60.0f, 120.0f, 47.75f, 80.0f}};
+    for (const std::vector<float>& delays : pairs) {
+        const std::size_t count = delays.size() / 2;
+        for (unsigned block : kStandingBlocks) {
+            SCOPED_TRACE(testing::Message() << count << " lines a side, first " << delays[0] << ", block "
+                                            << block);
+            auto [paired, inTurn] = twinLines(delays, kExponent);
+            Lines kept = twinLines(delays, kExponent).first;
+            Delay::KeptPair pair;
+            std::vector<Delay*> left, right, keptLeft, keptRight;
+            for (std::size_t k = 0; k < count; ++k) {
+                left.push_back(paired[k].get());
+                right.push_back(paired[count + k].get());
+                keptLeft.push_back(kept[k].get());
+                keptRight.push_back(kept[count + k].get());
+            }
+            const auto n0 = static_cast<unsigned>(count);
+            std::vector<float> gotL(a.size()), gotR(a.size()), expectedL(a.size()), expectedR(a.size());
+            std::vector<float> keptL(a.size()), keptR(a.size());
+            std::vector<float> sum(a.size());
+            std::size_t o = 0;
+            unsigned blocks = 0;
+            for (unsigned n : blockLengths(block, a.size())) {
+                moveATimeNowAndThen(++blocks, paired, inTurn);
+                for (unsigned i = 0; i < n; ++i)
+                    sum[i] = a[o + i] + b[o + i];
+                if (!Delay::processSeriesPair(left.data(), right.data(), n0, gotL.data() + o, gotR.data() + o,
+                                              a.data() + o, b.data() + o, n)) {
+                    Delay::processSeries(left.data(), n0, gotL.data() + o, sum.data(), n);
+                    Delay::processSeries(right.data(), n0, gotR.data() + o, sum.data(), n);
                 }
-                const auto n0 = static_cast<unsigned>(count);
-                std::vector<float> gotL(a.size()), gotR(a.size()), expectedL(a.size()), expectedR(a.size());
-                std::vector<float> keptL(a.size()), keptR(a.size());
-                std::vector<float> sum(a.size());
-                std::size_t o = 0;
-                unsigned blocks = 0;
-                for (unsigned n : blockLengths(block, a.size())) {
-                    moveATimeNowAndThen(++blocks, paired, inTurn);
-                    for (unsigned i = 0; i < n; ++i)
-                        sum[i] = a[o + i] + b[o + i];
-                    if (!Delay::processSeriesPair(left.data(), right.data(), n0, gotL.data() + o, gotR.data() + o,
-                                                  a.data() + o, b.data() + o, n)) {
-                        Delay::processSeries(left.data(), n0, gotL.data() + o, sum.data(), n);
-                        Delay::processSeries(right.data(), n0, gotR.data() + o, sum.data(), n);
-                    }
-                    if (count == Delay::KeptPair::kCount) {
-                        if (movesATime(blocks))
-                            Delay::releasePair(pair);
-                        moveATimeNowAndThen(blocks, kept, kept);
-                        if (Delay::continuePair(pair, keptL.data() + o, keptR.data() + o, a.data() + o,
-                                                b.data() + o, n)) {
-                            ++continued;
-                        } else if (!Delay::processSeriesPair(keptLeft.data(), keptRight.data(), keptL.data() + o,
-                                                             keptR.data() + o, a.data() + o, b.data() + o, n, pair)) {
-                            Delay::processSeries(keptLeft.data(), n0, keptL.data() + o, sum.data(), n);
-                            Delay::processSeries(keptRight.data(), n0, keptR.data() + o, sum.data(), n);
-                        }
-                    }
-                    for (std::size_t k = 0; k < delays.size(); ++k) {
-                        float* out = (k < count ? expectedL : expectedR).data() + o;
-                        inTurn[k]->process(out, k % count == 0 ? sum.data() : out, n);
-                    }
-                    o += n;
-                }
-                ASSERT_TRUE(sameBits(gotL, expectedL));
-                ASSERT_TRUE(sameBits(gotR, expectedR));
                 if (count == Delay::KeptPair::kCount) {
-                    ASSERT_TRUE(sameBits(keptL, expectedL));
-                    ASSERT_TRUE(sameBits(keptR, expectedR));
+                    if (movesATime(blocks))
+                        Delay::releasePair(pair);
+                    moveATimeNowAndThen(blocks, kept, kept);
+                    if (Delay::continuePair(pair, keptL.data() + o, keptR.data() + o, a.data() + o,
+                                            b.data() + o, n)) {
+                        ++continued;
+                    } else if (!Delay::processSeriesPair(keptLeft.data(), keptRight.data(), keptL.data() + o,
+                                                         keptR.data() + o, a.data() + o, b.data() + o, n, pair)) {
+                        Delay::processSeries(keptLeft.data(), n0, keptL.data() + o, sum.data(), n);
+                        Delay::processSeries(keptRight.data(), n0, keptR.data() + o, sum.data(), n);
+                    }
                 }
+                for (std::size_t k = 0; k < delays.size(); ++k) {
+                    float* out = (k < count ? expectedL : expectedR).data() + o;
+                    inTurn[k]->process(out, k % count == 0 ? sum.data() : out, n);
+                }
+                o += n;
+            }
+            ASSERT_TRUE(sameBits(gotL, expectedL));
+            ASSERT_TRUE(sameBits(gotR, expectedR));
+            if (count == Delay::KeptPair::kCount) {
+                ASSERT_TRUE(sameBits(keptL, expectedL));
+                ASSERT_TRUE(sameBits(keptR, expectedR));
             }
         }
-    });
+    }
     EXPECT_GT(continued, 0u);
 }

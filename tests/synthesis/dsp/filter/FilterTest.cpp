@@ -5,10 +5,15 @@
 #include "synthesis/dsp/filter/OnePoleHighPass.h"
 #include "synthesis/dsp/filter/OnePoleLowPass.h"
 #include "synthesis/dsp/common/SignalAnalysis.h"
+#include "synthesis/dsp/reference/PlainDCBlocker.h"
+#include "synthesis/dsp/reference/PlainStateVariableFilter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -173,13 +178,12 @@ TEST(DCBlockingFilter, CoefficientAndDecay)
     EXPECT_EQ(DCBlockingFilter::coefficient(48000.0f, std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
-// Four samples as lanes give the bits of the four written-out sums: calls of every remainder of
-// four, in place or not, new cutoffs, a signed zero (which an added zero would turn positive: at a
-// pole of 0 after a falling step, -0 - 0 + 0 * y1 is -0) and a NaN that clears the state.
-TEST(DCBlockingFilter, WideStepsGiveTheNarrowStepsBits)
+// The filter gives the bits of its recursion written out sample by sample (PlainDCBlocker): calls of
+// every remainder of four, in place or not, new cutoffs, a signed zero (which an added zero would turn
+// positive: at a pole of 0 after a falling step, -0 - 0 + 0 * y1 is -0) and a NaN that clears the
+// state.
+TEST(DCBlockingFilter, GivesThePlainRecursionsBits)
 {
-    if (!DCBlockingFilter::allowWideSteps(true))
-        GTEST_SKIP() << "no AVX2 on this processor";
     // The call of 64 starts at sample 87 and runs at a pole of 0; its second group starts at 91.
     const unsigned lengths[] = {1, 2, 3, 4, 5, 7, 32, 33, 64, 130, 8, 8};
     auto x = noise(512, 1.0f);
@@ -189,24 +193,20 @@ TEST(DCBlockingFilter, WideStepsGiveTheNarrowStepsBits)
         x[i] = -0.0f;
     x[250] = std::numeric_limits<float>::quiet_NaN();
     for (const bool inPlace : {false, true}) {
-        std::vector<float> outputs[2];
-        for (const bool wide : {false, true}) {
-            DCBlockingFilter::allowWideSteps(wide);
-            DCBlockingFilter f;
-            unsigned at = 0;
-            for (const unsigned n : lengths) {
-                std::vector<float> in(x.begin() + at, x.begin() + at + n), out(n, -1.0f);
-                at += n;
-                const float cutoff = n == 64 ? 1.0e9f : (at < 200 ? 20.0f : 900.0f);
-                f.process(inPlace ? in.data() : out.data(), in.data(), n, 48000.0f, cutoff);
-                const std::vector<float>& y = inPlace ? in : out;
-                outputs[wide].insert(outputs[wide].end(), y.begin(), y.end());
-            }
+        DCBlockingFilter f;
+        Reference::PlainDCBlocker plain;
+        unsigned at = 0;
+        for (const unsigned n : lengths) {
+            std::vector<float> in(x.begin() + at, x.begin() + at + n), out(n, -1.0f), want(n, -1.0f);
+            const float cutoff = n == 64 ? 1.0e9f : (at + n < 200 ? 20.0f : 900.0f);
+            plain.process(want.data(), in.data(), n, 48000.0f, cutoff);
+            f.process(inPlace ? in.data() : out.data(), in.data(), n, 48000.0f, cutoff);
+            const std::vector<float>& y = inPlace ? in : out;
+            for (unsigned i = 0; i < n; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(y[i]), std::bit_cast<std::uint32_t>(want[i]))
+                    << (inPlace ? "in place" : "apart") << ", sample " << at + i << ": " << y[i] << " vs " << want[i];
+            at += n;
         }
-        DCBlockingFilter::allowWideSteps(true);
-        ASSERT_EQ(outputs[0].size(), outputs[1].size());
-        EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)))
-            << (inPlace ? "in place" : "apart");
     }
 }
 
@@ -479,86 +479,84 @@ TEST(BiquadFilter, DecimatingTogetherMatchesDecimatingEachAlone)
     }
 }
 
-// The eight-lane step gives the four-lane step's bits: both designs, in place or not, calls of
-// every remainder of four samples, and a NaN that clears the state on the way.
-TEST(BiquadFilter, WideStepsGiveTheNarrowStepsBits)
+// Both designs follow the state-variable filter worked in double precision (PlainStateVariableFilter)
+// to within float rounding, sample by sample: the four-sample steps round differently from the
+// recursion, so the bits may differ, but not by more than a few steps of the float in the signal's
+// scale. In place or not, calls of every remainder of four samples, and a NaN that clears the
+// state on the way.
+TEST(BiquadFilter, FollowsThePlainStateVariableFilter)
 {
-    if (!BiquadFilter::allowWideSteps(true))
-        GTEST_SKIP() << "no AVX2 on this processor";
     struct Design {
         bool bandPass;
         float frequency, q;
     };
-    const unsigned lengths[] = {1, 2, 3, 4, 5, 7, 32, 33, 64, 130};
+    const unsigned lengths[] = {1, 2, 3, 4, 5, 7, 32, 33, 64, 130, 8, 96};
     const auto x = noise(512, 1.0f);
     for (const Design d : {Design{false, 0.05f, 0.3f}, Design{false, 0.7f, 1.0f}, Design{true, 0.2f, 0.9f}}) {
         for (const bool inPlace : {false, true}) {
-            std::vector<float> outputs[2];
-            for (const bool wide : {false, true}) {
-                BiquadFilter::allowWideSteps(wide);
-                BiquadFilter f;
-                if (d.bandPass)
-                    f.setBpfParam(d.frequency, d.q);
-                else
-                    f.setLpfParam(d.frequency, d.q);
-                unsigned at = 0;
-                for (const unsigned n : lengths) {
-                    std::vector<float> in(x.begin() + at, x.begin() + at + n), out(n, -1.0f);
-                    at += n;
-                    if (n == 33)
-                        in[5] = std::numeric_limits<float>::quiet_NaN();
-                    f.process(inPlace ? in.data() : out.data(), in.data(), n);
-                    const std::vector<float>& y = inPlace ? in : out;
-                    outputs[wide].insert(outputs[wide].end(), y.begin(), y.end());
+            BiquadFilter f;
+            if (d.bandPass)
+                f.setBpfParam(d.frequency, d.q);
+            else
+                f.setLpfParam(d.frequency, d.q);
+            using Plain = Reference::PlainStateVariableFilter;
+            Plain plain(d.bandPass ? Plain::Kind::BandPass : Plain::Kind::LowPass, d.frequency, d.q);
+            const std::string what = std::string(d.bandPass ? "band pass" : "low pass") + " at " +
+                                     std::to_string(d.frequency) + (inPlace ? ", in place" : "");
+            unsigned at = 0;
+            for (const unsigned n : lengths) {
+                std::vector<float> in(x.begin() + at, x.begin() + at + n), out(n, -1.0f), want(n, -1.0f);
+                if (n == 33)
+                    in[5] = std::numeric_limits<float>::quiet_NaN();
+                plain.process(want.data(), in.data(), n);
+                f.process(inPlace ? in.data() : out.data(), in.data(), n);
+                const std::vector<float>& y = inPlace ? in : out;
+                for (unsigned i = 0; i < n; ++i) {
+                    ASSERT_TRUE(std::isfinite(y[i])) << what << ", sample " << at + i;
+                    // The state that rings at full resonance reaches a few times the input's scale.
+                    ASSERT_NEAR(y[i], want[i], 2e-5) << what << ", sample " << at + i;
                 }
+                at += n;
             }
-            BiquadFilter::allowWideSteps(true);
-            ASSERT_EQ(outputs[0].size(), outputs[1].size());
-            EXPECT_EQ(0, std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)))
-                << (d.bandPass ? "band pass" : "low pass") << " at " << d.frequency << (inPlace ? ", in place" : "");
         }
     }
 }
 
-// processScaled gives process() followed by a scaling, bit for bit, by either step: both designs
+// processScaled gives process() followed by a scaling, bit for bit: both designs
 // and free coefficients, calls of whole steps and not, and a NaN whose cleared block a negative
 // gain turns to -0.
 TEST(BiquadFilter, ScaledProcessingIsProcessingThenScaling)
 {
     const auto x = noise(256, 1.0f);
-    for (const bool wide : {false, true}) {
-        BiquadFilter::allowWideSteps(wide);
-        for (const int design : {0, 1, 2}) {
-            for (const float gain : {2.5f, -0.75f}) {
-                BiquadFilter scaled, plain;
-                for (auto* f : {&scaled, &plain}) {
-                    if (design == 0)
-                        f->setLpfParam(0.3f, 0.7f);
-                    else if (design == 1)
-                        f->setBpfParam(0.1f, 0.8f);
-                    else
-                        f->setBiquadParam(0.2f, 0.3f, 0.2f, 1.0f, -0.5f, 0.2f);
-                }
-                unsigned at = 0;
-                for (const unsigned n : {33u, 32u, 7u, 64u}) {
-                    std::vector<float> in(x.begin() + at, x.begin() + at + n), got(n, -1.0f), want(n, -1.0f);
-                    at += n;
-                    if (n == 7)
-                        in[3] = std::numeric_limits<float>::quiet_NaN();
-                    scaled.processScaled(got.data(), in.data(), n, gain);
-                    plain.process(want.data(), in.data(), n);
-                    Platform::Vdsp::scale(want.data(), gain, want.data(), n);
-                    EXPECT_EQ(0, std::memcmp(got.data(), want.data(), n * sizeof(float)))
-                        << (wide ? "wide" : "narrow") << " design " << design << " gain " << gain << " n " << n;
-                }
+    for (const int design : {0, 1, 2}) {
+        for (const float gain : {2.5f, -0.75f}) {
+            BiquadFilter scaled, plain;
+            for (auto* f : {&scaled, &plain}) {
+                if (design == 0)
+                    f->setLpfParam(0.3f, 0.7f);
+                else if (design == 1)
+                    f->setBpfParam(0.1f, 0.8f);
+                else
+                    f->setBiquadParam(0.2f, 0.3f, 0.2f, 1.0f, -0.5f, 0.2f);
+            }
+            unsigned at = 0;
+            for (const unsigned n : {33u, 32u, 7u, 64u}) {
+                std::vector<float> in(x.begin() + at, x.begin() + at + n), got(n, -1.0f), want(n, -1.0f);
+                at += n;
+                if (n == 7)
+                    in[3] = std::numeric_limits<float>::quiet_NaN();
+                scaled.processScaled(got.data(), in.data(), n, gain);
+                plain.process(want.data(), in.data(), n);
+                Platform::Vdsp::scale(want.data(), gain, want.data(), n);
+                EXPECT_EQ(0, std::memcmp(got.data(), want.data(), n * sizeof(float)))
+                    << "design " << design << " gain " << gain << " n " << n;
             }
         }
     }
-    BiquadFilter::allowWideSteps(true);
 }
 
-// processThen gives one filter's process() and then the other's over its output, bit for bit, by
-// either step: designs of both kinds and free coefficients, in place or not, calls of whole steps
+// processThen gives one filter's process() and then the other's over its output, bit for bit:
+// designs of both kinds and free coefficients, in place or not, calls of whole steps
 // and not, a NaN that clears the first filter's block (the second then takes zeros from where it
 // stood) and an overflow at full resonance. Later blocks show that both states carry on alike.
 // processThenBeside gives the same and, apart, a third filter's processScaled() of the same input.
@@ -577,51 +575,47 @@ TEST(BiquadFilter, ProcessThenIsOneFilterAfterTheOther)
     };
     // The third design is the filter beside the two (processThenBeside).
     const int designs[][3] = {{0, 2, 1}, {2, 1, 0}, {1, 0, 2}, {0, 3, 0}, {3, 0, 1}, {0, 1, 3}};
-    for (const bool wide : {false, true}) {
-        BiquadFilter::allowWideSteps(wide);
-        for (const auto& kinds : designs) {
-            for (const bool inPlace : {false, true}) {
-                for (const bool beside : {false, true}) {
-                    BiquadFilter chained[3], apart[3];
-                    for (int k = 0; k < 3; ++k) {
-                        design(chained[k], kinds[k]);
-                        design(apart[k], kinds[k]);
+    for (const auto& kinds : designs) {
+        for (const bool inPlace : {false, true}) {
+            for (const bool beside : {false, true}) {
+                BiquadFilter chained[3], apart[3];
+                for (int k = 0; k < 3; ++k) {
+                    design(chained[k], kinds[k]);
+                    design(apart[k], kinds[k]);
+                }
+                const float gain = -0.75f;
+                unsigned at = 0;
+                for (const unsigned n : {33u, 32u, 7u, 64u, 3u, 0u, 36u, 41u}) {
+                    std::vector<float> in(x.begin() + at, x.begin() + at + n), got(n, -1.0f), want(n, -1.0f);
+                    std::vector<float> side(n, -1.0f), sideWant(n, -1.0f);
+                    at += n;
+                    if (n == 7)
+                        in[3] = std::numeric_limits<float>::quiet_NaN();
+                    if (n == 36)
+                        in[30] = 3.0e38f;
+                    std::vector<float> again = in;
+                    float* y = inPlace ? in.data() : got.data();
+                    if (beside) {
+                        chained[0].processThenBeside(chained[1], y, in.data(), n, chained[2], side.data(), gain);
+                        apart[2].processScaled(sideWant.data(), again.data(), n, gain);
+                    } else {
+                        chained[0].processThen(chained[1], y, in.data(), n);
                     }
-                    const float gain = -0.75f;
-                    unsigned at = 0;
-                    for (const unsigned n : {33u, 32u, 7u, 64u, 3u, 0u, 36u, 41u}) {
-                        std::vector<float> in(x.begin() + at, x.begin() + at + n), got(n, -1.0f), want(n, -1.0f);
-                        std::vector<float> side(n, -1.0f), sideWant(n, -1.0f);
-                        at += n;
-                        if (n == 7)
-                            in[3] = std::numeric_limits<float>::quiet_NaN();
-                        if (n == 36)
-                            in[30] = 3.0e38f;
-                        std::vector<float> again = in;
-                        float* y = inPlace ? in.data() : got.data();
-                        if (beside) {
-                            chained[0].processThenBeside(chained[1], y, in.data(), n, chained[2], side.data(), gain);
-                            apart[2].processScaled(sideWant.data(), again.data(), n, gain);
-                        } else {
-                            chained[0].processThen(chained[1], y, in.data(), n);
-                        }
-                        float* z = inPlace ? again.data() : want.data();
-                        apart[0].process(z, again.data(), n);
-                        apart[1].process(z, z, n);
-                        const std::string what = std::string(wide ? "wide" : "narrow") + " designs " +
-                                                 std::to_string(kinds[0]) + ", " + std::to_string(kinds[1]) +
-                                                 (beside ? " beside " + std::to_string(kinds[2]) : "") +
-                                                 (inPlace ? " in place" : "") + " n " + std::to_string(n);
-                        // An empty block has no buffers to compare (their data may be null).
-                        EXPECT_TRUE(n == 0 || std::memcmp(y, z, n * sizeof(float)) == 0) << what;
-                        EXPECT_TRUE(n == 0 || std::memcmp(side.data(), sideWant.data(), n * sizeof(float)) == 0)
-                            << what;
-                    }
+                    float* z = inPlace ? again.data() : want.data();
+                    apart[0].process(z, again.data(), n);
+                    apart[1].process(z, z, n);
+                    const std::string what = std::string("designs ") +
+                                             std::to_string(kinds[0]) + ", " + std::to_string(kinds[1]) +
+                                             (beside ? " beside " + std::to_string(kinds[2]) : "") +
+                                             (inPlace ? " in place" : "") + " n " + std::to_string(n);
+                    // An empty block has no buffers to compare (their data may be null).
+                    EXPECT_TRUE(n == 0 || std::memcmp(y, z, n * sizeof(float)) == 0) << what;
+                    EXPECT_TRUE(n == 0 || std::memcmp(side.data(), sideWant.data(), n * sizeof(float)) == 0)
+                        << what;
                 }
             }
         }
     }
-    BiquadFilter::allowWideSteps(true);
 }
 
 // A design set again with the same inputs is kept as it stands, but one that follows another

@@ -124,7 +124,7 @@ TEST(FmOsc, DepthGlidesFromTheLastBlocksIndex)
 // A held depth is taken into the modulator's reads; one that moves is ramped over them after. A
 // modulator that cannot scale its reads always takes the ramp: both must give the same bits over a
 // seeded walk of block lengths (1 to 300), depths held and moved (down to where the ramp's step
-// rounds to 0, and to NaN and infinity), pitches moved, with and without the wide reads.
+// rounds to 0, and to NaN and infinity), pitches moved.
 TEST(FmOsc, AHeldDepthInTheModulatorsReadsGivesTheRampsSamples)
 {
     struct UnscaledSine : SineOsc {
@@ -132,29 +132,24 @@ TEST(FmOsc, AHeldDepthInTheModulatorsReadsGivesTheRampsSamples)
     };
     const float inf = std::numeric_limits<float>::infinity();
     const float indices[] = {0.5f, 1.0f, 0.0f, 1e-20f, 1.00001e-20f, 0.548f, inf, 0.3f, std::nanf(""), 0.7f};
-    for (bool wide : {true, false}) {
-        if (WaveTableOsc::allowWideReads(wide) != wide)
-            continue; // no AVX2 here
-        tFmOsc<SawOsc, SineOsc, 4> scaled;
-        tFmOsc<SawOsc, UnscaledSine, 4> ramped;
-        std::mt19937 rng(35);
-        std::vector<float> a(300), b(300);
-        for (int block = 0; block < 400; ++block) {
-            if (rng() % 4 == 0) {
-                scaled.index = ramped.index = indices[rng() % std::size(indices)];
-                scaled.ratio = ramped.ratio = 0.5f + 0.25f * float(rng() % 8);
-                const float f = 50.0f + float(rng() % 2000);
-                scaled.setFrequency(f);
-                ramped.setFrequency(f);
-            }
-            const unsigned n = 1 + rng() % 300;
-            scaled.process(a.data(), n, 48000.0f);
-            ramped.process(b.data(), n, 48000.0f);
-            ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * sizeof(float)))
-                << "wide " << wide << ", block " << block << " of " << n << ", index " << scaled.index;
+    tFmOsc<SawOsc, SineOsc, 4> scaled;
+    tFmOsc<SawOsc, UnscaledSine, 4> ramped;
+    std::mt19937 rng(35);
+    std::vector<float> a(300), b(300);
+    for (int block = 0; block < 400; ++block) {
+        if (rng() % 4 == 0) {
+            scaled.index = ramped.index = indices[rng() % std::size(indices)];
+            scaled.ratio = ramped.ratio = 0.5f + 0.25f * float(rng() % 8);
+            const float f = 50.0f + float(rng() % 2000);
+            scaled.setFrequency(f);
+            ramped.setFrequency(f);
         }
+        const unsigned n = 1 + rng() % 300;
+        scaled.process(a.data(), n, 48000.0f);
+        ramped.process(b.data(), n, 48000.0f);
+        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * sizeof(float)))
+            << "block " << block << " of " << n << ", index " << scaled.index;
     }
-    WaveTableOsc::allowWideReads(true);
 }
 
 TEST(FmOsc, RatioTakesEffectOnlyThroughSetFrequency)
@@ -508,110 +503,105 @@ TEST(DetunedOsc, CopiesRenderedTogetherSoundAsEachAloneOverASeededWalk)
     using Voice = tMixOsc<SawOsc, tOverSampledOsc<tFmOsc<SawOsc, SineOsc, 4>>>;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (bool wide : {true, false}) {
-        if (WaveTableOsc::allowWideReads(wide) != wide)
-            continue;
-        std::mt19937 rng(35);
-        const auto pick = [&](std::initializer_list<float> values) { return values.begin()[rng() % values.size()]; };
-        VoiceOsc<SawOsc> group;
-        Voice alone[3];
-        group.reserve(300);
-        group.shapingValues[0] = 0.4f;
-        for (int v = 0; v < 3; ++v) {
-            alone[v].reserve(300);
-            group.voices[v].mix = alone[v].mix = 0.5f;
-        }
-        float frequency = 330.0f;
-        const auto setFrequency = [&] {
-            group.setFrequency(frequency);
-            for (int v = 0; v < 3; ++v)
-                alone[v].setFrequency(group.voices[v].frequency());
-        };
-        setFrequency();
-        std::vector<float> out(300);
-        std::vector<float> want[3] = {std::vector<float>(300), std::vector<float>(300), std::vector<float>(300)};
-        unsigned rendered = 0;
-        for (int b = 0; b < 2000; ++b) {
-            const int only = int(rng() % 4); // 3: every copy
-            const auto each = [&](auto&& set) {
-                for (int v = 0; v < 3; ++v)
-                    if (only == 3 || only == v) {
-                        set(group.voices[v]);
-                        set(alone[v]);
-                    }
-            };
-            const unsigned change = rng() % 32;
-            switch (change) {
-            case 0:
-                frequency = pick({110.0f, 330.0f, 331.5f, 4000.0f, 30000.0f, 0.0f, -50.0f, nan});
-                setFrequency();
-                break;
-            case 1: {
-                const float mix = pick({0.0f, 0.3f, 0.5f, 1.0f, -1.0f, nan});
-                each([&](Voice& osc) { osc.mix = mix; });
-                break;
-            }
-            case 2: {
-                const float index = pick({0.0f, 0.2f, 0.548f, 1.0f, nan, inf});
-                each([&](Voice& osc) { osc.fm.inner.index = index; });
-                break;
-            }
-            case 3: {
-                const std::uint32_t mode = rng() % 3;
-                each([&](Voice& osc) { osc.fm.mode = mode; });
-                break;
-            }
-            case 4: {
-                const float shift = pick({0.0f, 0.25f, -0.7f, 3.0e9f, inf, nan});
-                each([&](Voice& osc) { osc.setShiftPhase(shift); });
-                break;
-            }
-            case 5: {
-                const float sync = pick({0.0f, 100.0f, 330.0f});
-                each([&](Voice& osc) { osc.setSyncFrequency(sync); });
-                break;
-            }
-            case 6: {
-                const float phase = pick({0.0f, 0.5f, 7.25f, nan});
-                each([&](Voice& osc) { osc.restart(phase); });
-                break;
-            }
-            case 7: // back to the heavy sound's usual settings, which render the copies together
-                frequency = 330.0f;
-                setFrequency();
-                each([&](Voice& osc) {
-                    osc.mix = 0.5f;
-                    osc.fm.inner.index = 0.548f;
-                    osc.fm.mode = Lumora::OVERSAMPLE_4X;
-                    osc.setShiftPhase(0.0f);
-                    osc.setSyncFrequency(0.0f);
-                });
-                break;
-            default:
-                break;
-            }
-            // Mostly whole vectors of eight, as the reads taken together need.
-            const unsigned n = rng() % 4 != 0 ? 8 * (1 + rng() % 37) : 1 + rng() % 300;
-            if (b > 0 && change > 7 && rng() % 4 != 0)
-                group.processUnchanged(out.data(), n, 48000.0f);
-            else
-                group.process(out.data(), n, 48000.0f);
-            for (int v = 0; v < 3; ++v) {
-                alone[v].process(want[v].data(), n, 48000.0f);
-                ASSERT_EQ(0, std::memcmp(group.buffers[v].data(), want[v].data(), n * sizeof(float)))
-                    << "wide " << wide << " block " << b << " of " << n << " voice " << v;
-            }
-            // Once the outer voices have faded in (10 ms), the group sounds their sum at 0.5 each.
-            if (rendered >= 480) {
-                for (unsigned i = 0; i < n; ++i)
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]),
-                              std::bit_cast<std::uint32_t>(((want[0][i] + want[1][i]) + want[2][i]) * 0.5f))
-                        << "wide " << wide << " block " << b << " sample " << i;
-            }
-            rendered += n;
-        }
+    std::mt19937 rng(35);
+    const auto pick = [&](std::initializer_list<float> values) { return values.begin()[rng() % values.size()]; };
+    VoiceOsc<SawOsc> group;
+    Voice alone[3];
+    group.reserve(300);
+    group.shapingValues[0] = 0.4f;
+    for (int v = 0; v < 3; ++v) {
+        alone[v].reserve(300);
+        group.voices[v].mix = alone[v].mix = 0.5f;
     }
-    WaveTableOsc::allowWideReads(true);
+    float frequency = 330.0f;
+    const auto setFrequency = [&] {
+        group.setFrequency(frequency);
+        for (int v = 0; v < 3; ++v)
+            alone[v].setFrequency(group.voices[v].frequency());
+    };
+    setFrequency();
+    std::vector<float> out(300);
+    std::vector<float> want[3] = {std::vector<float>(300), std::vector<float>(300), std::vector<float>(300)};
+    unsigned rendered = 0;
+    for (int b = 0; b < 2000; ++b) {
+        const int only = int(rng() % 4); // 3: every copy
+        const auto each = [&](auto&& set) {
+            for (int v = 0; v < 3; ++v)
+                if (only == 3 || only == v) {
+                    set(group.voices[v]);
+                    set(alone[v]);
+                }
+        };
+        const unsigned change = rng() % 32;
+        switch (change) {
+        case 0:
+            frequency = pick({110.0f, 330.0f, 331.5f, 4000.0f, 30000.0f, 0.0f, -50.0f, nan});
+            setFrequency();
+            break;
+        case 1: {
+            const float mix = pick({0.0f, 0.3f, 0.5f, 1.0f, -1.0f, nan});
+            each([&](Voice& osc) { osc.mix = mix; });
+            break;
+        }
+        case 2: {
+            const float index = pick({0.0f, 0.2f, 0.548f, 1.0f, nan, inf});
+            each([&](Voice& osc) { osc.fm.inner.index = index; });
+            break;
+        }
+        case 3: {
+            const std::uint32_t mode = rng() % 3;
+            each([&](Voice& osc) { osc.fm.mode = mode; });
+            break;
+        }
+        case 4: {
+            const float shift = pick({0.0f, 0.25f, -0.7f, 3.0e9f, inf, nan});
+            each([&](Voice& osc) { osc.setShiftPhase(shift); });
+            break;
+        }
+        case 5: {
+            const float sync = pick({0.0f, 100.0f, 330.0f});
+            each([&](Voice& osc) { osc.setSyncFrequency(sync); });
+            break;
+        }
+        case 6: {
+            const float phase = pick({0.0f, 0.5f, 7.25f, nan});
+            each([&](Voice& osc) { osc.restart(phase); });
+            break;
+        }
+        case 7: // back to the heavy sound's usual settings, which render the copies together
+            frequency = 330.0f;
+            setFrequency();
+            each([&](Voice& osc) {
+                osc.mix = 0.5f;
+                osc.fm.inner.index = 0.548f;
+                osc.fm.mode = Lumora::OVERSAMPLE_4X;
+                osc.setShiftPhase(0.0f);
+                osc.setSyncFrequency(0.0f);
+            });
+            break;
+        default:
+            break;
+        }
+        // Mostly whole vectors of eight, as the reads taken together need.
+        const unsigned n = rng() % 4 != 0 ? 8 * (1 + rng() % 37) : 1 + rng() % 300;
+        if (b > 0 && change > 7 && rng() % 4 != 0)
+            group.processUnchanged(out.data(), n, 48000.0f);
+        else
+            group.process(out.data(), n, 48000.0f);
+        for (int v = 0; v < 3; ++v) {
+            alone[v].process(want[v].data(), n, 48000.0f);
+            ASSERT_EQ(0, std::memcmp(group.buffers[v].data(), want[v].data(), n * sizeof(float)))
+                << "block " << b << " of " << n << " voice " << v;
+        }
+        // Once the outer voices have faded in (10 ms), the group sounds their sum at 0.5 each.
+        if (rendered >= 480) {
+            for (unsigned i = 0; i < n; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]),
+                          std::bit_cast<std::uint32_t>(((want[0][i] + want[1][i]) + want[2][i]) * 0.5f))
+                    << "block " << b << " sample " << i;
+        }
+        rendered += n;
+    }
 }
 
 TEST(DetunedOsc, UnchangedBlocksAfterTheBuffersMovedSoundAsWithoutTheMove)

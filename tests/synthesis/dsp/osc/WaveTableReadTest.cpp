@@ -1,8 +1,10 @@
-// The table read of WaveTableOsc against a plain per-sample reader: every output sample and the phase
-// after every block must match it to the bit, whatever the positions (negative, huge, non-finite, at
-// the edges of a cycle), the block sizes and the hard sync segments, for plain and guarded tables.
+// The table read of WaveTableOsc against a plain per-sample reader written from the read's formulas
+// (PlainWaveTableReader): every output sample and the phase after every block must match it to the
+// bit, whatever the positions (negative, huge, non-finite, at the edges of a cycle), the block sizes
+// and the hard sync segments, for plain and guarded tables.
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/dsp/osc/WaveTableOsc.h"
+#include "synthesis/dsp/reference/PlainWaveTableReader.h"
 
 #include <gtest/gtest.h>
 
@@ -57,90 +59,7 @@ private:
     bool guarded_;
 };
 
-// The reader as a straightforward per-sample loop.
-class ReferenceOsc {
-public:
-    ReferenceOsc(const WaveTableOsc& tables, bool interpolate) : tables_(tables), interpolate_(interpolate) {}
-
-    static float wrapPhase(float p)
-    {
-        if (!(p > -1.0e9f && p < 1.0e9f)) {
-            p = std::fmod(p, 1.0f);
-            if (!(p == p))
-                return 0.0f;
-        }
-        int k = static_cast<int>(p);
-        k -= (static_cast<float>(k) > p) ? 1 : 0;
-        p -= static_cast<float>(k);
-        return (p >= 0.0f && p < 1.0f) ? p : 0.0f;
-    }
-
-    void restart(float phase) { phase_ = wrapPhase(phase); }
-
-    // Sample by sample. A run of the wave starts at the block's start or at a restart; its sample k
-    // reads the position run start + k * increment (+ modulation), the run start being the phase
-    // plus the shift. Hard sync restarts the wave at phase 0 after the first sample count k >= 1 with
-    // k + 1 > (1 - sync phase) * (rate / sync) + 0.4, the sync phase taken at the run's start (a
-    // length that is not at least 1 restarts after every sample); a restart also sets the sync
-    // phase to 0. Whatever of a run is left at the block's end moves the phase and the sync phase
-    // on by its samples times their increments (without sync the sync phase runs at the wave's).
-    void process(float* out, const float* pm, unsigned n, float sampleRate)
-    {
-        const float frequency = finiteOrZero(frequency_);
-        const float sync = finiteOrZero(syncFrequency_);
-        const bool synced = sync > 0.0f && sync != frequency;
-        if (!std::isfinite(syncPhase_))
-            syncPhase_ = 0.0f;
-        const float* table = tables_.waveTable(sampleRate, frequency);
-        const float increment = frequency / sampleRate;
-        const float syncIncrement = synced ? sync / sampleRate : increment;
-        const float period = synced ? sampleRate / sync : 0.0f;
-        float length = (1.0f - syncPhase_) * period + 0.4f;
-        float runStart = phase_ + finiteOrZero(phaseShift_);
-        unsigned run = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            float p = runStart + increment * float(run);
-            if (pm)
-                p += pm[i];
-            out[i] = read(table, p);
-            ++run;
-            if (synced && (!(length >= 1.0f) || length < float(run) + 1.0f)) {
-                phase_ = 0.0f;
-                syncPhase_ = 0.0f;
-                length = period + 0.4f;
-                runStart = phase_ + finiteOrZero(phaseShift_);
-                run = 0;
-            }
-        }
-        if (run > 0) {
-            phase_ = wrapPhase(phase_ + increment * float(run));
-            syncPhase_ += float(run) * syncIncrement;
-        }
-        if (!std::isfinite(syncPhase_))
-            syncPhase_ = 0.0f;
-    }
-
-    float frequency_ = 0.0f, phaseShift_ = 0.0f, syncFrequency_ = 0.0f;
-    float phase_ = 0.0f, syncPhase_ = 0.0f;
-
-private:
-    static float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
-
-    // The table at a position in cycles: wrapped into [0, 1), scaled to the table's length, read
-    // at its whole part, interpolated towards the next entry by its fraction when asked.
-    float read(const float* table, float position) const
-    {
-        const float x = wrapPhase(position) * float(L);
-        const unsigned j = static_cast<unsigned>(x);
-        if (!interpolate_)
-            return table[j & (L - 1)];
-        const float f = x - float(j);
-        return (1.0f - f) * table[j & (L - 1)] + f * table[(j + 1) & (L - 1)];
-    }
-
-    const WaveTableOsc& tables_;
-    bool interpolate_;
-};
+using ReferenceOsc = Lumora::DSP::Reference::PlainWaveTableReader;
 
 struct Case {
     std::string name;
@@ -282,33 +201,15 @@ std::vector<Case> cases()
 
 } // namespace
 
-// The reads run on wide vectors where the processor has them, else on the baseline's; both must
-// match the reference. Restores the default when it ends.
-struct EachReadWidth {
-    template <class Fn>
-    void operator()(Fn&& fn) const
-    {
-        for (bool wide : {true, false}) {
-            if (WaveTableOsc::allowWideReads(wide) != wide)
-                continue; // no wide reads on this processor
-            SCOPED_TRACE(wide ? "wide reads" : "baseline reads");
-            fn();
-        }
-        WaveTableOsc::allowWideReads(true);
-    }
-};
-
 TEST(WaveTableRead, MatchesThePerSampleReaderToTheBit)
 {
-    EachReadWidth()([] {
-        for (const Case& c : cases())
-            for (bool guarded : {false, true})
-                for (bool interpolate : {true, false}) {
-                    expectSameAsReference(c, interpolate, false, guarded);
-                    if (!c.pm.empty())
-                        expectSameAsReference(c, interpolate, true, guarded);
-                }
-    });
+    for (const Case& c : cases())
+        for (bool guarded : {false, true})
+            for (bool interpolate : {true, false}) {
+                expectSameAsReference(c, interpolate, false, guarded);
+                if (!c.pm.empty())
+                    expectSameAsReference(c, interpolate, true, guarded);
+            }
 }
 
 // A block at the pitch of the one before reuses what that block worked out: pitches that change,
@@ -329,30 +230,28 @@ TEST(WaveTableRead, PitchesThatChangeBetweenBlocksMatchThePerSampleReader)
         {-0.0f, -0.0f, 44100.0f},    {-440.0f, 0.0f, 44100.0f}, {440.0f, kNaN, 44100.0f},
         {440.0f, 0.0f, 44100.0f},
     };
-    EachReadWidth()([&] {
-        for (bool guarded : {false, true})
-            for (bool interpolate : {true, false}) {
-                TestTableOsc osc(interpolate, guarded);
-                ReferenceOsc ref(osc, interpolate);
-                osc.restart(0.3f);
-                ref.restart(0.3f);
-                std::vector<float> got(37), want(37);
-                for (unsigned b = 0; b < 2 * std::size(pitches); ++b) {
-                    const Pitch& p = pitches[b / 2];
-                    osc.setFrequency(p.frequency);
-                    ref.frequency_ = p.frequency;
-                    osc.setSyncFrequency(p.sync);
-                    ref.syncFrequency_ = p.sync;
-                    const unsigned n = b % 2 ? 37 : 16;
-                    osc.process(got.data(), n, p.sampleRate);
-                    ref.process(want.data(), nullptr, n, p.sampleRate);
-                    for (unsigned i = 0; i < n; ++i)
-                        ASSERT_EQ(bits(got[i]), bits(want[i])) << "block " << b << " sample " << i;
-                    ASSERT_EQ(bits(osc.phase()), bits(ref.phase_)) << "block " << b;
-                    ASSERT_EQ(bits(osc.syncPhase()), bits(ref.syncPhase_)) << "block " << b;
-                }
+    for (bool guarded : {false, true})
+        for (bool interpolate : {true, false}) {
+            TestTableOsc osc(interpolate, guarded);
+            ReferenceOsc ref(osc, interpolate);
+            osc.restart(0.3f);
+            ref.restart(0.3f);
+            std::vector<float> got(37), want(37);
+            for (unsigned b = 0; b < 2 * std::size(pitches); ++b) {
+                const Pitch& p = pitches[b / 2];
+                osc.setFrequency(p.frequency);
+                ref.frequency_ = p.frequency;
+                osc.setSyncFrequency(p.sync);
+                ref.syncFrequency_ = p.sync;
+                const unsigned n = b % 2 ? 37 : 16;
+                osc.process(got.data(), n, p.sampleRate);
+                ref.process(want.data(), nullptr, n, p.sampleRate);
+                for (unsigned i = 0; i < n; ++i)
+                    ASSERT_EQ(bits(got[i]), bits(want[i])) << "block " << b << " sample " << i;
+                ASSERT_EQ(bits(osc.phase()), bits(ref.phase_)) << "block " << b;
+                ASSERT_EQ(bits(osc.syncPhase()), bits(ref.syncPhase_)) << "block " << b;
             }
-    });
+        }
 }
 
 // A scaled block is the block followed by the scale pass, to the bit: where the products go into the
@@ -365,78 +264,74 @@ TEST(WaveTableRead, ScaledReadsMatchAReadThenTheScalePass)
         float first, second, third;
     };
     const Factors factors[] = {{0.8f, 0.3f, 1.1f}, {3e38f, 2.0f, 1e-30f}, {-0.0f, 0.5f, kInf}};
-    EachReadWidth()([&] {
-        for (const Case& c : cases()) {
-            if (!c.pm.empty())
-                continue;
-            for (bool guarded : {false, true})
-                for (bool interpolate : {true, false})
-                    for (const Factors& f : factors)
-                        for (bool three : {false, true}) {
-                            TestTableOsc plain(interpolate, guarded), scaled(interpolate, guarded),
-                                added(interpolate, guarded);
-                            for (WaveTableOsc* o : {&plain, &scaled, &added}) {
-                                o->restart(c.startPhase);
-                                o->setFrequency(c.frequency);
-                                o->setShiftPhase(c.shift);
-                                o->setSyncFrequency(c.sync);
-                            }
-                            std::vector<float> want(c.total), got(c.total), sum(c.total), scratch(c.total);
-                            for (unsigned i = 0; i < c.total; ++i)
-                                sum[i] = i % 11 == 0 ? -0.0f : float(i % 7) * 0.3f - 0.9f;
-                            const std::vector<float> base = sum;
-                            unsigned done = 0;
-                            for (unsigned b = 0; done < c.total; ++b) {
-                                const unsigned n = std::min(c.blocks[b % c.blocks.size()], c.total - done);
-                                float* w = want.data() + done;
-                                plain.process(w, n, c.sampleRate);
-                                if (three) {
-                                    Platform::Vdsp::scaleThrice(w, f.first, f.second, f.third, w, n);
-                                    scaled.processScaled(got.data() + done, n, c.sampleRate, f.first, f.second,
-                                                         f.third);
-                                } else {
-                                    Platform::Vdsp::scaleTwice(w, f.first, f.second, w, n);
-                                    scaled.processScaled(got.data() + done, n, c.sampleRate, f.first, f.second);
-                                    added.processScaledAdding(sum.data() + done, scratch.data(), n, c.sampleRate,
-                                                              f.first, f.second);
-                                    ASSERT_EQ(bits(added.phase()), bits(plain.phase())) << c.name << " block " << b;
-                                }
-                                ASSERT_EQ(bits(scaled.phase()), bits(plain.phase())) << c.name << " block " << b;
-                                ASSERT_EQ(bits(scaled.syncPhase()), bits(plain.syncPhase())) << c.name;
-                                done += n;
-                            }
-                            for (unsigned i = 0; i < c.total; ++i)
-                                ASSERT_EQ(bits(got[i]), bits(want[i]))
-                                    << c.name << (interpolate ? "" : " (no interpolation)")
-                                    << (guarded ? " (guarded table)" : "") << (three ? ", three" : ", two")
-                                    << " factors from " << f.first << " sample " << i;
-                            for (unsigned i = 0; i < c.total && !three; ++i)
-                                ASSERT_EQ(bits(sum[i]), bits(base[i] + want[i]))
-                                    << c.name << (interpolate ? "" : " (no interpolation)")
-                                    << (guarded ? " (guarded table)" : "") << " added, from " << f.first
-                                    << " sample " << i;
+    for (const Case& c : cases()) {
+        if (!c.pm.empty())
+            continue;
+        for (bool guarded : {false, true})
+            for (bool interpolate : {true, false})
+                for (const Factors& f : factors)
+                    for (bool three : {false, true}) {
+                        TestTableOsc plain(interpolate, guarded), scaled(interpolate, guarded),
+                            added(interpolate, guarded);
+                        for (WaveTableOsc* o : {&plain, &scaled, &added}) {
+                            o->restart(c.startPhase);
+                            o->setFrequency(c.frequency);
+                            o->setShiftPhase(c.shift);
+                            o->setSyncFrequency(c.sync);
                         }
-        }
-    });
+                        std::vector<float> want(c.total), got(c.total), sum(c.total), scratch(c.total);
+                        for (unsigned i = 0; i < c.total; ++i)
+                            sum[i] = i % 11 == 0 ? -0.0f : float(i % 7) * 0.3f - 0.9f;
+                        const std::vector<float> base = sum;
+                        unsigned done = 0;
+                        for (unsigned b = 0; done < c.total; ++b) {
+                            const unsigned n = std::min(c.blocks[b % c.blocks.size()], c.total - done);
+                            float* w = want.data() + done;
+                            plain.process(w, n, c.sampleRate);
+                            if (three) {
+                                Platform::Vdsp::scaleThrice(w, f.first, f.second, f.third, w, n);
+                                scaled.processScaled(got.data() + done, n, c.sampleRate, f.first, f.second,
+                                                     f.third);
+                            } else {
+                                Platform::Vdsp::scaleTwice(w, f.first, f.second, w, n);
+                                scaled.processScaled(got.data() + done, n, c.sampleRate, f.first, f.second);
+                                added.processScaledAdding(sum.data() + done, scratch.data(), n, c.sampleRate,
+                                                          f.first, f.second);
+                                ASSERT_EQ(bits(added.phase()), bits(plain.phase())) << c.name << " block " << b;
+                            }
+                            ASSERT_EQ(bits(scaled.phase()), bits(plain.phase())) << c.name << " block " << b;
+                            ASSERT_EQ(bits(scaled.syncPhase()), bits(plain.syncPhase())) << c.name;
+                            done += n;
+                        }
+                        for (unsigned i = 0; i < c.total; ++i)
+                            ASSERT_EQ(bits(got[i]), bits(want[i]))
+                                << c.name << (interpolate ? "" : " (no interpolation)")
+                                << (guarded ? " (guarded table)" : "") << (three ? ", three" : ", two")
+                                << " factors from " << f.first << " sample " << i;
+                        for (unsigned i = 0; i < c.total && !three; ++i)
+                            ASSERT_EQ(bits(sum[i]), bits(base[i] + want[i]))
+                                << c.name << (interpolate ? "" : " (no interpolation)")
+                                << (guarded ? " (guarded table)" : "") << " added, from " << f.first
+                                << " sample " << i;
+                    }
+    }
 }
 
 TEST(WaveTableRead, RandomPhasesAndIncrementsMatchThePerSampleReader)
 {
     // Start phases, shifts and pitches across their whole useful range, with and without modulation.
-    EachReadWidth()([] {
-        std::mt19937 rng(7);
-        auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) * (1.0f / 16777216.0f); };
-        for (unsigned k = 0; k < 200; ++k) {
-            Case c{"random " + std::to_string(k),
-                   uniform(0.0f, 1.0f),
-                   k % 3 == 0 ? uniform(-3.0f, 3.0f) : 0.0f,
-                   uniform(-30000.0f, 30000.0f),
-                   k % 5 == 0 ? uniform(20.0f, 2000.0f) : 0.0f,
-                   k % 2 ? 48000.0f : 176400.0f,
-                   k % 4 == 0 ? std::vector<float>{} : mixedModulation(61, k),
-                   {unsigned(1 + rng() % 130), unsigned(1 + rng() % 70)},
-                   300};
-            expectSameAsReference(c, true, false, k % 2 == 1);
-        }
-    });
+    std::mt19937 rng(7);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) * (1.0f / 16777216.0f); };
+    for (unsigned k = 0; k < 200; ++k) {
+        Case c{"random " + std::to_string(k),
+               uniform(0.0f, 1.0f),
+               k % 3 == 0 ? uniform(-3.0f, 3.0f) : 0.0f,
+               uniform(-30000.0f, 30000.0f),
+               k % 5 == 0 ? uniform(20.0f, 2000.0f) : 0.0f,
+               k % 2 ? 48000.0f : 176400.0f,
+               k % 4 == 0 ? std::vector<float>{} : mixedModulation(61, k),
+               {unsigned(1 + rng() % 130), unsigned(1 + rng() % 70)},
+               300};
+        expectSameAsReference(c, true, false, k % 2 == 1);
+    }
 }

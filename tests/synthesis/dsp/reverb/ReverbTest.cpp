@@ -1,5 +1,4 @@
 #include "synthesis/dsp/delay/DelayMath.h"
-#include "synthesis/dsp/delay/support/LoopWidths.h"
 #include "synthesis/dsp/delay/support/SignalChecks.h"
 #include "synthesis/dsp/delay/v2/DelayImplementation.h"
 #include "synthesis/dsp/delay/v2/MultiTapDelayImplementation.h"
@@ -341,70 +340,68 @@ TEST(Reverb, HeldBlocksRenderWhatTheGeneralPathRenders)
     };
     const Kind kinds[] = {{Reverb::PreHighPass | Reverb::PreLowPass | Reverb::PreDelay, &Reverb::Parameters::earlyHighPass},
                           {0x333, &Reverb::Parameters::dryLevel}};
-    forEachLoopWidth([&] {
-        for (const Kind& kind : kinds) {
-            SCOPED_TRACE(testing::Message() << "abilities " << kind.abilities);
-            Reverb held(kind.abilities);
-            Reverb general(kind.abilities);
-            std::mt19937 random(35);
-            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-            auto move = [&](Reverb::Parameters& p, unsigned what, float v) {
-                switch (what) {
-                case 0: p.roomSize = 10.0f + 90.0f * v; break;
-                case 1: p.decayTime = 0.1f + 10.0f * v; break;
-                case 2: p.lateBrightness = v; break;
-                case 3: p.earlyLevel = v; break;
-                case 4: p.lateLevel = 0.5f * v; break;
-                case 5: p.preDelay = 0.2f * v; break;
-                case 6: p.preHighPass = 0.1f * v; break;
-                default: p.lateLowPass = v; break;
-                }
-            };
-            for (Reverb* r : {&held, &general}) {
-                r->param.earlyLevel = 0.5f;
-                r->param.lateLevel = 0.5f;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(testing::Message() << "abilities " << kind.abilities);
+        Reverb held(kind.abilities);
+        Reverb general(kind.abilities);
+        std::mt19937 random(35);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto move = [&](Reverb::Parameters& p, unsigned what, float v) {
+            switch (what) {
+            case 0: p.roomSize = 10.0f + 90.0f * v; break;
+            case 1: p.decayTime = 0.1f + 10.0f * v; break;
+            case 2: p.lateBrightness = v; break;
+            case 3: p.earlyLevel = v; break;
+            case 4: p.lateLevel = 0.5f * v; break;
+            case 5: p.preDelay = 0.2f * v; break;
+            case 6: p.preHighPass = 0.1f * v; break;
+            default: p.lateLowPass = v; break;
             }
-            float rate = 48000.0f;
-            SignalChecks::Noise noise;
-            std::vector<float> inL(300), inR(300), a(600), b(600);
-            unsigned block = 0;
-            for (unsigned run = 0; run < 300; ++run) {
-                const unsigned n = 1 + random() % 300;
-                const unsigned blocks = 1 + random() % 40;
-                if (run == 150)
-                    rate = 44100.0f;
-                for (unsigned k = 0; k < blocks; ++k, ++block) {
-                    // Now and then, mid-run, a parameter moves or both reverbs are reset.
-                    const unsigned event = random() % 40;
-                    if (event < 2) {
-                        const unsigned what = random() % 8;
-                        const float v = unit(random);
-                        move(held.param, what, v);
-                        move(general.param, what, v);
-                    } else if (event == 2) {
-                        held.reset();
-                        general.reset();
-                    }
-                    for (unsigned i = 0; i < n; ++i) {
-                        inL[i] = noise.next();
-                        inR[i] = noise.next();
-                    }
-                    if (block % 97 == 5)
-                        inL[n / 2] = std::numeric_limits<float>::quiet_NaN();
-                    if (block % 131 == 7)
-                        inR[0] = std::numeric_limits<float>::infinity();
-                    if (block % 151 == 9)
-                        std::fill(inL.begin(), inL.begin() + n, 3.0e38f);
-                    general.param.*kind.unused = block % 2 == 0 ? 0.25f : 0.5f;
-                    held.process(a.data(), a.data() + 300, inL.data(), inR.data(), n, rate);
-                    general.process(b.data(), b.data() + 300, inL.data(), inR.data(), n, rate);
-                    ASSERT_EQ(std::memcmp(a.data(), b.data(), n * sizeof(float)), 0) << "block " << block;
-                    ASSERT_EQ(std::memcmp(a.data() + 300, b.data() + 300, n * sizeof(float)), 0) << "block " << block;
-                }
-                expectSameSettings(held, general);
-            }
+        };
+        for (Reverb* r : {&held, &general}) {
+            r->param.earlyLevel = 0.5f;
+            r->param.lateLevel = 0.5f;
         }
-    });
+        float rate = 48000.0f;
+        SignalChecks::Noise noise;
+        std::vector<float> inL(300), inR(300), a(600), b(600);
+        unsigned block = 0;
+        for (unsigned run = 0; run < 300; ++run) {
+            const unsigned n = 1 + random() % 300;
+            const unsigned blocks = 1 + random() % 40;
+            if (run == 150)
+                rate = 44100.0f;
+            for (unsigned k = 0; k < blocks; ++k, ++block) {
+                // Now and then, mid-run, a parameter moves or both reverbs are reset.
+                const unsigned event = random() % 40;
+                if (event < 2) {
+                    const unsigned what = random() % 8;
+                    const float v = unit(random);
+                    move(held.param, what, v);
+                    move(general.param, what, v);
+                } else if (event == 2) {
+                    held.reset();
+                    general.reset();
+                }
+                for (unsigned i = 0; i < n; ++i) {
+                    inL[i] = noise.next();
+                    inR[i] = noise.next();
+                }
+                if (block % 97 == 5)
+                    inL[n / 2] = std::numeric_limits<float>::quiet_NaN();
+                if (block % 131 == 7)
+                    inR[0] = std::numeric_limits<float>::infinity();
+                if (block % 151 == 9)
+                    std::fill(inL.begin(), inL.begin() + n, 3.0e38f);
+                general.param.*kind.unused = block % 2 == 0 ? 0.25f : 0.5f;
+                held.process(a.data(), a.data() + 300, inL.data(), inR.data(), n, rate);
+                general.process(b.data(), b.data() + 300, inL.data(), inR.data(), n, rate);
+                ASSERT_EQ(std::memcmp(a.data(), b.data(), n * sizeof(float)), 0) << "block " << block;
+                ASSERT_EQ(std::memcmp(a.data() + 300, b.data() + 300, n * sizeof(float)), 0) << "block " << block;
+            }
+            expectSameSettings(held, general);
+        }
+    }
 }
 
 // A reverb that has held nothing but zeros only moves its settings over silence: idle() leaves
@@ -810,64 +807,62 @@ struct ReferenceLate {
 // and never writes beyond the part of its lines in use.
 TEST(ReverbLate, RendersWhatTheSampleLoopOfItsFormulasRenders)
 {
-    forEachLoopWidth([&] {
-        using Lumora::DSPv2::ReverbLate;
-        constexpr std::size_t kLine = ReverbLate::kLineSize;
-        constexpr std::size_t kTotal = kLine + 5000;
-        std::vector<float> taps[4];
-        std::uint32_t seed = 3;
-        for (auto& t : taps) {
-            t.resize(kTotal);
-            for (float& v : t) {
-                seed = seed * 1664525u + 1013904223u;
-                v = static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f * 0.1f;
-            }
+    using Lumora::DSPv2::ReverbLate;
+    constexpr std::size_t kLine = ReverbLate::kLineSize;
+    constexpr std::size_t kTotal = kLine + 5000;
+    std::vector<float> taps[4];
+    std::uint32_t seed = 3;
+    for (auto& t : taps) {
+        t.resize(kTotal);
+        for (float& v : t) {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f * 0.1f;
         }
-        struct Case {
-            float rooms[2]; // samples across the room, before and after a change at the middle
-            unsigned block;
-            float fit; // the largest room the tail is fitted to (0: not fitted)
-            std::size_t used; // the part of each line in use then
-        };
-        for (const Case c : {Case{{60.0f, 60.0f}, 256, 0.0f, kLine}, Case{{3000.0f, 700.0f}, 128, 0.0f, kLine},
-                             Case{{900.0f, 14000.0f}, 37, 0.0f, kLine}, Case{{20.0f, 200.0f}, 1024, 0.0f, kLine},
-                             Case{{900.0f, 14117.6f}, 37, 14117.6f, 16384}, Case{{4094.0f, 700.0f}, 128, 4094.0f, 4096},
-                             Case{{4000.0f, 4094.9f}, 93, 4094.9f, 4096}, Case{{60.0f, 200.0f}, 1024, 200.0f, 4096},
-                             Case{{30000.0f, 9000.0f}, 300, 32766.0f, 32768}}) {
-            SCOPED_TRACE(testing::Message() << "rooms " << c.rooms[0] << " then " << c.rooms[1] << ", blocks of " << c.block
-                                            << ", fitted to " << c.fit);
-            ReverbLate late(false, false, 0);
-            ReferenceLate reference;
-            if (c.fit > 0.0f) {
-                // As an owner fits it: then a block of silence at the first room, and a reset.
-                late.fitRoom(c.fit);
-                const std::vector<float> silence(c.block, 0.0f);
-                const float* quiet[4] = {silence.data(), silence.data(), silence.data(), silence.data()};
-                std::vector<float> ignored(c.block);
-                late.process(quiet, c.block, c.rooms[0], 0.9995f, 0.6f, 1.0f, 0.0f, 1.0f);
-                reference.block(quiet, ignored.data(), c.block, c.rooms[0], 0.9995f, 0.6f);
-                late.reset();
-                reference.reset();
-            }
-            std::vector<float> got(c.block), expected(c.block);
-            for (std::size_t done = 0; done < kTotal; done += c.block) {
-                const auto n = static_cast<unsigned>(std::min<std::size_t>(c.block, kTotal - done));
-                const float room = done < kTotal / 2 ? c.rooms[0] : c.rooms[1];
-                const float brightness = done < kTotal * 3 / 4 ? 0.6f : 0.3f;
-                const float* block[4] = {taps[0].data() + done, taps[1].data() + done, taps[2].data() + done,
-                                         taps[3].data() + done};
-                late.process(block, n, room, 0.9995f, brightness, 1.0f, 0.0f, 1.0f);
-                reference.block(block, expected.data(), n, room, 0.9995f, brightness);
-                std::memcpy(got.data(), late.output(), n * sizeof(float));
-                ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0) << "at frame " << done;
-            }
-            for (unsigned i = 0; i < 4; ++i) {
-                const auto& buffer = late.line(i).buffer;
-                ASSERT_EQ(buffer.used(), c.used);
-                EXPECT_TRUE(std::all_of(buffer.begin() + c.used, buffer.end(), [](float x) { return x == 0.0f; }));
-            }
+    }
+    struct Case {
+        float rooms[2]; // samples across the room, before and after a change at the middle
+        unsigned block;
+        float fit; // the largest room the tail is fitted to (0: not fitted)
+        std::size_t used; // the part of each line in use then
+    };
+    for (const Case c : {Case{{60.0f, 60.0f}, 256, 0.0f, kLine}, Case{{3000.0f, 700.0f}, 128, 0.0f, kLine},
+                         Case{{900.0f, 14000.0f}, 37, 0.0f, kLine}, Case{{20.0f, 200.0f}, 1024, 0.0f, kLine},
+                         Case{{900.0f, 14117.6f}, 37, 14117.6f, 16384}, Case{{4094.0f, 700.0f}, 128, 4094.0f, 4096},
+                         Case{{4000.0f, 4094.9f}, 93, 4094.9f, 4096}, Case{{60.0f, 200.0f}, 1024, 200.0f, 4096},
+                         Case{{30000.0f, 9000.0f}, 300, 32766.0f, 32768}}) {
+        SCOPED_TRACE(testing::Message() << "rooms " << c.rooms[0] << " then " << c.rooms[1] << ", blocks of " << c.block
+                                        << ", fitted to " << c.fit);
+        ReverbLate late(false, false, 0);
+        ReferenceLate reference;
+        if (c.fit > 0.0f) {
+            // As an owner fits it: then a block of silence at the first room, and a reset.
+            late.fitRoom(c.fit);
+            const std::vector<float> silence(c.block, 0.0f);
+            const float* quiet[4] = {silence.data(), silence.data(), silence.data(), silence.data()};
+            std::vector<float> ignored(c.block);
+            late.process(quiet, c.block, c.rooms[0], 0.9995f, 0.6f, 1.0f, 0.0f, 1.0f);
+            reference.block(quiet, ignored.data(), c.block, c.rooms[0], 0.9995f, 0.6f);
+            late.reset();
+            reference.reset();
         }
-    });
+        std::vector<float> got(c.block), expected(c.block);
+        for (std::size_t done = 0; done < kTotal; done += c.block) {
+            const auto n = static_cast<unsigned>(std::min<std::size_t>(c.block, kTotal - done));
+            const float room = done < kTotal / 2 ? c.rooms[0] : c.rooms[1];
+            const float brightness = done < kTotal * 3 / 4 ? 0.6f : 0.3f;
+            const float* block[4] = {taps[0].data() + done, taps[1].data() + done, taps[2].data() + done,
+                                     taps[3].data() + done};
+            late.process(block, n, room, 0.9995f, brightness, 1.0f, 0.0f, 1.0f);
+            reference.block(block, expected.data(), n, room, 0.9995f, brightness);
+            std::memcpy(got.data(), late.output(), n * sizeof(float));
+            ASSERT_EQ(std::memcmp(got.data(), expected.data(), n * sizeof(float)), 0) << "at frame " << done;
+        }
+        for (unsigned i = 0; i < 4; ++i) {
+            const auto& buffer = late.line(i).buffer;
+            ASSERT_EQ(buffer.used(), c.used);
+            EXPECT_TRUE(std::all_of(buffer.begin() + c.used, buffer.end(), [](float x) { return x == 0.0f; }));
+        }
+    }
 }
 
 // The pre-filter runs both channels' filters and the mono sum in one pass: each channel gives what

@@ -1,5 +1,8 @@
 // The drive stage and the amplifier: drive bounds, envelope lengths, velocity and level laws.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -10,6 +13,9 @@
 #include "platform/vdsp/Vdsp.h"
 #include "synthesis/voice/modules/AMP.h"
 #include "synthesis/voice/modules/Saturator.h"
+#include "synthesis/dsp/shaper/AsymSaturator.h"
+#include "synthesis/dsp/shaper/Crossfader.h"
+#include "synthesis/dsp/shaper/Saturator.h"
 #include "synthesis/voice/modules/ModuleFixture.h"
 
 namespace {
@@ -110,10 +116,45 @@ TEST(ModuleSaturator, DriveOneIsTheAsymmetricCurveDrivenByThreePointSeven)
     }
 }
 
-// A drive that stands runs its groups of eight samples in one pass where the table's wide reads
-// are in use: the same samples as the scale, curve and crossfade passes, over a seeded walk of
-// block lengths (1..300), in place or apart, drives that move, hold, pass and switch type, and
-// inputs that carry NaN, infinities and samples far beyond the curve.
+// The drive as its three passes, block by block: the input scaled by 2 dd + 0.7 (type 0) or
+// 3 dd + 0.7 (dd = drive |drive|), shaped by its curve, and crossfaded with the input at the drive
+// (curve 1.5); a drive that is not finite is 0, and a block in place that the crossfade passes
+// untouched is left alone, as is one that takes nothing from the shaped signal but its crossfade.
+class PlainSaturator {
+public:
+    void process(float* out, const float* in, unsigned n, float drive, unsigned type)
+    {
+        if (n == 0)
+            return;
+        if (!std::isfinite(drive))
+            drive = 0.0f;
+        if (out == in && crossfader_.passesA(drive, 1.5f))
+            return;
+        if (crossfader_.ignoresB(drive)) {
+            crossfader_.process(out, in, in, n, drive, 1.5f);
+            return;
+        }
+        work_.resize(n);
+        const float dd = drive * std::fabs(drive);
+        Platform::Vdsp::scale(in, (type == 0 ? 2.0f : 3.0f) * dd + 0.7f, work_.data(), n);
+        if (type == 0)
+            square_.process(work_.data(), work_.data(), n);
+        else
+            asymmetric_.process(work_.data(), work_.data(), n);
+        crossfader_.process(out, in, work_.data(), n, drive, 1.5f);
+    }
+
+private:
+    std::vector<float> work_;
+    Lumora::DSP::Saturator square_;
+    Lumora::DSP::AsymSaturator asymmetric_{0.8f, 200};
+    Lumora::DSP::Crossfader crossfader_;
+};
+
+// A drive that stands runs its groups of eight samples in one pass: the same samples as its three
+// passes (PlainSaturator), over a seeded walk of block lengths (1..300), in place or apart, drives
+// that move, hold, pass and switch type, and inputs that carry NaN, infinities and samples far
+// beyond the curve.
 TEST(ModuleSaturator, AStandingDriveRendersWhatItsPassesRender)
 {
     std::vector<float> in(40000);
@@ -125,11 +166,9 @@ TEST(ModuleSaturator, AStandingDriveRendersWhatItsPassesRender)
     in[9001] = std::numeric_limits<float>::infinity();
     in[20003] = -1.0e30f;
     const float drives[] = {0.0f, 0.3f, 0.3f, 0.7f, 1.0f, -0.5f};
-    auto render = [&](bool wide) {
-        Platform::Vdsp::allowWideTableLookup(wide);
-        Saturator s;
+    auto render = [&](auto& s) {
         std::mt19937 walk(35);
-        std::vector<float> out(in.size()), scratch(300);
+        std::vector<float> out(in.size());
         float drive = 0.3f;
         unsigned type = 1;
         for (unsigned at = 0; at < in.size();) {
@@ -146,12 +185,15 @@ TEST(ModuleSaturator, AStandingDriveRendersWhatItsPassesRender)
             }
             at += n;
         }
-        Platform::Vdsp::allowWideTableLookup(true);
         return out;
     };
-    const std::vector<float> passes = render(false);
-    const std::vector<float> standing = render(true);
-    EXPECT_EQ(0, std::memcmp(standing.data(), passes.data(), passes.size() * sizeof(float)));
+    PlainSaturator plain;
+    Saturator saturator;
+    const std::vector<float> passes = render(plain);
+    const std::vector<float> standing = render(saturator);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(standing[i]), std::bit_cast<std::uint32_t>(passes[i]))
+            << "sample " << i << ": " << standing[i] << " vs " << passes[i];
 }
 
 class ModuleAmpTest : public ::testing::Test {
