@@ -277,3 +277,37 @@ TEST_F(JalvEditor, TheSavePromptTakesCtrlATypingAndEscape) {
         << "Ctrl+A and typing left another name:\n" << readFile(log);
     EXPECT_FALSE(boost::filesystem::exists(userSound("bbkept")));
 }
+
+// The host's window made wider one step at a time, as a user drags its edge: the editor follows
+// the host's width, and its row's side-edge button (dark, where without it the lowest white key
+// begins) goes at most once, never to come back within the drag.
+TEST_F(JalvEditor, FollowsTheHostsWidthAndItsSideEdgeButtonGoesAtMostOnce) {
+    ::Window const top = topLevelOf(display, editor);
+    XWindowAttributes host{};
+    XGetWindowAttributes(display, top, &host);
+    int changes = 0;
+    std::optional<bool> shown;
+    for (int width = 1024; width <= 1136; width += 8) {
+        XResizeWindow(display, top, static_cast<unsigned>(width), static_cast<unsigned>(host.height));
+        XSync(display, False);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                XGetWindowAttributes(display, editor, &attributes);
+                return attributes.width == width;
+            },
+            std::chrono::seconds(10)))
+            << "the editor stays " << attributes.width << " wide in a host " << width << " wide";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Platform::Image const shot = picture();
+        cairo_surface_t* surface = shot.surface();
+        cairo_surface_flush(surface);
+        int const y = attributes.height - 40;
+        auto const pixel = reinterpret_cast<std::uint32_t const*>(cairo_image_surface_get_data(surface) +
+                                                                 y * cairo_image_surface_get_stride(surface))[9];
+        bool const button = (pixel & 0xFF) < 0x80;
+        if (shown && *shown != button)
+            ++changes;
+        shown = button;
+    }
+    EXPECT_LE(changes, 1);
+}
