@@ -222,7 +222,7 @@ TEST_F(JalvEditor, ShowsTheEditorAndAKnobDraggedThereReachesThePlugin) {
 
 // Wheel notches over the pitch drift knob turn it a fine step each; a click on a noise type's lamp
 // two places on steps the selector one lamp towards it. Both reach the plug-in: the sound saved
-// before and after differs by exactly that.
+// before and after differs by exactly that. The wheel over the keyboard scrolls it.
 TEST_F(JalvEditor, TheWheelTurnsAKnobAndAClickOnALampStepsItsSelector) {
     ASSERT_NO_FATAL_FAILURE(saveAs("before"));
     moveTo(34, 93);  // Pitch: Drift
@@ -243,6 +243,15 @@ TEST_F(JalvEditor, TheWheelTurnsAKnobAndAClickOnALampStepsItsSelector) {
     EXPECT_NEAR(*driftAfter - *driftBefore, 5.0 / 127, 1e-4) << "five notches up, net";
     EXPECT_NEAR(*typeBefore, 0, 1e-6) << "the sound starts on White";
     EXPECT_NEAR(*typeAfter, 1.0 / 127, 1e-4) << "one lamp on";
+
+    // The plain wheel scrolls the keyboard sideways.
+    Platform::Image const keys = picture();
+    moveTo(600, 480);
+    settle();
+    for (int notch = 0; notch < 3; ++notch)
+        user.wheel(5);
+    settle();
+    EXPECT_FALSE(XTestSupport::samePicture(picture(), keys, 8)) << "the keyboard did not scroll";
 }
 
 // The Save prompt offers the name selected: typing replaces it, Ctrl+A selects all again, Escape
