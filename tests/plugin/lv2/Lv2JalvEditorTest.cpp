@@ -320,3 +320,30 @@ TEST_F(JalvEditor, FollowsTheHostsWidthAndItsSideEdgeButtonGoesAtMostOnce) {
     }
     EXPECT_LE(changes, 1);
 }
+
+// A tool that types characters the keyboard's layout lacks (xdotool, an on-screen keyboard) binds
+// each to a spare key in turn: the editor reads the new map each time, so the sound is saved under
+// every character typed.
+TEST_F(JalvEditor, CharactersTypedThroughARemappedKeyAreSavedWhole) {
+    int const spare = XTestSupport::spareKeyCode(display);
+    ASSERT_NE(spare, 0) << "no spare key";
+
+    openSavePrompt();
+    // Greek with an accent, Cyrillic and Japanese, as Unicode key symbols.
+    for (KeySym keysym : {KeySym{0x1000395}, KeySym{0x10003AE}, KeySym{0x1000416}, KeySym{0x1003042}}) {
+        XTestSupport::bindKey(display, spare, keysym);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeKeyEvent(display, static_cast<unsigned>(spare), True, CurrentTime);
+        XTestFakeKeyEvent(display, static_cast<unsigned>(spare), False, CurrentTime);
+        XSync(display, False);
+        // The editor reads the map as the server has it when it handles the key (as every X
+        // client does): the key must be handled before it is bound again. The host's UI idles
+        // some 30 times a second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    XTestSupport::bindKey(display, spare, NoSymbol);
+    user.key(XK_Return);
+    // The offered name was selected: the characters replace it.
+    EXPECT_TRUE(waitFor([&] { return boost::filesystem::exists(userSound("ΕήЖあ")); }, std::chrono::seconds(20)))
+        << readFile(log);
+}
