@@ -18,7 +18,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -102,7 +101,8 @@ protected:
         Lv2Test::useBuildBundle();
         Lv2Test::useProgramTemporaryFolder();
         home = std::make_unique<ScratchFolder>(true);
-        log = temporary.path() + "/jalv.log";
+        temporary = std::make_unique<ScratchFolder>();
+        log = temporary->path() + "/jalv.log";
 #ifdef CORVANE_ASAN_PRELOAD
         std::string const preload = CORVANE_ASAN_PRELOAD;
 #else
@@ -188,8 +188,8 @@ protected:
         settle();
     }
 
-    ScratchFolder temporary;
     std::unique_ptr<ScratchFolder> home;
+    std::unique_ptr<ScratchFolder> temporary;
     std::string log;
     std::unique_ptr<JalvProcess> jalv;
     XTestSupport::User user;
