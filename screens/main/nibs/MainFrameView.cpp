@@ -104,12 +104,17 @@ void MainFrameView::layoutSubviews()
     // the row and the header's strip button opens the same controls at the editor's scale. The
     // side-edge button, which switches the strip's layout, stays wherever either layout would
     // show, so that a layout too wide for the window can always be switched back.
+    // Whether it shows is decided on the row and the room as they are, not on the strip's width
+    // rounded to whole points: that rounding differs between the two ratios and, at a fractional
+    // display scale, would let one layout give way to a low row a few pixels before the other,
+    // the strip going while its button stays. A row too low for the strip takes both layouts and
+    // the button at once; the layouts differ only in the room they need.
     double const stripRoom = size.width - sideWidth - docked - (keyboard ? minKeyboardWidth : 0);
     auto stripWidthAt = [&](double ratio) {
         return std::max(0.0, std::min(std::round(rowHeight / ratio), stripRoom));
     };
     auto stripShowsAt = [&](double ratio) {
-        double const shownHeight = std::min(rowHeight, stripWidthAt(ratio) * ratio);
+        double const shownHeight = std::min(rowHeight, stripRoom * ratio);
         return shownHeight >= stripDesignHeight(*strip) - 0.5 && shownHeight >= rowHeight * smallestStripShare;
     };
     double stripWidth = 0;

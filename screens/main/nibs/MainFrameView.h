@@ -14,6 +14,8 @@
 // has, at the top of its column of backdrop. Where it would show below its design size (a
 // plug-in in a low host view, a phone) or fill less than two thirds of the row (a narrow window)
 // there is no strip; the keyboard takes the row and the header's strip button opens the strip.
+// That is decided on the row's height and the room as they are, so that a row too low for the
+// strip takes it in both layouts at the same size; the layouts differ only in the room they need.
 // The side-edge button, which switches the strip between its layouts, shows wherever either
 // layout would: a window too narrow for the wide layout keeps the button that switches back.
 //

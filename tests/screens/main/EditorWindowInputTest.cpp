@@ -234,21 +234,7 @@ TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
     Platform::TextField* field = openSavePrompt("Old");
     ASSERT_NE(field, nullptr);
     Display* d = user.display();
-    int minCode = 0, maxCode = 0;
-    XDisplayKeycodes(d, &minCode, &maxCode);
-    int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
-    ASSERT_NE(map, nullptr);
-    // The first key bound to nothing, as xdotool finds its scratch key.
-    int spare = 0;
-    for (int code = minCode; code <= maxCode && !spare; ++code) {
-        bool empty = true;
-        for (int i = 0; i < perCode; ++i)
-            empty = empty && map[(code - minCode) * perCode + i] == NoSymbol;
-        if (empty)
-            spare = code;
-    }
-    XFree(map);
+    int const spare = XTestSupport::spareKeyCode(d);
     ASSERT_NE(spare, 0) << "no spare key";
 
     // Greek with accents, Cyrillic, Japanese and an emoji, as Unicode key symbols.
@@ -256,19 +242,14 @@ TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
         {0x1000395, "Ε"}, {0x10003BB, "λ"}, {0x10003AE, "ή"}, {0x1000416, "Ж"}, {0x1003042, "あ"}, {0x101F3B9, "🎹"}};
     std::string expected;
     for (auto const& [keysym, text] : characters) {
-        // Lower and upper case alike, as xdotool binds a key.
-        KeySym bound[] = {keysym, keysym};
-        XChangeKeyboardMapping(d, spare, 2, bound, 1);
-        XSync(d, False);
+        XTestSupport::bindKey(d, spare, keysym);
         XTestFakeKeyEvent(d, static_cast<unsigned>(spare), True, CurrentTime);
         XTestFakeKeyEvent(d, static_cast<unsigned>(spare), False, CurrentTime);
         XSync(d, False);
         expected += text;
         EXPECT_TRUE(pumpUntil([&] { return field->text() == expected; })) << "typed \"" << field->text() << "\"";
     }
-    KeySym nothing[] = {NoSymbol, NoSymbol};
-    XChangeKeyboardMapping(d, spare, 2, nothing, 1);
-    XSync(d, False);
+    XTestSupport::bindKey(d, spare, NoSymbol);
 }
 
 std::string embeddingName(::testing::TestParamInfo<Embedding> const& info)

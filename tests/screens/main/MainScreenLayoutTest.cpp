@@ -333,3 +333,72 @@ TEST(MainScreenLayoutStrip, TallLayoutEndsBetweenPanelsOfThePicture)
 }
 
 } // namespace
+
+// The strip and its side-edge button as a user drags the window wider, one pixel at a time, from
+// 960 to 1200 pixels, at the heights of the layout table and, on a screen scaled by 1.25 (where
+// a pixel is a fraction of a point), at every height about where the row grows too low for the
+// strip in that span. As the window widens the row only gets lower and the room beside the
+// keyboard only wider, so each of them comes or goes at most once; the button shows at a size in
+// both layouts alike, wherever a layout shows the strip (a way back from either); and the strip
+// never leaves a row too low for it while its button stays: both go at the same pixel.
+class MainScreenStripSweep : public ::testing::TestWithParam<std::tuple<Program, double>> {};
+
+TEST_P(MainScreenStripSweep, StripAndSideEdgeButtonChangeOnceAsTheWindowWidens)
+{
+    auto const [program, scale] = GetParam();
+    std::vector<int> heights = {320, 440, 573, 600, 768, 800, 1024, 1080, 1440, 2160};
+    if (scale != 1)
+        for (int height = 595; height <= 625; ++height)
+            heights.push_back(height);
+    Rig rig(program, Rect(0, 0, 960 / scale, 573 / scale));
+    MainViewController& screen = rig.show();
+    auto* strip = screen.cmnPrmCntnrVw();
+    Platform::View* sideEdge = screen.sideEdgeButton();
+    ASSERT_TRUE(strip && sideEdge);
+    struct Row {
+        bool strip, button;
+    };
+    for (int height : heights) {
+        std::vector<Row> rows[2];
+        for (bool wide : {false, true}) {
+            if (strip->altLayout() != wide)
+                strip->toggleLayout();
+            for (int width = 960; width <= 1200; ++width) {
+                rig.window->resizeTo({width / scale, height / scale});
+                rig.window->layoutIfNeeded();
+                rows[wide].push_back({!strip->isHidden(), !sideEdge->isHidden()});
+            }
+        }
+        for (bool wide : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + " pixels high, " + (wide ? "wide" : "tall") + " layout");
+            int stripChanges = 0, buttonChanges = 0;
+            for (std::size_t i = 0; i < rows[wide].size(); ++i) {
+                int const width = 960 + static_cast<int>(i);
+                Row const now = rows[wide][i];
+                EXPECT_TRUE(!now.strip || now.button) << width << ": a strip without its button";
+                EXPECT_EQ(now.button, rows[!wide][i].button) << width << ": no way back from the other layout";
+                if (i == 0)
+                    continue;
+                Row const before = rows[wide][i - 1];
+                stripChanges += before.strip != now.strip;
+                buttonChanges += before.button != now.button;
+                if (before.strip && !now.strip) {
+                    EXPECT_FALSE(now.button) << width << ": the strip went and left its button";
+                }
+            }
+            EXPECT_LE(stripChanges, 1);
+            EXPECT_LE(buttonChanges, 1);
+        }
+    }
+}
+
+std::string stripSweepName(::testing::TestParamInfo<std::tuple<Program, double>> const& info)
+{
+    return std::string(std::get<0>(info.param) == Program::Plugin ? "Plugin" : "App") +
+           (std::get<1>(info.param) == 1 ? "AtScale1" : "AtScale1_25");
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramsAndScales, MainScreenStripSweep,
+                         ::testing::Combine(::testing::Values(Program::Plugin, Program::PadApp),
+                                            ::testing::Values(1.0, 1.25)),
+                         stripSweepName);

@@ -144,6 +144,36 @@ private:
     Display* display_;
 };
 
+// The first key bound to nothing, as xdotool finds the key it binds characters to; 0 when every
+// key is bound.
+inline int spareKeyCode(Display* display)
+{
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+    if (!map)
+        return 0;
+    int spare = 0;
+    for (int code = minCode; code <= maxCode && !spare; ++code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i)
+            empty = empty && map[(code - minCode) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = code;
+    }
+    XFree(map);
+    return spare;
+}
+
+// Binds the key to the symbol, lower and upper case alike as xdotool does (NoSymbol unbinds it).
+inline void bindKey(Display* display, int code, KeySym keysym)
+{
+    KeySym bound[] = {keysym, keysym};
+    XChangeKeyboardMapping(display, code, 2, bound, 1);
+    XSync(display, False);
+}
+
 // How two pictures of one size differ, both laid over black as the screen shows them: the
 // largest difference of one colour channel (0–255; 256 when the sizes differ), how many pixels
 // differ by more than `tolerance` and the first of them.
