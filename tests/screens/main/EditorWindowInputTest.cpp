@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -343,14 +344,18 @@ TEST_P(EditorWindowInput, TextTypedFastThroughASpareKeyArrivesWhole)
 {
     Platform::TextField* field = openSavePrompt("Old");
     ASSERT_NE(field, nullptr);
+    // xdotool binds a Latin-1 capital the layout lacks so that every client reads the small letter
+    // (xev too): the Latin-1 letters here are small ones.
     std::vector<std::string> const texts{
         "Ελληνικό Πλήκτρο", "Ωραία μέρα", "άέήίόύώ ϊϋ", "Привет мир", "Съешь же ещё", "Ёжик в тумане",
         "日本語の名前", "ひらがなカタカナ", "東京 大阪", "Čeština řeč", "ærø åland øst", "Größe Straße",
         "Façade naïve", "مرحبا بالعالم", "שלום עולם", "한국어 이름", "Ѳита Ѵ", "ΑλφαBeta Гамма",
         "🎹 Piano 🎵", "Ελλάδα ελλάδα"};
-    auto busy = Platform::RunLoop::main().scheduledTimer(0.005, true, [](Platform::Timer&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    });
+    struct Busy {
+        std::shared_ptr<Platform::Timer> timer = Platform::RunLoop::main().scheduledTimer(
+            0.005, true, [](Platform::Timer&) { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
+        ~Busy() { timer->invalidate(); }
+    } const busy;
     int leftOut = 0;
     std::size_t characters = 0;
     for (std::string const& text : texts) {
@@ -362,7 +367,6 @@ TEST_P(EditorWindowInput, TextTypedFastThroughASpareKeyArrivesWhole)
         leftOut += std::max(lacking, 0);
         characters += charactersOf(text).size();
     }
-    busy->invalidate();
     EXPECT_LE(leftOut * 10, static_cast<int>(characters)) << leftOut << " of " << characters << " characters left out";
 }
 
