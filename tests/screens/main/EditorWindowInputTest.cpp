@@ -238,20 +238,15 @@ TEST_P(EditorWindowInput, TheSavePromptOffersTheNameSelectedAndCtrlATypingAndEsc
     EXPECT_FALSE(rig->sounds().fileExistCheckForSaving("x")) << "Escape saved nothing";
 }
 
-// A tool that types characters the layout lacks (xdotool, an on-screen keyboard) binds each to a
-// spare key in turn: after each change of the map the key types the character it stands for
-// now, not the one it stood for before.
-TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
+// The first key bound to nothing, as xdotool finds its scratch key; 0 when there is none.
+int spareKey(Display* d)
 {
-    Platform::TextField* field = openSavePrompt("Old");
-    ASSERT_NE(field, nullptr);
-    Display* d = user.display();
     int minCode = 0, maxCode = 0;
     XDisplayKeycodes(d, &minCode, &maxCode);
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
-    ASSERT_NE(map, nullptr);
-    // The first key bound to nothing, as xdotool finds its scratch key.
+    if (!map)
+        return 0;
     int spare = 0;
     for (int code = minCode; code <= maxCode && !spare; ++code) {
         bool empty = true;
@@ -261,6 +256,25 @@ TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
             spare = code;
     }
     XFree(map);
+    return spare;
+}
+
+// Binds the key to the symbol, lower and upper case alike, as xdotool binds a key.
+void bindKey(Display* d, int key, KeySym keysym)
+{
+    KeySym bound[] = {keysym, keysym};
+    XChangeKeyboardMapping(d, key, 2, bound, 1);
+}
+
+// A tool that types characters the layout lacks (xdotool, an on-screen keyboard) binds each to a
+// spare key in turn: after each change of the map the key types the character it stands for
+// now, not the one it stood for before.
+TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
+{
+    Platform::TextField* field = openSavePrompt("Old");
+    ASSERT_NE(field, nullptr);
+    Display* d = user.display();
+    int const spare = spareKey(d);
     ASSERT_NE(spare, 0) << "no spare key";
 
     // Greek with accents, Cyrillic, Japanese and an emoji, as Unicode key symbols.
@@ -268,9 +282,7 @@ TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
         {0x1000395, "Ε"}, {0x10003BB, "λ"}, {0x10003AE, "ή"}, {0x1000416, "Ж"}, {0x1003042, "あ"}, {0x101F3B9, "🎹"}};
     std::string expected;
     for (auto const& [keysym, text] : characters) {
-        // Lower and upper case alike, as xdotool binds a key.
-        KeySym bound[] = {keysym, keysym};
-        XChangeKeyboardMapping(d, spare, 2, bound, 1);
+        bindKey(d, spare, keysym);
         XSync(d, False);
         XTestFakeKeyEvent(d, static_cast<unsigned>(spare), True, CurrentTime);
         XTestFakeKeyEvent(d, static_cast<unsigned>(spare), False, CurrentTime);
@@ -278,8 +290,37 @@ TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
         expected += text;
         EXPECT_TRUE(pumpUntil([&] { return field->text() == expected; })) << "typed \"" << field->text() << "\"";
     }
-    KeySym nothing[] = {NoSymbol, NoSymbol};
-    XChangeKeyboardMapping(d, spare, 2, nothing, 1);
+    bindKey(d, spare, NoSymbol);
+    XSync(d, False);
+}
+
+// A key bound to one character and bound to another before the window's thread reads the press
+// (the window busy, the tool quick): the press types the first character, or nothing when that
+// can no longer be known, never the second.
+TEST_P(EditorWindowInput, AKeyBoundAnewBeforeTheWindowReadsItsPressNeverTypesTheNewBinding)
+{
+    Platform::TextField* field = openSavePrompt("Old");
+    ASSERT_NE(field, nullptr);
+    field->setText("");
+    Display* d = user.display();
+    int const spare = spareKey(d);
+    ASSERT_NE(spare, 0) << "no spare key";
+    std::string typed;
+    for (int i = 0; i < 20; ++i) {
+        bindKey(d, spare, 0x10003BB);  // λ
+        XSync(d, False);
+        XTestFakeKeyEvent(d, static_cast<unsigned>(spare), True, CurrentTime);
+        XTestFakeKeyEvent(d, static_cast<unsigned>(spare), False, CurrentTime);
+        bindKey(d, spare, 0x1000416);  // Ж
+        XSync(d, False);
+        // The window reads the press only now, and a space after it marks that it has.
+        user.key(XK_space);
+        typed += " ";
+        ASSERT_TRUE(pumpUntil([&] { return field->text().size() >= typed.size(); })) << field->text();
+        EXPECT_EQ(field->text().find("Ж"), std::string::npos) << "typed \"" << field->text() << "\"";
+        typed = field->text();
+    }
+    bindKey(d, spare, NoSymbol);
     XSync(d, False);
 }
 
