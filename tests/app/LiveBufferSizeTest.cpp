@@ -49,6 +49,17 @@ std::shared_ptr<AudioBufferSize_SettingPanelView> bufferSizePanel(LaunchedApp& a
     return nullptr;
 }
 
+// Live play through the test's own server alone, its outputs left unconnected.
+LivePlayer::Backend playOn(LivePlayer& player, const std::string& server, const std::string& client,
+                           std::string& message) {
+    LivePlayer::Options options;
+    options.clientName = client;
+    options.jackServer = server;
+    options.connectOutputs = false;
+    options.allowAlsa = false;
+    return player.start(options, message);
+}
+
 } // namespace
 
 TEST_F(LiveBufferSize, ThroughJackTheServersPeriodIsShownAndTheChosenSizeAskedOfTheServer) {
@@ -58,13 +69,8 @@ TEST_F(LiveBufferSize, ThroughJackTheServersPeriodIsShownAndTheChosenSizeAskedOf
     Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
     ASSERT_EQ(settingsOf(app).audioBufferSize(), 512u);
     LivePlayer player(io);
-    LivePlayer::Options options;
-    options.clientName = unique("corvane-bufsize-app");
-    options.jackServer = own.name();
-    options.connectOutputs = false;
-    options.allowAlsa = false;
     std::string message;
-    ASSERT_EQ(player.start(options, message), LivePlayer::Backend::Jack) << message;
+    ASSERT_EQ(playOn(player, own.name(), unique("corvane-bufsize-app"), message), LivePlayer::Backend::Jack) << message;
     // The server plays 256 frames, whatever the settings kept: that is what is shown.
     EXPECT_EQ(io.bufferSize(), 256u);
     auto panel = bufferSizePanel(app);
@@ -103,13 +109,8 @@ TEST_F(LiveBufferSize, AServerPeriodChangedFromOutsideShowsOnTheOpenPanel) {
     REQUIRE_JACK_SERVER(own.name());
     LaunchedApp& app = activeApp();
     LivePlayer player(*app.delegate->audioIO());
-    LivePlayer::Options options;
-    options.clientName = unique("corvane-outside-app");
-    options.jackServer = own.name();
-    options.connectOutputs = false;
-    options.allowAlsa = false;
     std::string message;
-    ASSERT_EQ(player.start(options, message), LivePlayer::Backend::Jack) << message;
+    ASSERT_EQ(playOn(player, own.name(), unique("corvane-outside-app"), message), LivePlayer::Backend::Jack) << message;
     auto panel = bufferSizePanel(app);
     ASSERT_TRUE(panel && panel->sgmntCtrl());
     // In the settings screen's tree, as when the screen is open.
