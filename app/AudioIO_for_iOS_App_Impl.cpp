@@ -418,6 +418,12 @@ void AudioIO_for_iOS_App_Impl::setDevice(Device device) {
     device_ = std::move(device);
 }
 
+void AudioIO_for_iOS_App_Impl::devicePeriodChanged(unsigned frames) {
+    if (iAudioEngine* engine = owner_->audioEngine()) {
+        engine->provideNotification(iAudioEngine::DevicePeriodChanged, static_cast<int>(frames));
+    }
+}
+
 // ---- sync
 
 SyncMethod AudioIO_for_iOS_App_Impl::syncMethod() const {

@@ -62,6 +62,9 @@ public:
         std::function<bool(unsigned frames, std::string& refusal)> requestPeriod;
     };
     void setDevice(Device device);
+    // Main thread: the device's period changed by itself (another program asked a sound server
+    // for another size); the screens that show the buffer size hear of it.
+    void devicePeriodChanged(unsigned frames);
 
     // ---- MIDI inputs
     iAudioIO_for_App::MidiSources midiSources() const;

@@ -67,8 +67,18 @@ bool LivePlayer::startJack(const Options& options, std::string& message) {
 
 void LivePlayer::useJackPeriod() {
     Platform::JackDriver* jack = jack_.get();
+    reportedPeriod_ = jack->bufferSize();
     io_.impl().setDevice({[jack] { return jack->bufferSize(); },
                           [jack](unsigned frames, std::string& refusal) { return jack->requestBufferSize(frames, &refusal); }});
+}
+
+// The driver's buffer-size callback only stores the period (it runs on JACK's thread): the change
+// reaches the app here, on the main thread.
+void LivePlayer::reportJackPeriod() {
+    const unsigned period = jack_->isOpen() ? jack_->bufferSize() : 0;
+    if (period == 0 || period == reportedPeriod_) return;
+    reportedPeriod_ = period;
+    io_.impl().devicePeriodChanged(period);
 }
 
 std::string LivePlayer::otherJackName() const {
@@ -191,7 +201,9 @@ std::string LivePlayer::poll() {
         return "a JACK server runs now: playing through " + describe();
     }
     if (!jack_) return {};
-    switch (jack_->poll()) {
+    const Platform::JackDriver::PollResult polled = jack_->poll();
+    reportJackPeriod();
+    switch (polled) {
     case Platform::JackDriver::PollResult::Lost:
         return "the JACK server went away; Corvane plays again as soon as a server runs";
     case Platform::JackDriver::PollResult::Reconnected:

@@ -57,7 +57,8 @@ public:
     Backend backend() const { return backend_; }
 
     // A lost JACK server and its return, or a first server found while waiting: the line to show,
-    // or nothing. Also logs MIDI dropped since the last poll because a queue was full.
+    // or nothing. Also logs MIDI dropped since the last poll because a queue was full, and tells
+    // the app of a server period that changed since the last poll (another client asked for it).
     std::string poll();
     // Started with nothing to play through, and looking for a server.
     bool waiting() const { return waiting_; }
@@ -83,6 +84,7 @@ private:
     void willActivate(double sampleRate);
     void useJackPeriod();
     void useAlsaPeriod();
+    void reportJackPeriod();
     bool reopenAlsa(unsigned frames, std::string& refusal);
 
     Lumora::AudioIO_for_iOS_App& io_;
@@ -96,6 +98,8 @@ private:
     uint64_t reportedJackDrops_ = 0;
     std::string midiLine_;   // how the ALSA fallback takes MIDI, for the start line
     double activeRate_ = 0.0;
+    // The server's period the app was last told of.
+    unsigned reportedPeriod_ = 0;
     Options options_;
     bool waiting_ = false;
 };

@@ -51,6 +51,8 @@ public:
         PresetDirectoryChanged = 1010,
         NoteHeld = 1011,
         NoteReleased = 1012,
+        // The sound device that plays the app changed its period (param: the new one in frames).
+        DevicePeriodChanged = 1013,
     };
 
     class MidiObserver;

@@ -199,6 +199,9 @@ void Lumora_Core::receiveMidi(MidiMessage const* message) {
 void Lumora_Core::receiveAudioEngineNotificationWithID(int id, int param) {
     tellEach(audioEngineObservers_,
              [&](Lumora_AudioEngine_Observer& o) { o.receiveAudioEngineNotificationWithID(id, param); });
+    // The buffer size shown is the device's period: a period changed from outside shows anew.
+    if (id == iAudioEngine::DevicePeriodChanged)
+        tellSettingsObservers(Lumora::SettingKey::audioBufferSize);
     if (id == iAudioEngine::PresetDirectoryChanged && settings_) {
         if (PresetDocFileManager* sound = audioEngine_->soundPresetFileManager())
             settings_->setCurSndPresetDir(sound->currentDirectory());

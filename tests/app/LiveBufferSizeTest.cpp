@@ -1,6 +1,7 @@
 // The settings' audio buffer size while the app plays live: through JACK the app plays at the
 // server's period, shows it, and asks the server for a size the user chooses (a size the server
-// cannot run is refused and said so); through ALSA the device is opened with the chosen size.
+// cannot run is refused and said so), and follows a period another program gives the server while
+// the settings are open; through ALSA the device is opened with the chosen size.
 #include "app/LivePlayer.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,13 @@
 #include "app/screens/AppScreens.h"
 #include "app/support/AppShellTestSupport.h"
 #include "common/JackTestClient.h"
+#include "common/WaitFor.h"
 #include "model/settings/Lumora_Settings.h"
 #include "platform/audio/AlsaDriver.h"
 #include "platform/audio/JackDriver.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/View.h"
 #include "screens/main/CorvaneScreens.h"
 #include "screens/settings/base/Lumora_SettingPanelRegistry.h"
 #include "screens/settings/panels/AudioBufferSize_SettingPanelView.h"
@@ -46,6 +49,17 @@ std::shared_ptr<AudioBufferSize_SettingPanelView> bufferSizePanel(LaunchedApp& a
     return nullptr;
 }
 
+// Live play through the test's own server alone, its outputs left unconnected.
+LivePlayer::Backend playOn(LivePlayer& player, const std::string& server, const std::string& client,
+                           std::string& message) {
+    LivePlayer::Options options;
+    options.clientName = client;
+    options.jackServer = server;
+    options.connectOutputs = false;
+    options.allowAlsa = false;
+    return player.start(options, message);
+}
+
 } // namespace
 
 TEST_F(LiveBufferSize, ThroughJackTheServersPeriodIsShownAndTheChosenSizeAskedOfTheServer) {
@@ -55,13 +69,8 @@ TEST_F(LiveBufferSize, ThroughJackTheServersPeriodIsShownAndTheChosenSizeAskedOf
     Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
     ASSERT_EQ(settingsOf(app).audioBufferSize(), 512u);
     LivePlayer player(io);
-    LivePlayer::Options options;
-    options.clientName = unique("corvane-bufsize-app");
-    options.jackServer = own.name();
-    options.connectOutputs = false;
-    options.allowAlsa = false;
     std::string message;
-    ASSERT_EQ(player.start(options, message), LivePlayer::Backend::Jack) << message;
+    ASSERT_EQ(playOn(player, own.name(), unique("corvane-bufsize-app"), message), LivePlayer::Backend::Jack) << message;
     // The server plays 256 frames, whatever the settings kept: that is what is shown.
     EXPECT_EQ(io.bufferSize(), 256u);
     auto panel = bufferSizePanel(app);
@@ -91,6 +100,40 @@ TEST_F(LiveBufferSize, ThroughJackTheServersPeriodIsShownAndTheChosenSizeAskedOf
     player.stop();
     // Not playing live, the size kept is the size in use.
     EXPECT_EQ(io.bufferSize(), 1u << 20);
+}
+
+// jack_bufsize, or any client's jack_set_buffer_size, changes the period of every client: the open
+// panel shows the new one, delivered on the main thread by the player's poll (the program's timer).
+TEST_F(LiveBufferSize, AServerPeriodChangedFromOutsideShowsOnTheOpenPanel) {
+    JackTest::Server own(unique("corvane-bufsize-outside"), 48000, 256);
+    REQUIRE_JACK_SERVER(own.name());
+    LaunchedApp& app = activeApp();
+    LivePlayer player(*app.delegate->audioIO());
+    std::string message;
+    ASSERT_EQ(playOn(player, own.name(), unique("corvane-outside-app"), message), LivePlayer::Backend::Jack) << message;
+    auto panel = bufferSizePanel(app);
+    ASSERT_TRUE(panel && panel->sgmntCtrl());
+    // In the settings screen's tree, as when the screen is open.
+    auto screen = std::make_shared<Platform::View>();
+    screen->addSubview(panel);
+    ASSERT_TRUE(panel->isObservingModel());
+    EXPECT_EQ(panel->sgmntCtrl()->selectedSegmentIndex(), 2);
+
+    JackTest::Recorder other;
+    ASSERT_TRUE(other.open(unique("corvane-outside-other"), own.name(), 16));
+    // A size of the table, one off it (no segment), and back into it.
+    for (auto [frames, segment] : {std::pair{1024u, 4}, std::pair{2048u, Platform::SegmentedControl::noSegment},
+                                   std::pair{64u, 0}}) {
+        ASSERT_EQ(jack_set_buffer_size(other.client(), frames), 0);
+        EXPECT_TRUE(TestWait::pumpUntil([&] {
+            player.poll();
+            return panel->sgmntCtrl()->selectedSegmentIndex() == segment;
+        })) << frames << " frames shows segment " << panel->sgmntCtrl()->selectedSegmentIndex();
+        EXPECT_EQ(player.jack()->bufferSize(), frames);
+    }
+    // Shown, not stored: the size the user chose stays the one the app asks for at its next start.
+    EXPECT_EQ(settingsOf(app).audioBufferSize(), 512u);
+    player.stop();
 }
 
 TEST_F(LiveBufferSize, ThroughAlsaTheDeviceIsOpenedWithTheChosenSize) {

@@ -9,6 +9,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/x11/DisplayScale.h"
 #include "platform/ui/x11/KeyTranslation.h"
+#include "platform/ui/x11/KeymapChanges.h"
+#include "platform/ui/x11/PromptKeyTranslator.h"
 #include "platform/ui/x11/ScreenArea.h"
 #include "platform/ui/x11/X11ErrorTrap.h"
 #include "platform/ui/x11/TouchTranslator.h"
@@ -18,6 +20,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -36,6 +39,10 @@ double now()
 
 // The interval of the clock that lets long presses begin while fingers rest.
 constexpr double kTouchClockInterval = 1.0 / 30.0;
+
+// How long a key press whose own translation came too late waits for the prompt translator's: it
+// is behind only when the machine runs neither thread for that long.
+constexpr std::chrono::milliseconds kPromptTranslationWait{50};
 
 } // namespace
 
@@ -65,6 +72,8 @@ struct X11WindowHost::Impl {
     int xiOpcode = -1;
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
+    std::optional<X11::KeymapChanges> keymap;
+    std::unique_ptr<X11::PromptKeyTranslator> promptKeys;
     double scale = 1;
     int pixelWidth = 0;
     int pixelHeight = 0;
@@ -108,6 +117,7 @@ struct X11WindowHost::Impl {
     void handleGeneric(XEvent& event);
     bool wheel(XButtonEvent const& button);
     void handleKey(XEvent& event, bool pressed);
+    bool translateLatePress(XKeyEvent const& key, KeySym& keysym, std::string& text);
     void resized(int width, int height);
     void parentResized(int width, int height);
     void afterInput();
@@ -185,12 +195,15 @@ bool X11WindowHost::Impl::open()
         XSetWMNormalHints(display, xwindow, &sizeHints);
     }
     selectTouchEvents();
+    keymap.emplace(display);
     openInputMethod();
     gc = XCreateGC(display, xwindow, 0, nullptr);
     makeBuffers();
     if (!pendingParent)
         XMapWindow(display, xwindow);
-    XFlush(display);
+    // The window must exist on the server before another connection asks for its keys.
+    XSync(display, False);
+    promptKeys = std::make_unique<X11::PromptKeyTranslator>(DisplayString(display), xwindow);
 
     window->setInvalidationHandler(guarded([](Impl& self) { self.scheduleFrame(); }));
     // What the tree asked for before the host came is drawn by the first frame.
@@ -438,12 +451,6 @@ void X11WindowHost::Impl::handle(XEvent& event)
     case KeyRelease:
         handleKey(event, event.type == KeyPress);
         break;
-    case MappingNotify:
-        // A program that types characters the layout lacks (xdotool, an on-screen keyboard)
-        // binds them to a spare key one after another: each key must be read with the map the
-        // server has now.
-        XRefreshKeyboardMapping(&event.xmapping);
-        break;
     case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == wmDeleteWindow && closeHandler)
             closeHandler();
@@ -452,6 +459,7 @@ void X11WindowHost::Impl::handle(XEvent& event)
         handleGeneric(event);
         break;
     default:
+        keymap->take(event);
         break;
     }
 }
@@ -492,17 +500,36 @@ void X11WindowHost::Impl::handleKey(XEvent& event, bool pressed)
     char buffer[64];
     KeySym keysym = NoSymbol;
     std::string text;
+    // An input method's composed text comes without a key symbol and stands for no key's binding.
+    bool composed = false;
     if (pressed && inputContext) {
         Status status = 0;
         int const n = Xutf8LookupString(inputContext, &event.xkey, buffer, sizeof buffer - 1, &keysym, &status);
         if ((status == XLookupChars || status == XLookupBoth) && n > 0)
             text.assign(buffer, static_cast<std::size_t>(n));
+        composed = status == XLookupChars;
     } else {
         XLookupString(&event.xkey, buffer, sizeof buffer - 1, &keysym, nullptr);
     }
     if (pressed && !inputContext)
         text = X11::textForKeysym(keysym);
+    bool const late = pressed && !composed && keymap->changedAfter(event.xkey.keycode);
+    if (late && !translateLatePress(event.xkey, keysym, text))
+        return;
     X11::applyKey(keyboard, keysym, text, pressed, (event.xkey.state & ControlMask) != 0);
+}
+
+// The key's map changed after the press, maybe before this thread read it: the prompt
+// translator's reading stands instead. Without a sure one the press types nothing, rather than
+// the key's next binding.
+bool X11WindowHost::Impl::translateLatePress(XKeyEvent const& key, KeySym& keysym, std::string& text)
+{
+    auto const press = promptKeys ? promptKeys->take(key.time, key.keycode, kPromptTranslationWait) : std::nullopt;
+    if (!press || !press->sure)
+        return false;
+    keysym = press->keysym;
+    text = X11::textForKeysym(keysym);
+    return true;
 }
 
 void X11WindowHost::Impl::afterInput()
@@ -628,6 +655,7 @@ X11WindowHost::~X11WindowHost()
         i.touchClock->invalidate();
     i.touches.cancelAll(now());
     i.window->setInvalidationHandler({});
+    i.promptKeys.reset();
     if (!i.display)
         return;
     i.releaseBuffers();

@@ -23,7 +23,9 @@ class Window;
 // drawn again and copied to the screen, at most once per display frame, and nothing runs while
 // nothing changes. The left mouse button is one touch, XInput2 touches are touches of their own,
 // keys go to the focused text field (KeyboardInput). Everything runs on the thread of the run
-// loop given (the main thread), which wakes when the connection has input.
+// loop given (the main thread), which wakes when the connection has input, but for a second
+// connection's thread that reads each key press as it arrives (PromptKeyTranslator): a key whose
+// binding changed before the main thread read it types what it stood for when pressed.
 class X11WindowHost {
 public:
     struct Options {

@@ -3,7 +3,9 @@
 // name prompt offers its name selected, Ctrl+A selects, typing replaces, Escape cancels, and
 // characters the keyboard's layout lacks, bound one by one to a spare key, arrive whole. Each
 // runs in a top-level window (the app) and in a child of another client's window (the plug-in's
-// editor inside its host), the one back-end both use.
+// editor inside its host), the one back-end both use. Text typed fast by xdotool, which binds a
+// spare key to each character the layout lacks for a few milliseconds only, arrives whole while
+// the window's thread is busy.
 
 #include "screens/main/EditorWindowSupport.h"
 
@@ -12,6 +14,7 @@
 #include "controls/button/Lumora_CmndButton.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Utf8Steps.h"
 #include "platform/ui/x11/X11WindowHost.h"
 #include "screens/browser/Lumora_PrstDocFileBrwsVwCtrlr.h"
 #include "screens/keyboard/Lumora_KeyboardScrollView.h"
@@ -23,10 +26,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace MainScreenTest;
 using namespace EditorWindowSupport;
@@ -250,6 +262,121 @@ TEST_P(EditorWindowInput, AKeyRemappedToOneCharacterAfterAnotherTypesEach)
         EXPECT_TRUE(pumpUntil([&] { return field->text() == expected; })) << "typed \"" << field->text() << "\"";
     }
     XTestSupport::bindKey(d, spare, NoSymbol);
+}
+
+// A key bound to one character and bound to another before the window's thread reads the press
+// (the window busy, the tool quick): the press types the first character, or nothing when that
+// can no longer be known, never the second.
+TEST_P(EditorWindowInput, AKeyBoundAnewBeforeTheWindowReadsItsPressNeverTypesTheNewBinding)
+{
+    Platform::TextField* field = openSavePrompt("Old");
+    ASSERT_NE(field, nullptr);
+    field->setText("");
+    Display* d = user.display();
+    int const spare = XTestSupport::spareKeyCode(d);
+    ASSERT_NE(spare, 0) << "no spare key";
+    std::string typed;
+    for (int i = 0; i < 20; ++i) {
+        XTestSupport::bindKey(d, spare, 0x10003BB);  // λ
+        XTestFakeKeyEvent(d, static_cast<unsigned>(spare), True, CurrentTime);
+        XTestFakeKeyEvent(d, static_cast<unsigned>(spare), False, CurrentTime);
+        XTestSupport::bindKey(d, spare, 0x1000416);  // Ж
+        // The window reads the press only now, and a space after it marks that it has.
+        user.key(XK_space);
+        typed += " ";
+        ASSERT_TRUE(pumpUntil([&] { return field->text().size() >= typed.size(); })) << field->text();
+        EXPECT_EQ(field->text().find("Ж"), std::string::npos) << "typed \"" << field->text() << "\"";
+        typed = field->text();
+    }
+    XTestSupport::bindKey(d, spare, NoSymbol);
+}
+
+// Runs the program to its end while the window's thread runs its loop; answers its exit status.
+int runWhilePumping(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // xdotool reads its text in the locale's encoding.
+    std::string utf8 = "LC_ALL=C.UTF-8";
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("LC_ALL=", 0) != 0)
+            environment.push_back(*e);
+    environment.push_back(utf8.data());
+    environment.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0)
+        return -1;
+    int status = 0;
+    pumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The characters of UTF-8 text.
+std::vector<std::string_view> charactersOf(std::string_view text)
+{
+    std::vector<std::string_view> characters;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t const next = Platform::Utf8::nextBoundary(text, at);
+        characters.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return characters;
+}
+
+// How many characters of the wanted text the typed one lacks, when it is the wanted text with
+// some left out; -1 when it holds a character the wanted one does not have there.
+int charactersLeftOut(std::string_view typed, std::string_view wanted)
+{
+    std::vector<std::string_view> const got = charactersOf(typed);
+    std::vector<std::string_view> const want = charactersOf(wanted);
+    std::size_t matched = 0;
+    for (std::string_view c : want)
+        if (matched < got.size() && got[matched] == c)
+            ++matched;
+    if (matched != got.size())
+        return -1;
+    return static_cast<int>(want.size() - got.size());
+}
+
+// xdotool types a character its layout lacks by binding it to a spare key, pressing the key and
+// binding it back: at 12 ms a key the binding lasts about 6 ms. The window's thread is kept busy
+// 25 ms at a time, as by a slow frame or a host's late idle call: a key it translated itself would
+// read the key's next binding, or none. No character arrives doubled or swapped for another, and
+// every one arrives unless the machine ran no thread of the window's within those 6 ms: then it is
+// left out, as any client loses it (xev too). On a machine loaded four times over that is a few in
+// a hundred; the bound below stands for the machine (a sanitized build among a suite's parallel
+// tests), not the window: without the window's own reading nearly every character comes wrong.
+TEST_P(EditorWindowInput, TextTypedFastThroughASpareKeyArrivesWhole)
+{
+    Platform::TextField* field = openSavePrompt("Old");
+    ASSERT_NE(field, nullptr);
+    // xdotool binds a Latin-1 capital the layout lacks so that every client reads the small letter
+    // (xev too): the Latin-1 letters here are small ones.
+    std::vector<std::string> const texts{
+        "Ελληνικό Πλήκτρο", "Ωραία μέρα", "άέήίόύώ ϊϋ", "Привет мир", "Съешь же ещё", "Ёжик в тумане",
+        "日本語の名前", "ひらがなカタカナ", "東京 大阪", "Čeština řeč", "ærø åland øst", "Größe Straße",
+        "Façade naïve", "مرحبا بالعالم", "שלום עולם", "한국어 이름", "Ѳита Ѵ", "ΑλφαBeta Гамма",
+        "🎹 Piano 🎵", "Ελλάδα ελλάδα"};
+    struct Busy {
+        std::shared_ptr<Platform::Timer> timer = Platform::RunLoop::main().scheduledTimer(
+            0.005, true, [](Platform::Timer&) { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
+        ~Busy() { timer->invalidate(); }
+    } const busy;
+    int leftOut = 0;
+    std::size_t characters = 0;
+    for (std::string const& text : texts) {
+        field->setText("");
+        ASSERT_EQ(runWhilePumping({"xdotool", "type", "--delay", "12", text}), 0) << "xdotool could not type";
+        pumpUntil([&] { return field->text() == text; }, 1);
+        int const lacking = charactersLeftOut(field->text(), text);
+        EXPECT_GE(lacking, 0) << "\"" << text << "\" typed as \"" << field->text() << "\"";
+        leftOut += std::max(lacking, 0);
+        characters += charactersOf(text).size();
+    }
+    EXPECT_LE(leftOut * 4, static_cast<int>(characters)) << leftOut << " of " << characters << " characters left out";
 }
 
 std::string embeddingName(::testing::TestParamInfo<Embedding> const& info)
