@@ -54,9 +54,7 @@ Case controllerSweep() {
             {{FilterFreq, 1.0f}}};
 }
 
-// Another sound, as a document the engine wrote, loaded while the note holds. The document is
-// written when the load is made: writing it builds an engine, which restarts the process-wide
-// random generator that the sound after the load draws on. It ends on one wave
+// Another sound, as a document the engine wrote, loaded while the note holds. It ends on one wave
 // (square): a blend of two waves would sound at a level that depends on the phase the second wave
 // found when it came in, unlike the same sound played from its note on.
 const Settings kOtherSound = {{PitchDrift, 0.0f}, {FilterVelocity, 0.0f}, {FilterFreq, 0.45f},
@@ -64,7 +62,9 @@ const Settings kOtherSound = {{PitchDrift, 0.0f}, {FilterVelocity, 0.0f}, {Filte
                               {AmpLevel, 0.8f},   {OscLevel, 0.6f},        {FilterDrive, 0.4f}};
 
 // Loaded between two blocks on the thread that renders: nothing renders while it waits for the
-// voices to fade, so the settings glide.
+// voices to fade, so the settings glide. Here and below the document is written when the load is
+// made: writing it builds an engine, which restarts the process-wide random generator that the
+// sound after the load draws on.
 Case presetLoadBetweenBlocks() {
     return {"preset load between blocks", {},
             [](EngineRig& rig, uint64_t frames, unsigned block) {
