@@ -22,10 +22,10 @@ class EditorInWindow : public ::testing::Test {
 protected:
     // The editor of `program` at 1024 x 768 points, shown in a top-level window of its own (the
     // app) or, `inAnotherClientsWindow`, in a child of a window another client made (the plug-in's
-    // editor inside its host). Skips where there is no display.
+    // editor inside its host). The test's SetUp names REQUIRE_X_DISPLAY before it: the build gives
+    // the display's lock to the tests whose source names it.
     void open(MainScreenTest::Program program, char const* title, bool inAnotherClientsWindow = false)
     {
-        REQUIRE_X_DISPLAY();
         rig = std::make_unique<MainScreenTest::Rig>(program, Platform::Rect(0, 0, 1024, 768));
         rig->show();
         rig->tick();

@@ -37,6 +37,7 @@ class EditorWindowInput : public EditorInWindow, public ::testing::WithParamInte
 protected:
     void SetUp() override
     {
+        REQUIRE_X_DISPLAY();
         bool const child = GetParam() == Embedding::Child;
         open(child ? Program::Plugin : Program::PadApp, "EditorWindowInputTest", child);
     }

@@ -38,7 +38,11 @@ namespace {
 
 class EditorWindow : public EditorInWindow {
 protected:
-    void SetUp() override { open(Program::PadApp, "EditorWindowTest"); }
+    void SetUp() override
+    {
+        REQUIRE_X_DISPLAY();
+        open(Program::PadApp, "EditorWindowTest");
+    }
 
     Platform::Image screenshot(int width, int height)
     {
