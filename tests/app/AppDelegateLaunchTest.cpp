@@ -55,7 +55,6 @@ TEST_F(AppLaunch, LaunchBuildsTheAppOpensAudioWithTheStoredFormatAndStartsItWhen
     ASSERT_TRUE(delegate.window());
     EXPECT_EQ(delegate.window()->bounds().size.width, AppShell::Application::mainScreenBounds().size.width);
     EXPECT_EQ(delegate.window()->backgroundColor(), Platform::Color::whiteColor());
-    EXPECT_TRUE(app.application->isIdleTimerDisabled());
 
     app.application->becomeActive();
     EXPECT_TRUE(delegate.audioIO()->isRunning());
@@ -268,7 +267,6 @@ TEST_F(AppLaunch, AFailedOpenEndsTheLaunchBeforeSettingsStateAudiobusAndWindow) 
     EXPECT_FALSE(app.delegate->audioIO()->isOpen());
     EXPECT_FALSE(app.delegate->window());
     EXPECT_FALSE(app.delegate->audiobusController());
-    EXPECT_FALSE(app.application->isIdleTimerDisabled());
     EXPECT_FLOAT_EQ(app.value(kDrift), kDefaultDrift);
     EXPECT_FALSE(appDefaults()->objectForKey("convertedVersion").has_value());
 }

@@ -137,6 +137,50 @@ protected:
         return &*playing_;
     }
 
+    // Waits, the main loop running, until the app's MIDI client has routed the keyboard's port into
+    // the driver's MIDI input: it connects every source the server shows.
+    bool routed(const JackTest::Sender& keyboard) const {
+        const std::string midiIn = playing_->driver.midiInputPortName(Platform::JackDriver::kSourcesPort);
+        jack_port_t* port = jack_port_by_name(keyboard.client(), keyboard.portName().c_str());
+        return JackTest::waitFor([&] {
+            Platform::RunLoop::main().runOnce();
+            return jack_port_connected_to(port, midiIn.c_str()) != 0;
+        });
+    }
+
+    enum class Loss { Stopped, Killed };
+
+    // The test's own server lost (stopped, or killed: it tells its clients nothing) and started
+    // again at rate and period: the player's line when it is back. None, the test failed, where the
+    // driver never noticed the loss or the server did not come back.
+    std::optional<std::string> restartServer(Loss loss, unsigned rate, unsigned period) {
+        Playing& p = *playing_;
+        if (loss == Loss::Killed)
+            p.own.kill();
+        else
+            p.own.stop();
+        if (!JackTest::waitFor([&] { return p.driver.serverLost(); })) {
+            ADD_FAILURE() << "the driver never noticed the server's loss";
+            return std::nullopt;
+        }
+        // The player's poll closes the lost client before a server of the same name runs again.
+        EXPECT_NE(p.player.poll().find("went away"), std::string::npos);
+        if (!p.own.start(rate, period)) {
+            ADD_FAILURE() << "the server did not start again: " << p.own.log();
+            return std::nullopt;
+        }
+        std::string line;
+        if (!JackTest::waitFor([&] {
+                Platform::RunLoop::main().runOnce();
+                line = p.player.poll();
+                return line.find("is back") != std::string::npos;
+            }, std::chrono::seconds(30))) {
+            ADD_FAILURE() << "the player never said the server is back";
+            return std::nullopt;
+        }
+        return line;
+    }
+
     // The player goes before the fixture's tear-down ends the app it plays, then the tap and the server.
     void TearDown() override {
         playing_.reset();
@@ -182,13 +226,7 @@ TEST_F(LivePlay, ANoteFromAJackMidiPortSoundsAtItsFrameAndPitch) {
     // Long enough for the note's start, short enough to pass without an xrun now and then.
     ASSERT_TRUE(recorder.open(unique("corvane-live-recorder"), server, kRate / 4));
     for (unsigned c = 0; c < 2; ++c) ASSERT_TRUE(driver.connect(driver.outputPortName(c), recorder.portName(c)));
-    // The app's MIDI client connects to the new source, which routes the port into Corvane.
-    const std::string midiIn = driver.midiInputPortName(Platform::JackDriver::kSourcesPort);
-    jack_port_t* keyboardPort = jack_port_by_name(keyboard.client(), keyboard.portName().c_str());
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return jack_port_connected_to(keyboardPort, midiIn.c_str()) != 0;
-    })) << "the keyboard's port was not routed into " << midiIn;
+    ASSERT_TRUE(routed(keyboard)) << "the keyboard's port was not routed into the app";
 
     // The main loop runs meanwhile, as in the program, for the model's timer. A take starts from
     // exact silence: the effect chain rests once a second of its output is zeros.
@@ -321,13 +359,8 @@ TEST_F(LivePlay, ANoteOfAKeyboardThatVanishesMidNoteIsReleased) {
 
     auto keyboard = std::make_unique<JackTest::Sender>();
     ASSERT_TRUE(keyboard->open(unique("corvane-vanishing-keyboard"), server));
-    const std::string midiIn = driver.midiInputPortName(Platform::JackDriver::kSourcesPort);
     const std::string keyboardName = keyboard->portName();
-    jack_port_t* keyboardPort = jack_port_by_name(keyboard->client(), keyboardName.c_str());
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return jack_port_connected_to(keyboardPort, midiIn.c_str()) != 0;
-    }));
+    ASSERT_TRUE(routed(*keyboard));
 
     tap.record();
     ASSERT_TRUE(JackTest::sendUntilReceived(
@@ -404,25 +437,15 @@ TEST_F(LivePlay, ANoteHeldWhenTheServerDiesIsReleasedWhenItComesBack) {
     const Playing* playing = playOnOwnServer("corvane-dying", kRate, 256, 30 * kRate);
     if (!playing)
         return;
-    JackTest::Server& own = playing->own;
-    Lumora::AudioIO_for_iOS_App& io = *playing->app.delegate->audioIO();
-    JackTest::DriverTap& tap = playing->tap;   // outlives the player's driver
-    LivePlayer& player = playing->player;
-    Platform::JackDriver& driver = playing->driver;
+    auto& [own, app, tap, player, driver] = *playing;   // the tap outlives the player's driver
+    Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
 
     // Held past its attack; the recording goes on across the loss, the unit's time standing still
     // while nothing renders.
     tap.record();
     io.impl().didReceiveMidi(0x90, 69, 100, Lumora::MidiPortSetting::VirtualDestination);
     ASSERT_TRUE(tapUntil(tap, [&] { return tap.recorded() > kRate / 2; }));
-    own.kill();
-    ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
-    EXPECT_NE(player.poll().find("went away"), std::string::npos);
-    ASSERT_TRUE(own.start(kRate, 256)) << own.log();
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return player.poll().find("is back") != std::string::npos;
-    }, std::chrono::seconds(30)));
+    ASSERT_TRUE(restartServer(Loss::Killed, kRate, 256));
     expectReleasedOnTheDriversStamps(tap, kRate, 0.01);
     player.stop();
 }
@@ -459,22 +482,13 @@ TEST_F(LivePlay, TheReturnLineNamesTheNewServersPeriodAndOnlyItsOwnXruns) {
     const Playing* playing = playOnOwnServer("corvane-returning", 48000, 256, 16);
     if (!playing)
         return;
-    JackTest::Server& own = playing->own;
-    LivePlayer& player = playing->player;
-    Platform::JackDriver& driver = playing->driver;
+    auto& [own, app, tap, player, driver] = *playing;
     ASSERT_TRUE(provokeAnXrun(own.name(), driver)) << "the server reported no xrun";
     const uint64_t before = driver.xruns();
 
-    own.stop();
-    ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
-    EXPECT_NE(player.poll().find("went away"), std::string::npos);
-    ASSERT_TRUE(own.start(44100, 1024)) << own.log();
-    std::string line;
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        line = player.poll();
-        return line.find("is back") != std::string::npos;
-    }, std::chrono::seconds(30)));
+    const std::optional<std::string> back = restartServer(Loss::Stopped, 44100, 1024);
+    ASSERT_TRUE(back);
+    const std::string& line = *back;
     EXPECT_NE(line.find("44100 Hz, 1024 frames, "), std::string::npos) << line;
     const std::size_t frames = line.find(" frames, ");
     ASSERT_NE(frames, std::string::npos) << line;
@@ -523,15 +537,7 @@ TEST_F(LivePlay, TheAppKeepsItsPitchThroughAServerRateAndBufferSizeChange) {
     Lumora::AudioIO_for_iOS_App& io = *app.delegate->audioIO();
     EXPECT_NEAR(pitchOfA4(io, driver, tap), 440.0, 440.0 * 0.01);
 
-    own.stop();
-    ASSERT_TRUE(JackTest::waitFor([&] { return driver.serverLost(); }));
-    // The player's poll closes the lost client before a server of the same name runs again.
-    EXPECT_NE(player.poll().find("went away"), std::string::npos);
-    ASSERT_TRUE(own.start(48000, 256)) << own.log();
-    ASSERT_TRUE(JackTest::waitFor([&] {
-        Platform::RunLoop::main().runOnce();
-        return player.poll().find("is back") != std::string::npos;
-    }, std::chrono::seconds(30)));
+    ASSERT_TRUE(restartServer(Loss::Stopped, 48000, 256));
     ASSERT_EQ(driver.sampleRate(), 48000.0);
     EXPECT_EQ(io.sampleRate(), 48000.0f);
     EXPECT_NEAR(pitchOfA4(io, driver, tap), 440.0, 440.0 * 0.01);

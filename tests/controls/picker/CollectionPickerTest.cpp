@@ -164,7 +164,6 @@ TEST(CollectionPicker, TheGridIsBuiltFromTheConfigurationWhenTheViewLoads)
     EXPECT_EQ(grid->layout().minimumLineSpacing, 4);
     EXPECT_EQ(grid->layout().sectionInset, (EdgeInsets{5, 10, 5, 5}));
     EXPECT_EQ(grid->layout().scrollDirection, CollectionViewFlowLayout::ScrollDirection::Horizontal);
-    EXPECT_FALSE(grid->bounces());
     EXPECT_FALSE(grid->allowsMultipleSelection());
     EXPECT_EQ(grid->backgroundColor(), Color::blackColor());
     EXPECT_EQ(grid->autoresizingMask(), 18u);

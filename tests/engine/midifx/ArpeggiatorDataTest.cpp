@@ -247,10 +247,17 @@ TEST_F(ArpeggiatorDataTest, SetupTurnsTheRecordIntoArpeggiatorSettings) {
         data.setupArpeggiator(arp);
         EXPECT_EQ(arp.style(), s.expected) << s.style;
     }
-    data.rate = 0;
-    data.setupArpeggiator(arp);
-    EXPECT_EQ(arp.rate(), Lumora::MIDI::QuarterNote);
-    data.rate = 5;
-    data.setupArpeggiator(arp);
-    EXPECT_EQ(arp.rate(), Lumora::MIDI::SixteenthNote);
+    // Rates beyond the last play it.
+    struct RateCase {
+        unsigned rate;
+        Lumora::MIDI::QUANTIZATION_RATE expected;
+    } const rates[] = {{0, Lumora::MIDI::QuarterNote},
+                       {1, Lumora::MIDI::EighthNote},
+                       {2, Lumora::MIDI::SixteenthNote},
+                       {5, Lumora::MIDI::SixteenthNote}};
+    for (RateCase const& r : rates) {
+        data.rate = r.rate;
+        data.setupArpeggiator(arp);
+        EXPECT_EQ(arp.rate(), r.expected) << r.rate;
+    }
 }

@@ -12,15 +12,13 @@
 #include "controls/knob/Lumora_Ctrl_RotaryKnob_Base.h"
 #include "controls/lamp/Lumora_Ctrl_LampSelectorCntnr.h"
 #include "controls/button/Lumora_CmndButton.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Utf8Steps.h"
 #include "platform/ui/x11/X11WindowHost.h"
 #include "screens/browser/Lumora_PrstDocFileBrwsVwCtrlr.h"
 #include "screens/keyboard/Lumora_KeyboardScrollView.h"
-#include "screens/main/Lumora_SynthFrmwrk_EdtrFrmVw.h"
 
-#include "platform/ui/support/X11TestSupport.h"
+#include "screens/main/EditorWindowFixture.h"
 
 #include <X11/keysym.h>
 
@@ -49,57 +47,20 @@ namespace {
 
 enum class Embedding { TopLevel, Child };
 
-class EditorWindowInput : public ::testing::TestWithParam<Embedding> {
+class EditorWindowInput : public EditorInWindow, public ::testing::WithParamInterface<Embedding> {
 protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
         bool const child = GetParam() == Embedding::Child;
-        rig = std::make_unique<Rig>(child ? Program::Plugin : Program::PadApp, Platform::Rect(0, 0, 1024, 768));
-        rig->show();
-        rig->tick();
-        Platform::X11WindowHost::Options options;
-        options.scale = 1;
-        options.title = "EditorWindowInputTest";
-        if (child) {
-            // The host's window, made by another client as a plug-in host makes it.
-            hostWindow = XCreateSimpleWindow(user.display(), DefaultRootWindow(user.display()), 0, 0, 1024, 768, 0, 0, 0);
-            XMapWindow(user.display(), hostWindow);
-            XSync(user.display(), False);
-            options.parent = hostWindow;
-        }
-        host = std::make_unique<Platform::X11WindowHost>(rig->window, options, Platform::RunLoop::main());
-        ASSERT_TRUE(host->isOpen()) << host->error();
-        ASSERT_TRUE(pumpUntil([&] { return host->framesDrawn() > 0; }));
-    }
-    void TearDown() override
-    {
-        host.reset();
-        rig.reset();
-        if (hostWindow)
-            XDestroyWindow(user.display(), hostWindow);
-        XSync(user.display(), False);
+        open(child ? Program::Plugin : Program::PadApp, "EditorWindowInputTest", child);
     }
 
-    Platform::Point centre(Platform::View* view)
-    {
-        return view->convertPointToWindow({view->bounds().midX(), view->bounds().midY()});
-    }
-    void click(Platform::View* view)
-    {
-        Platform::Point const p = centre(view);
-        user.click(host->windowId(), p.x, p.y);
-    }
     void wheelOver(Platform::View* view, unsigned button, bool shift = false)
     {
         Platform::Point const p = centre(view);
         user.moveTo(host->windowId(), p.x, p.y);
         user.wheel(button, shift);
-    }
-    void focus()
-    {
-        XSetInputFocus(user.display(), host->windowId(), RevertToParent, CurrentTime);
-        XSync(user.display(), False);
     }
     // Keeps the key down while another is pressed.
     void chord(KeySym modifier, KeySym key)
@@ -111,48 +72,23 @@ protected:
         XSync(user.display(), False);
     }
 
-    Lumora_Ctrl_LampSelectorCntnr* noiseType()
-    {
-        for (Lumora_Control* c : boundControls(rig->screen->view()))
-            if (auto* s = dynamic_cast<Lumora_Ctrl_LampSelectorCntnr*>(c); s && s->tag() == kNoiseType)
-                return s;
-        return nullptr;
-    }
-
     // The browser's Save prompt, opened by clicks; its one text field.
     Platform::TextField* openSavePrompt(std::string const& name)
     {
-        auto& sounds = rig->sounds();
-        while (sounds.canChangeDirectoryToParentDirectory())
-            sounds.changeDirectoryToParentDirectory();
-        EXPECT_TRUE(sounds.changeDirectoryToSubDirectory("User"));
-        EXPECT_TRUE(sounds.save(name));
+        EXPECT_TRUE(enterUserSounds());
+        EXPECT_TRUE(rig->sounds().save(name));
         rig->tick();
-        click(rig->screen->edtrFrmVw()->btnSoundPresetName);
-        EXPECT_TRUE(pumpUntil([&] {
-            browser = dynamic_cast<Lumora_PrstDocFileBrwsVwCtrlr*>(rig->screen->presentedViewController());
-            return browser != nullptr;
-        }));
+        browser = openBrowser();
         if (!browser)
             return nullptr;
-        XTestSupport::pumpFor(0.05);
-        click(browser->btnFn(3));  // Save
-        EXPECT_TRUE(pumpUntil([&] {
-            prompt = dynamic_cast<Platform::AlertController*>(browser->presentedViewController());
-            return prompt != nullptr;
-        }));
+        Platform::AlertController* prompt = openPrompt(browser, 3);  // Save
         if (!prompt || prompt->textFields().size() != 1)
             return nullptr;
         focus();
         return prompt->textFields().front().get();
     }
 
-    std::unique_ptr<Rig> rig;
-    std::unique_ptr<Platform::X11WindowHost> host;
-    XTestSupport::User user;
-    ::Window hostWindow = 0;
     Lumora_PrstDocFileBrwsVwCtrlr* browser = nullptr;
-    Platform::AlertController* prompt = nullptr;
 };
 
 TEST_P(EditorWindowInput, TheWheelTurnsAKnobByAFineStepANotch)
@@ -174,7 +110,7 @@ TEST_P(EditorWindowInput, TheWheelTurnsAKnobByAFineStepANotch)
 
 TEST_P(EditorWindowInput, TheWheelStepsALampSelectorAndTheKeyboardScrollsWithThePlainWheel)
 {
-    auto* selector = noiseType();
+    auto* selector = noiseTypeSelector(rig->screen->view());
     ASSERT_NE(selector, nullptr);
     float const before = selector->value();
     wheelOver(selector, before > 0 ? 5 : 4);
@@ -195,7 +131,7 @@ TEST_P(EditorWindowInput, TheWheelStepsALampSelectorAndTheKeyboardScrollsWithThe
 // A click on a lamp steps the selector one lamp towards it; a click on the lit lamp steps on.
 TEST_P(EditorWindowInput, AClickOnALampStepsTheSelectorTowardsIt)
 {
-    auto* selector = noiseType();
+    auto* selector = noiseTypeSelector(rig->screen->view());
     ASSERT_NE(selector, nullptr);
     auto const lamps = selector->sortedLamps();
     ASSERT_GE(lamps.size(), 3u);

@@ -15,15 +15,11 @@
 #include "engine/audio/iAudioIO.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/x11/X11WindowHost.h"
 #include "screens/keyboard/Lumora_KeyView.h"
 #include "model/framework/Shared_Information.h"
-#include "platform/ui/AlertController.h"
-#include "screens/browser/Lumora_PrstDocFileBrwsVwCtrlr.h"
 #include "screens/keyboard/Lumora_KeyboardScrollView.h"
-#include "screens/main/Lumora_SynthFrmwrk_EdtrFrmVw.h"
 
-#include "platform/ui/support/X11TestSupport.h"
+#include "screens/main/EditorWindowFixture.h"
 
 #include <X11/keysym.h>
 
@@ -40,32 +36,14 @@ using XTestSupport::pumpUntil;
 namespace {
 
 
-class EditorWindow : public ::testing::Test {
+class EditorWindow : public EditorInWindow {
 protected:
     void SetUp() override
     {
         REQUIRE_X_DISPLAY();
-        rig = std::make_unique<Rig>(Program::PadApp, Platform::Rect(0, 0, 1024, 768));
-        rig->show();
-        rig->tick();
-        Platform::X11WindowHost::Options options;
-        options.scale = 1;
-        options.title = "EditorWindowTest";
-        host = std::make_unique<Platform::X11WindowHost>(rig->window, options, Platform::RunLoop::main());
-        ASSERT_TRUE(host->isOpen()) << host->error();
-        ASSERT_TRUE(pumpUntil([&] { return host->framesDrawn() > 0; }));
-    }
-    void TearDown() override
-    {
-        host.reset();
-        rig.reset();
+        open(Program::PadApp, "EditorWindowTest");
     }
 
-    // The middle of a view, in window pixels.
-    Platform::Point centre(Platform::View* view)
-    {
-        return view->convertPointToWindow({view->bounds().size.width / 2, view->bounds().size.height / 2});
-    }
     Platform::Image screenshot(int width, int height)
     {
         // Whatever the tree still asks for is drawn first (a tick may have changed it since the
@@ -74,15 +52,6 @@ protected:
         XSync(host->display(), False);
         return user.screenshot(host->windowId(), width, height);
     }
-    void click(Platform::View* view)
-    {
-        Platform::Point const p = centre(view);
-        user.click(host->windowId(), p.x, p.y);
-    }
-
-    std::unique_ptr<Rig> rig;
-    std::unique_ptr<Platform::X11WindowHost> host;
-    XTestSupport::User user;
 };
 
 
@@ -198,10 +167,7 @@ TEST_F(EditorWindow, AHeldPressOnAControlInLearnModeOpensItsMapping)
 
 TEST_F(EditorWindow, ADragAcrossALampSelectorStepsIt)
 {
-    Lumora_Ctrl_LampSelectorCntnr* selector = nullptr;
-    for (Lumora_Control* c : boundControls(rig->screen->view()))
-        if (auto* s = dynamic_cast<Lumora_Ctrl_LampSelectorCntnr*>(c); s && s->tag() == kNoiseType)
-            selector = s;
+    Lumora_Ctrl_LampSelectorCntnr* selector = noiseTypeSelector(rig->screen->view());
     ASSERT_NE(selector, nullptr);
     float const before = selector->value();
     // Two lamps' worth to the right, in points of the selector.
@@ -221,10 +187,8 @@ TEST_F(EditorWindow, ADragAcrossALampSelectorStepsIt)
 
 TEST_F(EditorWindow, ThePresetArrowChangesTheNameShownAndSettingsOpen)
 {
+    ASSERT_TRUE(enterUserSounds());
     auto& sounds = rig->sounds();
-    while (sounds.canChangeDirectoryToParentDirectory())
-        sounds.changeDirectoryToParentDirectory();
-    ASSERT_TRUE(sounds.changeDirectoryToSubDirectory("User"));
     ASSERT_TRUE(sounds.save("Alpha"));
     ASSERT_TRUE(sounds.save("Bravo"));
     rig->tick();
@@ -250,26 +214,14 @@ TEST_F(EditorWindow, ThePresetArrowChangesTheNameShownAndSettingsOpen)
 
 TEST_F(EditorWindow, TypingANameInTheBrowsersNewFolderPromptCreatesThatFolder)
 {
-    auto& sounds = rig->sounds();
-    while (sounds.canChangeDirectoryToParentDirectory())
-        sounds.changeDirectoryToParentDirectory();
-    ASSERT_TRUE(sounds.changeDirectoryToSubDirectory("User"));
-    click(rig->screen->edtrFrmVw()->btnSoundPresetName);
-    Lumora_PrstDocFileBrwsVwCtrlr* browser = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        browser = dynamic_cast<Lumora_PrstDocFileBrwsVwCtrlr*>(rig->screen->presentedViewController());
-        return browser != nullptr;
-    }));
-    XTestSupport::pumpFor(0.05);
-    click(browser->btnFn(2));  // New Folder
-    Platform::AlertController* prompt = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        prompt = dynamic_cast<Platform::AlertController*>(browser->presentedViewController());
-        return prompt != nullptr;
-    }));
+    ASSERT_TRUE(enterUserSounds());
+    Lumora_PrstDocFileBrwsVwCtrlr* browser = openBrowser();
+    ASSERT_NE(browser, nullptr);
+    Platform::AlertController* prompt = openPrompt(browser, 2);  // New Folder
+    ASSERT_NE(prompt, nullptr);
     ASSERT_EQ(prompt->textFields().size(), 1u);
 
-    XSetInputFocus(user.display(), host->windowId(), RevertToParent, CurrentTime);
+    focus();
     for (KeySym k : {XK_b, XK_a, XK_s, XK_s, XK_e, XK_s})
         user.key(k);
     ASSERT_TRUE(pumpUntil([&] { return prompt->textFields().front()->text() == "basses"; }))
@@ -281,15 +233,11 @@ TEST_F(EditorWindow, TypingANameInTheBrowsersNewFolderPromptCreatesThatFolder)
 
 TEST_F(EditorWindow, HoldingAltHoldsTheBrowsersAltModeAndTheWindowRedrawsIt)
 {
-    click(rig->screen->edtrFrmVw()->btnSoundPresetName);
-    Lumora_PrstDocFileBrwsVwCtrlr* browser = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        browser = dynamic_cast<Lumora_PrstDocFileBrwsVwCtrlr*>(rig->screen->presentedViewController());
-        return browser != nullptr;
-    }));
+    Lumora_PrstDocFileBrwsVwCtrlr* browser = openBrowser();
+    ASSERT_NE(browser, nullptr);
     ASSERT_FALSE(browser->isAlt());
 
-    XSetInputFocus(user.display(), host->windowId(), RevertToParent, CurrentTime);
+    focus();
     KeyCode const alt = XKeysymToKeycode(user.display(), XK_Alt_L);
     XTestFakeKeyEvent(user.display(), alt, True, CurrentTime);
     XSync(user.display(), False);

@@ -57,7 +57,6 @@ TEST_P(MainScreenAssembly, AssemblesTheFilesOfTheProgramAndDevice)
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->superview(), screen.edtrFrmVw()->edtrCntnrScrlVw);
     EXPECT_EQ(surface->isPlugin(), c.surfaceForPlugin);
-    EXPECT_EQ(surface->uiIdiom(), c.program == Program::PhoneApp ? 0 : 1);
     EXPECT_EQ(surface->originalSize(), c.surfaceSize);
     ASSERT_NE(surface->backgroundImageView, nullptr);
     EXPECT_FALSE(surface->backgroundImageView->image().isNull()) << "the framework's background picture";

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "HeldTone.h"
 #include "SoundIds.h"
 #include "SoundLoad.h"
 
@@ -20,8 +20,6 @@ using namespace EngineTest;
 
 namespace {
 
-constexpr float kRate = 48000.0f;
-constexpr int kNote = 48;
 // Frames the tone holds before it is measured, rendered in blocks of kSettleBlock: the attack,
 // the filter, the DC blockers and the effects' first echoes have settled, and the delay's time,
 // which moves a share of the way to its setting each block.
@@ -40,25 +38,16 @@ constexpr double kLimit = 2.0;
 // An integer setting k.
 constexpr float choice(int k) { return static_cast<float>(k) / 127.0f; }
 
-// The output from the change on, and the frame of it at which the change is complete.
-using Changed = Loaded;
-
 struct Change {
     const char* name;
     Settings before; // on top of the smooth tone
-    // Makes the change at the rig's current frame and renders until `frames` after it is complete.
-    std::function<Changed(EngineRig&, uint64_t frames, unsigned block)> make;
-    std::vector<int> notes = {kNote};
+    MakeChange make;
+    std::vector<int> notes = {kToneNote};
     uint64_t around = kAround;
 };
 
 Change knob(const char* name, Settings before, Settings after, uint64_t around = kAround) {
-    return {name, std::move(before),
-            [after](EngineRig& rig, uint64_t frames, unsigned block) {
-                apply(rig, after);
-                return Changed{rig.render(frames, block), 0};
-            },
-            {kNote}, around};
+    return {name, std::move(before), setting(std::move(after)), {kToneNote}, around};
 }
 
 // The ninth note of eight voices takes the oldest voice, which fades out.
@@ -71,62 +60,36 @@ Change voiceSteal() {
             {48, 52, 55, 59, 62, 65, 69, 72}};
 }
 
-// Another sound, or a whole state, loaded on the thread that renders, between two blocks: no block
-// renders while the load waits for the voices to fade.
-Change loadBetweenBlocks(const char* name, const Settings& other, Lumora::SerializeWhat what) {
-    return {name, {}, [text = soundText(other, what), what](EngineRig& rig, uint64_t frames, unsigned block) {
-                EXPECT_TRUE(rig.engine().deserialize(what, text, Lumora::SerializeWhere::Document));
-                return Changed{rig.render(frames, block), 0};
-            }};
+// Another sound, or a whole state, loaded between two blocks or on another thread.
+Change load(const char* name, MakeChange (*loader)(std::string, Lumora::SerializeWhat), const Settings& other,
+            Lumora::SerializeWhat what) {
+    return {name, {}, loader(soundText(other, what), what)};
 }
-
-Change loadOnAnotherThread(const char* name, const Settings& other, Lumora::SerializeWhat what) {
-    return {name, {}, [text = soundText(other, what), what](EngineRig& rig, uint64_t frames, unsigned block) {
-                return loadWhileRendering(rig, text, what, frames, block);
-            }};
-}
-
-// A smooth tone: the triangle alone through the two-stage low pass below its second harmonic, no
-// drift, no velocity on the cutoff.
-const Settings kSmoothTone = {{PitchDrift, 0.0f}, {FilterVelocity, 0.0f}, {FilterFreq, 0.15f}, {WaveMix, 0.5f}};
 
 // The same tone through one filter stage, with a touch of resonance and a lower level.
 const Settings kOtherSound = {{PitchDrift, 0.0f}, {FilterVelocity, 0.0f}, {FilterFreq, 0.15f}, {WaveMix, 0.5f},
                               {FilterType, choice(0)}, {FilterReso, 0.3f}, {AmpLevel, 0.4f}};
 
-std::vector<float> joined(const std::vector<float>& a, const std::vector<float>& b) {
-    std::vector<float> j = a;
-    j.insert(j.end(), b.begin(), b.end());
-    return j;
-}
-
-double curvature(const Stereo& s, size_t from, size_t to) {
-    return std::max(DspTest::maxCurvature(s.left, from, to), DspTest::maxCurvature(s.right, from, to));
-}
-
 // The largest second difference around one change at one block size over the steady tone's, the
 // larger of before and after. Answers a negative ratio where a load on another thread stalled: it
 // then went ahead without its fade, as it must.
 double measure(const Change& c, unsigned block) {
-    EngineRig rig(1024, true, kRate);
-    apply(rig, kSmoothTone);
-    apply(rig, c.before);
+    EngineRig rig(1024, true, kToneRate);
+    smoothTone(rig, c.before);
     std::vector<Event> notes;
     for (int n : c.notes) notes.push_back(noteOn(0, n));
     rig.render(kSettle, kSettleBlock, notes);
     // The effects' modulation follows the block size (it reads its LFOs once a block): a block
     // size of its own settles first.
     rig.render(kSteady, block);
-    const Stereo lead = rig.render(kSteady, block);
+    Stereo all = rig.render(kSteady, block);
     const Changed changed = c.make(rig, c.around + kSteady, block);
     EXPECT_TRUE(allClean(changed.out.left) && allClean(changed.out.right));
     if (changed.stalled) return -1.0;
 
-    const Stereo all{joined(lead.left, changed.out.left), joined(lead.right, changed.out.right)};
+    append(all, changed.out);
     const size_t end = all.left.size();
-    const double steady = std::max(curvature(lead, 0, kSteady), curvature(all, end - kSteady, end));
-    EXPECT_GT(steady, 0.0);
-    return curvature(all, kSteady, kSteady + changed.complete + c.around) / steady;
+    return changeRatio(curvature, all, {0, kSteady, end - kSteady, end});
 }
 
 std::vector<Change> changes() {
@@ -181,10 +144,10 @@ std::vector<Change> changes() {
         knob("delay drive out", {{DelaySend, 0.6f}, {DelayFilterWet, 1.0f}, {DelayFilterDrive, 1.0f}},
              {{DelayFilterDrive, 0.0f}}),
         voiceSteal(),
-        loadBetweenBlocks("sound load between blocks", kOtherSound, SerializeWhat::SoundParameters),
-        loadBetweenBlocks("state load between blocks", kOtherSound, SerializeWhat::FullState),
-        loadOnAnotherThread("sound load on another thread", kOtherSound, SerializeWhat::SoundParameters),
-        loadOnAnotherThread("state load on another thread", kOtherSound, SerializeWhat::FullState),
+        load("sound load between blocks", loadBetweenBlocks, kOtherSound, SerializeWhat::SoundParameters),
+        load("state load between blocks", loadBetweenBlocks, kOtherSound, SerializeWhat::FullState),
+        load("sound load on another thread", loadOnAnotherThread, kOtherSound, SerializeWhat::SoundParameters),
+        load("state load on another thread", loadOnAnotherThread, kOtherSound, SerializeWhat::FullState),
     };
 }
 

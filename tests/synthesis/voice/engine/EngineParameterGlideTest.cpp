@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "HeldTone.h"
 #include "SoundIds.h"
 #include "SoundLoad.h"
 #include "engine/mapping/MidiParamMapper.h"
@@ -20,49 +20,23 @@ using namespace EngineTest;
 
 namespace {
 
-constexpr int kNote = 48;
 constexpr int kCutoffController = 74;
 // Frames the tone holds before the change: its attack and the filter have settled.
 constexpr uint64_t kSettle = 16384;
 constexpr uint64_t kMs20 = 882;
 constexpr uint64_t kSweep = 2205; // 50 ms
 
-// A smooth tone: a saw through the low-pass well below its upper harmonics, no drift, no
-// velocity on the cutoff, no effects.
-void smoothTone(EngineRig& rig, const Settings& extra) {
-    rig.set(PitchDrift, 0.0f);
-    rig.set(FilterVelocity, 0.0f);
-    rig.set(FilterFreq, 0.15f);
-    rig.set(WaveMix, 0.5f);
-    for (const auto& [id, value] : extra) rig.set(id, value);
-}
-
-double largestStep(const std::vector<float>& x, size_t from, size_t to) {
-    double d = 0.0;
-    for (size_t i = std::max<size_t>(from, 1); i < std::min(to, x.size()); ++i)
-        d = std::max(d, double{std::fabs(x[i] - x[i - 1])});
-    return d;
-}
-
-// The output from the change on, and the frame of it at which the change is complete: a knob's at
-// once, a sweep's after its last message, a load's when the loading call returns.
-using Changed = Loaded;
-
+// A change is complete at once where a knob turns, after its last message where a controller
+// sweeps, and when the loading call returns where a sound loads.
 struct Case {
     const char* name;
-    Settings before;
-    // Makes the change at the rig's current frame and renders until `frames` after it is complete.
-    std::function<Changed(EngineRig&, uint64_t frames, unsigned block)> change;
+    Settings before; // on top of the smooth tone
+    MakeChange change;
     Settings after; // the settings the tone ends at
 };
 
 Case knob(const char* name, Settings before, Settings after) {
-    return {name, before,
-            [after](EngineRig& rig, uint64_t frames, unsigned block) {
-                apply(rig, after);
-                return Changed{rig.render(frames, block), 0};
-            },
-            after};
+    return {name, std::move(before), setting(after), after};
 }
 
 // A controller mapped to the cutoff, swept from 0 to 127 over 50 ms in 128 messages.
@@ -88,13 +62,14 @@ const Settings kOtherSound = {{PitchDrift, 0.0f}, {FilterVelocity, 0.0f}, {Filte
                               {AmpLevel, 0.8f},   {OscLevel, 0.6f},        {FilterDrive, 0.4f}};
 
 // Loaded between two blocks on the thread that renders: nothing renders while it waits for the
-// voices to fade, so the settings glide.
+// voices to fade, so the settings glide. Here and below the document is written when the load is
+// made: writing it builds an engine, which restarts the process-wide random generator that the
+// sound after the load draws on.
 Case presetLoadBetweenBlocks() {
     return {"preset load between blocks", {},
             [](EngineRig& rig, uint64_t frames, unsigned block) {
-                EXPECT_TRUE(rig.engine().deserialize(Lumora::SerializeWhat::SoundParameters, soundText(kOtherSound),
-                                                     Lumora::SerializeWhere::Document));
-                return Changed{rig.render(frames, block), 0};
+                return loadBetweenBlocks(soundText(kOtherSound), Lumora::SerializeWhat::SoundParameters)(rig, frames,
+                                                                                                       block);
             },
             kOtherSound};
 }
@@ -106,8 +81,8 @@ Case presetLoadWhileRendering() {
                             {WaveMix, 0.5f},    {FilterType, 0.0f}};
     return {"preset load while rendering", {},
             [other](EngineRig& rig, uint64_t frames, unsigned block) {
-                return loadWhileRendering(rig, soundText(other), Lumora::SerializeWhat::SoundParameters, frames,
-                                          block);
+                return loadOnAnotherThread(soundText(other), Lumora::SerializeWhat::SoundParameters)(rig, frames,
+                                                                                                   block);
             },
             other};
 }
@@ -117,7 +92,7 @@ Case presetLoadWhileRendering() {
 Stereo steadyTone(const Settings& settings, uint64_t frames, unsigned block) {
     EngineRig rig(1024);
     smoothTone(rig, settings);
-    return rig.render(frames, block, {noteOn(0, kNote)});
+    return rig.render(frames, block, {noteOn(0, kToneNote)});
 }
 
 // One case at one block size. Answers false where the rendering stalled: the load then went ahead
@@ -127,24 +102,23 @@ bool checkChange(const Case& c, unsigned block) {
     SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << block);
     EngineRig rig(1024);
     smoothTone(rig, c.before);
-    const Stereo held = rig.render(kSettle, block, {noteOn(0, kNote)});
+    Stereo all = rig.render(kSettle, block, {noteOn(0, kToneNote)});
     const Changed changed = c.change(rig, kAfter, block);
     EXPECT_TRUE(allClean(changed.out.left));
 
     Settings end = c.before;
     end.insert(end.end(), c.after.begin(), c.after.end());
     const Stereo target = steadyTone(end, kSettle + kAfter, block);
-    const double steady = std::max(largestStep(held.left, kSettle - 4096, kSettle),
+    const double steady = std::max(largestStep(all.left, kSettle - 4096, kSettle),
                                    largestStep(target.left, kSettle + kAfter - 4096, kSettle + kAfter));
     EXPECT_GT(steady, 0.0);
 
     // The change is taken at the first block after it; 20 ms after it is complete the tone is the
     // new one.
     const uint64_t arrival = changed.complete + kMs20;
-    std::vector<float> joined = held.left;
-    joined.insert(joined.end(), changed.out.left.begin(), changed.out.left.end());
+    append(all, changed.out);
     if (!changed.stalled) {
-        EXPECT_LE(largestStep(joined, kSettle - 1, kSettle + arrival + kMs20), 2.0 * steady);
+        EXPECT_LE(largestStep(all.left, kSettle - 1, kSettle + arrival + kMs20), 2.0 * steady);
     }
 
     const double got = rms(changed.out.left, arrival, arrival + 2048);
@@ -195,7 +169,7 @@ std::vector<float> changeResponse(const Settings& before, const Settings& after,
     for (bool change : {false, true}) {
         EngineRig rig(1024);
         smoothTone(rig, before);
-        rig.render(settle, block, {noteOn(0, kNote)});
+        rig.render(settle, block, {noteOn(0, kToneNote)});
         if (change) apply(rig, after);
         const Stereo out = rig.render(frames, block);
         if (!change) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "HeldTone.h"
 #include "SoundIds.h"
 #include "SoundLoad.h"
 #include "engine/parameter/Parameter.h"
@@ -37,8 +38,6 @@ using namespace EngineTest;
 
 namespace {
 
-constexpr float kRate = 48000.0f;
-constexpr int kNote = 48;
 // Below the top, so that the velocity's settings are heard.
 constexpr int kVelocity = 100;
 // The steady windows before and after a change, and how long from a change on (from a ramp's
@@ -68,19 +67,14 @@ constexpr double kLimit = 2.0;
 // note's first change.
 constexpr uint64_t kDecayEndsAfterChange = 256;
 
-const Settings kSmoothTone = {{PitchDrift, 0.0f}, {FilterVelocity, 0.0f}, {FilterFreq, 0.15f}, {WaveMix, 0.5f}};
 const Settings kEffects = {{ChorusWet, 0.5f}, {DelaySend, 0.5f}, {ReverbSend, 0.5f}};
 constexpr int kAmpDecay = 10603;
 
 // The decay's normalized time x (10 x^2 seconds) that ends it kDecayEndsAfterChange frames after
 // a new note's first change.
 float ampDecay() {
-    const double seconds = static_cast<double>(kNoteSettle + kWindow + kDecayEndsAfterChange) / kRate;
+    const double seconds = static_cast<double>(kNoteSettle + kWindow + kDecayEndsAfterChange) / kToneRate;
     return static_cast<float>(std::sqrt(seconds / 10.0));
-}
-
-double curvature(const Stereo& s, size_t from, size_t to) {
-    return std::max(DspTest::maxCurvature(s.left, from, to), DspTest::maxCurvature(s.right, from, to));
 }
 
 // Where in [from, to) the largest second difference lies.
@@ -96,17 +90,6 @@ size_t curvatureAt(const Stereo& s, size_t from, size_t to) {
             }
         }
     return at;
-}
-
-double largestStep(const std::vector<float>& x, size_t from, size_t to) {
-    double m = 0.0;
-    for (size_t i = std::max<size_t>(from, 1); i < std::min(to, x.size()); ++i)
-        m = std::max(m, std::fabs(double{x[i]} - x[i - 1]));
-    return m;
-}
-
-double step(const Stereo& s, size_t from, size_t to) {
-    return std::max(largestStep(s.left, from, to), largestStep(s.right, from, to));
 }
 
 struct Row {
@@ -143,8 +126,8 @@ bool stepped(const Lumora::Parameter& p) {
 
 class Walk {
 public:
-    Walk(bool effects, unsigned block) : rig_(1024, true, kRate), effects_(effects), block_(block) {
-        apply(rig_, kSmoothTone);
+    Walk(bool effects, unsigned block) : rig_(1024, true, kToneRate), effects_(effects), block_(block) {
+        smoothTone(rig_);
         rig_.set(kAmpDecay, ampDecay());
         if (effects_)
             apply(rig_, kEffects);
@@ -202,20 +185,20 @@ private:
     void startNote() {
         if (effects_) {
             if (!noteHeld_)
-                rig_.render(kEffectsSettle, block_, {noteOn(rig_.now(), kNote, kVelocity)});
+                rig_.render(kEffectsSettle, block_, {noteOn(rig_.now(), kToneNote, kVelocity)});
             noteHeld_ = true;
             return;
         }
         if (noteHeld_)
-            rig_.render(kNoteRest, block_, {noteOff(rig_.now(), kNote)});
-        rig_.render(kNoteSettle, block_, {noteOn(rig_.now(), kNote, kVelocity)});
+            rig_.render(kNoteRest, block_, {noteOff(rig_.now(), kToneNote)});
+        rig_.render(kNoteSettle, block_, {noteOn(rig_.now(), kToneNote, kVelocity)});
         noteHeld_ = true;
     }
 
     // The values of a ramp from `from` (where the parameter stands) to `to` at the sweep's pace,
     // one a block, the last one `to`.
     std::vector<float> rampValues(float from, float to) const {
-        const double frames = kRampShare * kSweepSeconds * kRate;
+        const double frames = kRampShare * kSweepSeconds * kToneRate;
         const auto n = static_cast<unsigned>(std::max(1.0, std::ceil(frames / block_)));
         std::vector<float> values;
         for (unsigned k = 1; k <= n; ++k)
@@ -251,15 +234,14 @@ private:
         const size_t after = end - kWindow;
         EXPECT_TRUE(allClean(played_.left) && allClean(played_.right)) << name_;
 
-        const double steady = std::max(curvature(played_, start - kWindow, start), curvature(played_, after, end));
-        const double steadyStep = std::max(step(played_, start - kWindow, start), step(played_, after, end));
+        const ChangeWindows windows{start - kWindow, start, after, end};
         Row row;
         char what[160];
         std::snprintf(what, sizeof what, "%s %.3f %s %.3f, blocks of %u, effects %s", name_.c_str(), from,
                       values.size() > 1 ? "ramped to" : "to", values.back(), block_, effects_ ? "on" : "off");
         row.what = what;
-        row.ratio = steady > 0.0 ? curvature(played_, start, after) / steady : INFINITY;
-        row.steps = steadyStep > 0.0 ? step(played_, start, after) / steadyStep : INFINITY;
+        row.ratio = changeRatio(curvature, played_, windows);
+        row.steps = changeRatio(largestStep, played_, windows);
         row.at = static_cast<long>(curvatureAt(played_, start, after)) - static_cast<long>(start);
         rows.push_back(row);
         // Only the steady window after the change is kept: the next change's lead.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "HeldTone.h"
 #include "SoundLoad.h"
 #include "synthesis/dsp/noise/NoiseOsc.h"
 
@@ -25,8 +26,6 @@ using namespace EngineTest;
 
 namespace {
 
-constexpr float kRate = 48000.0f;
-constexpr int kNote = 48;
 constexpr int kVelocity = 100;
 // The note's first frames, the steady window before the switch, the frames after it that the
 // fade and the new settings' glides take, and the steady window after them: long enough to hold
@@ -62,26 +61,17 @@ std::string document(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-double largestStep(const Stereo& s, size_t from, size_t to) {
-    double m = 0.0;
-    for (const std::vector<float>* x : {&s.left, &s.right})
-        for (size_t i = std::max<size_t>(from, 1); i < std::min(to, x->size()); ++i)
-            m = std::max(m, std::fabs(double{(*x)[i]} - (*x)[i - 1]));
-    return m;
-}
-
 // The largest step around the switch over the steady sounds'.
 double switchRatio(const std::string& from, const std::string& to, unsigned block) {
-    EngineRig rig(1024, true, kRate);
+    EngineRig rig(1024, true, kToneRate);
     Lumora::DSP::OSC::NoiseOsc::generator.store(Lumora::DSP::XorAddGenerator());
     EXPECT_TRUE(rig.engine().deserialize(kSoundDocument, document(from), Lumora::SerializeWhere::Document));
-    rig.render(kSettle, block, {noteOn(rig.now(), kNote, kVelocity)});
+    rig.render(kSettle, block, {noteOn(rig.now(), kToneNote, kVelocity)});
     Stereo all = rig.render(kBefore, block);
     EXPECT_TRUE(rig.engine().deserialize(kSoundDocument, document(to), Lumora::SerializeWhere::Document));
     append(all, rig.render(kAround + kAfter, block));
     EXPECT_TRUE(allClean(all.left) && allClean(all.right));
-    const double steady = std::max(largestStep(all, 0, kBefore), largestStep(all, kBefore + kAround, all.left.size()));
-    return largestStep(all, kBefore, kBefore + kAround) / steady;
+    return changeRatio(largestStep, all, {0, kBefore, kBefore + kAround, all.left.size()});
 }
 
 } // namespace
