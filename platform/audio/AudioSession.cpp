@@ -15,7 +15,7 @@ constexpr int kRefusedError = -12986;
 Value portsToValue(const std::vector<AudioSession::PortDescription>& ports) {
     Array array;
     for (const auto& port : ports) {
-        array.push_back(Dictionary{{"type", port.portType}, {"name", port.portName}});
+        array.emplace_back(Dictionary{{"type", port.portType}, {"name", port.portName}});
     }
     return array;
 }
