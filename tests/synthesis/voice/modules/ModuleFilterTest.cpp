@@ -253,20 +253,9 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
     };
     const std::vector<float> whole = render(kSpan);
     ASSERT_GT(DspTest::rms(whole.data(), whole.size()), 0.01);
-    // And what the filter rendered before its short blocks came to skip work (FNV-1a of the bits),
-    // renewed when a change of stages came to crossfade and the drive to glide without corners:
-    // up to the first change of drive, at span 16, the output is the earlier one bit for bit.
-    // Renewed again when the low end came to glide without corners (the boost ramping across each
-    // glide span, the low cut's state faded out where it is left) and a resonance to rise over its
-    // stage's ringing time.
-    std::uint64_t hash = 1469598103934665603ull;
-    for (float x : whole) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &x, sizeof bits);
-        for (int i = 0; i < 4; ++i)
-            hash = (hash ^ ((bits >> (8 * i)) & 0xffu)) * 1099511628211ull;
-    }
-    EXPECT_EQ(hash, 0x87c11ef65fb2c67full) << std::hex << hash;
+    // And the sound itself, as stored.
+    const SoundReference::Store references(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
+    EXPECT_TRUE(references.matches("filter_span_in_one_block", {whole}));
     for (unsigned block : {16u, 32u, 64u}) {
         const std::vector<float> shorter = render(block);
         ASSERT_EQ(shorter.size(), whole.size());
