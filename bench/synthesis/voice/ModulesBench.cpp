@@ -76,10 +76,10 @@ void BM_Noise(benchmark::State& state)
     s.set(s.params.noise.level, 1.0f);
     s.set(s.params.noise.type, float(state.range(0)) / 127.0f);
     M::Noise noise;
-    noise.reserve(kFrames);
+    noise.prepare(kRate, kFrames);
     noise.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(noise.process(kFrames, kRate, s.note, s.params.noise, 2));
+        benchmark::DoNotOptimize(noise.process(kFrames, s.note, s.params.noise, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Noise)->DenseRange(0, 5);
@@ -118,10 +118,10 @@ void BM_Amp(benchmark::State& state)
 {
     Setup s;
     M::AMP amp;
-    amp.reserve(kFrames);
+    amp.prepare(kRate, kFrames);
     amp.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(amp.process(s.output.data(), s.input.data(), kFrames, kRate, s.note, s.params.amp));
+        benchmark::DoNotOptimize(amp.process(s.output.data(), s.input.data(), kFrames, s.note, s.params.amp));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Amp);
@@ -139,10 +139,11 @@ void BM_VoiceChain(benchmark::State& state)
     M::Filter filter;
     M::AMP amp;
     osc.reserve(kFrames);
-    noise.reserve(kFrames);
+    pitch.prepare(kRate, kFrames);
+    noise.prepare(kRate, kFrames);
     resonator.reserve(kFrames);
     filter.reserve(kFrames);
-    amp.reserve(kFrames);
+    amp.prepare(kRate, kFrames);
     pitch.gateOn(VoicingType::NewNote);
     osc.gateOn(VoicingType::NewNote);
     noise.gateOn(VoicingType::NewNote);
@@ -157,14 +158,14 @@ void BM_VoiceChain(benchmark::State& state)
         M::processLFO(kFrames, kRate, s.clock, resonatorLfo, s.params.resonator.lfo, lfoOutput);
         M::processLFO(kFrames, kRate, s.clock, filterLfo, s.params.filter.lfo, lfoOutput);
         NoteInformation n = s.note;
-        n.frequency = pitch.process(kFrames, kRate, s.note, s.params.pitch, pitchLfo, 2);
+        n.frequency = pitch.process(kFrames, s.note, s.params.pitch, pitchLfo, 2);
         n.frequencyProvider = &pitch;
         const float* o = osc.process(kFrames, kRate, n, s.params.osc, oscLfo, 2, q);
-        const float* z = noise.process(kFrames, kRate, n, s.params.noise, 2);
+        const float* z = noise.process(kFrames, n, s.params.noise, 2);
         const float* r = resonator.process(nullptr, nullptr, o, z, kFrames, kRate, n, s.params.resonator,
                                            resonatorLfo, 2);
         const float* f = filter.process(r, kFrames, kRate, n, s.params.filter, filterLfo, 2);
-        benchmark::DoNotOptimize(amp.process(s.output.data(), f, kFrames, kRate, n, s.params.amp));
+        benchmark::DoNotOptimize(amp.process(s.output.data(), f, kFrames, n, s.params.amp));
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }

@@ -1,6 +1,7 @@
 #include "synthesis/voice/engine/Voice.h"
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/voice/engine/Instrument.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -20,7 +21,16 @@ Voice::~Voice() = default;
 
 // Every voice lays its buffers out alike for a block length: the first measures what the scratch must
 // hold for it, and each then takes its places there.
-void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
+void Voice::onAllocateRenderResources(iInstrument* instrument, float sampleRate) {
+    prepareModules(instrument, sampleRate);
+    breakSpan();
+}
+
+// The modules take the rate and their places again: the first voice's pass allocates the scratch,
+// later passes (every other voice, or a block at a rate the resources were not allocated for) find it
+// provided and only place the buffers where they were, allocating nothing.
+void Voice::prepareModules(iInstrument* instrument, float sampleRate) {
+    sampleRate_ = sampleRate;
     auto* synth = static_cast<Instrument*>(instrument);
     const unsigned frames = synth->blockFrames();
     if (!synth->voiceScratch().providedFor(frames)) {
@@ -30,24 +40,25 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
     }
     DSP::ScratchArena::Layout places(synth->voiceScratch());
     reserveScratch(frames, places);
-    breakSpan();
 }
 
 void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
     for (DSP::ScratchBuffer* b : {&work_, &routeWeights_, &routedShare_})
         b->reserve(frames, &layout);
-    pitch_.reserve(frames);
+    pitch_.prepare(sampleRate_, frames);
     osc_.reserve(frames, &layout);
-    noise_.reserve(frames, &layout);
+    noise_.prepare(sampleRate_, frames, &layout);
     resonator_.reserve(frames, &layout);
     filter_.reserve(frames, &layout);
-    amp_.reserve(frames, &layout);
+    amp_.prepare(sampleRate_, frames, &layout);
 }
 
 bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
                     const std::vector<const float*>&, const std::vector<float*>& outputs,
                     unsigned frames, float sampleRate, const Clock&,
                     const MidiBlock&) {
+    if (!DSP::sameBits(sampleRate, sampleRate_)) [[unlikely]]
+        prepareModules(instrument, sampleRate);
     if (plain_)
         return continueSpan(instrument, incoming, outputs, frames, sampleRate);
     return render(instrument, incoming, outputs, frames, sampleRate);
@@ -79,7 +90,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
     const float* resonated = nullptr;
 
     if (span != Module::Span::Continues) {
-        const float f = pitch_.process(frames, sampleRate, incoming, params.pitch, synth->pitchLFO(), version, span);
+        const float f = pitch_.process(frames, incoming, params.pitch, synth->pitchLFO(), version, span);
         // The later modules hear the modulated pitch, and may ask the pitch module for it at any
         // sample of the block.
         note_.note = incoming.note;
@@ -106,7 +117,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
     if (dry == nullptr) {
         const float* oscillator = osc_.process(frames, sampleRate, note, params.osc, synth->oscLFO(), version,
                                                synth->audioQuality(), span);
-        const float* noise = noise_.process(frames, sampleRate, note, params.noise, version, span);
+        const float* noise = noise_.process(frames, note, params.noise, version, span);
         resonator = resonator_.process(&dry, &resonated, oscillator, noise, frames, sampleRate, note,
                                        params.resonator, synth->resonatorLFO(), version, span);
     }
@@ -126,7 +137,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
         filtered = sum;
     }
 
-    amp_.process(outputs[0], filtered, frames, sampleRate, note, params.amp, span);
+    amp_.process(outputs[0], filtered, frames, note, params.amp, span);
     if (span == Module::Span::Opens)
         plain_ = planSpan(sampleRate);
     return amp_.isActive();
@@ -135,7 +146,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 bool Voice::planSpan(float sampleRate) {
     const unsigned left = spans_.left();
     return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
-           filter_.planSpan(sampleRate) && amp_.planSpan(left, sampleRate);
+           filter_.planSpan(sampleRate) && amp_.planSpan(left);
 }
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the

@@ -91,8 +91,11 @@ private:
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
                                    const Parameters& params, const Instrument& synth, unsigned version,
                                    Module::Span span);
+    [[gnu::noinline]] void prepareModules(iInstrument* instrument, float sampleRate);
     void reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout);
 
+    // The rate the modules were prepared for: a block at another is met by preparing them again.
+    float sampleRate_ = 0.0f;
     DSP::ScratchBuffer work_;
     DSP::ScratchBuffer routeWeights_;
     DSP::ScratchBuffer routedShare_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/filter/FilterFrequency.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 
@@ -28,8 +29,11 @@ Noise::Noise()
     highPass_.setParam(kHighPassFrequency, 0.0f);
 }
 
-void Noise::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
+void Noise::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
+    if (!DSP::sameBits(sampleRate, sampleRate_))
+        reads_.forget();
+    sampleRate_ = sampleRate;
     output_.reserve(maxFrames, layout);
     silence_.reserveZeros(maxFrames, layout);
     raw_.reserve(maxFrames, layout);
@@ -60,7 +64,7 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
 
     // Read again only where a value or the rate moved: the same type, and the same target again,
     // which the glide would keep.
-    if (span != Span::Continues && reads_.due(&params, sampleRate)) {
+    if (span != Span::Continues && reads_.due(&params, 0.0f)) {
         type_ = choice(params.type);
         level_.setTarget(unit(params.level), glideFrames(sampleRate));
     }

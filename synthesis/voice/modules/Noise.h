@@ -27,7 +27,7 @@ public:
 
     // Returns the noise output buffer, valid until the next call. Inline: most short blocks continue
     // a span that opened silenced, and stay so.
-    const float* process(unsigned frames, float sampleRate, const NoteInformation& note,
+    const float* process(unsigned frames, const NoteInformation& note,
                          const Parameters::Noise& params, unsigned engineVersion, Span span = Span::Whole)
     {
         // A span that opened silenced stays so to its end (the level is read where a span opens), and
@@ -36,7 +36,7 @@ public:
             envelope_.owe(frames);
             return grow(silence_, frames);
         }
-        return processBlock(frames, sampleRate, note, params, engineVersion, span);
+        return processBlock(frames, sampleRate_, note, params, engineVersion, span);
     }
 
     // Whether a block that continues the span is silent and only owes the envelope its frames, which
@@ -48,7 +48,9 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
+    // allocates. Main thread; the signal state stands, and a new rate has the settings read again.
+    void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     int32_t previousType() const { return previousType_; }
     const DSP::Filter::BiquadFilter& biquad() const { return biquad_; }
@@ -72,6 +74,7 @@ private:
     void renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
                         unsigned engineVersion);
 
+    float sampleRate_ = 0.0f;
     int32_t previousType_ = -1;
     // The noise type a span of short blocks holds.
     unsigned type_ = 0;
