@@ -61,11 +61,11 @@ void BM_Osc(benchmark::State& state)
     s.set(s.params.osc.detune, state.range(1) ? 0.5f : 0.0f);
     s.set(s.params.osc.subLevel, 0.5f);
     M::OSC osc;
-    osc.reserve(kFrames);
+    osc.prepare(kRate, kFrames);
     osc.gateOn(VoicingType::NewNote);
     const auto quality = static_cast<AudioQuality>(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(osc.process(kFrames, kRate, s.note, s.params.osc, s.lfo, 2, quality));
+        benchmark::DoNotOptimize(osc.process(kFrames, s.note, s.params.osc, s.lfo, 2, quality));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Osc)->ArgsProduct({{0, 1, 2}, {0, 1}});
@@ -90,10 +90,10 @@ void BM_Resonator(benchmark::State& state)
     s.set(s.params.resonator.wetOsc, 0.5f);
     s.set(s.params.resonator.feedback, 0.9f);
     M::Resonator resonator;
-    resonator.reserve(kFrames);
+    resonator.prepare(kRate, kFrames);
     resonator.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(resonator.process(nullptr, nullptr, s.input.data(), s.input.data(), kFrames, kRate,
+        benchmark::DoNotOptimize(resonator.process(nullptr, nullptr, s.input.data(), s.input.data(), kFrames,
                                                    s.note, s.params.resonator, s.lfo, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -106,10 +106,10 @@ void BM_Filter(benchmark::State& state)
     s.set(s.params.filter.reso, 0.5f);
     s.set(s.params.filter.drive, 0.5f);
     M::Filter filter;
-    filter.reserve(kFrames);
+    filter.prepare(kRate, kFrames);
     filter.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(filter.process(s.input.data(), kFrames, kRate, s.note, s.params.filter, s.lfo, 2));
+        benchmark::DoNotOptimize(filter.process(s.input.data(), kFrames, s.note, s.params.filter, s.lfo, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Filter);
@@ -138,11 +138,11 @@ void BM_VoiceChain(benchmark::State& state)
     M::Resonator resonator;
     M::Filter filter;
     M::AMP amp;
-    osc.reserve(kFrames);
+    osc.prepare(kRate, kFrames);
     pitch.prepare(kRate, kFrames);
     noise.prepare(kRate, kFrames);
-    resonator.reserve(kFrames);
-    filter.reserve(kFrames);
+    resonator.prepare(kRate, kFrames);
+    filter.prepare(kRate, kFrames);
     amp.prepare(kRate, kFrames);
     pitch.gateOn(VoicingType::NewNote);
     osc.gateOn(VoicingType::NewNote);
@@ -160,11 +160,11 @@ void BM_VoiceChain(benchmark::State& state)
         NoteInformation n = s.note;
         n.frequency = pitch.process(kFrames, s.note, s.params.pitch, pitchLfo, 2);
         n.frequencyProvider = &pitch;
-        const float* o = osc.process(kFrames, kRate, n, s.params.osc, oscLfo, 2, q);
+        const float* o = osc.process(kFrames, n, s.params.osc, oscLfo, 2, q);
         const float* z = noise.process(kFrames, n, s.params.noise, 2);
-        const float* r = resonator.process(nullptr, nullptr, o, z, kFrames, kRate, n, s.params.resonator,
+        const float* r = resonator.process(nullptr, nullptr, o, z, kFrames, n, s.params.resonator,
                                            resonatorLfo, 2);
-        const float* f = filter.process(r, kFrames, kRate, n, s.params.filter, filterLfo, 2);
+        const float* f = filter.process(r, kFrames, n, s.params.filter, filterLfo, 2);
         benchmark::DoNotOptimize(amp.process(s.output.data(), f, kFrames, n, s.params.amp));
     }
     state.SetItemsProcessed(state.iterations() * kFrames);

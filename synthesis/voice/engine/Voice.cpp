@@ -46,10 +46,10 @@ void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
     for (DSP::ScratchBuffer* b : {&work_, &routeWeights_, &routedShare_})
         b->reserve(frames, &layout);
     pitch_.prepare(sampleRate_, frames);
-    osc_.reserve(frames, &layout);
+    osc_.prepare(sampleRate_, frames, &layout);
     noise_.prepare(sampleRate_, frames, &layout);
-    resonator_.reserve(frames, &layout);
-    filter_.reserve(frames, &layout);
+    resonator_.prepare(sampleRate_, frames, &layout);
+    filter_.prepare(sampleRate_, frames, &layout);
     amp_.prepare(sampleRate_, frames, &layout);
 }
 
@@ -115,10 +115,10 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 
     const float* resonator = dry;
     if (dry == nullptr) {
-        const float* oscillator = osc_.process(frames, sampleRate, note, params.osc, synth->oscLFO(), version,
+        const float* oscillator = osc_.process(frames, note, params.osc, synth->oscLFO(), version,
                                                synth->audioQuality(), span);
         const float* noise = noise_.process(frames, note, params.noise, version, span);
-        resonator = resonator_.process(&dry, &resonated, oscillator, noise, frames, sampleRate, note,
+        resonator = resonator_.process(&dry, &resonated, oscillator, noise, frames, note,
                                        params.resonator, synth->resonatorLFO(), version, span);
     }
 
@@ -126,12 +126,12 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
     if (routeFade_.fading()) {
         filtered = filterMovingRoute(dry, resonated, frames, sampleRate, params, *synth, version, span);
     } else if (throughFilter_) {
-        filtered = filter_.process(resonator, frames, sampleRate, note, params.filter, synth->filterLFO(), version,
+        filtered = filter_.process(resonator, frames, note, params.filter, synth->filterLFO(), version,
                                    span);
     } else {
         // The resonator bypasses the filter: only the dry signal is filtered.
         const float* filteredDry =
-            filter_.process(dry, frames, sampleRate, note, params.filter, synth->filterLFO(), version, span);
+            filter_.process(dry, frames, note, params.filter, synth->filterLFO(), version, span);
         float* sum = Module::grow(work_, frames);
         Platform::Vdsp::add(filteredDry, resonated, sum, frames);
         filtered = sum;
@@ -146,7 +146,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 bool Voice::planSpan(float sampleRate) {
     const unsigned left = spans_.left();
     return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
-           filter_.planSpan(sampleRate) && amp_.planSpan(left);
+           filter_.planSpan() && amp_.planSpan(left);
 }
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
@@ -156,7 +156,7 @@ void Voice::continuePlain(const float* dry, float* out, unsigned frames, float s
     pitch_.continueSpan(frames);
     noise_.oweQuiet(frames);
     resonator_.oweResting(frames);
-    amp_.continuePlain(out, filter_.continuePlain(dry, frames, sampleRate), frames);
+    amp_.continuePlain(out, filter_.continuePlain(dry, frames), frames);
     // A span with no frames left makes the next block open one: it goes to render without a look here.
     plain_ = spans_.left() != 0;
 }
@@ -189,7 +189,7 @@ const float* Voice::filterMovingRoute(const float* dry, const float* resonated, 
     Platform::Vdsp::multiply(resonated, w, share, frames);
     Platform::Vdsp::add(dry, share, in, frames);
     const float* filtered =
-        filter_.process(in, frames, sampleRate, note_, params.filter, synth.filterLFO(), version, span);
+        filter_.process(in, frames, note_, params.filter, synth.filterLFO(), version, span);
     float* out = Module::grow(work_, frames);
     for (unsigned i = 0; i < frames; ++i)
         out[i] = filtered[i] + (resonated[i] - share[i]);

@@ -50,10 +50,10 @@ struct Chain {
         : params(p)
     {
         pitch.prepare(kRate, kMaxFrames);
-        osc.reserve(kMaxFrames);
+        osc.prepare(kRate, kMaxFrames);
         noise.prepare(kRate, kMaxFrames);
-        resonator.reserve(kMaxFrames);
-        filter.reserve(kMaxFrames);
+        resonator.prepare(kRate, kMaxFrames);
+        filter.prepare(kRate, kMaxFrames);
         amp.prepare(kRate, kMaxFrames);
         work.resize(kMaxFrames);
         out.resize(kMaxFrames);
@@ -94,16 +94,16 @@ struct Chain {
         n.frequency = f;
         n.pitch = 69.0f + 12.0f * std::log2(f / 440.0f);
         n.frequencyProvider = &pitch;
-        const float* o = osc.process(frames, kRate, n, params.osc, oscLfo, version, q);
+        const float* o = osc.process(frames, n, params.osc, oscLfo, version, q);
         const float* z = noise.process(frames, n, params.noise, version);
         const float *dry = nullptr, *resonated = nullptr;
         const float* r =
-            resonator.process(&dry, &resonated, o, z, frames, kRate, n, params.resonator, resonatorLfo, version);
+            resonator.process(&dry, &resonated, o, z, frames, n, params.resonator, resonatorLfo, version);
         const float* filtered = nullptr;
         if (M::choice(params.resonator.outputRoute) == 1) {
-            filtered = filter.process(r, frames, kRate, n, params.filter, filterLfo, version);
+            filtered = filter.process(r, frames, n, params.filter, filterLfo, version);
         } else {
-            const float* d = filter.process(dry, frames, kRate, n, params.filter, filterLfo, version);
+            const float* d = filter.process(dry, frames, n, params.filter, filterLfo, version);
             for (unsigned i = 0; i < frames; ++i)
                 work[i] = d[i] + resonated[i];
             filtered = work.data();
