@@ -30,6 +30,8 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float sampleRate)
 // later passes (every other voice, or a block at a rate the resources were not allocated for) find it
 // provided and only place the buffers where they were, allocating nothing.
 void Voice::prepareModules(iInstrument* instrument, float sampleRate) {
+    if (!DSP::sameBits(sampleRate, sampleRate_))
+        routeReads_.forget();
     sampleRate_ = sampleRate;
     auto* synth = static_cast<Instrument*>(instrument);
     const unsigned frames = synth->blockFrames();
@@ -71,7 +73,7 @@ bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incomin
                          [synth] { return synth->voiceFade().fading(); }) &&
         DSP::ScopedFlushDenormals::held()) {
         if (const float* dry = osc_.continueSteadyPlusSilence(frames)) {
-            continuePlain(dry, outputs[0], frames, sampleRate);
+            continuePlain(dry, outputs[0], frames);
             return true;
         }
     }
@@ -103,7 +105,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
         note_.previousState = incoming.previousState;
         note_.state = incoming.state;
         note_.pressure = incoming.pressure;
-        if (routeReads_.due(&params, sampleRate)) {
+        if (routeReads_.due(&params, 0.0f)) {
             throughFilter_ = Module::choice(params.resonator.outputRoute) == kRouteThroughFilter;
             routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
         }
@@ -124,7 +126,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 
     const float* filtered = nullptr;
     if (routeFade_.fading()) {
-        filtered = filterMovingRoute(dry, resonated, frames, sampleRate, params, *synth, version, span);
+        filtered = filterMovingRoute(dry, resonated, frames, params, *synth, version, span);
     } else if (throughFilter_) {
         filtered = filter_.process(resonator, frames, note, params.filter, synth->filterLFO(), version,
                                    span);
@@ -139,11 +141,11 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 
     amp_.process(outputs[0], filtered, frames, note, params.amp, span);
     if (span == Module::Span::Opens)
-        plain_ = planSpan(sampleRate);
+        plain_ = planSpan();
     return amp_.isActive();
 }
 
-bool Voice::planSpan(float sampleRate) {
+bool Voice::planSpan() {
     const unsigned left = spans_.left();
     return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
            filter_.planSpan() && amp_.planSpan(left);
@@ -151,7 +153,7 @@ bool Voice::planSpan(float sampleRate) {
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
 // amplifier continue as they would, without a look at what the plan answered.
-void Voice::continuePlain(const float* dry, float* out, unsigned frames, float sampleRate) {
+void Voice::continuePlain(const float* dry, float* out, unsigned frames) {
     spans_.take(frames);
     pitch_.continueSpan(frames);
     noise_.oweQuiet(frames);
@@ -179,7 +181,7 @@ const float* Voice::continueQuietSources(unsigned frames, const float** resonate
 // The filter hears the dry signal and the share w of the resonated one that goes through it; the
 // rest, 1 - w, is added after it. w moves along the route's crossfade, so the resonated signal
 // changes route without a step.
-const float* Voice::filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
+const float* Voice::filterMovingRoute(const float* dry, const float* resonated, unsigned frames,
                                       const Parameters& params, const Instrument& synth, unsigned version,
                                       Module::Span span) {
     float* w = Module::grow(routeWeights_, frames);

@@ -35,7 +35,7 @@ void Filter::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::La
     lowBoost_.reserve(maxFrames, layout);
     twoStages_.reserve(maxFrames, layout);
     driveStage_.reserve(maxFrames, layout);
-    envelope_.reserve(maxFrames);
+    envelope_.prepare(sampleRate, maxFrames);
 }
 
 inline void Filter::addLowBoost(float* out, const float* work, unsigned n)
@@ -85,7 +85,7 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
     // times, which a span takes first).
     bool due = true;
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note,
+        envelope_, span, frames, lfo, note,
         [&] {
             due = reads_.due(&params, 0.0f);
             if (due)

@@ -38,7 +38,7 @@ void Noise::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Lay
     silence_.reserveZeros(maxFrames, layout);
     raw_.reserve(maxFrames, layout);
     envelopeBuffer_.reserve(maxFrames, layout);
-    envelope_.reserve(maxFrames);
+    envelope_.prepare(sampleRate, maxFrames);
 }
 
 void Noise::renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
@@ -76,8 +76,8 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
         // where a span opens, and the envelope catches up there, before it takes new times.
         if (span == Span::Continues)
             envelope_.owe(frames);
-        else if (span == Span::Whole || !oweSustain(frames, sampleRate, params))
-            advanceEnvelope(frames, sampleRate, params, span, false);
+        else if (span == Span::Whole || !oweSustain(frames, params))
+            advanceEnvelope(frames, params, span, false);
         if (type == BandPass)
             followSegmentPitches(note, frames, engineVersion);
         // These sources draw from the generator that the pitch jitter of every voice draws from:
@@ -128,7 +128,7 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
         break;
     }
 
-    const float* env = advanceEnvelope(frames, sampleRate, params, span, true);
+    const float* env = advanceEnvelope(frames, params, span, true);
     applyEnvelopeAndLevel(raw, env, out, frames, gain);
     previousType_ = static_cast<int32_t>(type);
     return out;
@@ -150,22 +150,22 @@ void Noise::applyEnvelopeAndLevel(const float* raw, const float* env, float* out
     applyGlidingLevel(level_, amplifier_, out, frames, gain);
 }
 
-const float* Noise::advanceEnvelope(unsigned frames, float sampleRate, const Parameters::Noise& params, Span span,
+const float* Noise::advanceEnvelope(unsigned frames, const Parameters::Noise& params, Span span,
                                     bool levels)
 {
     envelope_.catchUp();
     if (span != Span::Continues)
         envelope_.takeAttackDecay(params.env);
     float* env = levels ? grow(envelopeBuffer_, frames) : nullptr;
-    envelope_.render(env, frames, sampleRate);
+    envelope_.render(env, frames);
     return env;
 }
 
-bool Noise::oweSustain(unsigned frames, float sampleRate, const Parameters::Noise& params)
+bool Noise::oweSustain(unsigned frames, const Parameters::Noise& params)
 {
     if (!envelope_.sustains())
         return false;
-    static_cast<void>(envelope_.openSpan(sampleRate));
+    static_cast<void>(envelope_.openSpan());
     envelope_.takeAttackDecay(params.env);
     envelope_.owe(frames);
     return true;

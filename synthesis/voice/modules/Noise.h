@@ -63,13 +63,13 @@ private:
     // Runs the envelope over the block, with new times unless the block continues a span; returns
     // its levels when asked for them (null otherwise). An unheard block that continues a span only
     // owes its frames to the envelope instead.
-    const float* advanceEnvelope(unsigned frames, float sampleRate, const Parameters::Noise& params, Span span,
+    const float* advanceEnvelope(unsigned frames, const Parameters::Noise& params, Span span,
                                  bool levels);
     // advanceEnvelope for a silenced block that opens a span while the envelope sustains: it catches
     // up and takes its times as there, and owes the block's frames with the span's others, since a
     // sustain holds the same level however they are split (a whole block runs them: its catch-up
     // would cost more than its run). False, with nothing done, otherwise.
-    bool oweSustain(unsigned frames, float sampleRate, const Parameters::Noise& params);
+    bool oweSustain(unsigned frames, const Parameters::Noise& params);
     void applyEnvelopeAndLevel(const float* raw, const float* env, float* out, unsigned frames, float gain);
     void renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
                         unsigned engineVersion);

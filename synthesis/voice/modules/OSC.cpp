@@ -71,7 +71,7 @@ void OSC::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layou
     sampleRate_ = sampleRate;
     for (auto* b : {&output_, &sawBuffer_, &squareBuffer_, &triangleBuffer_, &subBuffer_})
         b->reserve(maxFrames, layout);
-    envelope_.reserve(maxFrames);
+    envelope_.prepare(sampleRate, maxFrames);
     grownFrames_ = maxFrames;
     insideVectors_ = 0;
     const std::size_t groups = layout != nullptr ? layout->mark() : 0;
@@ -168,7 +168,7 @@ const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInfo
     steadyWave_ = nullptr;
     insideVectors_ = 0;
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note, [&] { envelope_.takeAttackDecay(params.env); },
+        envelope_, span, frames, lfo, note, [&] { envelope_.takeAttackDecay(params.env); },
         [&] { readSettings(params, engineVersion, quality, sampleRate); },
         [&](float env, const DSP::LFO& spanLfo, float frequency) {
             // A depth of 0 adds a signed zero, which the sums it meets leave as they were.

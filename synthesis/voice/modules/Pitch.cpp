@@ -33,7 +33,7 @@ float Pitch::process(unsigned frames, const NoteInformation& note, const Paramet
         readSettings(params);
     if (span == Span::Opens) {
         // The envelope catches up with the times of the span gone by before it takes new ones.
-        const float env = envelope_.openSpan(sampleRate_);
+        const float env = envelope_.openSpan();
         if (settingsDue)
             takeTimes(params);
         envelope_.owe(frames);
@@ -43,7 +43,7 @@ float Pitch::process(unsigned frames, const NoteInformation& note, const Paramet
     }
     if (settingsDue)
         takeTimes(params);
-    envelope_.runBlock(frames, sampleRate_);
+    envelope_.runBlock(frames);
     return frequency(0);
 }
 

@@ -36,8 +36,7 @@ public:
     // allocates. Main thread; the signal state stands.
     void prepare(float sampleRate, unsigned maxFrames)
     {
-        sampleRate_ = sampleRate;
-        envelope_.reserve(maxFrames);
+        envelope_.prepare(sampleRate, maxFrames);
     }
 
     // Returns the frequency at sample 0 of the block, or over a span of short blocks the one at
@@ -65,7 +64,6 @@ private:
     void takeTimes(const Parameters::Pitch& params);
     float frequencyAt(float env, float lfo) const;
 
-    float sampleRate_ = 0.0f;
     uint32_t engineVersion_ = 0;
     // When the depths and the envelope's times were last read from the parameters (they hold no
     // rate).

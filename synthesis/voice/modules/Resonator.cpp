@@ -48,7 +48,7 @@ void Resonator::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena:
     for (auto* b : {&input_, &resonated_, &dry_, &output_, &oscDry_, &oscWet_, &noiseDry_, &noiseWet_})
         b->reserve(maxFrames, layout);
     silence_.reserveZeros(maxFrames, layout);
-    envelope_.reserve(maxFrames);
+    envelope_.prepare(sampleRate, maxFrames);
 }
 
 const float* Resonator::continueResting(const float** dryOut, const float** resonatedOut, const float* oscInput,
@@ -94,7 +94,7 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
     if (sendsNothing()) {
         // Everything stays dry: the splits would pass their inputs whole and send exact zeros.
         Platform::Vdsp::add(oscInput, noiseInput, dry, frames);
-        followControl(span, due, frames, sampleRate, note, params, lfo);
+        followControl(span, due, frames, note, params, lfo);
         if (span == Span::Whole)
             followSegmentPitches(note, frames, engineVersion);
         return dry;
@@ -102,7 +102,7 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
     float* input = grow(input_, frames);
     float* out = grow(output_, frames);
     const bool silentInput = splitInputs(input, dry, oscInput, noiseInput, frames) == 0.0f;
-    followControl(span, due, frames, sampleRate, note, params, lfo);
+    followControl(span, due, frames, note, params, lfo);
 
     if (silentInput && resting_) {
         if (span == Span::Whole)
@@ -127,11 +127,11 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
     return out;
 }
 
-void Resonator::followSpanStart(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
+void Resonator::followSpanStart(Span span, bool due, unsigned frames, const NoteInformation& note,
                                 const Parameters::Resonator& params, const DSP::LFO& lfo)
 {
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note,
+        envelope_, span, frames, lfo, note,
         [&] {
             if (due)
                 setAttackDecay(envelope_.adsr(), params.env);

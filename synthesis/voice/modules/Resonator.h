@@ -129,16 +129,16 @@ private:
     // through it needs none of it. Inline: a block that continues its span only owes the envelope
     // its frames, which costs less than the call.
     // due: whether the times and settings are read again (see reads_).
-    void followControl(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
+    void followControl(Span span, bool due, unsigned frames, const NoteInformation& note,
                        const Parameters::Resonator& params, const DSP::LFO& lfo)
     {
         if (span == Span::Continues)
             envelope_.owe(frames);
         else
-            followSpanStart(span, due, frames, sampleRate, note, params, lfo);
+            followSpanStart(span, due, frames, note, params, lfo);
     }
     // followControl for a block that opens a span or stands whole.
-    void followSpanStart(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
+    void followSpanStart(Span span, bool due, unsigned frames, const NoteInformation& note,
                          const Parameters::Resonator& params, const DSP::LFO& lfo);
     void readSettings(const Parameters::Resonator& params);
     void hold(float env, float lfo, float frequency);
