@@ -481,7 +481,7 @@ void Filter::fadeResidual(float* out, unsigned n)
     }
 }
 
-void Filter::resetSignal()
+void Filter::reset()
 {
     // A new note starts at the settings as they are.
     for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &velocity_, &keyTracking_})
@@ -508,7 +508,7 @@ void Filter::resetSignal()
 void Filter::gateOn(VoicingType type)
 {
     if (type == VoicingType::NewNote)
-        resetSignal();
+        reset();
     envelope_.gateOn(type);
 }
 
@@ -520,7 +520,7 @@ void Filter::gateOff()
 void Filter::kill()
 {
     envelope_.kill();
-    resetSignal();
+    reset();
 }
 
 } // namespace Lumora::Corvane::Module

@@ -62,6 +62,9 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
+    // Clears the signal state and has the glides snap to the settings, read again by the next block;
+    // the envelope stands. A new note and a kill take it.
+    void reset();
     // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
     // allocates. Main thread; the signal state stands. A new rate has the settings read again and
     // drops the one loop's decision, which holds for the rate it was taken at.
@@ -191,7 +194,6 @@ private:
     // The frames a resonance glides over from `from` to `to` at a base cutoff x: at least the glide
     // time, and twice as long as the first stage rings at the larger of the two.
     static unsigned resonanceGlideFrames(float x, float from, float to, unsigned glide);
-    void resetSignal();
     bool isGliding() const
     {
         return cutoff_.gliding() || envDepth_.gliding() || lfoDepth_.gliding() || resonance_.gliding() ||

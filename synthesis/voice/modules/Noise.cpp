@@ -171,7 +171,7 @@ bool Noise::oweSustain(unsigned frames, const Parameters::Noise& params)
     return true;
 }
 
-void Noise::resetSignal()
+void Noise::reset()
 {
     quietSpan_ = false;
     amplifier_.reset();
@@ -184,7 +184,7 @@ void Noise::resetSignal()
 void Noise::gateOn(VoicingType type)
 {
     if (type == VoicingType::NewNote)
-        resetSignal();
+        reset();
     envelope_.gateOn(type);
 }
 
@@ -196,7 +196,7 @@ void Noise::gateOff()
 void Noise::kill()
 {
     envelope_.kill();
-    resetSignal();
+    reset();
 }
 
 } // namespace Lumora::Corvane::Module

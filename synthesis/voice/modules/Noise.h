@@ -48,6 +48,9 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
+    // Clears the signal state and has the glides snap to the settings, read again by the next block;
+    // the envelope stands. A new note and a kill take it.
+    void reset();
     // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
     // allocates. Main thread; the signal state stands, and a new rate has the settings read again.
     void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
@@ -59,7 +62,6 @@ private:
     // process() for every block but one that continues a silenced span.
     const float* processBlock(unsigned frames, float sampleRate, const NoteInformation& note,
                               const Parameters::Noise& params, unsigned engineVersion, Span span);
-    void resetSignal();
     // Runs the envelope over the block, with new times unless the block continues a span; returns
     // its levels when asked for them (null otherwise). An unheard block that continues a span only
     // owes its frames to the envelope instead.

@@ -353,7 +353,7 @@ void Resonator::followTail(float largest, unsigned frames, bool silentInput)
     }
 }
 
-void Resonator::resetSignal()
+void Resonator::reset()
 {
     delay_.reset();
     lowPass_.reset();
@@ -371,7 +371,7 @@ void Resonator::resetSignal()
 void Resonator::gateOn(VoicingType type)
 {
     if (type == VoicingType::NewNote)
-        resetSignal();
+        reset();
     envelope_.gateOn(type);
 }
 
@@ -383,7 +383,7 @@ void Resonator::gateOff()
 void Resonator::kill()
 {
     envelope_.kill();
-    resetSignal();
+    reset();
 }
 
 } // namespace Lumora::Corvane::Module

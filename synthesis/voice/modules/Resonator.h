@@ -75,6 +75,9 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
+    // Clears the signal state and has the glides snap to the settings, read again by the next block;
+    // the envelope stands. A new note and a kill take it.
+    void reset();
     // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
     // allocates. Main thread; the signal state stands, and a new rate has the settings read again.
     void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
@@ -143,7 +146,6 @@ private:
     void readSettings(const Parameters::Resonator& params);
     void hold(float env, float lfo, float frequency);
     void holdOpened();
-    void resetSignal();
     static void split(DSP::Panner& panner, DSP::LinearGlide& share, float* dry, float* wet, const float* in,
                       unsigned frames);
     // Both splits: input receives the shares sent into the resonator, dry the rest. Answers the
