@@ -92,8 +92,9 @@ private:
     DSP::SmoothGlide sustainGlide_;
     float shift_ = 0.0f;
     // When the settings were last read, and the note velocity they were read for: the envelope's
-    // times, the velocity's gain and the level's target stand until a parameter value, the rate or
-    // the velocity moves (prepare forgets them for a new rate). A note that starts reads them again, as its level may snap.
+    // times, the velocity's gain and the level's target stand until a parameter value, the rate
+    // (prepare forgets them for a new one) or the velocity moves. A note that starts reads them
+    // again, as its level may snap.
     ParameterReads reads_;
     int readVelocity_ = 0;
     // The velocity's gain, read where a span starts.
