@@ -61,11 +61,11 @@ void BM_Osc(benchmark::State& state)
     s.set(s.params.osc.detune, state.range(1) ? 0.5f : 0.0f);
     s.set(s.params.osc.subLevel, 0.5f);
     M::OSC osc;
-    osc.reserve(kFrames);
+    osc.prepare(kRate, kFrames);
     osc.gateOn(VoicingType::NewNote);
     const auto quality = static_cast<AudioQuality>(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(osc.process(kFrames, kRate, s.note, s.params.osc, s.lfo, 2, quality));
+        benchmark::DoNotOptimize(osc.process(kFrames, s.note, s.params.osc, s.lfo, 2, quality));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Osc)->ArgsProduct({{0, 1, 2}, {0, 1}});
@@ -76,10 +76,10 @@ void BM_Noise(benchmark::State& state)
     s.set(s.params.noise.level, 1.0f);
     s.set(s.params.noise.type, float(state.range(0)) / 127.0f);
     M::Noise noise;
-    noise.reserve(kFrames);
+    noise.prepare(kRate, kFrames);
     noise.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(noise.process(kFrames, kRate, s.note, s.params.noise, 2));
+        benchmark::DoNotOptimize(noise.process(kFrames, s.note, s.params.noise, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Noise)->DenseRange(0, 5);
@@ -90,10 +90,10 @@ void BM_Resonator(benchmark::State& state)
     s.set(s.params.resonator.wetOsc, 0.5f);
     s.set(s.params.resonator.feedback, 0.9f);
     M::Resonator resonator;
-    resonator.reserve(kFrames);
+    resonator.prepare(kRate, kFrames);
     resonator.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(resonator.process(nullptr, nullptr, s.input.data(), s.input.data(), kFrames, kRate,
+        benchmark::DoNotOptimize(resonator.process(nullptr, nullptr, s.input.data(), s.input.data(), kFrames,
                                                    s.note, s.params.resonator, s.lfo, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -106,10 +106,10 @@ void BM_Filter(benchmark::State& state)
     s.set(s.params.filter.reso, 0.5f);
     s.set(s.params.filter.drive, 0.5f);
     M::Filter filter;
-    filter.reserve(kFrames);
+    filter.prepare(kRate, kFrames);
     filter.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(filter.process(s.input.data(), kFrames, kRate, s.note, s.params.filter, s.lfo, 2));
+        benchmark::DoNotOptimize(filter.process(s.input.data(), kFrames, s.note, s.params.filter, s.lfo, 2));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Filter);
@@ -118,10 +118,10 @@ void BM_Amp(benchmark::State& state)
 {
     Setup s;
     M::AMP amp;
-    amp.reserve(kFrames);
+    amp.prepare(kRate, kFrames);
     amp.gateOn(VoicingType::NewNote);
     for (auto _ : state)
-        benchmark::DoNotOptimize(amp.process(s.output.data(), s.input.data(), kFrames, kRate, s.note, s.params.amp));
+        benchmark::DoNotOptimize(amp.process(s.output.data(), s.input.data(), kFrames, s.note, s.params.amp));
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_Amp);
@@ -138,11 +138,12 @@ void BM_VoiceChain(benchmark::State& state)
     M::Resonator resonator;
     M::Filter filter;
     M::AMP amp;
-    osc.reserve(kFrames);
-    noise.reserve(kFrames);
-    resonator.reserve(kFrames);
-    filter.reserve(kFrames);
-    amp.reserve(kFrames);
+    osc.prepare(kRate, kFrames);
+    pitch.prepare(kRate, kFrames);
+    noise.prepare(kRate, kFrames);
+    resonator.prepare(kRate, kFrames);
+    filter.prepare(kRate, kFrames);
+    amp.prepare(kRate, kFrames);
     pitch.gateOn(VoicingType::NewNote);
     osc.gateOn(VoicingType::NewNote);
     noise.gateOn(VoicingType::NewNote);
@@ -157,14 +158,14 @@ void BM_VoiceChain(benchmark::State& state)
         M::processLFO(kFrames, kRate, s.clock, resonatorLfo, s.params.resonator.lfo, lfoOutput);
         M::processLFO(kFrames, kRate, s.clock, filterLfo, s.params.filter.lfo, lfoOutput);
         NoteInformation n = s.note;
-        n.frequency = pitch.process(kFrames, kRate, s.note, s.params.pitch, pitchLfo, 2);
+        n.frequency = pitch.process(kFrames, s.note, s.params.pitch, pitchLfo, 2);
         n.frequencyProvider = &pitch;
-        const float* o = osc.process(kFrames, kRate, n, s.params.osc, oscLfo, 2, q);
-        const float* z = noise.process(kFrames, kRate, n, s.params.noise, 2);
-        const float* r = resonator.process(nullptr, nullptr, o, z, kFrames, kRate, n, s.params.resonator,
+        const float* o = osc.process(kFrames, n, s.params.osc, oscLfo, 2, q);
+        const float* z = noise.process(kFrames, n, s.params.noise, 2);
+        const float* r = resonator.process(nullptr, nullptr, o, z, kFrames, n, s.params.resonator,
                                            resonatorLfo, 2);
-        const float* f = filter.process(r, kFrames, kRate, n, s.params.filter, filterLfo, 2);
-        benchmark::DoNotOptimize(amp.process(s.output.data(), f, kFrames, kRate, n, s.params.amp));
+        const float* f = filter.process(r, kFrames, n, s.params.filter, filterLfo, 2);
+        benchmark::DoNotOptimize(amp.process(s.output.data(), f, kFrames, n, s.params.amp));
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }

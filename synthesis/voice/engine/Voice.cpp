@@ -1,6 +1,7 @@
 #include "synthesis/voice/engine/Voice.h"
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/voice/engine/Instrument.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
@@ -20,7 +21,18 @@ Voice::~Voice() = default;
 
 // Every voice lays its buffers out alike for a block length: the first measures what the scratch must
 // hold for it, and each then takes its places there.
-void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
+void Voice::onAllocateRenderResources(iInstrument* instrument, float sampleRate) {
+    prepareModules(instrument, sampleRate);
+    breakSpan();
+}
+
+// The modules take the rate and their places again: the first voice's pass allocates the scratch,
+// later passes (every other voice, or a block at a rate the resources were not allocated for) find it
+// provided and only place the buffers where they were, allocating nothing.
+void Voice::prepareModules(iInstrument* instrument, float sampleRate) {
+    if (!DSP::sameBits(sampleRate, sampleRate_))
+        routeReads_.forget();
+    sampleRate_ = sampleRate;
     auto* synth = static_cast<Instrument*>(instrument);
     const unsigned frames = synth->blockFrames();
     if (!synth->voiceScratch().providedFor(frames)) {
@@ -30,24 +42,25 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float) {
     }
     DSP::ScratchArena::Layout places(synth->voiceScratch());
     reserveScratch(frames, places);
-    breakSpan();
 }
 
 void Voice::reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout) {
     for (DSP::ScratchBuffer* b : {&work_, &routeWeights_, &routedShare_})
         b->reserve(frames, &layout);
-    pitch_.reserve(frames);
-    osc_.reserve(frames, &layout);
-    noise_.reserve(frames, &layout);
-    resonator_.reserve(frames, &layout);
-    filter_.reserve(frames, &layout);
-    amp_.reserve(frames, &layout);
+    pitch_.prepare(sampleRate_, frames);
+    osc_.prepare(sampleRate_, frames, &layout);
+    noise_.prepare(sampleRate_, frames, &layout);
+    resonator_.prepare(sampleRate_, frames, &layout);
+    filter_.prepare(sampleRate_, frames, &layout);
+    amp_.prepare(sampleRate_, frames, &layout);
 }
 
 bool Voice::process(iInstrument* instrument, const NoteInformation& incoming,
                     const std::vector<const float*>&, const std::vector<float*>& outputs,
                     unsigned frames, float sampleRate, const Clock&,
                     const MidiBlock&) {
+    if (!DSP::sameBits(sampleRate, sampleRate_)) [[unlikely]]
+        prepareModules(instrument, sampleRate);
     if (plain_)
         return continueSpan(instrument, incoming, outputs, frames, sampleRate);
     return render(instrument, incoming, outputs, frames, sampleRate);
@@ -60,7 +73,7 @@ bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incomin
                          [synth] { return synth->voiceFade().fading(); }) &&
         DSP::ScopedFlushDenormals::held()) {
         if (const float* dry = osc_.continueSteadyPlusSilence(frames)) {
-            continuePlain(dry, outputs[0], frames, sampleRate);
+            continuePlain(dry, outputs[0], frames);
             return true;
         }
     }
@@ -79,7 +92,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
     const float* resonated = nullptr;
 
     if (span != Module::Span::Continues) {
-        const float f = pitch_.process(frames, sampleRate, incoming, params.pitch, synth->pitchLFO(), version, span);
+        const float f = pitch_.process(frames, incoming, params.pitch, synth->pitchLFO(), version, span);
         // The later modules hear the modulated pitch, and may ask the pitch module for it at any
         // sample of the block.
         note_.note = incoming.note;
@@ -92,7 +105,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
         note_.previousState = incoming.previousState;
         note_.state = incoming.state;
         note_.pressure = incoming.pressure;
-        if (routeReads_.due(&params, sampleRate)) {
+        if (routeReads_.due(&params, 0.0f)) {
             throughFilter_ = Module::choice(params.resonator.outputRoute) == kRouteThroughFilter;
             routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
         }
@@ -104,48 +117,48 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 
     const float* resonator = dry;
     if (dry == nullptr) {
-        const float* oscillator = osc_.process(frames, sampleRate, note, params.osc, synth->oscLFO(), version,
+        const float* oscillator = osc_.process(frames, note, params.osc, synth->oscLFO(), version,
                                                synth->audioQuality(), span);
-        const float* noise = noise_.process(frames, sampleRate, note, params.noise, version, span);
-        resonator = resonator_.process(&dry, &resonated, oscillator, noise, frames, sampleRate, note,
+        const float* noise = noise_.process(frames, note, params.noise, version, span);
+        resonator = resonator_.process(&dry, &resonated, oscillator, noise, frames, note,
                                        params.resonator, synth->resonatorLFO(), version, span);
     }
 
     const float* filtered = nullptr;
     if (routeFade_.fading()) {
-        filtered = filterMovingRoute(dry, resonated, frames, sampleRate, params, *synth, version, span);
+        filtered = filterMovingRoute(dry, resonated, frames, params, *synth, version, span);
     } else if (throughFilter_) {
-        filtered = filter_.process(resonator, frames, sampleRate, note, params.filter, synth->filterLFO(), version,
+        filtered = filter_.process(resonator, frames, note, params.filter, synth->filterLFO(), version,
                                    span);
     } else {
         // The resonator bypasses the filter: only the dry signal is filtered.
         const float* filteredDry =
-            filter_.process(dry, frames, sampleRate, note, params.filter, synth->filterLFO(), version, span);
+            filter_.process(dry, frames, note, params.filter, synth->filterLFO(), version, span);
         float* sum = Module::grow(work_, frames);
         Platform::Vdsp::add(filteredDry, resonated, sum, frames);
         filtered = sum;
     }
 
-    amp_.process(outputs[0], filtered, frames, sampleRate, note, params.amp, span);
+    amp_.process(outputs[0], filtered, frames, note, params.amp, span);
     if (span == Module::Span::Opens)
-        plain_ = planSpan(sampleRate);
+        plain_ = planSpan();
     return amp_.isActive();
 }
 
-bool Voice::planSpan(float sampleRate) {
+bool Voice::planSpan() {
     const unsigned left = spans_.left();
     return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
-           filter_.planSpan(sampleRate) && amp_.planSpan(left, sampleRate);
+           filter_.planSpan() && amp_.planSpan(left);
 }
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
 // amplifier continue as they would, without a look at what the plan answered.
-void Voice::continuePlain(const float* dry, float* out, unsigned frames, float sampleRate) {
+void Voice::continuePlain(const float* dry, float* out, unsigned frames) {
     spans_.take(frames);
     pitch_.continueSpan(frames);
     noise_.oweQuiet(frames);
     resonator_.oweResting(frames);
-    amp_.continuePlain(out, filter_.continuePlain(dry, frames, sampleRate), frames);
+    amp_.continuePlain(out, filter_.continuePlain(dry, frames), frames);
     // A span with no frames left makes the next block open one: it goes to render without a look here.
     plain_ = spans_.left() != 0;
 }
@@ -168,7 +181,7 @@ const float* Voice::continueQuietSources(unsigned frames, const float** resonate
 // The filter hears the dry signal and the share w of the resonated one that goes through it; the
 // rest, 1 - w, is added after it. w moves along the route's crossfade, so the resonated signal
 // changes route without a step.
-const float* Voice::filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
+const float* Voice::filterMovingRoute(const float* dry, const float* resonated, unsigned frames,
                                       const Parameters& params, const Instrument& synth, unsigned version,
                                       Module::Span span) {
     float* w = Module::grow(routeWeights_, frames);
@@ -178,7 +191,7 @@ const float* Voice::filterMovingRoute(const float* dry, const float* resonated, 
     Platform::Vdsp::multiply(resonated, w, share, frames);
     Platform::Vdsp::add(dry, share, in, frames);
     const float* filtered =
-        filter_.process(in, frames, sampleRate, note_, params.filter, synth.filterLFO(), version, span);
+        filter_.process(in, frames, note_, params.filter, synth.filterLFO(), version, span);
     float* out = Module::grow(work_, frames);
     for (unsigned i = 0; i < frames; ++i)
         out[i] = filtered[i] + (resonated[i] - share[i]);

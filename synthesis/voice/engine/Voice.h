@@ -67,9 +67,9 @@ private:
     // then asks only what depends on it: its length against the span's, the note's frequency, the mix
     // fade, the engine version, the thread's flush guard and the oscillator's steady read.
     // Out of line: render() keeps the noise's block inline only while it stays as small as it was.
-    [[gnu::noinline]] bool planSpan(float sampleRate);
+    [[gnu::noinline]] bool planSpan();
     // A plain block: the modules' continuing work with none of the questions the opening answered.
-    void continuePlain(const float* dry, float* out, unsigned frames, float sampleRate);
+    void continuePlain(const float* dry, float* out, unsigned frames);
     // The next short block opens a span, and decides again whether its blocks are plain.
     void breakSpan()
     {
@@ -88,11 +88,14 @@ private:
         return noise_.continuesQuiet() && resonator_.continuesResting(frames);
     }
     // The filter's output while the resonator's route moves between around and through it.
-    const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames, float sampleRate,
+    const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames,
                                    const Parameters& params, const Instrument& synth, unsigned version,
                                    Module::Span span);
+    [[gnu::noinline]] void prepareModules(iInstrument* instrument, float sampleRate);
     void reserveScratch(unsigned frames, DSP::ScratchArena::Layout& layout);
 
+    // The rate the modules were prepared for: a block at another is met by preparing them again.
+    float sampleRate_ = 0.0f;
     DSP::ScratchBuffer work_;
     DSP::ScratchBuffer routeWeights_;
     DSP::ScratchBuffer routedShare_;
@@ -108,7 +111,7 @@ private:
     bool plain_ = false;
     DSP::PathCrossfade routeFade_;
     // When the route was last read: it is aimed again only where a parameter value or the rate
-    // moved, or where a note or a kill set the crossfade to snap.
+    // (prepareModules) moved, or where a note or a kill set the crossfade to snap.
     ParameterReads routeReads_;
     VoiceSpans spans_;
     Module::Pitch pitch_;

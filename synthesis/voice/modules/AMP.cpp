@@ -1,6 +1,7 @@
 #include "synthesis/voice/modules/AMP.h"
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/SpanDriver.h"
 
@@ -26,12 +27,15 @@ AMP::AMP()
     envelope_.setSquareOutputMode(true);
 }
 
-void AMP::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
+void AMP::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
+    if (!DSP::sameBits(sampleRate, sampleRate_))
+        reads_.forget();
+    sampleRate_ = sampleRate;
     envelopeBuffer_.reserve(maxFrames, layout);
 }
 
-float* AMP::process(float* out, const float* in, unsigned frames, float sampleRate, const NoteInformation& note,
+float* AMP::process(float* out, const float* in, unsigned frames, const NoteInformation& note,
                     const Parameters::AMP& params, Span span)
 {
     if (frames == 0)
@@ -39,25 +43,25 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
     // The envelope renders every sample; only its times and the settings follow the spans, and
     // they are worked out again only when a value they come from moved.
     followSpan(span, [&] {
-        if (!reads_.due(&params, sampleRate) && note.velocity == readVelocity_)
+        if (!reads_.due(&params, 0.0f) && note.velocity == readVelocity_)
             return;
-        readSettings(params, note.velocity, sampleRate);
+        readSettings(params, note.velocity, sampleRate_);
     });
     if (sustainGlide_.gliding()) {
         float* env = grow(envelopeBuffer_, frames);
-        renderGliding(env, frames, sampleRate);
+        renderGliding(env, frames, sampleRate_);
         Platform::Vdsp::multiply(in, env, out, frames);
         return applyVelocityAndLevel(out, frames);
     }
     // A sustaining envelope is one gain for the whole block, the same products as its buffer gives.
     float sustained = 0.0f;
-    if (envelope_.sustainBlock(frames, sampleRate, sustained)) {
+    if (envelope_.sustainBlock(frames, sampleRate_, sustained)) {
         if (gainHeld_) {
             scaleInTurn(in, sustained, velocityGain_, heldGain_, out, frames);
             return out;
         }
         Platform::Vdsp::scale(in, sustained, out, frames);
-    } else if (const auto ramp = gainHeld_ ? envelope_.rampBlock(frames, sampleRate) : std::nullopt) {
+    } else if (const auto ramp = gainHeld_ ? envelope_.rampBlock(frames, sampleRate_) : std::nullopt) {
         // A block inside an attack or a decay: its (squared) ramp applied as the buffer below
         // would apply it, without the buffer.
         Platform::Vdsp::rampSquaredMultiplyScaledTwice(in, ramp->start, ramp->step, velocityGain_, heldGain_, out,
@@ -65,7 +69,7 @@ float* AMP::process(float* out, const float* in, unsigned frames, float sampleRa
         return out;
     } else {
         float* env = grow(envelopeBuffer_, frames);
-        envelope_.process(env, frames, sampleRate);
+        envelope_.process(env, frames, sampleRate_);
         if (gainHeld_) {
             // A velocity gain of 1 multiplies exactly, as the passes below skip it.
             Platform::Vdsp::multiplyScaledTwice(in, env, velocityGain_, heldGain_, out, frames);

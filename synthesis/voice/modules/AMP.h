@@ -20,18 +20,18 @@ public:
     virtual ~AMP() = default;
 
     // Writes in shaped by the envelope, velocity and level into out (out may be in) and returns out.
-    float* process(float* out, const float* in, unsigned frames, float sampleRate, const NoteInformation& note,
+    float* process(float* out, const float* in, unsigned frames, const NoteInformation& note,
                    const Parameters::AMP& params, Span span = Span::Whole);
     // planSpan and continuePlain are the voice's plain blocks' way in (Voice::continuePlain): they
     // skip what process() would ask again of a block whose span's opening answered it.
     // Where a span of short blocks opens, once the opening block has rendered: whether the blocks that
     // continue it, framesLeft frames in all, may go plain (continuePlain), the gains held and the
     // envelope sustaining or on its known slope through all of them. The answer stands for the span.
-    bool planSpan(unsigned framesLeft, float sampleRate)
+    bool planSpan(unsigned framesLeft)
     {
         if (!gainHeld_ || sustainGlide_.gliding())
             return false;
-        course_ = envelope_.courseFor(framesLeft, sampleRate);
+        course_ = envelope_.courseFor(framesLeft, sampleRate_);
         if (course_ == DSP::ENV::ADSR::Course::Sustain) {
             plainLevel_ = envelope_.sustainLevel();
             sustained_ = envelope_.output(plainLevel_);
@@ -61,7 +61,9 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
+    // allocates. Main thread; the signal state stands, and a new rate has the settings read again.
+    void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const DSP::ENV::ADSR& envelope() const { return envelope_; }
 
@@ -75,6 +77,7 @@ private:
     // The velocity's gain (gliding or standing) and the level, in place; answers out.
     float* applyVelocityAndLevel(float* out, unsigned frames);
 
+    float sampleRate_ = 0.0f;
     DSP::ENV::ADSR envelope_;
     DSP::ScratchBuffer envelopeBuffer_;
     DSP::Amplifier amplifier_;
@@ -89,8 +92,9 @@ private:
     DSP::SmoothGlide sustainGlide_;
     float shift_ = 0.0f;
     // When the settings were last read, and the note velocity they were read for: the envelope's
-    // times, the velocity's gain and the level's target stand until a parameter value, the rate or
-    // the velocity moves. A note that starts reads them again, as its level may snap.
+    // times, the velocity's gain and the level's target stand until a parameter value, the rate
+    // (prepare forgets them for a new one) or the velocity moves. A note that starts reads them
+    // again, as its level may snap.
     ParameterReads reads_;
     int readVelocity_ = 0;
     // The velocity's gain, read where a span starts.

@@ -9,24 +9,28 @@ ControlEnvelope::ControlEnvelope(bool squareOutput)
     envelope_.setSquareOutputMode(squareOutput);
 }
 
-void ControlEnvelope::runBlock(unsigned frames, float sampleRate)
+void ControlEnvelope::prepare(float sampleRate, unsigned maxFrames)
 {
     catchUp();
     sampleRate_ = sampleRate;
-    envelope_.blockProcess(nullptr, kControlBlock, frames, sampleRate);
+    envelope_.reserveBlocks(maxFrames, kControlBlock);
 }
 
-void ControlEnvelope::render(float* out, unsigned frames, float sampleRate)
+void ControlEnvelope::runBlock(unsigned frames)
 {
     catchUp();
-    sampleRate_ = sampleRate;
-    envelope_.process(out, frames, sampleRate);
+    envelope_.blockProcess(nullptr, kControlBlock, frames, sampleRate_);
 }
 
-float ControlEnvelope::openSpan(float sampleRate)
+void ControlEnvelope::render(float* out, unsigned frames)
 {
     catchUp();
-    sampleRate_ = sampleRate;
+    envelope_.process(out, frames, sampleRate_);
+}
+
+float ControlEnvelope::openSpan()
+{
+    catchUp();
     return envelope_.currentLevel();
 }
 

@@ -28,12 +28,13 @@ public:
             setAttackDecay(envelope_, times);
     }
 
-    // Room for blocks of up to maxFrames in control spans, so that runBlock never allocates.
-    void reserve(unsigned maxFrames) { envelope_.reserveBlocks(maxFrames, kControlBlock); }
+    // The rate of every block to come, and room for blocks of up to maxFrames in control spans, so
+    // that runBlock never allocates. Frames still owed went by at the rate before: they run first.
+    void prepare(float sampleRate, unsigned maxFrames);
     // A block of whole control spans: any frames still owed first, then the block in spans.
-    void runBlock(unsigned frames, float sampleRate);
+    void runBlock(unsigned frames);
     // The start of a span of short blocks: catches up and answers the level there.
-    float openSpan(float sampleRate);
+    float openSpan();
     // A short block goes by; the envelope owes its frames.
     void owe(unsigned frames) { owed_ += frames; }
     // Whether the envelope sustains: frames it owes then run as they would have run block by block.
@@ -46,7 +47,7 @@ public:
             runOwed();
     }
     // A block rendered sample by sample (out may be null), after any frames still owed.
-    void render(float* out, unsigned frames, float sampleRate);
+    void render(float* out, unsigned frames);
 
     void gateOn(VoicingType type);
     void gateOff();

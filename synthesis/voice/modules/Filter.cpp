@@ -24,13 +24,18 @@ Filter::Filter()
 {
 }
 
-void Filter::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
+void Filter::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
+    if (!DSP::sameBits(sampleRate, sampleRate_)) {
+        reads_.forget();
+        atOnce_.decided = false;
+    }
+    sampleRate_ = sampleRate;
     output_.reserve(maxFrames, layout);
     lowBoost_.reserve(maxFrames, layout);
     twoStages_.reserve(maxFrames, layout);
     driveStage_.reserve(maxFrames, layout);
-    envelope_.reserve(maxFrames);
+    envelope_.prepare(sampleRate, maxFrames);
 }
 
 inline void Filter::addLowBoost(float* out, const float* work, unsigned n)
@@ -80,9 +85,9 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
     // times, which a span takes first).
     bool due = true;
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note,
+        envelope_, span, frames, lfo, note,
         [&] {
-            due = reads_.due(&params, sampleRate);
+            due = reads_.due(&params, 0.0f);
             if (due)
                 setTimes(params);
         },
@@ -109,7 +114,7 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
         // The stages take the span's designs; the block then runs them as the blocks that continue
         // the span will, in the one loop where it goes (its DC blocker within).
         setHeldStages();
-        if (goesAtOnce(frames, sampleRate) && runAtOnce(in, frames) != nullptr)
+        if (goesAtOnce(frames) && runAtOnce(in, frames) != nullptr)
             return out;
         runStages(out, in, frames);
     } else {
@@ -171,7 +176,7 @@ struct BoostThenBlockDc {
 }
 } // namespace
 
-bool Filter::decideAtOnce(float sampleRate)
+bool Filter::decideAtOnce()
 {
     AtOnce& a = atOnce_;
     a.decided = false;
@@ -187,8 +192,7 @@ bool Filter::decideAtOnce(float sampleRate)
         a.weightA[j] = weightA;
         a.weightB[j] = weightB;
     }
-    dcBlocker_.follow(sampleRate, kDcCutoffHz);
-    a.sampleRate = sampleRate;
+    dcBlocker_.follow(sampleRate_, kDcCutoffHz);
     a.decided = true;
     return true;
 }
@@ -237,7 +241,7 @@ bool Filter::keepsAtOnce(const Stages& next) const
 }
 
 // The stages as the span's start left them; the envelope is only owed the frames.
-const float* Filter::continueStages(const float* in, unsigned frames, float sampleRate)
+const float* Filter::continueStages(const float* in, unsigned frames)
 {
     DSP::ScopedFlushDenormals noDenormals;
     float* out = grow(output_, frames);
@@ -248,7 +252,7 @@ const float* Filter::continueStages(const float* in, unsigned frames, float samp
         runSteadyStages(out, in, frames);
     else
         runStages(out, in, frames);
-    dcBlocker_.process(out, out, frames, sampleRate, kDcCutoffHz);
+    dcBlocker_.process(out, out, frames, sampleRate_, kDcCutoffHz);
     return out;
 }
 
@@ -477,7 +481,7 @@ void Filter::fadeResidual(float* out, unsigned n)
     }
 }
 
-void Filter::resetSignal()
+void Filter::reset()
 {
     // A new note starts at the settings as they are.
     for (DSP::LinearGlide* g : {&cutoff_, &envDepth_, &lfoDepth_, &resonance_, &velocity_, &keyTracking_})
@@ -504,7 +508,7 @@ void Filter::resetSignal()
 void Filter::gateOn(VoicingType type)
 {
     if (type == VoicingType::NewNote)
-        resetSignal();
+        reset();
     envelope_.gateOn(type);
 }
 
@@ -516,7 +520,7 @@ void Filter::gateOff()
 void Filter::kill()
 {
     envelope_.kill();
-    resetSignal();
+    reset();
 }
 
 } // namespace Lumora::Corvane::Module

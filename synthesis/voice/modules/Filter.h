@@ -39,38 +39,36 @@ public:
 
     // Returns the module's output buffer, valid until the next call. Inline: most short blocks
     // continue their span without a glide, and only run the stages as they stand.
-    const float* process(const float* in, unsigned frames, float sampleRate, const NoteInformation& note,
+    const float* process(const float* in, unsigned frames, const NoteInformation& note,
                          const Parameters::Filter& params, const DSP::LFO& lfo, unsigned engineVersion,
                          Span span = Span::Whole)
     {
         if (span == Span::Continues && !gliding_ && stages_.valid && frames != 0)
-            return continueSpan(in, frames, sampleRate);
-        return followSpanAndProcess(in, frames, sampleRate, note, params, lfo, engineVersion, span);
+            return continueSpan(in, frames);
+        return followSpanAndProcess(in, frames, sampleRate_, note, params, lfo, engineVersion, span);
     }
     // planSpan and continuePlain are the voice's plain blocks' way in (Voice::continuePlain): they
     // skip what process() would ask again of a block whose span's opening answered it, which is what
     // such a block saves; so they stay beside process().
     // Where a span opens, once its block has rendered: whether the blocks that continue it may take
-    // continuePlain, the filter's settings standing (no glide) and its stages set. A decision of the
-    // one loop taken at another rate is dropped here, which is all that the blocks' rate, the span's,
-    // would ask of it.
-    bool planSpan(float sampleRate)
-    {
-        if (atOnce_.decided && !DSP::sameBits(atOnce_.sampleRate, sampleRate))
-            atOnce_.decided = false;
-        return !gliding_ && stages_.valid;
-    }
+    // continuePlain, the filter's settings standing (no glide) and its stages set.
+    bool planSpan() const { return !gliding_ && stages_.valid; }
     // process() for a block (frames > 0) that continues a span planSpan answered true for: continueSpan
     // without the questions the opening answered.
-    const float* continuePlain(const float* in, unsigned frames, float sampleRate)
+    const float* continuePlain(const float* in, unsigned frames)
     {
-        return continueBlock(frames % 8 == 0 && (atOnce_.decided || decideAtOnce(sampleRate)), in, frames,
-                             sampleRate);
+        return continueBlock(frames % 8 == 0 && (atOnce_.decided || decideAtOnce()), in, frames);
     }
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
+    // Clears the signal state and has the glides snap to the settings, read again by the next block;
+    // the envelope stands. A new note and a kill take it.
+    void reset();
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
+    // allocates. Main thread; the signal state stands. A new rate has the settings read again and
+    // drops the one loop's decision, which holds for the rate it was taken at.
+    void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const DSP::ENV::ADSR& envelope() const { return envelope_.adsr(); }
 
@@ -85,8 +83,8 @@ private:
 
     // How a short block without a glide (one that opens its span, once its designs are set, or
     // continues it) runs the stages where they stand as usual and ride in one loop with the drive,
-    // the low boost and the DC blocker (runAtOnce): decided by the first such block for its sample
-    // rate, and kept while the stages stand (a span that opens at the same stage settings keeps it;
+    // the low boost and the DC blocker (runAtOnce): decided by the first such block, and kept while
+    // the stages and the rate stand (a span that opens at the same stage settings keeps it;
     // dropped where a block takes another way). The other blocks only run the loop.
     struct AtOnce {
         bool decided = false;
@@ -96,7 +94,6 @@ private:
         float gain[8] = {};
         float weightA[8] = {};
         float weightB[8] = {};
-        float sampleRate = 0.0f;
     };
 
     // The stages' settings of the last segment rendered. A block that continues its span without a
@@ -120,22 +117,22 @@ private:
     // process() for the usual short block (frames > 0), one that continues its span without a glide:
     // the one loop where it goes (runAtOnce), else the stages (continueStages). Inline, a few tests in
     // front of the loop's call.
-    const float* continueSpan(const float* in, unsigned frames, float sampleRate)
+    const float* continueSpan(const float* in, unsigned frames)
     {
-        return continueBlock(goesAtOnce(frames, sampleRate), in, frames, sampleRate);
+        return continueBlock(goesAtOnce(frames), in, frames);
     }
     // A block that continues its span: the one loop where atOnce says it may go, else the stages.
-    const float* continueBlock(bool atOnce, const float* in, unsigned frames, float sampleRate)
+    const float* continueBlock(bool atOnce, const float* in, unsigned frames)
     {
         if (atOnce)
             if (const float* out = runAtOnce(in, frames)) {
                 envelope_.owe(frames);
                 return out;
             }
-        return continueStages(in, frames, sampleRate);
+        return continueStages(in, frames);
     }
     // continueSpan() where the one loop does not go: the stages as the span's start left them.
-    [[gnu::noinline]] const float* continueStages(const float* in, unsigned frames, float sampleRate);
+    [[gnu::noinline]] const float* continueStages(const float* in, unsigned frames);
     // process() for every other block: the envelope and the settings follow the span. Apart, so
     // that the usual block pays nothing for its set-up.
     [[gnu::noinline]] const float* followSpanAndProcess(const float* in, unsigned frames, float sampleRate,
@@ -167,18 +164,16 @@ private:
     // Whether runSteadyStages() may run in one loop with the DC blocker (runAtOnce): with a low
     // boost that adds, as most sounds have it.
     bool ridesAtOnce() const { return stages_.boost > 0.0f; }
-    // Whether a block of n samples (n > 0) at this rate may take runAtOnce(): atOnce_ as decided, or
-    // decided now.
-    bool goesAtOnce(unsigned n, float sampleRate)
+    // Whether a block of n samples (n > 0) may take runAtOnce(): atOnce_ as decided, or decided now.
+    bool goesAtOnce(unsigned n)
     {
-        const AtOnce& a = atOnce_;
         if (n % 8 != 0)
             return false;
-        return (a.decided && DSP::sameBits(a.sampleRate, sampleRate)) || decideAtOnce(sampleRate);
+        return atOnce_.decided || decideAtOnce();
     }
     // Works atOnce_ out for the stages as they stand: whether they stand as usual with a low
     // boost that adds, each part runs its AVX2 steps, and the drive passes or stands as products.
-    [[gnu::noinline]] bool decideAtOnce(float sampleRate);
+    [[gnu::noinline]] bool decideAtOnce();
     // Whether a span that opens at these stage settings may keep what atOnce_ decided: the same
     // choices, low end and drive bit for bit, no fade between stages nor a gliding drive.
     bool keepsAtOnce(const Stages& next) const;
@@ -199,7 +194,6 @@ private:
     // The frames a resonance glides over from `from` to `to` at a base cutoff x: at least the glide
     // time, and twice as long as the first stage rings at the larger of the two.
     static unsigned resonanceGlideFrames(float x, float from, float to, unsigned glide);
-    void resetSignal();
     bool isGliding() const
     {
         return cutoff_.gliding() || envDepth_.gliding() || lfoDepth_.gliding() || resonance_.gliding() ||
@@ -208,6 +202,7 @@ private:
     }
     void advanceGlides(unsigned n);
 
+    float sampleRate_ = 0.0f;
     DSP::ScratchBuffer output_;
     DSP::ScratchBuffer lowBoost_;
     // The two stages' output while a change of type fades between one stage and two.
@@ -223,8 +218,8 @@ private:
     Held held_;
     // What readSettings last aimed the glides from: the parameters' values, the note and the rate.
     DSP::SettingsKey<13> settingsKey_;
-    // When the times and settings were last read: where no parameter value nor the rate moved
-    // since, and the note's inputs (readFor_) stand, a span keeps what they gave.
+    // When the times and settings were last read: where no parameter value moved since (prepare
+    // forgets them for a new rate), and the note's inputs (readFor_) stand, a span keeps what they gave.
     ParameterReads reads_;
     struct ReadFor {
         int velocity = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/filter/FilterFrequency.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 
@@ -28,13 +29,16 @@ Noise::Noise()
     highPass_.setParam(kHighPassFrequency, 0.0f);
 }
 
-void Noise::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
+void Noise::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
+    if (!DSP::sameBits(sampleRate, sampleRate_))
+        reads_.forget();
+    sampleRate_ = sampleRate;
     output_.reserve(maxFrames, layout);
     silence_.reserveZeros(maxFrames, layout);
     raw_.reserve(maxFrames, layout);
     envelopeBuffer_.reserve(maxFrames, layout);
-    envelope_.reserve(maxFrames);
+    envelope_.prepare(sampleRate, maxFrames);
 }
 
 void Noise::renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
@@ -60,7 +64,7 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
 
     // Read again only where a value or the rate moved: the same type, and the same target again,
     // which the glide would keep.
-    if (span != Span::Continues && reads_.due(&params, sampleRate)) {
+    if (span != Span::Continues && reads_.due(&params, 0.0f)) {
         type_ = choice(params.type);
         level_.setTarget(unit(params.level), glideFrames(sampleRate));
     }
@@ -72,8 +76,8 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
         // where a span opens, and the envelope catches up there, before it takes new times.
         if (span == Span::Continues)
             envelope_.owe(frames);
-        else if (span == Span::Whole || !oweSustain(frames, sampleRate, params))
-            advanceEnvelope(frames, sampleRate, params, span, false);
+        else if (span == Span::Whole || !oweSustain(frames, params))
+            advanceEnvelope(frames, params, span, false);
         if (type == BandPass)
             followSegmentPitches(note, frames, engineVersion);
         // These sources draw from the generator that the pitch jitter of every voice draws from:
@@ -124,7 +128,7 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
         break;
     }
 
-    const float* env = advanceEnvelope(frames, sampleRate, params, span, true);
+    const float* env = advanceEnvelope(frames, params, span, true);
     applyEnvelopeAndLevel(raw, env, out, frames, gain);
     previousType_ = static_cast<int32_t>(type);
     return out;
@@ -146,28 +150,28 @@ void Noise::applyEnvelopeAndLevel(const float* raw, const float* env, float* out
     applyGlidingLevel(level_, amplifier_, out, frames, gain);
 }
 
-const float* Noise::advanceEnvelope(unsigned frames, float sampleRate, const Parameters::Noise& params, Span span,
+const float* Noise::advanceEnvelope(unsigned frames, const Parameters::Noise& params, Span span,
                                     bool levels)
 {
     envelope_.catchUp();
     if (span != Span::Continues)
         envelope_.takeAttackDecay(params.env);
     float* env = levels ? grow(envelopeBuffer_, frames) : nullptr;
-    envelope_.render(env, frames, sampleRate);
+    envelope_.render(env, frames);
     return env;
 }
 
-bool Noise::oweSustain(unsigned frames, float sampleRate, const Parameters::Noise& params)
+bool Noise::oweSustain(unsigned frames, const Parameters::Noise& params)
 {
     if (!envelope_.sustains())
         return false;
-    static_cast<void>(envelope_.openSpan(sampleRate));
+    static_cast<void>(envelope_.openSpan());
     envelope_.takeAttackDecay(params.env);
     envelope_.owe(frames);
     return true;
 }
 
-void Noise::resetSignal()
+void Noise::reset()
 {
     quietSpan_ = false;
     amplifier_.reset();
@@ -180,7 +184,7 @@ void Noise::resetSignal()
 void Noise::gateOn(VoicingType type)
 {
     if (type == VoicingType::NewNote)
-        resetSignal();
+        reset();
     envelope_.gateOn(type);
 }
 
@@ -192,7 +196,7 @@ void Noise::gateOff()
 void Noise::kill()
 {
     envelope_.kill();
-    resetSignal();
+    reset();
 }
 
 } // namespace Lumora::Corvane::Module

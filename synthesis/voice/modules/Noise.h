@@ -27,7 +27,7 @@ public:
 
     // Returns the noise output buffer, valid until the next call. Inline: most short blocks continue
     // a span that opened silenced, and stay so.
-    const float* process(unsigned frames, float sampleRate, const NoteInformation& note,
+    const float* process(unsigned frames, const NoteInformation& note,
                          const Parameters::Noise& params, unsigned engineVersion, Span span = Span::Whole)
     {
         // A span that opened silenced stays so to its end (the level is read where a span opens), and
@@ -36,7 +36,7 @@ public:
             envelope_.owe(frames);
             return grow(silence_, frames);
         }
-        return processBlock(frames, sampleRate, note, params, engineVersion, span);
+        return processBlock(frames, sampleRate_, note, params, engineVersion, span);
     }
 
     // Whether a block that continues the span is silent and only owes the envelope its frames, which
@@ -48,7 +48,12 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
+    // Clears the signal state and has the glides snap to the settings, read again by the next block;
+    // the envelope stands. A new note and a kill take it.
+    void reset();
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
+    // allocates. Main thread; the signal state stands, and a new rate has the settings read again.
+    void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     int32_t previousType() const { return previousType_; }
     const DSP::Filter::BiquadFilter& biquad() const { return biquad_; }
@@ -57,21 +62,21 @@ private:
     // process() for every block but one that continues a silenced span.
     const float* processBlock(unsigned frames, float sampleRate, const NoteInformation& note,
                               const Parameters::Noise& params, unsigned engineVersion, Span span);
-    void resetSignal();
     // Runs the envelope over the block, with new times unless the block continues a span; returns
     // its levels when asked for them (null otherwise). An unheard block that continues a span only
     // owes its frames to the envelope instead.
-    const float* advanceEnvelope(unsigned frames, float sampleRate, const Parameters::Noise& params, Span span,
+    const float* advanceEnvelope(unsigned frames, const Parameters::Noise& params, Span span,
                                  bool levels);
     // advanceEnvelope for a silenced block that opens a span while the envelope sustains: it catches
     // up and takes its times as there, and owes the block's frames with the span's others, since a
     // sustain holds the same level however they are split (a whole block runs them: its catch-up
     // would cost more than its run). False, with nothing done, otherwise.
-    bool oweSustain(unsigned frames, float sampleRate, const Parameters::Noise& params);
+    bool oweSustain(unsigned frames, const Parameters::Noise& params);
     void applyEnvelopeAndLevel(const float* raw, const float* env, float* out, unsigned frames, float gain);
     void renderBandPass(float* raw, unsigned frames, float sampleRate, const NoteInformation& note,
                         unsigned engineVersion);
 
+    float sampleRate_ = 0.0f;
     int32_t previousType_ = -1;
     // The noise type a span of short blocks holds.
     unsigned type_ = 0;

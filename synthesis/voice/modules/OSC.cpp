@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
+#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/SpanDriver.h"
@@ -63,11 +64,14 @@ OSC::OSC()
     triangle_.shapingValues[kDetuneKey] = 0.0f;
 }
 
-void OSC::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
+void OSC::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
+    if (!DSP::sameBits(sampleRate, sampleRate_))
+        reads_.forget();
+    sampleRate_ = sampleRate;
     for (auto* b : {&output_, &sawBuffer_, &squareBuffer_, &triangleBuffer_, &subBuffer_})
         b->reserve(maxFrames, layout);
-    envelope_.reserve(maxFrames);
+    envelope_.prepare(sampleRate, maxFrames);
     grownFrames_ = maxFrames;
     insideVectors_ = 0;
     const std::size_t groups = layout != nullptr ? layout->mark() : 0;
@@ -128,17 +132,17 @@ template <bool kUnchanged>
     }
 }
 
-const float* OSC::process(unsigned frames, float sampleRate, const NoteInformation& note,
+const float* OSC::process(unsigned frames, const NoteInformation& note,
                           const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
                           AudioQuality quality, Span span)
 {
     // The usual short block first, ahead of the set-up every other block needs.
     if (span == Span::Continues && steady_ && frames != 0 && frames <= grownFrames_) {
         envelope_.owe(frames); // as followSpan does for a block that continues a span
-        renderSteady(frames, sampleRate);
+        renderSteady(frames, sampleRate_);
         return output_.data();
     }
-    return processBlock(frames, sampleRate, note, params, lfo, engineVersion, quality, span);
+    return processBlock(frames, sampleRate_, note, params, lfo, engineVersion, quality, span);
 }
 
 const float* OSC::continueSteadyPlusSilence(unsigned frames)
@@ -164,7 +168,7 @@ const float* OSC::processBlock(unsigned frames, float sampleRate, const NoteInfo
     steadyWave_ = nullptr;
     insideVectors_ = 0;
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note, [&] { envelope_.takeAttackDecay(params.env); },
+        envelope_, span, frames, lfo, note, [&] { envelope_.takeAttackDecay(params.env); },
         [&] { readSettings(params, engineVersion, quality, sampleRate); },
         [&](float env, const DSP::LFO& spanLfo, float frequency) {
             // A depth of 0 adds a signed zero, which the sums it meets leave as they were.
@@ -285,7 +289,7 @@ void OSC::growBuffers(unsigned frames)
 // not move.
 void OSC::readSettings(const Parameters::Osc& params, unsigned engineVersion, AudioQuality quality, float sampleRate)
 {
-    if (!reads_.due(&params, sampleRate) && engineVersion == readVersion_ && quality == readQuality_)
+    if (!reads_.due(&params, 0.0f) && engineVersion == readVersion_ && quality == readQuality_)
         return;
     readVersion_ = engineVersion;
     readQuality_ = quality;

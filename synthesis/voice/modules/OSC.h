@@ -55,7 +55,7 @@ public:
     virtual ~OSC() = default;
 
     // Returns the module's output buffer, valid until the next call.
-    const float* process(unsigned frames, float sampleRate, const NoteInformation& note,
+    const float* process(unsigned frames, const NoteInformation& note,
                          const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
                          AudioQuality quality, Span span = Span::Whole);
 
@@ -63,7 +63,7 @@ public:
     // of a quiet noise source added, as the resonator's sum would add it) in the read's own pass
     // (WaveTableOsc::processScaledPlusZeroInside), as the span's held values decided (see
     // insideVectors_). Null where the block does not go so, with nothing done. A continuing block
-    // (frames > 0) at the span's sample rate, for which findSteadyWave decided. Public beside
+    // (frames > 0) of the span for which findSteadyWave decided. Public beside
     // process(): the voice's quiet and plain blocks (Voice::continueQuietSources) make the resonator's
     // dry sum with it, which process() and the resonator would make in two passes.
     [[gnu::noinline]] const float* continueSteadyPlusSilence(unsigned frames);
@@ -71,9 +71,11 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    // Room for blocks of maxFrames: memory of its own, or places in the layout's arena; the three
-    // groups render one after another, so their work buffers share places.
-    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
+    // The rate of every block to come, and room for blocks of maxFrames: memory of its own, or places
+    // in the layout's arena; the three groups render one after another, so their work buffers share
+    // places. Main thread; the signal state stands. The steady read's decision, taken for a length
+    // and a rate, is dropped, and a new rate has the settings read again.
+    void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const Group<DSP::OSC::SawOsc>& sawGroup() const { return saw_; }
     const Group<DSP::OSC::SquareOsc>& squareGroup() const { return square_; }
@@ -169,6 +171,7 @@ private:
     // When the parameter values were last read, and the engine version and quality they were read
     // with: while no value, rate, version nor quality moved since, a span keeps what they gave.
     ParameterReads reads_;
+    float sampleRate_ = 0.0f;
     unsigned readVersion_ = 0;
     AudioQuality readQuality_{};
     // The level's gain when the waves take it in their own pass over this block, else 0.

@@ -19,7 +19,7 @@ constexpr float kJitterDrift = 0.2f;
 
 Pitch::Pitch() = default;
 
-float Pitch::process(unsigned frames, float sampleRate, const NoteInformation& note, const Parameters::Pitch& params,
+float Pitch::process(unsigned frames, const NoteInformation& note, const Parameters::Pitch& params,
                      const DSP::LFO& lfo, unsigned engineVersion, Span span)
 {
     if (span == Span::Continues)
@@ -33,7 +33,7 @@ float Pitch::process(unsigned frames, float sampleRate, const NoteInformation& n
         readSettings(params);
     if (span == Span::Opens) {
         // The envelope catches up with the times of the span gone by before it takes new ones.
-        const float env = envelope_.openSpan(sampleRate);
+        const float env = envelope_.openSpan();
         if (settingsDue)
             takeTimes(params);
         envelope_.owe(frames);
@@ -43,7 +43,7 @@ float Pitch::process(unsigned frames, float sampleRate, const NoteInformation& n
     }
     if (settingsDue)
         takeTimes(params);
-    envelope_.runBlock(frames, sampleRate);
+    envelope_.runBlock(frames);
     return frequency(0);
 }
 

@@ -32,12 +32,16 @@ public:
     // generator, so two calls for one sample differ by the jitter.
     float frequency(unsigned sample) const override;
 
-    // Room for blocks of up to maxFrames, so that process never allocates.
-    void reserve(unsigned maxFrames) { envelope_.reserve(maxFrames); }
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
+    // allocates. Main thread; the signal state stands.
+    void prepare(float sampleRate, unsigned maxFrames)
+    {
+        envelope_.prepare(sampleRate, maxFrames);
+    }
 
     // Returns the frequency at sample 0 of the block, or over a span of short blocks the one at
     // the span's start.
-    float process(unsigned frames, float sampleRate, const NoteInformation& note, const Parameters::Pitch& params,
+    float process(unsigned frames, const NoteInformation& note, const Parameters::Pitch& params,
                   const DSP::LFO& lfo, unsigned engineVersion, Span span = Span::Whole);
     // A short block that continues a span, as process does it with Span::Continues: the envelope
     // owes the block's frames and the frequency of the span's start stands. Public beside process():

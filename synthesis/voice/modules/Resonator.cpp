@@ -9,6 +9,7 @@
 
 #include "platform/vdsp/Vdsp.h"
 #include "platform/vdsp/WideLanes.h"
+#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/shaper/EqualPower.h"
 #include "synthesis/dsp/lfo/LFO.h"
@@ -39,12 +40,15 @@ Resonator::Resonator()
 {
 }
 
-void Resonator::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
+void Resonator::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
+    if (!DSP::sameBits(sampleRate, sampleRate_))
+        reads_.forget();
+    sampleRate_ = sampleRate;
     for (auto* b : {&input_, &resonated_, &dry_, &output_, &oscDry_, &oscWet_, &noiseDry_, &noiseWet_})
         b->reserve(maxFrames, layout);
     silence_.reserveZeros(maxFrames, layout);
-    envelope_.reserve(maxFrames);
+    envelope_.prepare(sampleRate, maxFrames);
 }
 
 const float* Resonator::continueResting(const float** dryOut, const float** resonatedOut, const float* oscInput,
@@ -80,7 +84,7 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
 
     // Whether a parameter value or the rate may have moved since the settings were last read: if
     // not, the shares' glides, the envelope's times and the settings stand as they were read.
-    const bool due = span != Span::Continues && reads_.due(&params, sampleRate);
+    const bool due = span != Span::Continues && reads_.due(&params, 0.0f);
     if (due) {
         const unsigned glide = glideFrames(sampleRate);
         wetOsc_.setTarget(unit(params.wetOsc), glide);
@@ -90,7 +94,7 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
     if (sendsNothing()) {
         // Everything stays dry: the splits would pass their inputs whole and send exact zeros.
         Platform::Vdsp::add(oscInput, noiseInput, dry, frames);
-        followControl(span, due, frames, sampleRate, note, params, lfo);
+        followControl(span, due, frames, note, params, lfo);
         if (span == Span::Whole)
             followSegmentPitches(note, frames, engineVersion);
         return dry;
@@ -98,7 +102,7 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
     float* input = grow(input_, frames);
     float* out = grow(output_, frames);
     const bool silentInput = splitInputs(input, dry, oscInput, noiseInput, frames) == 0.0f;
-    followControl(span, due, frames, sampleRate, note, params, lfo);
+    followControl(span, due, frames, note, params, lfo);
 
     if (silentInput && resting_) {
         if (span == Span::Whole)
@@ -123,11 +127,11 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
     return out;
 }
 
-void Resonator::followSpanStart(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
+void Resonator::followSpanStart(Span span, bool due, unsigned frames, const NoteInformation& note,
                                 const Parameters::Resonator& params, const DSP::LFO& lfo)
 {
     followSpan(
-        envelope_, span, frames, sampleRate, lfo, note,
+        envelope_, span, frames, lfo, note,
         [&] {
             if (due)
                 setAttackDecay(envelope_.adsr(), params.env);
@@ -349,7 +353,7 @@ void Resonator::followTail(float largest, unsigned frames, bool silentInput)
     }
 }
 
-void Resonator::resetSignal()
+void Resonator::reset()
 {
     delay_.reset();
     lowPass_.reset();
@@ -367,7 +371,7 @@ void Resonator::resetSignal()
 void Resonator::gateOn(VoicingType type)
 {
     if (type == VoicingType::NewNote)
-        resetSignal();
+        reset();
     envelope_.gateOn(type);
 }
 
@@ -379,7 +383,7 @@ void Resonator::gateOff()
 void Resonator::kill()
 {
     envelope_.kill();
-    resetSignal();
+    reset();
 }
 
 } // namespace Lumora::Corvane::Module

@@ -34,14 +34,14 @@ public:
     // valid until the next call. Inline: most short blocks continue a span that sends nothing into
     // a resting resonator, and only sum their inputs.
     const float* process(const float** dryOut, const float** resonatedOut, const float* oscInput,
-                         const float* noiseInput, unsigned frames, float sampleRate, const NoteInformation& note,
+                         const float* noiseInput, unsigned frames, const NoteInformation& note,
                          const Parameters::Resonator& params, const DSP::LFO& lfo, unsigned engineVersion,
                          Span span = Span::Whole)
     {
         if (sendsNothing() && span == Span::Continues && frames != 0 && frames <= dry_.size() &&
             frames <= silence_.size())
             return continueResting(dryOut, resonatedOut, oscInput, noiseInput, frames);
-        return processBlock(dryOut, resonatedOut, oscInput, noiseInput, frames, sampleRate, note, params, lfo,
+        return processBlock(dryOut, resonatedOut, oscInput, noiseInput, frames, sampleRate_, note, params, lfo,
                             engineVersion, span);
     }
     // Soft limiter: [-1, 1] passes, beyond it the curve bends towards +-1.4637. out may be in.
@@ -75,7 +75,12 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
+    // Clears the signal state and has the glides snap to the settings, read again by the next block;
+    // the envelope stands. A new note and a kill take it.
+    void reset();
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
+    // allocates. Main thread; the signal state stands, and a new rate has the settings read again.
+    void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     // Whether the resonator is resting: its line holds silence and nothing is sent into it, so it
     // is not run and contributes exact zeros.
@@ -127,21 +132,20 @@ private:
     // through it needs none of it. Inline: a block that continues its span only owes the envelope
     // its frames, which costs less than the call.
     // due: whether the times and settings are read again (see reads_).
-    void followControl(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
+    void followControl(Span span, bool due, unsigned frames, const NoteInformation& note,
                        const Parameters::Resonator& params, const DSP::LFO& lfo)
     {
         if (span == Span::Continues)
             envelope_.owe(frames);
         else
-            followSpanStart(span, due, frames, sampleRate, note, params, lfo);
+            followSpanStart(span, due, frames, note, params, lfo);
     }
     // followControl for a block that opens a span or stands whole.
-    void followSpanStart(Span span, bool due, unsigned frames, float sampleRate, const NoteInformation& note,
+    void followSpanStart(Span span, bool due, unsigned frames, const NoteInformation& note,
                          const Parameters::Resonator& params, const DSP::LFO& lfo);
     void readSettings(const Parameters::Resonator& params);
     void hold(float env, float lfo, float frequency);
     void holdOpened();
-    void resetSignal();
     static void split(DSP::Panner& panner, DSP::LinearGlide& share, float* dry, float* wet, const float* in,
                       unsigned frames);
     // Both splits: input receives the shares sent into the resonator, dry the rest. Answers the
@@ -170,12 +174,13 @@ private:
     DSP::Filter::OnePoleLowPass lowPass_;
     // The comb's line, fed back through nothing but its gain.
     DSP::SingleDelay delay_;
+    float sampleRate_ = 0.0f;
     ControlEnvelope envelope_{false};
     Settings settings_;
     // The parameter values settings_ was worked out from.
     DSP::SettingsKey<7> settingsKey_;
     // When the shares, the envelope's times and the settings were last read: a span that finds no
-    // parameter value nor the rate moved since keeps them.
+    // parameter value moved since keeps them (prepare forgets them for a new rate).
     ParameterReads reads_;
     // What processSegment last set the low-pass and the line to: its low-pass setting, feedback and
     // frequency, and the sample rate.

@@ -33,7 +33,7 @@ inline float heldLfoLevel(const DSP::LFO& lfo, bool heard)
 }
 
 template <class TakeTimes, class TakeSettings, class Hold>
-void followSpan(ControlEnvelope& envelope, Span span, unsigned frames, float sampleRate, const DSP::LFO& lfo,
+void followSpan(ControlEnvelope& envelope, Span span, unsigned frames, const DSP::LFO& lfo,
                 const NoteInformation& note, TakeTimes&& takeTimes, TakeSettings&& takeSettings, Hold&& hold)
 {
     switch (span) {
@@ -42,7 +42,7 @@ void followSpan(ControlEnvelope& envelope, Span span, unsigned frames, float sam
         return;
     case Span::Opens: {
         // The envelope catches up with the times of the span gone by before it takes new ones.
-        const float env = envelope.openSpan(sampleRate);
+        const float env = envelope.openSpan();
         takeTimes();
         envelope.owe(frames);
         takeSettings();
@@ -51,7 +51,7 @@ void followSpan(ControlEnvelope& envelope, Span span, unsigned frames, float sam
     }
     case Span::Whole:
         takeTimes();
-        envelope.runBlock(frames, sampleRate);
+        envelope.runBlock(frames);
         takeSettings();
         return;
     }

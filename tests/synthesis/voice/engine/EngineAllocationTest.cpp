@@ -43,6 +43,23 @@ TEST(CorvaneEngineAllocation, RenderingAllocatesNothingOnceResourcesAreAllocated
     EXPECT_EQ(allocations.load(), 0);
 }
 
+// The voices' modules hold the rate they were prepared at: a block at another rate prepares them
+// again, placing their buffers where they were, and the note sounds at its pitch at the new rate
+// (run at the old one it would sound 48 / 44.1 higher).
+TEST(CorvaneEngineAllocation, ABlockAtARateNotAllocatedForPreparesTheVoicesWithoutAllocating) {
+    EngineRig rig(512);
+    const Lumora::MidiBlock none;
+    rig.renderBlock(512, {{0x90, 69, 100}});
+    for (int i = 0; i < 8; ++i) rig.renderBlock(512, none);
+    rig.changeRateUnannounced(48000.0f);
+    counting = true;
+    for (unsigned n : {512u, 64u, 333u, 512u}) rig.renderBlock(n, none);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    const Stereo out = rig.render(48000, 512);
+    EXPECT_NEAR(DspTest::peakFrequency(out.left, 48000.0), 440.0, 2.0);
+}
+
 // An engine prepared for blocks shorter than a control span still renders the spans it gathers
 // short calls into while it sleeps, and what wakes it (a volume change, a note) without allocating.
 TEST(CorvaneEngineAllocation, GatheredSpansOfAnEnginePreparedForShortBlocksAllocateNothing) {

@@ -133,6 +133,9 @@ public:
     float rate() const { return rate_; }
     // Render resources allocated again for a host's new sample rate, at which the blocks after render;
     // released first (which kills every voice) where told.
+    // The blocks after render at another rate without resources allocated for it, as a host that
+    // changes its rate unannounced would have them.
+    void changeRateUnannounced(float rate) { rate_ = rate; }
     void reallocate(float rate, bool release) {
         if (release)
             engine_->deallocateRenderResources();

@@ -26,41 +26,45 @@ TEST(ModuleControlEnvelope, ShortBlocksCatchUpToWholeSpansBitForBit)
     // Through attack and decay into the sustain, with the times changed between spans, both
     // envelopes stand at the same level at every span's start.
     ControlEnvelope whole(true);
+    whole.prepare(kRate, 128);
     ControlEnvelope shared(true);
+    shared.prepare(kRate, 128);
     whole.gateOn(VoicingType::NewNote);
     shared.gateOn(VoicingType::NewNote);
     for (int span = 0; span < 40; ++span) {
         const float attack = span < 10 ? 0.01f : 0.004f;
         setTimes(whole, attack);
-        whole.runBlock(128, kRate);
-        const float level = shared.openSpan(kRate);
+        whole.runBlock(128);
+        const float level = shared.openSpan();
         setTimes(shared, attack);
         EXPECT_EQ(level, whole.adsr().level()) << span;
         for (int block = 0; block < 4; ++block)
             shared.owe(32);
     }
-    EXPECT_EQ(shared.openSpan(kRate), whole.adsr().currentLevel());
+    EXPECT_EQ(shared.openSpan(), whole.adsr().currentLevel());
     EXPECT_FLOAT_EQ(whole.adsr().currentLevel(), 0.25f); // the sustain, squared
 }
 
 TEST(ModuleControlEnvelope, AGateChangeMeetsTheEnvelopeWhereTheElapsedTimePutsIt)
 {
     ControlEnvelope whole(false);
+    whole.prepare(kRate, 128);
     ControlEnvelope shared(false);
+    shared.prepare(kRate, 128);
     for (ControlEnvelope* e : {&whole, &shared}) {
         setTimes(*e, 0.01f);
         e->gateOn(VoicingType::NewNote);
     }
-    whole.runBlock(64, kRate);
+    whole.runBlock(64);
     whole.gateOff();
-    whole.runBlock(64, kRate);
+    whole.runBlock(64);
 
-    shared.openSpan(kRate);
+    shared.openSpan();
     shared.owe(64);
     shared.gateOff();
     shared.owe(64);
-    EXPECT_EQ(shared.openSpan(kRate), whole.adsr().currentLevel());
-    EXPECT_GT(shared.openSpan(kRate), 0.0f);
+    EXPECT_EQ(shared.openSpan(), whole.adsr().currentLevel());
+    EXPECT_GT(shared.openSpan(), 0.0f);
 }
 
 TEST(ModuleControlEnvelope, AttackDecayTimesFollowEveryStoredValue)
@@ -70,6 +74,7 @@ TEST(ModuleControlEnvelope, AttackDecayTimesFollowEveryStoredValue)
     ModuleTest::Table t;
     auto& times = t.params.osc.env;
     ControlEnvelope taken(true);
+    taken.prepare(kRate, 128);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float stores[][2] = {{0.2f, 0.5f}, {0.2f, 0.5f}, {0.0f, 1.0f}, {0.7f, 1.0f},
                                {0.7f, 0.3f}, {nan, 2.0f},  {0.1f, -1.0f}, {0.1f, 0.9f}};

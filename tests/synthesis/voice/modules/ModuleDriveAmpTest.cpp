@@ -204,13 +204,14 @@ protected:
         set(t.params.amp.velocity, 0.0f);
         ones.assign(kBlock, 1.0f);
         out.assign(kBlock, 0.0f);
+        amp.prepare(kRate, kBlock);
     }
     // Renders blocks of a constant 1 and collects the gain.
     std::vector<float> render(unsigned blocks, const NoteInformation& note)
     {
         std::vector<float> all;
         for (unsigned b = 0; b < blocks; ++b) {
-            amp.process(out.data(), ones.data(), kBlock, kRate, note, t.params.amp);
+            amp.process(out.data(), ones.data(), kBlock, note, t.params.amp);
             all.insert(all.end(), out.begin(), out.end());
         }
         return all;
@@ -226,7 +227,6 @@ TEST_F(ModuleAmpTest, AttackRisesOverItsLengthAndTheLevelIsSquared)
 {
     set(t.params.amp.env.attack, 0.1f); // 0.1 s = 4800 samples
     set(t.params.amp.env.sustain, 1.0f);
-    amp.reserve(kBlock);
     amp.gateOn(VoicingType::NewNote);
     const auto g = render(30, noteInfo(60));
     EXPECT_NEAR(g[0], 0.0f, 1e-3f);
@@ -277,10 +277,11 @@ TEST_F(ModuleAmpTest, VelocityAndLevelLaws)
     };
     for (const auto& c : cases) {
         AMP a;
+        a.prepare(kRate, kBlock);
         set(t.params.amp.velocity, c.sensitivity);
         set(t.params.amp.level, c.level);
         a.gateOn(VoicingType::NewNote);
-        a.process(out.data(), ones.data(), kBlock, kRate, noteInfo(60, c.velocity), t.params.amp);
+        a.process(out.data(), ones.data(), kBlock, noteInfo(60, c.velocity), t.params.amp);
         EXPECT_NEAR(out[kBlock - 1], c.gain, 1e-5f) << c.sensitivity << " " << c.velocity << " " << c.level;
     }
 }

@@ -39,13 +39,14 @@ protected:
     double gainAt(double hz, int note, unsigned frames = 9600)
     {
         Filter filter;
+        filter.prepare(kRate, 4800);
         filter.gateOn(VoicingType::NewNote);
         std::vector<float> in(frames), out;
         for (unsigned i = 0; i < frames; ++i)
             in[i] = 0.5f * float(std::sin(2.0 * DspTest::kPi * hz * i / kRate));
         const auto info = noteInfo(note);
         for (unsigned done = 0; done < frames; done += 480) {
-            const float* y = filter.process(in.data() + done, 480, kRate, info, t.params.filter, lfo, 2);
+            const float* y = filter.process(in.data() + done, 480, info, t.params.filter, lfo, 2);
             out.insert(out.end(), y, y + 480);
         }
         const unsigned skip = frames / 2;
@@ -90,13 +91,14 @@ TEST_F(ModuleFilterTest, DefaultsLeaveTheFilterOpenWhateverTheVelocity)
     Table defaults;
     for (int velocity : {0, 64, 127}) {
         Filter filter;
+        filter.prepare(kRate, 4800);
         filter.gateOn(VoicingType::NewNote);
         std::vector<float> in(4800);
         for (unsigned i = 0; i < in.size(); ++i)
             in[i] = 0.25f * float(std::sin(2.0 * DspTest::kPi * 5000.0 * i / kRate));
         auto info = noteInfo(60, velocity);
         const float* y =
-            filter.process(in.data(), 4800, kRate, info, defaults.params.filter, lfo, 2);
+            filter.process(in.data(), 4800, info, defaults.params.filter, lfo, 2);
         EXPECT_GT(DspTest::rms(y + 2400, 2400), 0.8 * DspTest::rms(in.data() + 2400, 2400)) << velocity;
     }
 }
@@ -108,6 +110,7 @@ TEST_F(ModuleFilterTest, EnvelopeOpensAClosedFilter)
     set(t.params.filter.env.decay, 0.1f); // 0.1 s down to sustain 0
     const double hz = 5000.0;
     Filter filter;
+    filter.prepare(kRate, 4800);
     filter.gateOn(VoicingType::NewNote);
     std::vector<float> in(480);
     const auto info = noteInfo(60);
@@ -115,7 +118,7 @@ TEST_F(ModuleFilterTest, EnvelopeOpensAClosedFilter)
     for (int b = 0; b < 40; ++b) {
         for (unsigned i = 0; i < in.size(); ++i)
             in[i] = 0.5f * float(std::sin(2.0 * DspTest::kPi * hz * (b * 480 + i) / kRate));
-        const float* y = filter.process(in.data(), 480, kRate, info, t.params.filter, lfo, 2);
+        const float* y = filter.process(in.data(), 480, info, t.params.filter, lfo, 2);
         if (b == 1)
             first = DspTest::rms(y, 480);
         if (b == 39)
@@ -148,7 +151,7 @@ TEST_F(ModuleFilterTest, FullResonanceAndDriveStayFiniteAndBounded)
     setChoice(t.params.filter.type, 1);
     set(t.params.filter.lfoDepth, 1.0f);
     Filter filter;
-    filter.reserve(1024);
+    filter.prepare(kRate, 1024);
     filter.gateOn(VoicingType::NewNote);
     std::vector<float> in(1000);
     Lumora::DSP::XorAddGenerator g;
@@ -157,7 +160,7 @@ TEST_F(ModuleFilterTest, FullResonanceAndDriveStayFiniteAndBounded)
         for (auto& v : in)
             v = 2.0f * g.next();
         set(t.params.filter.freq, float(b % 7) / 6.0f); // the cutoff jumps every block
-        const float* y = filter.process(in.data(), 1000, kRate, info, t.params.filter, lfo, 2);
+        const float* y = filter.process(in.data(), 1000, info, t.params.filter, lfo, 2);
         ASSERT_TRUE(DspTest::allClean(y, 1000)) << b;
         ASSERT_LT(DspTest::peak(y, 1000), 8.0) << b;
     }
@@ -168,13 +171,14 @@ TEST_F(ModuleFilterTest, KillClearsTheSignalState)
     set(t.params.filter.freq, 0.3f);
     set(t.params.filter.reso, 1.0f);
     Filter filter;
+    filter.prepare(kRate, 4800);
     filter.gateOn(VoicingType::NewNote);
     std::vector<float> in(256, 1.0f), zeros(256, 0.0f);
     const auto info = noteInfo(60);
-    filter.process(in.data(), 256, kRate, info, t.params.filter, lfo, 2);
+    filter.process(in.data(), 256, info, t.params.filter, lfo, 2);
     filter.kill();
     EXPECT_FALSE(filter.envelope().isActive());
-    const float* y = filter.process(zeros.data(), 256, kRate, info, t.params.filter, lfo, 2);
+    const float* y = filter.process(zeros.data(), 256, info, t.params.filter, lfo, 2);
     EXPECT_EQ(DspTest::peak(y, 256), 0.0);
 }
 
@@ -190,13 +194,14 @@ TEST_F(ModuleFilterTest, NewNoteTakesSettingsAtOnceMidGlide)
     auto newNoteAfter = [&](float before) {
         set(t.params.filter.freq, before);
         Filter filter;
+        filter.prepare(kRate, 4800);
         filter.gateOn(VoicingType::NewNote);
-        filter.process(in.data(), 128, kRate, info, t.params.filter, lfo, 2);
+        filter.process(in.data(), 128, info, t.params.filter, lfo, 2);
         // The cutoff starts a glide of 10 ms (480 samples) towards 0.8, then a new note comes.
         set(t.params.filter.freq, 0.8f);
-        filter.process(in.data(), 128, kRate, info, t.params.filter, lfo, 2);
+        filter.process(in.data(), 128, info, t.params.filter, lfo, 2);
         filter.gateOn(VoicingType::NewNote);
-        const float* y = filter.process(in.data(), 512, kRate, info, t.params.filter, lfo, 2);
+        const float* y = filter.process(in.data(), 512, info, t.params.filter, lfo, 2);
         return std::vector<float>(y, y + 512);
     };
     const std::vector<float> standing = newNoteAfter(0.8f);
@@ -233,7 +238,7 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
         setChoice(t.params.filter.type, 1);
         set(t.params.filter.low, 0.25f);
         Filter filter;
-        filter.reserve(kSpan);
+        filter.prepare(kRate, kSpan);
         filter.gateOn(VoicingType::NewNote);
         std::vector<float> out;
         for (unsigned k = 0; k < kSpans; ++k) {
@@ -244,7 +249,7 @@ TEST_F(ModuleFilterTest, ShortBlocksOfASpanRenderWhatOneBlockOfTheSpanRenders)
                 filter.gateOff();
             for (unsigned at = 0; at < kSpan; at += block) {
                 const unsigned offset = k * kSpan + at;
-                const float* y = filter.process(in.data() + offset, block, kRate, info, t.params.filter, lfo,
+                const float* y = filter.process(in.data() + offset, block, info, t.params.filter, lfo,
                                                 2, at == 0 ? Span::Opens : Span::Continues);
                 out.insert(out.end(), y, y + block);
             }
@@ -307,11 +312,10 @@ TEST_F(ModuleFilterTest, ContinuingBlocksSoundAsBlocksThatAskEachStage)
                 set(m.parameter, m.values[0]);
             std::mt19937 walk(35);
             Filter filter;
-            filter.reserve(300);
+            filter.prepare(kRate, 300);
             filter.gateOn(VoicingType::NewNote);
             std::vector<float> out;
             unsigned offset = 0;
-            float rate = kRate;
             auto block = [&](unsigned n, Span span) {
                 // Settings move in every other stretch of 6000 frames and stand in the rest, where the
                 // glides end and blocks that open spans run the stages as they stand.
@@ -319,7 +323,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksSoundAsBlocksThatAskEachStage)
                     const Move& m = moves[walk() % std::size(moves)];
                     set(m.parameter, m.values[walk() % 4]);
                 }
-                const float* y = filter.process(in.data() + offset, n, rate, info, t.params.filter, lfo, 2, span);
+                const float* y = filter.process(in.data() + offset, n, info, t.params.filter, lfo, 2, span);
                 out.insert(out.end(), y, y + n);
                 offset += n;
             };
@@ -328,7 +332,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksSoundAsBlocksThatAskEachStage)
                     filter.gateOff();
                 // Now and then the rate moves where a span starts, as a host's new rate does.
                 if (walk() % 4 == 0)
-                    rate = kRates[walk() % std::size(kRates)];
+                    filter.prepare(kRates[walk() % std::size(kRates)], 300);
                 if (walk() % 8 == 0) {
                     block(kSpan + walk() % (301 - kSpan), Span::Whole);
                     continue;
@@ -393,7 +397,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEn
             if (m.parameter)
                 set(*m.parameter, m.from);
             Filter filter;
-            filter.reserve(32);
+            filter.prepare(kRate, 32);
             filter.gateOn(VoicingType::NewNote);
             std::vector<float> out;
             for (unsigned at = 0; at < in.size(); at += 32) {
@@ -403,7 +407,7 @@ TEST_F(ModuleFilterTest, ContinuingBlocksFollowEachMoveOfTheStagesOnceItsGlideEn
                     else
                         t.params.filter.saturatorType = 0;
                 }
-                const float* y = filter.process(in.data() + at, 32, kRate, info, t.params.filter, lfo, 2, at % 128 == 0 ? Span::Opens : Span::Continues);
+                const float* y = filter.process(in.data() + at, 32, info, t.params.filter, lfo, 2, at % 128 == 0 ? Span::Opens : Span::Continues);
                 out.insert(out.end(), y, y + 32);
             }
             return out;
@@ -439,7 +443,7 @@ TEST_F(ModuleFilterTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
             set(*p, 0.5f);
         f.saturatorType = 1;
         Filter filter;
-        filter.reserve(300);
+        filter.prepare(kRate, 300);
         filter.gateOn(VoicingType::NewNote);
         auto info = noteInfo(60, 100);
         std::vector<float> out;
@@ -448,7 +452,7 @@ TEST_F(ModuleFilterTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
             if (touch)
                 set(elsewhere.params.amp.level, offset % 2 == 0 ? 0.25f : 0.75f);
             const float* y =
-                filter.process(in.data() + offset, n, kRate, info, f, lfo, 2, span);
+                filter.process(in.data() + offset, n, info, f, lfo, 2, span);
             out.insert(out.end(), y, y + n);
             offset += n;
         };

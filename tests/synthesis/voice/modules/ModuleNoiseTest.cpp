@@ -25,8 +25,9 @@ protected:
     {
         std::vector<float> all;
         const auto note = noteInfo(69);
+        noise.prepare(kRate, block);
         for (unsigned done = 0; done < frames; done += block) {
-            const float* out = noise.process(block, kRate, note, t.params.noise, version);
+            const float* out = noise.process(block, note, t.params.noise, version);
             all.insert(all.end(), out, out + block);
         }
         return all;
@@ -45,13 +46,13 @@ protected:
         set(p.env.attack, attack);
         set(p.env.decay, decay);
         Noise noise;
-        noise.reserve(300);
+        noise.prepare(kRate, 300);
         noise.gateOn(VoicingType::NewNote);
         const auto note = noteInfo(69);
         std::vector<float> out;
         const auto block = [&](unsigned n, Span span) {
             const float* y =
-                noise.process(n, kRate, note, p, 2, whole ? Span::Whole : span);
+                noise.process(n, note, p, 2, whole ? Span::Whole : span);
             out.insert(out.end(), y, y + n);
         };
         for (int s = 0; s < spans; ++s) {

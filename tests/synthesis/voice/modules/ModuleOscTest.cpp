@@ -38,7 +38,7 @@ protected:
         const auto info = noteInfo(note);
         for (unsigned done = 0; done < frames; done += block) {
             const unsigned n = std::min(block, frames - done);
-            const float* out = osc.process(n, kRate, info, t.params.osc, lfo, version, quality);
+            const float* out = osc.process(n, info, t.params.osc, lfo, version, quality);
             all.insert(all.end(), out, out + n);
         }
         return all;
@@ -77,6 +77,7 @@ TEST_F(ModuleOscTest, EachPureWavePositionRendersOnlyItsGroup)
     };
     for (const auto& c : cases) {
         OSC osc;
+        osc.prepare(kRate, 512);
         setBipolar(t.params.osc.waveMix, c.waveMix);
         osc.gateOn(VoicingType::NewNote);
         const auto x = render(osc, 1024);
@@ -92,6 +93,7 @@ TEST_F(ModuleOscTest, EachPureWavePositionRendersOnlyItsGroup)
 TEST_F(ModuleOscTest, BetweenTwoPositionsBothNeighboursSound)
 {
     OSC osc;
+    osc.prepare(kRate, 512);
     setBipolar(t.params.osc.waveMix, -0.5f);
     osc.gateOn(VoicingType::NewNote);
     render(osc, 512);
@@ -103,6 +105,7 @@ TEST_F(ModuleOscTest, BetweenTwoPositionsBothNeighboursSound)
 TEST_F(ModuleOscTest, PlaysThePitchItIsGiven)
 {
     OSC osc;
+    osc.prepare(kRate, 512);
     setBipolar(t.params.osc.waveMix, 0.0f);
     osc.gateOn(VoicingType::NewNote);
     const auto x = render(osc, 48000, 256, 69, AudioQuality::High);
@@ -115,6 +118,7 @@ TEST_F(ModuleOscTest, SubOscillatorSoundsAnOctaveDown)
     const double f = NoteNumberToHz(57);
     for (float sub : {0.0f, 1.0f}) {
         OSC osc;
+        osc.prepare(kRate, 512);
         set(t.params.osc.subLevel, sub);
         setBipolar(t.params.osc.waveMix, 0.0f);
         osc.gateOn(VoicingType::NewNote);
@@ -137,6 +141,8 @@ TEST_F(ModuleOscTest, SubOscillatorSoundsAnOctaveDown)
 TEST_F(ModuleOscTest, SubSwitchedOffFadesOutOver10ms)
 {
     OSC plain, withSub;
+    plain.prepare(kRate, 512);
+    withSub.prepare(kRate, 512);
     for (OSC* osc : {&plain, &withSub})
         osc->gateOn(VoicingType::NewNote);
     set(t.params.osc.subLevel, 0.0f);
@@ -165,6 +171,7 @@ TEST_F(ModuleOscTest, SubSwitchedOffFadesOutOver10ms)
 TEST_F(ModuleOscTest, ANewNoteTakesTheLevelAtOnceWhereItGlidedThereWithoutMoving)
 {
     OSC osc;
+    osc.prepare(kRate, 512);
     set(t.params.osc.level, 0.2f);
     osc.gateOn(VoicingType::NewNote);
     render(osc, 512);
@@ -183,6 +190,7 @@ TEST_F(ModuleOscTest, LevelIsSquared)
     double reference = 0.0;
     for (float level : {1.0f, 0.5f, 0.25f, 0.0f}) {
         OSC osc;
+        osc.prepare(kRate, 512);
         set(t.params.osc.level, level);
         osc.gateOn(VoicingType::NewNote);
         const double r = DspTest::rms(render(osc, 4800));
@@ -199,10 +207,12 @@ TEST_F(ModuleOscTest, OddBlockSizesRenderTheSameSignal)
     // Without modulation the segmentation must not be heard: 300-frame blocks (segments of 128
     // and 172), 1-frame and 129-frame blocks render what 256-frame blocks do.
     OSC a;
+    a.prepare(kRate, 512);
     a.gateOn(VoicingType::NewNote);
     const auto x = render(a, 6000, 256);
     for (unsigned block : {300u, 1u, 129u, 383u}) {
         OSC b;
+        b.prepare(kRate, 512);
         b.gateOn(VoicingType::NewNote);
         const auto y = render(b, 6000, block);
         std::vector<float> difference(x.size());
@@ -264,6 +274,8 @@ TEST_F(ModuleOscTest, ContinuedSpansRenderWhatOpenedSpansRenderBitForBit)
         Table table;
         c.setUp(table);
         OSC spans, opened;
+        spans.prepare(kRate, 512);
+        opened.prepare(kRate, 512);
         spans.gateOn(VoicingType::NewNote);
         opened.gateOn(VoicingType::NewNote);
         auto next = c.changes.begin();
@@ -273,10 +285,10 @@ TEST_F(ModuleOscTest, ContinuedSpansRenderWhatOpenedSpansRenderBitForBit)
             for (unsigned at = 0; at < kSpan;) {
                 const unsigned n = 1 + rng() % (kSpan - at);
                 const Span span = at == 0 ? Span::Opens : Span::Continues;
-                const float* x = spans.process(n, kRate, info, table.params.osc, lfo, 2, c.quality, span);
+                const float* x = spans.process(n, info, table.params.osc, lfo, 2, c.quality, span);
                 const std::vector<float> got(x, x + n);
                 const float* y =
-                    opened.process(n, kRate, info, table.params.osc, lfo, 2, c.quality, Span::Opens);
+                    opened.process(n, info, table.params.osc, lfo, 2, c.quality, Span::Opens);
                 for (unsigned i = 0; i < n; ++i)
                     ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(y[i]))
                         << c.name << ", span " << k << " frame " << at + i;
@@ -317,6 +329,7 @@ TEST_F(ModuleOscTest, ModulationEnvelopeMovesTheWavePosition)
 {
     // The triangle's position plus a full envelope depth reaches the square while the envelope holds.
     OSC osc;
+    osc.prepare(kRate, 512);
     setBipolar(t.params.osc.waveMix, 0.0f);
     setBipolar(t.params.osc.waveEnv, 1.0f);
     set(t.params.osc.env.decay, 1.0f); // hold
@@ -339,6 +352,7 @@ TEST_F(ModuleOscTest, EnvelopeOnTheRatioTargetMovesTheFmRatio)
     set(t.params.osc.env.decay, 1.0f);
     setBipolar(t.params.osc.waveMix, -0.5f);
     OSC osc;
+    osc.prepare(kRate, 512);
     osc.gateOn(VoicingType::NewNote);
     render(osc, 1024, 512);
     EXPECT_NEAR(osc.sawGroup().voices[0].fm.inner.ratio, 1.4f, 1e-3f);
@@ -355,7 +369,7 @@ TEST_F(ModuleOscTest, FrequencyModulationStaysFiniteAtEveryQuality)
     setBipolar(t.params.osc.waveMix, 0.3f);
     for (auto q : {AudioQuality::Eco, AudioQuality::Normal, AudioQuality::High}) {
         OSC osc;
-        osc.reserve(512);
+        osc.prepare(kRate, 512);
         osc.gateOn(VoicingType::NewNote);
         const auto x = render(osc, 4096, 512, 96, q);
         EXPECT_TRUE(DspTest::allClean(x));

@@ -28,14 +28,18 @@ using Lumora::DSP::LFO;
 
 class ModulePitchTest : public ::testing::Test {
 protected:
-    void SetUp() override { set(t.params.pitch.drift, 0.0f); }
+    void SetUp() override
+    {
+        set(t.params.pitch.drift, 0.0f);
+        pitch.prepare(kRate, 256);
+    }
 
     // Runs one block of the pitch LFO and the pitch module, as the instrument and the voice do.
     float block(const NoteInformation& note, unsigned frames = 256, unsigned version = 2)
     {
         clock.internalSync_pre(Lumora::TimeSignature{4, 4}, 120.0, false);
         processLFO(frames, kRate, clock, lfo, t.params.pitch.lfo, lfoOutput);
-        const float f = pitch.process(frames, kRate, note, t.params.pitch, lfo, version);
+        const float f = pitch.process(frames, note, t.params.pitch, lfo, version);
         clock.internalSync_post(frames, kRate);
         return f;
     }

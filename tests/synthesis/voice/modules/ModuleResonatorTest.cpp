@@ -41,7 +41,7 @@ protected:
         r.gateOn(VoicingType::NewNote);
         for (unsigned done = 0; done < frames; done += block) {
             const float* resonated = nullptr;
-            r.process(nullptr, &resonated, zeros.data(), done == 0 ? impulse.data() : zeros.data(), block, kRate, info, t.params.resonator, lfo, 2);
+            r.process(nullptr, &resonated, zeros.data(), done == 0 ? impulse.data() : zeros.data(), block, info, t.params.resonator, lfo, 2);
             all.insert(all.end(), resonated, resonated + block);
         }
         return all;
@@ -58,6 +58,7 @@ TEST_F(ModuleResonatorTest, RingsAtTheNotesPitch)
     set(t.params.resonator.feedback, 1.0f);
     for (int note : {69, 93}) {
         Resonator r;
+        r.prepare(kRate, 512);
         const auto x = ring(r, note, 48000);
         const double f = NoteNumberToHz(note);
         const double measured = peakFrequency(x, f, f * 0.04, kRate);
@@ -75,13 +76,14 @@ TEST_F(ModuleResonatorTest, FollowsANewPitchWithoutANewNote)
     const double f = NoteNumberToHz(76);
     for (unsigned block : {256u, 32u}) {
         Resonator r;
+        r.prepare(kRate, 512);
         ring(r, 69, 12000);
         std::vector<float> zeros(block, 0.0f), later;
         const auto info = noteInfo(76);
         for (unsigned done = 0; done < 150 * 256; done += block) {
             const float* resonated = nullptr;
             const auto span = block == 256 ? Span::Whole : (done % 128 == 0 ? Span::Opens : Span::Continues);
-            r.process(nullptr, &resonated, zeros.data(), zeros.data(), block, kRate, info, t.params.resonator,
+            r.process(nullptr, &resonated, zeros.data(), zeros.data(), block, info, t.params.resonator,
                       lfo, 2, span);
             if (done >= 50 * 256)
                 later.insert(later.end(), resonated, resonated + block);
@@ -96,6 +98,7 @@ TEST_F(ModuleResonatorTest, TuningKnobMovesTheRingByAnOctave)
     set(t.params.resonator.feedback, 1.0f);
     setBipolar(t.params.resonator.pitch, 1.0f);
     Resonator r;
+    r.prepare(kRate, 512);
     const auto x = ring(r, 57, 48000);
     const double f = 2.0 * NoteNumberToHz(57);
     EXPECT_LT(std::fabs(cents(peakFrequency(x, f, f * 0.04, kRate), f)), 3.0);
@@ -107,6 +110,7 @@ TEST_F(ModuleResonatorTest, EachPassScalesTheRingByTheFeedback)
     // interpolating read, so the ratio of neighbouring windows is the feedback itself.
     setBipolar(t.params.resonator.feedback, 0.5f);
     Resonator r;
+    r.prepare(kRate, 512);
     // Thirty periods of 218 samples and a half: the ring must be long enough to hold them.
     const auto x = ring(r, 57, 7168);
     const double period = kRate / NoteNumberToHz(57);
@@ -124,6 +128,7 @@ TEST_F(ModuleResonatorTest, EachPassScalesTheRingByTheFeedback)
 TEST_F(ModuleResonatorTest, FeedbackZeroIsOneDelayOfAPeriod)
 {
     Resonator r;
+    r.prepare(kRate, 512);
     const auto x = ring(r, 69, 1024);
     double sum = 0.0;
     for (float v : x)
@@ -138,6 +143,7 @@ TEST_F(ModuleResonatorTest, DefaultsPassTheDrySignalAndResonateNothing)
 {
     Table defaults;
     Resonator r;
+    r.prepare(kRate, 512);
     r.gateOn(VoicingType::NewNote);
     std::vector<float> osc(256), noise(256);
     for (unsigned i = 0; i < 256; ++i) {
@@ -145,7 +151,7 @@ TEST_F(ModuleResonatorTest, DefaultsPassTheDrySignalAndResonateNothing)
         noise[i] = 0.3f * std::cos(0.11f * i);
     }
     const float *dry = nullptr, *resonated = nullptr;
-    const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), 256, kRate, noteInfo(60),
+    const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), 256, noteInfo(60),
                                  defaults.params.resonator, lfo, 2);
     for (unsigned i = 0; i < 256; ++i) {
         ASSERT_NEAR(dry[i], osc[i] + noise[i], 1e-5f);
@@ -164,13 +170,15 @@ TEST_F(ModuleResonatorTest, RestsWhileNothingIsSentAndWakesAsNew)
     const auto info = noteInfo(69);
     auto block = [&](Resonator& r, const std::vector<float>& noise) {
         const float* resonated = nullptr;
-        r.process(nullptr, &resonated, zeros.data(), noise.data(), 256, kRate, info, t.params.resonator, lfo,
+        r.process(nullptr, &resonated, zeros.data(), noise.data(), 256, info, t.params.resonator, lfo,
                   2);
         return std::vector<float>(resonated, resonated + 256);
     };
 
     set(t.params.resonator.feedback, 0.95f);
     Resonator rested, fresh;
+    rested.prepare(kRate, 512);
+    fresh.prepare(kRate, 512);
     rested.gateOn(VoicingType::NewNote);
     for (int b = 0; b < 20; ++b)
         ASSERT_EQ(DspTest::peak(block(rested, zeros)), 0.0);
@@ -216,9 +224,10 @@ TEST_F(ModuleResonatorTest, AsksForThePitchAsOftenWhetherItRestsOrRuns)
         auto info = noteInfo(69);
         info.frequencyProvider = &pitch;
         Resonator r;
+        r.prepare(kRate, 512);
         r.gateOn(VoicingType::NewNote);
         for (int b = 0; b < 4; ++b)
-            r.process(nullptr, nullptr, zeros.data(), running ? impulse.data() : zeros.data(), 512, kRate, info,
+            r.process(nullptr, nullptr, zeros.data(), running ? impulse.data() : zeros.data(), 512, info,
                       t.params.resonator, lfo, 2);
         EXPECT_EQ(r.isResting(), running == 0);
         counts[running] = pitch.queries;
@@ -240,6 +249,7 @@ TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
     std::mt19937 rng(35);
     std::vector<float> osc(300), noise(300);
     Resonator r;
+    r.prepare(kRate, 512);
     Lumora::DSP::Panner oscSplit, noiseSplit;
     Lumora::DSP::LinearGlide wetOsc, wetNoise;
     const unsigned glide = Module::glideFrames(kRate);
@@ -300,7 +310,7 @@ TEST_F(ModuleResonatorTest, DrySignalIsTheSplitsRunApart)
         const float* dry = nullptr;
         const float* resonated = nullptr;
         const bool wasResting = r.isResting();
-        const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), n, kRate, noteInfo(60),
+        const float* out = r.process(&dry, &resonated, osc.data(), noise.data(), n, noteInfo(60),
                                      t.params.resonator, lfo, 2, span);
 
         wetOsc.setTarget(Module::unit(t.params.resonator.wetOsc), glide);
@@ -359,7 +369,7 @@ TEST_F(ModuleResonatorTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
         for (Lumora::Parameter* q : walked)
             set(*q, 0.5f);
         Resonator r;
-        r.reserve(300);
+        r.prepare(kRate, 300);
         r.gateOn(VoicingType::NewNote);
         auto info = noteInfo(57);
         std::vector<float> out;
@@ -367,7 +377,7 @@ TEST_F(ModuleResonatorTest, KeptSettingsRenderWhatSettingsReadEveryBlockRender)
         auto block = [&](unsigned n, Span span) {
             if (touch)
                 set(elsewhere.params.amp.level, offset % 2 == 0 ? 0.25f : 0.75f);
-            const float* y = r.process(nullptr, nullptr, osc.data() + offset, noise.data() + offset, n, kRate,
+            const float* y = r.process(nullptr, nullptr, osc.data() + offset, noise.data() + offset, n,
                                        info, p, lfo, 2, span);
             out.insert(out.end(), y, y + n);
             offset += n;
@@ -421,19 +431,19 @@ TEST_F(ModuleResonatorTest, AnEnvelopeRunsOnThroughContinuingBlocksThatRest)
                 set(p.wetOsc, 0.0f);
                 set(p.wetNoise, 0.0f);
                 Resonator r;
-                r.reserve(300);
+                r.prepare(kRate, 300);
                 r.gateOn(VoicingType::NewNote);
                 std::mt19937 lengths(seed);
                 for (unsigned k = 0; k < restingSpans; ++k)
                     walkOneSpan(lengths, [&](unsigned n, Span span) {
-                        r.process(nullptr, nullptr, osc.data(), noise.data(), n, kRate, info, p, lfo, 2, spans || span == Span::Whole ? span : Span::Opens);
+                        r.process(nullptr, nullptr, osc.data(), noise.data(), n, info, p, lfo, 2, spans || span == Span::Whole ? span : Span::Opens);
                     });
                 EXPECT_TRUE(r.isResting());
                 set(p.wetNoise, 1.0f);
                 std::vector<float> out;
                 for (int b = 0; b < 40; ++b) {
                     const float* resonated = nullptr;
-                    r.process(nullptr, &resonated, osc.data(), b == 2 ? impulse.data() : noise.data(), 256, kRate, info, p, lfo, 2, Span::Whole);
+                    r.process(nullptr, &resonated, osc.data(), b == 2 ? impulse.data() : noise.data(), 256, info, p, lfo, 2, Span::Whole);
                     out.insert(out.end(), resonated, resonated + 256);
                 }
                 return out;

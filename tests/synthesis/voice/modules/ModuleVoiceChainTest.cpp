@@ -49,11 +49,12 @@ struct Chain {
     explicit Chain(Corvane::Parameters& p)
         : params(p)
     {
-        osc.reserve(kMaxFrames);
-        noise.reserve(kMaxFrames);
-        resonator.reserve(kMaxFrames);
-        filter.reserve(kMaxFrames);
-        amp.reserve(kMaxFrames);
+        pitch.prepare(kRate, kMaxFrames);
+        osc.prepare(kRate, kMaxFrames);
+        noise.prepare(kRate, kMaxFrames);
+        resonator.prepare(kRate, kMaxFrames);
+        filter.prepare(kRate, kMaxFrames);
+        amp.prepare(kRate, kMaxFrames);
         work.resize(kMaxFrames);
         out.resize(kMaxFrames);
     }
@@ -88,26 +89,26 @@ struct Chain {
         M::processLFO(frames, kRate, clock, filterLfo, params.filter.lfo, filterLfoOutput);
 
         const auto q = AudioQuality::Normal;
-        const float f = pitch.process(frames, kRate, note, params.pitch, pitchLfo, version);
+        const float f = pitch.process(frames, note, params.pitch, pitchLfo, version);
         NoteInformation n = note;
         n.frequency = f;
         n.pitch = 69.0f + 12.0f * std::log2(f / 440.0f);
         n.frequencyProvider = &pitch;
-        const float* o = osc.process(frames, kRate, n, params.osc, oscLfo, version, q);
-        const float* z = noise.process(frames, kRate, n, params.noise, version);
+        const float* o = osc.process(frames, n, params.osc, oscLfo, version, q);
+        const float* z = noise.process(frames, n, params.noise, version);
         const float *dry = nullptr, *resonated = nullptr;
         const float* r =
-            resonator.process(&dry, &resonated, o, z, frames, kRate, n, params.resonator, resonatorLfo, version);
+            resonator.process(&dry, &resonated, o, z, frames, n, params.resonator, resonatorLfo, version);
         const float* filtered = nullptr;
         if (M::choice(params.resonator.outputRoute) == 1) {
-            filtered = filter.process(r, frames, kRate, n, params.filter, filterLfo, version);
+            filtered = filter.process(r, frames, n, params.filter, filterLfo, version);
         } else {
-            const float* d = filter.process(dry, frames, kRate, n, params.filter, filterLfo, version);
+            const float* d = filter.process(dry, frames, n, params.filter, filterLfo, version);
             for (unsigned i = 0; i < frames; ++i)
                 work[i] = d[i] + resonated[i];
             filtered = work.data();
         }
-        amp.process(out.data(), filtered, frames, kRate, n, params.amp);
+        amp.process(out.data(), filtered, frames, n, params.amp);
         clock.internalSync_post(frames, kRate);
         return out.data();
     }
