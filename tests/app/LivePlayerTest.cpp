@@ -114,7 +114,7 @@ protected:
         own_.emplace(unique((std::string(name) + "-server").c_str()), rate, period);
         if (!JackTest::serverAnswers(own_->name())) {
             if (JackTest::servicesRequired())
-                ADD_FAILURE() << "jackd could not be started";
+                ADD_FAILURE() << "jackd could not be started: " << own_->log();
             else
                 [] { GTEST_SKIP() << "jackd could not be started"; }();
             return nullptr;

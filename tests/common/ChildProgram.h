@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -94,6 +95,21 @@ inline pid_t start(const Launch& launch) {
     if (out < 0) return -1;
     const rlimit limit{launch.fileSizeLimit.value_or(RLIM_INFINITY), launch.fileSizeLimit.value_or(RLIM_INFINITY)};
 
+    // Without a signal or limit to set, posix_spawn makes the child in the C library's own way
+    // (a vfork-like clone that runs no code of ours or of the sanitizers' before the exec).
+    if (!launch.ignoreHangUp && !launch.fileSizeLimit) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (launch.input >= 0) posix_spawn_file_actions_adddup2(&actions, launch.input, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out, STDERR_FILENO);
+        for (const int fd : launch.closed) posix_spawn_file_actions_addclose(&actions, fd);
+        pid_t child = -1;
+        const int failed = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out);
+        return failed ? -1 : child;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         if (launch.input >= 0) ::dup2(launch.input, STDIN_FILENO);

@@ -78,9 +78,10 @@ public:
         : name_(std::move(name)), realtime_(realtime) {
         start(rate, period);
     }
+    // The log of a server that would not start stays for whoever reads the test's output.
     ~Server() {
         stop();
-        std::remove(logPath().c_str());
+        if (started_) std::remove(logPath().c_str());
     }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -89,6 +90,7 @@ public:
     // failure log() tells what jackd said.
     bool start(unsigned rate, unsigned period) {
         stop();
+        started_ = false;
         for (int attempt = 0; attempt < 3; ++attempt) {
             TestProcess::Launch launch{"jackd",
                                        {"jackd", realtime_ ? "--realtime" : "--no-realtime", "-n", name_, "-d", "dummy",
@@ -101,7 +103,7 @@ public:
             // would make libjack delete that driver's lost client behind its back.
             bool ended = false;
             if (waitFor([&] { return (ended = hasEnded()) || answersOutside(); }, std::chrono::seconds(30)) && !ended)
-                return true;
+                return started_ = true;
             stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -158,12 +160,20 @@ private:
     }
     bool answersOutside() const {
         const pid_t probe = TestProcess::start({"jack_lsp", {"jack_lsp", "-s", name_}, {}});
+        if (probe <= 0) return false;
+        // A probe stuck on a server half started is ended, and the next look asks again.
         int status = 0;
-        return probe > 0 && waitpid(probe, &status, 0) == probe && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const bool ended = waitFor([&] { return waitpid(probe, &status, WNOHANG) == probe; }, std::chrono::seconds(5));
+        if (!ended) {
+            ::kill(probe, SIGKILL);
+            waitpid(probe, &status, 0);
+        }
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     std::string name_;
     bool realtime_ = false;
+    bool started_ = false;
     pid_t pid_ = -1;
 };
 
