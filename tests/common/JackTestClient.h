@@ -159,7 +159,10 @@ private:
         return true;
     }
     bool answersOutside() const {
-        const pid_t probe = TestProcess::start({"jack_lsp", {"jack_lsp", "-s", name_}, {}});
+        // Without JACK_NO_START_SERVER a probe that comes before the server answers starts a
+        // server of that name itself.
+        const pid_t probe =
+            TestProcess::start({"jack_lsp", {"jack_lsp", "-s", name_}, {{"JACK_NO_START_SERVER", "1"}}});
         if (probe <= 0) return false;
         // A probe stuck on a server half started is ended, and the next look asks again.
         int status = 0;
