@@ -165,27 +165,52 @@ protected:
     std::string userSound(std::string const& name) const {
         return home->path() + "/Shared/AppGroup/group.com.corvane.shared/Presets/Sound/User/" + name + ".corvane_snd";
     }
+    // The editor once it has stopped drawing: two pictures a moment apart alike. On a loaded
+    // machine the host's UI may take far longer than a fixed pause to show what a click opened.
+    Platform::Image steadyPicture() {
+        Platform::Image shown = picture();
+        waitFor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            Platform::Image next = picture();
+            const bool still = XTestSupport::samePicture(next, shown, 8);
+            shown = std::move(next);
+            return still;
+        }, std::chrono::seconds(20));
+        return shown;
+    }
+    // Waits until the editor shows something else than it did: what a click opened has come.
+    ::testing::AssertionResult changesFrom(Platform::Image const& before) {
+        if (waitFor([&] { return !XTestSupport::samePicture(picture(), before, 8); }, std::chrono::seconds(20)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the editor did not change";
+    }
     // The browser from the header's name, in its User folder.
     void openUserFolder() {
+        Platform::Image const editing = steadyPicture();
         click(512, 21);
+        ASSERT_TRUE(changesFrom(editing)) << "the browser did not open";
+        steadyPicture();
         click(400, 154);
+        steadyPicture();
     }
-    // The browser's Save, whose prompt offers the current name selected.
+    // The browser's Save, whose prompt offers the current name selected. Keys typed before the
+    // prompt shows would go to the browser.
     void openSavePrompt() {
-        openUserFolder();
+        ASSERT_NO_FATAL_FAILURE(openUserFolder());
+        Platform::Image const browser = steadyPicture();
         click(600, 67);
-        settle();
+        ASSERT_TRUE(changesFrom(browser)) << "the save prompt did not open";
     }
     void closeBrowser() { click(336, 22); }
     // Saves the sound under the name through the prompt and waits for its file.
     void saveAs(std::string const& name) {
-        openSavePrompt();
+        ASSERT_NO_FATAL_FAILURE(openSavePrompt());
         type(name);
         user.key(XK_Return);
         ASSERT_TRUE(waitFor([&] { return boost::filesystem::exists(userSound(name)); }, std::chrono::seconds(20)))
             << "no " << userSound(name) << "\n" << readFile(log);
         closeBrowser();
-        settle();
+        steadyPicture();
     }
 
     std::unique_ptr<ScratchFolder> home;
@@ -259,22 +284,22 @@ TEST_F(JalvEditor, TheWheelTurnsAKnobAndAClickOnALampStepsItsSelector) {
 // keyboard's focus (as a window manager leaves it when it activates the host), passed on by the
 // host's embedding.
 TEST_F(JalvEditor, TheSavePromptTakesCtrlATypingAndEscape) {
-    openUserFolder();
-    settle();
-    Platform::Image const browser = picture();
+    ASSERT_NO_FATAL_FAILURE(openUserFolder());
+    Platform::Image const browser = steadyPicture();
     click(600, 67);
-    settle();
+    ASSERT_TRUE(changesFrom(browser)) << "the save prompt did not open";
     type("qq");
     chord(XK_Control_L, XK_a);
     type("x");
     user.key(XK_Escape);
+    EXPECT_TRUE(waitFor([&] { return XTestSupport::samePicture(picture(), browser, 8); }, std::chrono::seconds(20)))
+        << "the prompt is not gone";
     settle();
-    EXPECT_TRUE(XTestSupport::samePicture(picture(), browser, 8)) << "the prompt is gone";
     EXPECT_FALSE(boost::filesystem::exists(userSound("x")));
     EXPECT_FALSE(boost::filesystem::exists(userSound("qqx")));
 
     click(600, 67);
-    settle();
+    ASSERT_TRUE(changesFrom(browser)) << "the save prompt did not open again";
     XSetInputFocus(display, topLevelOf(display, editor), RevertToParent, CurrentTime);
     XSync(display, False);
     settle();
@@ -328,7 +353,7 @@ TEST_F(JalvEditor, CharactersTypedThroughARemappedKeyAreSavedWhole) {
     int const spare = XTestSupport::spareKeyCode(display);
     ASSERT_NE(spare, 0) << "no spare key";
 
-    openSavePrompt();
+    ASSERT_NO_FATAL_FAILURE(openSavePrompt());
     // Greek with an accent, Cyrillic and Japanese, as Unicode key symbols.
     for (KeySym keysym : {KeySym{0x1000395}, KeySym{0x10003AE}, KeySym{0x1000416}, KeySym{0x1003042}}) {
         XTestSupport::bindKey(display, spare, keysym);
