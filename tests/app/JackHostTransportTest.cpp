@@ -59,7 +59,7 @@ HostAnswers ask(const Platform::InterAppAudio::HostCallbackInfo& host) {
 TEST(JackHostTransport, HostSyncFollowsJackTransportAndTheDriverMovesIt) {
     JackTest::Server server("corvane-transport-" + std::to_string(getpid()), 48000, 256);
     if (!JackTest::serverAnswers(server.name())) {
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
+        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started: " << server.log();
         GTEST_SKIP() << "jackd could not be started";
     }
     Platform::OutputUnit unit;
@@ -117,7 +117,7 @@ TEST(JackHostTransport, SlicesOfALongCycleReadTheirOwnBeatAndHostTime) {
     constexpr unsigned kPeriod = 2048;
     JackTest::Server server("corvane-slices-" + std::to_string(getpid()), 48000, kPeriod);
     if (!JackTest::serverAnswers(server.name())) {
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
+        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started: " << server.log();
         GTEST_SKIP() << "jackd could not be started";
     }
     Platform::OutputUnit unit;

@@ -160,9 +160,11 @@ private:
     }
     bool answersOutside() const {
         // Without JACK_NO_START_SERVER a probe that comes before the server answers starts a
-        // server of that name itself.
-        const pid_t probe =
-            TestProcess::start({"jack_lsp", {"jack_lsp", "-s", name_}, {{"JACK_NO_START_SERVER", "1"}}});
+        // server of that name itself. Not jack_lsp: it copies the server's name into a buffer one
+        // byte short, and with names of 24 or 40 characters (ours, where the pid has four
+        // digits) the byte lands on the heap's bookkeeping and it aborts, every time.
+        const pid_t probe = TestProcess::start(
+            {"jack_wait", {"jack_wait", "-s", name_, "-w", "-t", "1"}, {{"JACK_NO_START_SERVER", "1"}}});
         if (probe <= 0) return false;
         // A probe stuck on a server half started is ended, and the next look asks again.
         int status = 0;

@@ -365,7 +365,7 @@ TEST_F(TransportPanel, PlayingThroughJackTheButtonsMoveJackTransportAndTheyFollo
     JackTest::Server server("corvane-panel-" + std::to_string(getpid()), 48000, 256);
     if (!JackTest::serverAnswers(server.name())) {
         if (JackTest::servicesRequired())
-            FAIL() << "jackd could not be started";
+            FAIL() << "jackd could not be started: " << server.log();
         GTEST_SKIP() << "jackd could not be started";
     }
     unit.initialize();

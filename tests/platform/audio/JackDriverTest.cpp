@@ -614,6 +614,24 @@ TEST(JackDriverServerChanges, SurvivesAServerRestartedBeforeItsNextPoll) {
     EXPECT_EQ(other.poll(), JackDriver::PollResult::Running);
 }
 
+// A server's name may be of any length: ours carry the test's pid, so their length changes from
+// run to run, and at 24 and 40 characters the probe of a started server (jack_lsp then) aborted
+// on every look, so that the server seemed never to start.
+TEST(JackDriverServerChanges, AServerStartsAndTakesTheDriverWhateverTheLengthOfItsName) {
+    for (std::size_t length : {23u, 24u, 25u, 40u}) {
+        std::string name = unique("corvane-length") + "-";
+        name.resize(length, 'x');
+        SCOPED_TRACE(name);
+        JackTest::Server own(name, 48000, 256);
+        ASSERT_TRUE(JackTest::serverAnswers(own.name())) << own.log();
+        LevelUnit level(1024, 0.5f);
+        JackDriver driver(level.unit);
+        std::string error;
+        ASSERT_TRUE(driver.open({unique("corvane-length-driver"), own.name(), false}, &error)) << error;
+        EXPECT_EQ(driver.poll(), JackDriver::PollResult::Running);
+    }
+}
+
 // A second program asking for a name the server has already (a second Corvane) plays beside the
 // first under the name with "-2", the third with "-3"; after the server's restart each asks for
 // the name it had, whichever comes back first. It used to be refused ("status 33").

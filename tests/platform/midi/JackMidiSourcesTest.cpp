@@ -187,7 +187,7 @@ TEST(JackMidiSources, ASenderLeavingMidNoteIsReleasedPromptly) {
     JackTest::Server own(unique("corvane-slow-cycles"), 48000, 4096);
     const std::string server = own.name();
     if (!JackTest::serverAnswers(server)) {
-        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started";
+        if (JackTest::servicesRequired()) FAIL() << "jackd could not be started: " << own.log();
         GTEST_SKIP() << "jackd could not be started";
     }
     std::atomic<int> notesOn{0};
