@@ -2,6 +2,8 @@
 
 #include <functional>
 
+typedef struct _XDisplay Display;
+
 namespace Platform::X11 {
 
 // While it lives, a lost connection to the X server (the desktop session ended, a forwarded
@@ -15,6 +17,10 @@ public:
     ~DisplayLossGuard();
     DisplayLossGuard(DisplayLossGuard const&) = delete;
     DisplayLossGuard& operator=(DisplayLossGuard const&) = delete;
+
+    // A connection the program opened beside the window's for a thread of its own: its loss is
+    // that thread's to meet (it sets its own exit handler), never the program's end.
+    static void setSecondary(Display* display, bool secondary);
 };
 
 } // namespace Platform::X11

@@ -1,5 +1,6 @@
 #include "platform/ui/x11/PromptKeyTranslator.h"
 
+#include "platform/ui/x11/DisplayLossGuard.h"
 #include "platform/ui/x11/X11ErrorTrap.h"
 
 #include <cerrno>
@@ -45,13 +46,16 @@ PromptKeyTranslator::PromptKeyTranslator(std::string const& displayName, unsigne
     display_ = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!display_)
         return;
-    keymap_.emplace(display_);
     if (!hearKeys(display_, window) || pipe2(stopPipe_, O_CLOEXEC) != 0) {
         XCloseDisplay(display_);
         display_ = nullptr;
         return;
     }
+    DisplayLossGuard::setSecondary(display_, true);
+    XSetIOErrorExitHandler(display_, &PromptKeyTranslator::onConnectionLost, this);
+    keymap_.emplace(display_);
     loadKeyboardDescription(display_);
+    running_.store(true, std::memory_order_release);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -66,38 +70,51 @@ PromptKeyTranslator::~PromptKeyTranslator()
     for (int fd : stopPipe_)
         if (fd >= 0)
             close(fd);
-    if (display_ && !lost_)
+    if (!display_)
+        return;
+    DisplayLossGuard::setSecondary(display_, false);
+    if (!lost_)
         XCloseDisplay(display_);
+}
+
+// Xlib met the closed connection inside a call on this thread: instead of ending the program it
+// comes back here, and the call returns with nothing read.
+void PromptKeyTranslator::onConnectionLost(Display*, void* translator)
+{
+    static_cast<PromptKeyTranslator*>(translator)->lost_.store(true);
 }
 
 void PromptKeyTranslator::run()
 {
     int const fd = ConnectionNumber(display_);
-    for (;;) {
+    while (!lost_) {
         translateQueued();
         pollfd fds[2] = {{fd, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
         if (fds[1].revents != 0)
-            return;
+            break;
         char peeked = 0;
         if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0
             || recv(fd, &peeked, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
             lost_ = true;
-            return;
+            break;
         }
         XEventsQueued(display_, QueuedAfterReading);
     }
+    running_.store(false, std::memory_order_release);
+    // A press waited for will not come.
+    arrived_.notify_all();
 }
 
 // Translating a press may read more events (a changed map is fetched then): the loop takes them
 // too before waiting again.
 void PromptKeyTranslator::translateQueued()
 {
-    while (XQLength(display_) > 0) {
+    while (!lost_ && XQLength(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (keymap_->take(event) || event.type != KeyPress)
@@ -106,13 +123,35 @@ void PromptKeyTranslator::translateQueued()
         KeySym keysym = NoSymbol;
         XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
         bool const sure = !keymap_->changedAfter(event.xkey.keycode);
-        {
-            std::lock_guard lock(lock_);
-            entries_[next_] = Entry{event.xkey.time, event.xkey.keycode, Press{keysym, sure}};
-            next_ = (next_ + 1) % entries_.size();
-        }
-        arrived_.notify_all();
+        keep(Entry{event.xkey.time, event.xkey.keycode, Press{keysym, sure}});
     }
+}
+
+void PromptKeyTranslator::keep(Entry const& entry)
+{
+    {
+        std::lock_guard lock(lock_);
+        for (Entry& skipped : skipped_) {
+            if (skipped.keycode == entry.keycode && skipped.time == entry.time) {
+                skipped.keycode = 0;
+                return;
+            }
+        }
+        entries_[next_] = entry;
+        next_ = (next_ + 1) % entries_.size();
+    }
+    arrived_.notify_all();
+}
+
+void PromptKeyTranslator::skip(unsigned long time, unsigned keycode)
+{
+    if (!isRunning())
+        return;
+    std::lock_guard lock(lock_);
+    if (takeLocked(time, keycode))
+        return;
+    skipped_[nextSkipped_] = Entry{time, keycode, {}};
+    nextSkipped_ = (nextSkipped_ + 1) % skipped_.size();
 }
 
 std::optional<PromptKeyTranslator::Press> PromptKeyTranslator::take(unsigned long time, unsigned keycode,
@@ -125,7 +164,7 @@ std::optional<PromptKeyTranslator::Press> PromptKeyTranslator::take(unsigned lon
     for (;;) {
         if (auto press = takeLocked(time, keycode))
             return press;
-        if (arrived_.wait_until(lock, deadline) == std::cv_status::timeout)
+        if (!isRunning() || arrived_.wait_until(lock, deadline) == std::cv_status::timeout)
             return takeLocked(time, keycode);
     }
 }

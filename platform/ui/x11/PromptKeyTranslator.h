@@ -3,6 +3,7 @@
 #include "platform/ui/x11/KeymapChanges.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -20,8 +21,9 @@ namespace Platform::X11 {
 // next binding, or none (KeymapChanges.h). The window's thread takes a press's translation from
 // here when its own may have come too late.
 //
-// The thread makes no Xlib call once the server has closed the connection: the window's own
-// connection meets the loss and reports it.
+// The thread stops once the server has closed the connection and makes no Xlib call after: the
+// window's own connection meets the loss and reports it. Should the thread meet it first, inside
+// an Xlib call, the connection is only marked lost (it is not the program's to end for it).
 class PromptKeyTranslator {
 public:
     struct Press {
@@ -38,11 +40,14 @@ public:
     PromptKeyTranslator(PromptKeyTranslator const&) = delete;
     PromptKeyTranslator& operator=(PromptKeyTranslator const&) = delete;
 
-    bool isRunning() const { return thread_.joinable(); }
+    bool isRunning() const { return running_.load(std::memory_order_acquire); }
 
     // The press of the key at that server time, as translated here, each press once; waits up to
     // the bound for the thread to reach it. Empty when it did not.
     std::optional<Press> take(unsigned long time, unsigned keycode, std::chrono::milliseconds bound);
+    // A press the window's thread read in time itself: its translation here is dropped, now or
+    // when it comes, so that a later press of the key in the same millisecond is not handed it.
+    void skip(unsigned long time, unsigned keycode);
 
 private:
     struct Entry {
@@ -53,18 +58,24 @@ private:
 
     void run();
     void translateQueued();
+    void keep(Entry const& entry);
     std::optional<Press> takeLocked(unsigned long time, unsigned keycode);
+    static void onConnectionLost(Display* display, void* translator);
 
     Display* display_ = nullptr;
     std::optional<KeymapChanges> keymap_;
     int stopPipe_[2] = {-1, -1};
     // The server closed the connection: Xlib must not touch it again, not even to close it.
-    bool lost_ = false;
+    std::atomic<bool> lost_{false};
+    std::atomic<bool> running_{false};
     std::mutex lock_;
     std::condition_variable arrived_;
     // The latest presses, oldest at next_.
     std::array<Entry, 128> entries_{};
     std::size_t next_ = 0;
+    // Presses skipped before their translation came (Entry::press unused).
+    std::array<Entry, 16> skipped_{};
+    std::size_t nextSkipped_ = 0;
     std::thread thread_;
 };
 

@@ -468,7 +468,7 @@ void X11WindowHost::Impl::handle(XEvent& event)
 // the vertical wheel moves sideways, as desktop programs do. Answers whether it was one.
 bool X11WindowHost::Impl::wheel(XButtonEvent const& button)
 {
-    constexpr double kNotch = 40;   // points, about three lines of a list
+    constexpr double kNotch = Window::kWheelNotch;
     Point step;
     switch (button.button) {
     case Button4: step = {0, -kNotch}; break;
@@ -514,6 +514,8 @@ void X11WindowHost::Impl::handleKey(XEvent& event, bool pressed)
     if (pressed && !inputContext)
         text = X11::textForKeysym(keysym);
     bool const late = pressed && !composed && keymap->changedAfter(event.xkey.keycode);
+    if (pressed && !late && promptKeys)
+        promptKeys->skip(event.xkey.time, event.xkey.keycode);
     if (late && !translateLatePress(event.xkey, keysym, text))
         return;
     X11::applyKey(keyboard, keysym, text, pressed, (event.xkey.state & ControlMask) != 0);
