@@ -17,8 +17,15 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
+# An intended change of sound fails other tests of these programs too: every program runs to its
+# end, so that no reference is left unrenewed, and the failures are named at the end.
+failed=()
 for target in "${targets[@]}"; do
   program=$(find "$build/tests" -name "$target" -type f -perm -u+x | head -n 1)
-  CORVANE_RENEW_SOUND_REFERENCES=1 "$program" --gtest_brief=1
+  CORVANE_RENEW_SOUND_REFERENCES=1 "$program" --gtest_brief=1 || failed+=("$target")
 done
 git -C "$root" status --short tests/synthesis/voice/references
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "renew-sound-references: tests failed in ${failed[*]} (their references were renewed all the same)" >&2
+  exit 1
+fi
