@@ -73,7 +73,7 @@ bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incomin
                          [synth] { return synth->voiceFade().fading(); }) &&
         DSP::ScopedFlushDenormals::held()) {
         if (const float* dry = osc_.continueSteadyPlusSilence(frames)) {
-            continuePlain(dry, outputs[0], frames);
+            continuePlain(*synth, incoming, dry, outputs[0], frames);
             return true;
         }
     }
@@ -110,7 +110,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
             routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
         }
     } else {
-        pitch_.continueSpan(frames);
+        pitch_.process(frames, incoming, params.pitch, synth->pitchLFO(), version, Module::Span::Continues);
         dry = continueQuietSources(frames, &resonated);
     }
     const NoteInformation& note = note_;
@@ -153,9 +153,12 @@ bool Voice::planSpan() {
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
 // amplifier continue as they would, without a look at what the plan answered.
-void Voice::continuePlain(const float* dry, float* out, unsigned frames) {
+void Voice::continuePlain(const Instrument& synth, const NoteInformation& incoming, const float* dry, float* out,
+                          unsigned frames) {
     spans_.take(frames);
-    pitch_.continueSpan(frames);
+    const Parameters& params = synth.parameters();
+    const unsigned version = synth.engineVersion();
+    pitch_.process(frames, incoming, params.pitch, synth.pitchLFO(), version, Module::Span::Plain);
     noise_.oweQuiet(frames);
     resonator_.oweResting(frames);
     amp_.continuePlain(out, filter_.continuePlain(dry, frames), frames);

@@ -69,7 +69,8 @@ private:
     // Out of line: render() keeps the noise's block inline only while it stays as small as it was.
     [[gnu::noinline]] bool planSpan();
     // A plain block: the modules' continuing work with none of the questions the opening answered.
-    void continuePlain(const float* dry, float* out, unsigned frames);
+    void continuePlain(const Instrument& synth, const NoteInformation& incoming, const float* dry, float* out,
+                       unsigned frames);
     // The next short block opens a span, and decides again whether its blocks are plain.
     void breakSpan()
     {
