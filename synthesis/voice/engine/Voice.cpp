@@ -111,7 +111,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
         }
     } else {
         pitch_.process(frames, incoming, params.pitch, synth->pitchLFO(), version, Module::Span::Continues);
-        dry = continueQuietSources(params, version, frames, &resonated);
+        dry = continueQuietSources(*synth, frames, &resonated);
     }
     const NoteInformation& note = note_;
 
@@ -160,7 +160,8 @@ void Voice::continuePlain(const Instrument& synth, const NoteInformation& incomi
     const unsigned version = synth.engineVersion();
     pitch_.process(frames, incoming, params.pitch, synth.pitchLFO(), version, Module::Span::Plain);
     noise_.process(frames, note_, params.noise, version, Module::Span::Plain);
-    resonator_.oweResting(frames);
+    resonator_.process(nullptr, nullptr, dry, nullptr, frames, note_, params.resonator, synth.resonatorLFO(), version,
+                       Module::Span::Plain);
     amp_.continuePlain(out, filter_.continuePlain(dry, frames), frames);
     // A span with no frames left makes the next block open one: it goes to render without a look here.
     plain_ = spans_.left() != 0;
@@ -170,16 +171,17 @@ void Voice::continuePlain(const Instrument& synth, const NoteInformation& incomi
 // passes its dry sum, the oscillator's samples plus the noise's silence, which the oscillator's steady
 // read makes in its own pass. Only under a thread's flush guard, under which the resonator's own
 // guard, taken for its sum, would change nothing. Null where the block does not go so, nothing done.
-const float* Voice::continueQuietSources(const Parameters& params, unsigned version, unsigned frames,
-                                         const float** resonated) {
+const float* Voice::continueQuietSources(const Instrument& synth, unsigned frames, const float** resonated) {
     if (!sourcesStayQuiet(frames) || !DSP::ScopedFlushDenormals::held())
         return nullptr;
     const float* dry = osc_.continueSteadyPlusSilence(frames);
     if (dry == nullptr)
         return nullptr;
+    const Parameters& params = synth.parameters();
+    const unsigned version = synth.engineVersion();
     noise_.process(frames, note_, params.noise, version, Module::Span::Plain);
-    *resonated = resonator_.oweResting(frames);
-    return dry;
+    return resonator_.process(nullptr, resonated, dry, nullptr, frames, note_, params.resonator, synth.resonatorLFO(),
+                              version, Module::Span::Plain);
 }
 
 // The filter hears the dry signal and the share w of the resonated one that goes through it; the

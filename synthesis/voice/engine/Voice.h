@@ -81,13 +81,12 @@ private:
     // The usual block of a span with the noise silenced and the resonator resting: the dry signal
     // (the resonator's output) made in the oscillator's pass, resonated the resonator's silence; null
     // where the block does not go so.
-    const float* continueQuietSources(const Parameters& params, unsigned version, unsigned frames,
-                                      const float** resonated);
+    const float* continueQuietSources(const Instrument& synth, unsigned frames, const float** resonated);
     // Whether the sources may go in the oscillator's one pass for the next frames of the span: the noise
     // silenced for it and the resonator resting through them.
     bool sourcesStayQuiet(unsigned frames) const
     {
-        return noise_.continuesPlain(frames) && resonator_.continuesResting(frames);
+        return noise_.continuesPlain(frames) && resonator_.continuesPlain(frames);
     }
     // The filter's output while the resonator's route moves between around and through it.
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames,
