@@ -72,7 +72,8 @@ bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incomin
     if (spans_.continues(frames, synth->engineVersion(), incoming.frequency,
                          [synth] { return synth->voiceFade().fading(); }) &&
         DSP::ScopedFlushDenormals::held()) {
-        if (const float* dry = osc_.continueSteadyPlusSilence(frames)) {
+        if (const float* dry = osc_.process(frames, note_, synth->parameters().osc, synth->oscLFO(),
+                                            synth->engineVersion(), synth->audioQuality(), Module::Span::Plain)) {
             continuePlain(*synth, incoming, dry, outputs[0], frames);
             return true;
         }
@@ -174,11 +175,12 @@ void Voice::continuePlain(const Instrument& synth, const NoteInformation& incomi
 const float* Voice::continueQuietSources(const Instrument& synth, unsigned frames, const float** resonated) {
     if (!sourcesStayQuiet(frames) || !DSP::ScopedFlushDenormals::held())
         return nullptr;
-    const float* dry = osc_.continueSteadyPlusSilence(frames);
-    if (dry == nullptr)
-        return nullptr;
     const Parameters& params = synth.parameters();
     const unsigned version = synth.engineVersion();
+    const float* dry =
+        osc_.process(frames, note_, params.osc, synth.oscLFO(), version, synth.audioQuality(), Module::Span::Plain);
+    if (dry == nullptr)
+        return nullptr;
     noise_.process(frames, note_, params.noise, version, Module::Span::Plain);
     return resonator_.process(nullptr, resonated, dry, nullptr, frames, note_, params.resonator, synth.resonatorLFO(),
                               version, Module::Span::Plain);
