@@ -149,7 +149,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 bool Voice::planSpan() {
     const unsigned left = spans_.left();
     return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
-           filter_.planSpan() && amp_.planSpan(left);
+           filter_.continuesPlain(left) && amp_.planSpan(left);
 }
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
@@ -163,7 +163,9 @@ void Voice::continuePlain(const Instrument& synth, const NoteInformation& incomi
     noise_.process(frames, note_, params.noise, version, Module::Span::Plain);
     resonator_.process(nullptr, nullptr, dry, nullptr, frames, note_, params.resonator, synth.resonatorLFO(), version,
                        Module::Span::Plain);
-    amp_.continuePlain(out, filter_.continuePlain(dry, frames), frames);
+    const float* filtered = filter_.process(dry, frames, note_, params.filter, synth.filterLFO(), version,
+                                            Module::Span::Plain);
+    amp_.continuePlain(out, filtered, frames);
     // A span with no frames left makes the next block open one: it goes to render without a look here.
     plain_ = spans_.left() != 0;
 }
