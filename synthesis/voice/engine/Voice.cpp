@@ -149,7 +149,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 bool Voice::planSpan() {
     const unsigned left = spans_.left();
     return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
-           filter_.continuesPlain(left) && amp_.planSpan(left);
+           filter_.continuesPlain(left) && amp_.continuesPlain(left);
 }
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
@@ -165,7 +165,7 @@ void Voice::continuePlain(const Instrument& synth, const NoteInformation& incomi
                        Module::Span::Plain);
     const float* filtered = filter_.process(dry, frames, note_, params.filter, synth.filterLFO(), version,
                                             Module::Span::Plain);
-    amp_.continuePlain(out, filtered, frames);
+    amp_.process(out, filtered, frames, note_, params.amp, Module::Span::Plain);
     // A span with no frames left makes the next block open one: it goes to render without a look here.
     plain_ = spans_.left() != 0;
 }
