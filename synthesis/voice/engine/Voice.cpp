@@ -89,6 +89,11 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
     const unsigned version = synth->engineVersion();
     const Module::Span span =
         spans_.next(frames, version, incoming.frequency, [synth] { return synth->voiceFade().fading(); });
+    // No span the voice meets is Plain: only its plain blocks hand that to the modules. Said so, the
+    // modules' inline entries drop their look for it here, and render() stays as small as it was,
+    // small enough to keep the noise's block inline.
+    if (span == Module::Span::Plain)
+        __builtin_unreachable();
     const float* dry = nullptr;
     const float* resonated = nullptr;
 

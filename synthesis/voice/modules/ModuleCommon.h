@@ -30,7 +30,8 @@ inline constexpr unsigned kControlBlock = 128;
 // A block that continues a span may go Plain where the module's continuesPlain(frames) (for the
 // frames of the span left, asked once its opening block has rendered, or for the block itself)
 // answered true: the module then skips the questions that answer settled, and does only what such a
-// block cannot skip. A module without such a query takes a Plain block as one that Continues.
+// block cannot skip. Each module takes a Plain block at its entry, before anything else it does; the
+// pitch, which has no such query, takes it as one that Continues.
 enum class Span { Whole, Opens, Continues, Plain };
 
 // Whether a block of this span continues one opened before it, as Continues or Plain.

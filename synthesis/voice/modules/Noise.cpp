@@ -64,7 +64,7 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
 
     // Read again only where a value or the rate moved: the same type, and the same target again,
     // which the glide would keep.
-    if (!continuesSpan(span) && reads_.due(&params, 0.0f)) {
+    if (span != Span::Continues && reads_.due(&params, 0.0f)) {
         type_ = choice(params.type);
         level_.setTarget(unit(params.level), glideFrames(sampleRate));
     }
@@ -74,7 +74,7 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
         // so that raising the level later glides up from silence.
         // Unheard within a span, the envelope only counts the frames: the level can rise again only
         // where a span opens, and the envelope catches up there, before it takes new times.
-        if (continuesSpan(span))
+        if (span == Span::Continues)
             envelope_.owe(frames);
         else if (span == Span::Whole || !oweSustain(frames, params))
             advanceEnvelope(frames, params, span, false);
@@ -154,7 +154,7 @@ const float* Noise::advanceEnvelope(unsigned frames, const Parameters::Noise& pa
                                     bool levels)
 {
     envelope_.catchUp();
-    if (!continuesSpan(span))
+    if (span != Span::Continues)
         envelope_.takeAttackDecay(params.env);
     float* env = levels ? grow(envelopeBuffer_, frames) : nullptr;
     envelope_.render(env, frames);

@@ -26,17 +26,20 @@ public:
     virtual ~Noise() = default;
 
     // Returns the noise output buffer, valid until the next call. Inline: most short blocks continue
-    // a span that opened silenced, and stay so. A Plain block (where continuesPlain answered true)
-    // answers null: its caller's sum holds the noise's silence already, and needs no look at it.
+    // a span that opened silenced, and stay so. A Plain block (only where continuesPlain answered
+    // true: the span opened silenced) answers null: its caller's sum holds the noise's silence
+    // already, and needs no look at it.
     const float* process(unsigned frames, const NoteInformation& note,
                          const Parameters::Noise& params, unsigned engineVersion, Span span = Span::Whole)
     {
         // A span that opened silenced stays so to its end (the level is read where a span opens), and
         // unless its source draws from the shared generator, a block of it only owes the envelope.
-        if (continuesSpan(span) && quietSpan_) {
+        if (span == Span::Plain) {
             envelope_.owe(frames);
-            if (span == Span::Plain)
-                return nullptr;
+            return nullptr;
+        }
+        if (span == Span::Continues && quietSpan_) {
+            envelope_.owe(frames);
             return grow(silence_, frames);
         }
         return processBlock(frames, sampleRate_, note, params, engineVersion, span);

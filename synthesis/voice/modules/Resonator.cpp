@@ -84,7 +84,7 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
 
     // Whether a parameter value or the rate may have moved since the settings were last read: if
     // not, the shares' glides, the envelope's times and the settings stand as they were read.
-    const bool due = !continuesSpan(span) && reads_.due(&params, 0.0f);
+    const bool due = span != Span::Continues && reads_.due(&params, 0.0f);
     if (due) {
         const unsigned glide = glideFrames(sampleRate);
         wetOsc_.setTarget(unit(params.wetOsc), glide);

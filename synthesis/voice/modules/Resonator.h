@@ -138,7 +138,7 @@ private:
     void followControl(Span span, bool due, unsigned frames, const NoteInformation& note,
                        const Parameters::Resonator& params, const DSP::LFO& lfo)
     {
-        if (continuesSpan(span))
+        if (span == Span::Continues)
             envelope_.owe(frames);
         else
             followSpanStart(span, due, frames, note, params, lfo);

@@ -61,7 +61,7 @@ void followSpan(ControlEnvelope& envelope, Span span, unsigned frames, const DSP
 template <class TakeSettings>
 void followSpan(Span span, TakeSettings&& takeSettings)
 {
-    if (!continuesSpan(span))
+    if (span != Span::Continues)
         takeSettings();
 }
 
