@@ -64,9 +64,9 @@ private:
     // Where a span opens, once its block has rendered: whether the blocks that continue it are plain,
     // their sources quiet (continueQuietSources), the route standing through the filter, and the
     // filter and the amplifier able to go Plain (their continuesPlain) for all of the span's frames
-    // left. Each such block
-    // then asks only what depends on it: its length against the span's, the note's frequency, the mix
-    // fade, the engine version, the thread's flush guard and the oscillator's steady read.
+    // left. Each such block then asks only what depends on it: its length against the span's, the
+    // note's frequency, the mix fade, the engine version, the thread's flush guard and the
+    // oscillator's steady read.
     // Out of line: render() keeps the noise's block inline only while it stays as small as it was.
     [[gnu::noinline]] bool planSpan();
     // A plain block: every module's process() as Span::Plain, its continuing work with none of the

@@ -52,7 +52,7 @@ public:
     }
     // Where a span opens, once its block has rendered: whether the blocks that continue it, however
     // many frames, may go Plain, the filter's settings standing (no glide) and its stages set. The
-    // answer stands for the span: only a block that opens one moves the glides or the stages.
+    // answer stands for the span: none of its continuing blocks moves the glides or the stages.
     bool continuesPlain(unsigned) const { return !gliding_ && stages_.valid; }
     void gateOn(VoicingType type);
     void gateOff();

@@ -32,12 +32,12 @@ public:
     const float* process(unsigned frames, const NoteInformation& note,
                          const Parameters::Noise& params, unsigned engineVersion, Span span = Span::Whole)
     {
-        // A span that opened silenced stays so to its end (the level is read where a span opens), and
-        // unless its source draws from the shared generator, a block of it only owes the envelope.
         if (span == Span::Plain) {
             envelope_.owe(frames);
             return nullptr;
         }
+        // A span that opened silenced stays so to its end (the level is read where a span opens), and
+        // unless its source draws from the shared generator, a block of it only owes the envelope.
         if (span == Span::Continues && quietSpan_) {
             envelope_.owe(frames);
             return grow(silence_, frames);
