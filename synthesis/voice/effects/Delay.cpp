@@ -37,8 +37,8 @@ void Delay::prepare(float sampleRate, unsigned maxFrames)
     for (std::vector<float>* v : {&sentL_, &sentR_, &echoL_, &echoR_, &filteredL_, &filteredR_})
         grow(*v, maxFrames);
     grow(unblocked_, 2 * maxFrames);
-    saturatorL_.reserve(maxFrames);
-    saturatorR_.reserve(maxFrames);
+    saturatorL_.prepare(sampleRate, maxFrames);
+    saturatorR_.prepare(sampleRate, maxFrames);
     // The filter LFO keeps one level pair per 128-sample span.
     filterLfo_.reserve(maxFrames, kControlBlock);
 }

@@ -72,8 +72,9 @@ bool Voice::continueSpan(iInstrument* instrument, const NoteInformation& incomin
     if (spans_.continues(frames, synth->engineVersion(), incoming.frequency,
                          [synth] { return synth->voiceFade().fading(); }) &&
         DSP::ScopedFlushDenormals::held()) {
-        if (const float* dry = osc_.continueSteadyPlusSilence(frames)) {
-            continuePlain(dry, outputs[0], frames);
+        if (const float* dry = osc_.process(frames, note_, synth->parameters().osc, synth->oscLFO(),
+                                            synth->engineVersion(), synth->audioQuality(), Module::Span::Plain)) {
+            continuePlain(*synth, incoming, dry, outputs[0], frames);
             return true;
         }
     }
@@ -88,6 +89,11 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
     const unsigned version = synth->engineVersion();
     const Module::Span span =
         spans_.next(frames, version, incoming.frequency, [synth] { return synth->voiceFade().fading(); });
+    // No span the voice meets is Plain: only its plain blocks hand that to the modules. Said so, the
+    // modules' inline entries drop their look for it here, and render() stays as small as it was,
+    // small enough to keep the noise's block inline.
+    if (span == Module::Span::Plain)
+        __builtin_unreachable();
     const float* dry = nullptr;
     const float* resonated = nullptr;
 
@@ -110,8 +116,8 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
             routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
         }
     } else {
-        pitch_.continueSpan(frames);
-        dry = continueQuietSources(frames, &resonated);
+        pitch_.process(frames, incoming, params.pitch, synth->pitchLFO(), version, Module::Span::Continues);
+        dry = continueQuietSources(*synth, frames, &resonated);
     }
     const NoteInformation& note = note_;
 
@@ -148,17 +154,23 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
 bool Voice::planSpan() {
     const unsigned left = spans_.left();
     return sourcesStayQuiet(left) && !routeFade_.fading() && throughFilter_ &&
-           filter_.planSpan() && amp_.planSpan(left);
+           filter_.continuesPlain(left) && amp_.continuesPlain(left);
 }
 
 // The oscillator's steady read made the dry sum (see continueQuietSources); the filter and the
 // amplifier continue as they would, without a look at what the plan answered.
-void Voice::continuePlain(const float* dry, float* out, unsigned frames) {
+void Voice::continuePlain(const Instrument& synth, const NoteInformation& incoming, const float* dry, float* out,
+                          unsigned frames) {
     spans_.take(frames);
-    pitch_.continueSpan(frames);
-    noise_.oweQuiet(frames);
-    resonator_.oweResting(frames);
-    amp_.continuePlain(out, filter_.continuePlain(dry, frames), frames);
+    const Parameters& params = synth.parameters();
+    const unsigned version = synth.engineVersion();
+    pitch_.process(frames, incoming, params.pitch, synth.pitchLFO(), version, Module::Span::Plain);
+    noise_.process(frames, note_, params.noise, version, Module::Span::Plain);
+    resonator_.process(nullptr, nullptr, dry, nullptr, frames, note_, params.resonator, synth.resonatorLFO(), version,
+                       Module::Span::Plain);
+    const float* filtered = filter_.process(dry, frames, note_, params.filter, synth.filterLFO(), version,
+                                            Module::Span::Plain);
+    amp_.process(out, filtered, frames, note_, params.amp, Module::Span::Plain);
     // A span with no frames left makes the next block open one: it goes to render without a look here.
     plain_ = spans_.left() != 0;
 }
@@ -167,15 +179,18 @@ void Voice::continuePlain(const float* dry, float* out, unsigned frames) {
 // passes its dry sum, the oscillator's samples plus the noise's silence, which the oscillator's steady
 // read makes in its own pass. Only under a thread's flush guard, under which the resonator's own
 // guard, taken for its sum, would change nothing. Null where the block does not go so, nothing done.
-const float* Voice::continueQuietSources(unsigned frames, const float** resonated) {
+const float* Voice::continueQuietSources(const Instrument& synth, unsigned frames, const float** resonated) {
     if (!sourcesStayQuiet(frames) || !DSP::ScopedFlushDenormals::held())
         return nullptr;
-    const float* dry = osc_.continueSteadyPlusSilence(frames);
+    const Parameters& params = synth.parameters();
+    const unsigned version = synth.engineVersion();
+    const float* dry =
+        osc_.process(frames, note_, params.osc, synth.oscLFO(), version, synth.audioQuality(), Module::Span::Plain);
     if (dry == nullptr)
         return nullptr;
-    noise_.oweQuiet(frames);
-    *resonated = resonator_.oweResting(frames);
-    return dry;
+    noise_.process(frames, note_, params.noise, version, Module::Span::Plain);
+    return resonator_.process(nullptr, resonated, dry, nullptr, frames, note_, params.resonator, synth.resonatorLFO(),
+                              version, Module::Span::Plain);
 }
 
 // The filter hears the dry signal and the share w of the resonated one that goes through it; the

@@ -62,14 +62,17 @@ private:
     [[gnu::noinline]] bool render(iInstrument* instrument, const NoteInformation& incoming,
                                   const std::vector<float*>& outputs, unsigned frames, float sampleRate);
     // Where a span opens, once its block has rendered: whether the blocks that continue it are plain,
-    // their sources quiet (continueQuietSources), the route standing through the filter, the filter's
-    // settings standing and the amplifier planned for all of the span's frames left. Each such block
-    // then asks only what depends on it: its length against the span's, the note's frequency, the mix
-    // fade, the engine version, the thread's flush guard and the oscillator's steady read.
+    // their sources quiet (continueQuietSources), the route standing through the filter, and the
+    // filter and the amplifier able to go Plain (their continuesPlain) for all of the span's frames
+    // left. Each such block then asks only what depends on it: its length against the span's, the
+    // note's frequency, the mix fade, the engine version, the thread's flush guard and the
+    // oscillator's steady read.
     // Out of line: render() keeps the noise's block inline only while it stays as small as it was.
     [[gnu::noinline]] bool planSpan();
-    // A plain block: the modules' continuing work with none of the questions the opening answered.
-    void continuePlain(const float* dry, float* out, unsigned frames);
+    // A plain block: every module's process() as Span::Plain, its continuing work with none of the
+    // questions the opening answered.
+    void continuePlain(const Instrument& synth, const NoteInformation& incoming, const float* dry, float* out,
+                       unsigned frames);
     // The next short block opens a span, and decides again whether its blocks are plain.
     void breakSpan()
     {
@@ -77,15 +80,15 @@ private:
         plain_ = false;
     }
 
-    // The usual block of a span with the noise silenced and the resonator resting: the dry signal
-    // (the resonator's output) made in the oscillator's pass, resonated the resonator's silence; null
-    // where the block does not go so.
-    const float* continueQuietSources(unsigned frames, const float** resonated);
+    // The usual block of a span with the noise silenced and the resonator resting: the oscillator, the
+    // noise and the resonator as Span::Plain, the dry signal (the resonator's output) made in the
+    // oscillator's pass, resonated the resonator's silence; null where the block does not go so.
+    const float* continueQuietSources(const Instrument& synth, unsigned frames, const float** resonated);
     // Whether the sources may go in the oscillator's one pass for the next frames of the span: the noise
     // silenced for it and the resonator resting through them.
     bool sourcesStayQuiet(unsigned frames) const
     {
-        return noise_.continuesQuiet() && resonator_.continuesResting(frames);
+        return noise_.continuesPlain(frames) && resonator_.continuesPlain(frames);
     }
     // The filter's output while the resonator's route moves between around and through it.
     const float* filterMovingRoute(const float* dry, const float* resonated, unsigned frames,

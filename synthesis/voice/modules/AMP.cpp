@@ -35,8 +35,8 @@ void AMP::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layou
     envelopeBuffer_.reserve(maxFrames, layout);
 }
 
-float* AMP::process(float* out, const float* in, unsigned frames, const NoteInformation& note,
-                    const Parameters::AMP& params, Span span)
+float* AMP::processSpan(float* out, const float* in, unsigned frames, const NoteInformation& note,
+                        const Parameters::AMP& params, Span span)
 {
     if (frames == 0)
         return out;

@@ -20,14 +20,23 @@ public:
     virtual ~AMP() = default;
 
     // Writes in shaped by the envelope, velocity and level into out (out may be in) and returns out.
+    // Inline: a Plain block (one of a span continuesPlain answered true for) applies the envelope's
+    // sustain or ramp and the gains in one pass, as that decided, without the questions it answered.
     float* process(float* out, const float* in, unsigned frames, const NoteInformation& note,
-                   const Parameters::AMP& params, Span span = Span::Whole);
-    // planSpan and continuePlain are the voice's plain blocks' way in (Voice::continuePlain): they
-    // skip what process() would ask again of a block whose span's opening answered it.
+                   const Parameters::AMP& params, Span span = Span::Whole)
+    {
+        if (span == Span::Plain) {
+            continuePlain(out, in, frames);
+            return out;
+        }
+        return processSpan(out, in, frames, note, params, span);
+    }
     // Where a span of short blocks opens, once the opening block has rendered: whether the blocks that
-    // continue it, framesLeft frames in all, may go plain (continuePlain), the gains held and the
-    // envelope sustaining or on its known slope through all of them. The answer stands for the span.
-    bool planSpan(unsigned framesLeft)
+    // continue it, framesLeft frames in all, may go Plain, the gains held and the envelope sustaining
+    // or on its known slope through all of them. The answer stands for the span; where it is true,
+    // what those blocks apply (the envelope's course, its sustain level and the velocity's gain of 1)
+    // is kept for them, so that none works it out again.
+    bool continuesPlain(unsigned framesLeft)
     {
         if (!gainHeld_ || sustainGlide_.gliding())
             return false;
@@ -38,22 +47,6 @@ public:
             velocityOne_ = velocityGain_ == 1.0f;
         }
         return course_ != DSP::ENV::ADSR::Course::Afresh;
-    }
-    // process() for a block that continues a span planSpan answered true for, as that renders it: the
-    // envelope's sustain or ramp and the gains in one pass. The envelope stays active.
-    void continuePlain(float* out, const float* in, unsigned frames)
-    {
-        if (course_ == DSP::ENV::ADSR::Course::Sustain) {
-            envelope_.sustainKnown(frames, plainLevel_);
-            if (velocityOne_)
-                Platform::Vdsp::scaleTwice(in, sustained_, heldGain_, out, frames);
-            else
-                Platform::Vdsp::scaleThrice(in, sustained_, velocityGain_, heldGain_, out, frames);
-            return;
-        }
-        const DSP::ENV::ADSR::Ramp ramp = envelope_.rampKnown(frames);
-        Platform::Vdsp::rampSquaredMultiplyScaledTwice(in, ramp.start, ramp.step, velocityGain_, heldGain_, out,
-                                                       frames);
     }
     // True while the envelope is not idle.
     bool isActive() const { return envelope_.isActive(); }
@@ -68,6 +61,24 @@ public:
     const DSP::ENV::ADSR& envelope() const { return envelope_; }
 
 private:
+    // process() for every block but a Plain one.
+    float* processSpan(float* out, const float* in, unsigned frames, const NoteInformation& note,
+                       const Parameters::AMP& params, Span span);
+    // process() for a Plain block, as continuesPlain decided: the envelope stays active.
+    void continuePlain(float* out, const float* in, unsigned frames)
+    {
+        if (course_ == DSP::ENV::ADSR::Course::Sustain) {
+            envelope_.sustainKnown(frames, plainLevel_);
+            if (velocityOne_)
+                Platform::Vdsp::scaleTwice(in, sustained_, heldGain_, out, frames);
+            else
+                Platform::Vdsp::scaleThrice(in, sustained_, velocityGain_, heldGain_, out, frames);
+            return;
+        }
+        const DSP::ENV::ADSR::Ramp ramp = envelope_.rampKnown(frames);
+        Platform::Vdsp::rampSquaredMultiplyScaledTwice(in, ramp.start, ramp.step, velocityGain_, heldGain_, out,
+                                                       frames);
+    }
     void holdGain();
     // Reads the settings where a span starts: the envelope's points, the velocity's gain, the level.
     void readSettings(const Parameters::AMP& params, int velocity, float sampleRate);
@@ -103,7 +114,7 @@ private:
     // there, so that one pass may apply the gains. Worked out where the level or the amplifier
     // moves (holdGain) rather than every block.
     bool gainHeld_ = false;
-    // What planSpan decided for the span: the envelope's course and, for a sustain, whether the
+    // What continuesPlain decided for the span: the envelope's course and, for a sustain, whether the
     // velocity's gain is 1, which a pass skips, and the sustain's linear level and its output. The
     // first two in the padding beside gainHeld_.
     DSP::ENV::ADSR::Course course_ = DSP::ENV::ADSR::Course::Afresh;

@@ -34,7 +34,7 @@ void Filter::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::La
     output_.reserve(maxFrames, layout);
     lowBoost_.reserve(maxFrames, layout);
     twoStages_.reserve(maxFrames, layout);
-    driveStage_.reserve(maxFrames, layout);
+    driveStage_.prepare(sampleRate, maxFrames, layout);
     envelope_.prepare(sampleRate, maxFrames);
 }
 

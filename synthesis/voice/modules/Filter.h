@@ -38,27 +38,22 @@ public:
     virtual ~Filter() = default;
 
     // Returns the module's output buffer, valid until the next call. Inline: most short blocks
-    // continue their span without a glide, and only run the stages as they stand.
+    // continue their span without a glide, and only run the stages as they stand; a Plain block does
+    // so without asking again what its span's opening answered (continuesPlain).
     const float* process(const float* in, unsigned frames, const NoteInformation& note,
                          const Parameters::Filter& params, const DSP::LFO& lfo, unsigned engineVersion,
                          Span span = Span::Whole)
     {
+        if (span == Span::Plain)
+            return continuePlain(in, frames);
         if (span == Span::Continues && !gliding_ && stages_.valid && frames != 0)
             return continueSpan(in, frames);
         return followSpanAndProcess(in, frames, sampleRate_, note, params, lfo, engineVersion, span);
     }
-    // planSpan and continuePlain are the voice's plain blocks' way in (Voice::continuePlain): they
-    // skip what process() would ask again of a block whose span's opening answered it, which is what
-    // such a block saves; so they stay beside process().
-    // Where a span opens, once its block has rendered: whether the blocks that continue it may take
-    // continuePlain, the filter's settings standing (no glide) and its stages set.
-    bool planSpan() const { return !gliding_ && stages_.valid; }
-    // process() for a block (frames > 0) that continues a span planSpan answered true for: continueSpan
-    // without the questions the opening answered.
-    const float* continuePlain(const float* in, unsigned frames)
-    {
-        return continueBlock(frames % 8 == 0 && (atOnce_.decided || decideAtOnce()), in, frames);
-    }
+    // Where a span opens, once its block has rendered: whether the blocks that continue it, however
+    // many frames, may go Plain, the filter's settings standing (no glide) and its stages set. The
+    // answer stands for the span: none of its continuing blocks moves the glides or the stages.
+    bool continuesPlain(unsigned) const { return !gliding_ && stages_.valid; }
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
@@ -114,6 +109,12 @@ private:
         bool valid = false;
     };
 
+    // process() for a Plain block (frames > 0): continueSpan without the questions the opening
+    // answered.
+    const float* continuePlain(const float* in, unsigned frames)
+    {
+        return continueBlock(frames % 8 == 0 && (atOnce_.decided || decideAtOnce()), in, frames);
+    }
     // process() for the usual short block (frames > 0), one that continues its span without a glide:
     // the one loop where it goes (runAtOnce), else the stages (continueStages). Inline, a few tests in
     // front of the loop's call.

@@ -27,7 +27,18 @@ inline constexpr unsigned kControlBlock = 128;
 // settings and modulation as a block of the whole span would; the blocks that follow Continue it
 // with those values held, doing only the per-sample work. A short block so costs little more per
 // second than a whole span does.
-enum class Span { Whole, Opens, Continues };
+// A block that continues a span may go Plain where the module's continuesPlain(frames) (for the
+// frames of the span left, asked once its opening block has rendered, or for the block itself)
+// answered true: the module then skips the questions that answer settled, and does only what such a
+// block cannot skip. Each module takes a Plain block at its entry, before anything else it does; the
+// pitch, which has no such query, takes it as one that Continues.
+enum class Span { Whole, Opens, Continues, Plain };
+
+// Whether a block of this span continues one opened before it, as Continues or Plain.
+inline bool continuesSpan(Span span)
+{
+    return span == Span::Continues || span == Span::Plain;
+}
 
 // A setting that shapes a sounding voice glides to a new value over this time instead of
 // stepping: long enough that even a jump across the whole range makes no click, short enough

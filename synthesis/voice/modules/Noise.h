@@ -26,10 +26,16 @@ public:
     virtual ~Noise() = default;
 
     // Returns the noise output buffer, valid until the next call. Inline: most short blocks continue
-    // a span that opened silenced, and stay so.
+    // a span that opened silenced, and stay so. A Plain block (only where continuesPlain answered
+    // true: the span opened silenced) answers null: its caller's sum holds the noise's silence
+    // already, and needs no look at it.
     const float* process(unsigned frames, const NoteInformation& note,
                          const Parameters::Noise& params, unsigned engineVersion, Span span = Span::Whole)
     {
+        if (span == Span::Plain) {
+            envelope_.owe(frames);
+            return nullptr;
+        }
         // A span that opened silenced stays so to its end (the level is read where a span opens), and
         // unless its source draws from the shared generator, a block of it only owes the envelope.
         if (span == Span::Continues && quietSpan_) {
@@ -39,11 +45,9 @@ public:
         return processBlock(frames, sampleRate_, note, params, engineVersion, span);
     }
 
-    // Whether a block that continues the span is silent and only owes the envelope its frames, which
-    // oweQuiet then does: process() without the look at its silence, for a caller that adds none.
-    // Public beside process(): the voice's quiet blocks skip the noise's silence this way.
-    bool continuesQuiet() const { return quietSpan_; }
-    void oweQuiet(unsigned frames) { envelope_.owe(frames); }
+    // Whether the blocks that continue the span in force are silent and only owe the envelope their
+    // frames, however many: they may then go Plain.
+    bool continuesPlain(unsigned) const { return quietSpan_; }
 
     void gateOn(VoicingType type);
     void gateOff();

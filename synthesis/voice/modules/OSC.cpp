@@ -132,9 +132,8 @@ template <bool kUnchanged>
     }
 }
 
-const float* OSC::process(unsigned frames, const NoteInformation& note,
-                          const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
-                          AudioQuality quality, Span span)
+const float* OSC::processSpan(unsigned frames, const NoteInformation& note, const Parameters::Osc& params,
+                              const DSP::LFO& lfo, unsigned engineVersion, AudioQuality quality, Span span)
 {
     // The usual short block first, ahead of the set-up every other block needs.
     if (span == Span::Continues && steady_ && frames != 0 && frames <= grownFrames_) {

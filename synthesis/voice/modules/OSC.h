@@ -55,18 +55,20 @@ public:
     virtual ~OSC() = default;
 
     // Returns the module's output buffer, valid until the next call.
-    const float* process(unsigned frames, const NoteInformation& note,
-                         const Parameters::Osc& params, const DSP::LFO& lfo, unsigned engineVersion,
-                         AudioQuality quality, Span span = Span::Whole);
-
-    // process() for a block that continues a steady span of one wave, its samples plus 0 (the silence
-    // of a quiet noise source added, as the resonator's sum would add it) in the read's own pass
-    // (WaveTableOsc::processScaledPlusZeroInside), as the span's held values decided (see
-    // insideVectors_). Null where the block does not go so, with nothing done. A continuing block
-    // (frames > 0) of the span for which findSteadyWave decided. Public beside
-    // process(): the voice's quiet and plain blocks (Voice::continueQuietSources) make the resonator's
-    // dry sum with it, which process() and the resonator would make in two passes.
-    [[gnu::noinline]] const float* continueSteadyPlusSilence(unsigned frames);
+    // A Plain block is one that continues a span whose noise stays silenced and whose resonator rests
+    // (their continuesPlain): the oscillator makes the resonator's dry sum, its samples plus 0 (the
+    // silence of the quiet noise added, as the resonator's sum would add it), in the steady read's own
+    // pass (WaveTableOsc::processScaledPlusZeroInside), as the span's held values decided (see
+    // insideVectors_): one pass where the usual block and the resonator's sum would take two. Null
+    // where the block does not go so, with nothing done: the caller takes it as one that Continues.
+    const float* process(unsigned frames, const NoteInformation& note, const Parameters::Osc& params,
+                         const DSP::LFO& lfo, unsigned engineVersion, AudioQuality quality,
+                         Span span = Span::Whole)
+    {
+        if (span == Span::Plain)
+            return continueSteadyPlusSilence(frames);
+        return processSpan(frames, note, params, lfo, engineVersion, quality, span);
+    }
 
     void gateOn(VoicingType type);
     void gateOff();
@@ -95,6 +97,13 @@ public:
     };
 
 private:
+    // process() for a Plain block (frames > 0), its samples plus silence through the steady read, or
+    // null, nothing done, where the span's steady read was not decided for such a block.
+    [[gnu::noinline]] const float* continueSteadyPlusSilence(unsigned frames);
+    // process() for every block but a Plain one.
+    const float* processSpan(unsigned frames, const NoteInformation& note, const Parameters::Osc& params,
+                             const DSP::LFO& lfo, unsigned engineVersion, AudioQuality quality, Span span);
+
     // The groups, as bits of configuredGroups_.
     static constexpr unsigned kSawGroup = 1;
     static constexpr unsigned kTriangleGroup = 2;

@@ -19,11 +19,9 @@ constexpr float kJitterDrift = 0.2f;
 
 Pitch::Pitch() = default;
 
-float Pitch::process(unsigned frames, const NoteInformation& note, const Parameters::Pitch& params,
-                     const DSP::LFO& lfo, unsigned engineVersion, Span span)
+float Pitch::processStart(unsigned frames, const NoteInformation& note, const Parameters::Pitch& params,
+                          const DSP::LFO& lfo, unsigned engineVersion, Span span)
 {
-    if (span == Span::Continues)
-        return continueSpan(frames);
     engineVersion_ = engineVersion;
     lfo_ = &lfo;
     base_ = note.frequency;

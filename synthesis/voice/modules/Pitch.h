@@ -40,16 +40,16 @@ public:
     }
 
     // Returns the frequency at sample 0 of the block, or over a span of short blocks the one at
-    // the span's start.
+    // the span's start. Inline: a block that continues a span (Continues or Plain alike) only owes
+    // the envelope its frames, and the frequency of the span's start stands.
     float process(unsigned frames, const NoteInformation& note, const Parameters::Pitch& params,
-                  const DSP::LFO& lfo, unsigned engineVersion, Span span = Span::Whole);
-    // A short block that continues a span, as process does it with Span::Continues: the envelope
-    // owes the block's frames and the frequency of the span's start stands. Public beside process():
-    // the voice's continuing blocks take it without handing over what such a block does not read.
-    float continueSpan(unsigned frames)
+                  const DSP::LFO& lfo, unsigned engineVersion, Span span = Span::Whole)
     {
-        envelope_.owe(frames);
-        return held_;
+        if (continuesSpan(span)) {
+            envelope_.owe(frames);
+            return held_;
+        }
+        return processStart(frames, note, params, lfo, engineVersion, span);
     }
 
     void gateOn(VoicingType type);
@@ -60,6 +60,9 @@ public:
     const DSP::ENV::ADSR& envelope() const { return envelope_.adsr(); }
 
 private:
+    // process() for a block that opens a span or stands whole.
+    float processStart(unsigned frames, const NoteInformation& note, const Parameters::Pitch& params,
+                       const DSP::LFO& lfo, unsigned engineVersion, Span span);
     void readSettings(const Parameters::Pitch& params);
     void takeTimes(const Parameters::Pitch& params);
     float frequencyAt(float env, float lfo) const;

@@ -33,16 +33,35 @@ public:
     // Returns dry + resonated; sets *dryOut and *resonatedOut when given. All three buffers stay
     // valid until the next call. Inline: most short blocks continue a span that sends nothing into
     // a resting resonator, and only sum their inputs.
+    // A Plain block, one continuesPlain(frames) answered true for, comes with that sum made: oscInput
+    // holds the oscillator's samples plus the noise's silence, made in the oscillator's own pass
+    // (OSC's Plain block), and noiseInput is not read. The resonator owes its envelope the frames and
+    // answers that sum as dry and its silence as the resonated signal.
     const float* process(const float** dryOut, const float** resonatedOut, const float* oscInput,
                          const float* noiseInput, unsigned frames, const NoteInformation& note,
                          const Parameters::Resonator& params, const DSP::LFO& lfo, unsigned engineVersion,
                          Span span = Span::Whole)
     {
+        if (span == Span::Plain) {
+            envelope_.owe(frames);
+            if (dryOut != nullptr)
+                *dryOut = oscInput;
+            if (resonatedOut != nullptr)
+                *resonatedOut = silence_.data();
+            return oscInput;
+        }
         if (sendsNothing() && span == Span::Continues && frames != 0 && frames <= dry_.size() &&
             frames <= silence_.size())
             return continueResting(dryOut, resonatedOut, oscInput, noiseInput, frames);
         return processBlock(dryOut, resonatedOut, oscInput, noiseInput, frames, sampleRate_, note, params, lfo,
                             engineVersion, span);
+    }
+    // Whether a block of frames that continues the span (or the span's frames left) rests with
+    // nothing sent in, its output the dry sum of its inputs alone: it may then go Plain.
+    bool continuesPlain(unsigned frames) const
+    {
+        // frames - 1 wraps for an empty block, which so never continues.
+        return sendsNothing() && frames - 1u < silence_.size();
     }
     // Soft limiter: [-1, 1] passes, beyond it the curve bends towards +-1.4637. out may be in.
     static void saturate(float* out, const float* in, unsigned n);
@@ -54,22 +73,6 @@ public:
         if (x < -1.0f)
             return -(std::atan(-5.0f * x - 3.0f) - kLimiterOffset);
         return x == x ? x : 0.0f; // NaN never reaches the voice
-    }
-
-    // continuesResting and oweResting are the voice's way in for a block that makes the dry sum in
-    // the oscillator's pass (Voice::continueQuietSources): process() would make it again.
-    // Whether a block of frames that continues the span rests with nothing sent in, its output the dry
-    // sum of its inputs alone; oweResting then does the rest of such a block for a caller that has
-    // made that sum itself: owes the envelope its frames and answers the resonated signal, silence.
-    bool continuesResting(unsigned frames) const
-    {
-        // frames - 1 wraps for an empty block, which so never continues.
-        return sendsNothing() && frames - 1u < silence_.size();
-    }
-    const float* oweResting(unsigned frames)
-    {
-        envelope_.owe(frames);
-        return silence_.data();
     }
 
     void gateOn(VoicingType type);

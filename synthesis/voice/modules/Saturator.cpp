@@ -35,7 +35,7 @@ Saturator::Saturator()
 {
 }
 
-void Saturator::reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout)
+void Saturator::prepare(float, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
     work_.reserve(maxFrames, layout);
 }

@@ -46,8 +46,9 @@ public:
     }
 #endif
     void reset();
-    // Room for blocks of maxFrames: memory of its own, or places in the layout's arena.
-    void reserve(unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
+    // Room for blocks of maxFrames: memory of its own, or places in the layout's arena. Main thread.
+    // The rate is taken as every module's prepare takes it; neither curve nor the crossfade reads it.
+    void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
 private:
     // process() where standsAsProducts(), over whole groups of eight samples (n of them): one pass

@@ -38,6 +38,7 @@ void followSpan(ControlEnvelope& envelope, Span span, unsigned frames, const DSP
 {
     switch (span) {
     case Span::Continues:
+    case Span::Plain:
         envelope.owe(frames);
         return;
     case Span::Opens: {
