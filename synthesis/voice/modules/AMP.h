@@ -54,8 +54,10 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
-    // allocates. Main thread; the signal state stands, and a new rate has the settings read again.
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process
+    // never allocates. Main thread, or the render thread for a block at a rate not prepared for
+    // (the room stands then, and nothing is allocated); the signal state stands, and a new rate has
+    // the settings read again.
     void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const DSP::ENV::ADSR& envelope() const { return envelope_; }

@@ -60,9 +60,11 @@ public:
     // Clears the signal state and has the glides snap to the settings, read again by the next block;
     // the envelope stands. A new note and a kill take it.
     void reset();
-    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
-    // allocates. Main thread; the signal state stands. A new rate has the settings read again and
-    // drops the one loop's decision, which holds for the rate it was taken at.
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process
+    // never allocates. Main thread, or the render thread for a block at a rate not prepared for
+    // (the room stands then, and nothing is allocated); the signal state stands. A new rate has the
+    // settings read again and drops the one loop's decision, which holds for the rate it was taken
+    // at.
     void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const DSP::ENV::ADSR& envelope() const { return envelope_.adsr(); }

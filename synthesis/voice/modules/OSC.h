@@ -73,10 +73,12 @@ public:
     void gateOn(VoicingType type);
     void gateOff();
     void kill();
-    // The rate of every block to come, and room for blocks of maxFrames: memory of its own, or places
-    // in the layout's arena; the three groups render one after another, so their work buffers share
-    // places. Main thread; the signal state stands. The steady read's decision, taken for a length
-    // and a rate, is dropped, and a new rate has the settings read again.
+    // The rate of every block to come, and room for blocks of maxFrames: memory of its own, or
+    // places in the layout's arena; the three groups render one after another, so their work
+    // buffers share places. Main thread, or the render thread for a block at a rate not prepared
+    // for (the room stands then, and nothing is allocated); the signal state stands. The steady
+    // read's decision, taken for a length and a rate, is dropped, and a new rate has the settings
+    // read again.
     void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
     const Group<DSP::OSC::SawOsc>& sawGroup() const { return saw_; }

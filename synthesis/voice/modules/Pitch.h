@@ -32,8 +32,9 @@ public:
     // generator, so two calls for one sample differ by the jitter.
     float frequency(unsigned sample) const override;
 
-    // The rate of every block to come, and room for blocks of up to maxFrames, so that process never
-    // allocates. Main thread; the signal state stands.
+    // The rate of every block to come, and room for blocks of up to maxFrames, so that process
+    // never allocates. Main thread, or the render thread for a block at a rate not prepared for
+    // (the room stands then, and nothing is allocated); the signal state stands.
     void prepare(float sampleRate, unsigned maxFrames)
     {
         envelope_.prepare(sampleRate, maxFrames);

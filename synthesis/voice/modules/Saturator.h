@@ -46,8 +46,10 @@ public:
     }
 #endif
     void reset();
-    // Room for blocks of maxFrames: memory of its own, or places in the layout's arena. Main thread.
-    // The rate is taken as every module's prepare takes it; neither curve nor the crossfade reads it.
+    // Room for blocks of maxFrames: memory of its own, or places in the layout's arena. Main
+    // thread, or the render thread for a block at a rate not prepared for, allocating nothing then.
+    // The rate is taken as every module's prepare takes it; neither curve nor the crossfade reads
+    // it.
     void prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout = nullptr);
 
 private:
