@@ -115,8 +115,10 @@ void PromptKeyTranslator::run()
 void PromptKeyTranslator::translateQueued()
 {
     while (!lost_ && XQLength(display_) > 0) {
-        XEvent event;
+        XEvent event{};
         XNextEvent(display_, &event);
+        if (lost_)
+            break;
         if (keymap_->take(event) || event.type != KeyPress)
             continue;
         char text[32];
