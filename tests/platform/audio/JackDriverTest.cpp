@@ -616,10 +616,14 @@ TEST(JackDriverServerChanges, SurvivesAServerRestartedBeforeItsNextPoll) {
 
 // A server's name may be of any length: ours carry the test's pid, so their length changes from
 // run to run, and at 24 and 40 characters the probe of a started server (jack_lsp then) aborted
-// on every look, so that the server seemed never to start.
+// on every look, so that the server seemed never to start. Every length from 16 to 48, and the
+// next two a 16-byte allocation step further.
 TEST(JackDriverServerChanges, AServerStartsAndTakesTheDriverWhateverTheLengthOfItsName) {
-    for (std::size_t length : {23u, 24u, 25u, 40u}) {
-        std::string name = unique("corvane-length") + "-";
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 16; length <= 48; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {56u, 72u});
+    for (std::size_t length : lengths) {
+        std::string name = "cl" + std::to_string(getpid()) + "-";
         name.resize(length, 'x');
         SCOPED_TRACE(name);
         JackTest::Server own(name, 48000, 256);

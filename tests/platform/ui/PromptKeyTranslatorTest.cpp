@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 using Platform::X11::PromptKeyTranslator;
@@ -47,6 +48,13 @@ protected:
         XTestSupport::bindKey(display, spare, keysym);
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        send(time);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    // The press as the server delivers it to every client listening, after the map change that
+    // came before it (X keeps the order of the events it sends a client).
+    void send(unsigned long time)
+    {
         XEvent event{};
         event.xkey.type = KeyPress;
         event.xkey.display = display;
@@ -57,7 +65,6 @@ protected:
         event.xkey.same_screen = True;
         XSendEvent(display, window, False, KeyPressMask, &event);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
 
     Display* display = nullptr;
@@ -97,4 +104,31 @@ TEST_F(PromptKeys, APressSkippedBeforeItsTranslationCameIsDroppedWhenItComes)
     auto const next = translator->take(kTime, keycode, std::chrono::milliseconds(500));
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->keysym, static_cast<unsigned long>(XK_d));
+}
+
+// A seeded table of presses of one key, many in the same millisecond, each read by the window
+// either in time (skipped) or late (taken): every press taken gets the character it was bound to,
+// whatever came before it in its millisecond.
+TEST_F(PromptKeys, EveryLatePressGetsItsOwnCharacterOverASeededTableOfPresses)
+{
+    auto const keycode = static_cast<unsigned>(spare);
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", press " << step);
+            unsigned long const time = 1000 * seed + random() % 3;
+            auto const keysym = static_cast<KeySym>(XK_a + random() % 26);
+            XTestSupport::bindKey(display, spare, keysym);
+            XSync(display, False);
+            send(time);
+            if (random() % 2 == 0) {
+                translator->skip(time, keycode);
+                continue;
+            }
+            auto const taken = translator->take(time, keycode, std::chrono::seconds(2));
+            ASSERT_TRUE(taken.has_value());
+            EXPECT_EQ(taken->keysym, static_cast<unsigned long>(keysym));
+            EXPECT_TRUE(taken->sure);
+        }
+    }
 }
