@@ -28,6 +28,8 @@ public:
         sampleRate_ = rate;
         return true;
     }
+    // The same for values whose reading does not depend on the sample rate.
+    bool due(const void* values) { return due(values, 0.0f); }
     // The next block reads again, whatever it finds.
     void forget() { generation_ = kNoRead; }
 

@@ -30,8 +30,6 @@ void Voice::onAllocateRenderResources(iInstrument* instrument, float sampleRate)
 // later passes (every other voice, or a block at a rate the resources were not allocated for) find it
 // provided and only place the buffers where they were, allocating nothing.
 void Voice::prepareModules(iInstrument* instrument, float sampleRate) {
-    if (!DSP::sameBits(sampleRate, sampleRate_))
-        routeReads_.forget();
     sampleRate_ = sampleRate;
     auto* synth = static_cast<Instrument*>(instrument);
     const unsigned frames = synth->blockFrames();
@@ -111,7 +109,7 @@ bool Voice::render(iInstrument* instrument, const NoteInformation& incoming,
         note_.previousState = incoming.previousState;
         note_.state = incoming.state;
         note_.pressure = incoming.pressure;
-        if (routeReads_.due(&params, 0.0f)) {
+        if (routeReads_.due(&params, sampleRate_)) {
             throughFilter_ = Module::choice(params.resonator.outputRoute) == kRouteThroughFilter;
             routeFade_.aim(throughFilter_, Module::glideFrames(sampleRate));
         }

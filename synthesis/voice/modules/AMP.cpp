@@ -1,7 +1,6 @@
 #include "synthesis/voice/modules/AMP.h"
 
 #include "platform/vdsp/Vdsp.h"
-#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/SpanDriver.h"
 
@@ -29,8 +28,6 @@ AMP::AMP()
 
 void AMP::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    if (!DSP::sameBits(sampleRate, sampleRate_))
-        reads_.forget();
     sampleRate_ = sampleRate;
     envelopeBuffer_.reserve(maxFrames, layout);
 }
@@ -43,7 +40,7 @@ float* AMP::processSpan(float* out, const float* in, unsigned frames, const Note
     // The envelope renders every sample; only its times and the settings follow the spans, and
     // they are worked out again only when a value they come from moved.
     followSpan(span, [&] {
-        if (!reads_.due(&params, 0.0f) && note.velocity == readVelocity_)
+        if (!reads_.due(&params, sampleRate_) && note.velocity == readVelocity_)
             return;
         readSettings(params, note.velocity, sampleRate_);
     });

@@ -26,10 +26,8 @@ Filter::Filter()
 
 void Filter::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    if (!DSP::sameBits(sampleRate, sampleRate_)) {
-        reads_.forget();
+    if (!DSP::sameBits(sampleRate, sampleRate_))
         atOnce_.decided = false;
-    }
     sampleRate_ = sampleRate;
     output_.reserve(maxFrames, layout);
     lowBoost_.reserve(maxFrames, layout);
@@ -87,7 +85,7 @@ const float* Filter::followSpanAndProcess(const float* in, unsigned frames, floa
     followSpan(
         envelope_, span, frames, lfo, note,
         [&] {
-            due = reads_.due(&params, 0.0f);
+            due = reads_.due(&params, sampleRate_);
             if (due)
                 setTimes(params);
         },

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
-#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/filter/FilterFrequency.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 
@@ -31,8 +30,6 @@ Noise::Noise()
 
 void Noise::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    if (!DSP::sameBits(sampleRate, sampleRate_))
-        reads_.forget();
     sampleRate_ = sampleRate;
     output_.reserve(maxFrames, layout);
     silence_.reserveZeros(maxFrames, layout);
@@ -64,7 +61,7 @@ const float* Noise::processBlock(unsigned frames, float sampleRate, const NoteIn
 
     // Read again only where a value or the rate moved: the same type, and the same target again,
     // which the glide would keep.
-    if (span != Span::Continues && reads_.due(&params, 0.0f)) {
+    if (span != Span::Continues && reads_.due(&params, sampleRate_)) {
         type_ = choice(params.type);
         level_.setTarget(unit(params.level), glideFrames(sampleRate));
     }

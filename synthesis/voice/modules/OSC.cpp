@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "platform/vdsp/Vdsp.h"
-#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/lfo/LFO.h"
 #include "synthesis/voice/modules/ModuleCommon.h"
 #include "synthesis/voice/modules/SpanDriver.h"
@@ -66,8 +65,6 @@ OSC::OSC()
 
 void OSC::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    if (!DSP::sameBits(sampleRate, sampleRate_))
-        reads_.forget();
     sampleRate_ = sampleRate;
     for (auto* b : {&output_, &sawBuffer_, &squareBuffer_, &triangleBuffer_, &subBuffer_})
         b->reserve(maxFrames, layout);
@@ -288,7 +285,7 @@ void OSC::growBuffers(unsigned frames)
 // not move.
 void OSC::readSettings(const Parameters::Osc& params, unsigned engineVersion, AudioQuality quality, float sampleRate)
 {
-    if (!reads_.due(&params, 0.0f) && engineVersion == readVersion_ && quality == readQuality_)
+    if (!reads_.due(&params, sampleRate_) && engineVersion == readVersion_ && quality == readQuality_)
         return;
     readVersion_ = engineVersion;
     readQuality_ = quality;

@@ -26,7 +26,7 @@ float Pitch::processStart(unsigned frames, const NoteInformation& note, const Pa
     lfo_ = &lfo;
     base_ = note.frequency;
     // The depths and the envelope's times are worked out again only when a parameter value moved.
-    const bool settingsDue = reads_.due(&params, 0.0f);
+    const bool settingsDue = reads_.due(&params);
     if (settingsDue)
         readSettings(params);
     if (span == Span::Opens) {

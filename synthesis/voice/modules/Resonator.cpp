@@ -9,7 +9,6 @@
 
 #include "platform/vdsp/Vdsp.h"
 #include "platform/vdsp/WideLanes.h"
-#include "synthesis/dsp/common/SameBits.h"
 #include "synthesis/dsp/common/ScopedFlushDenormals.h"
 #include "synthesis/dsp/shaper/EqualPower.h"
 #include "synthesis/dsp/lfo/LFO.h"
@@ -42,8 +41,6 @@ Resonator::Resonator()
 
 void Resonator::prepare(float sampleRate, unsigned maxFrames, DSP::ScratchArena::Layout* layout)
 {
-    if (!DSP::sameBits(sampleRate, sampleRate_))
-        reads_.forget();
     sampleRate_ = sampleRate;
     for (auto* b : {&input_, &resonated_, &dry_, &output_, &oscDry_, &oscWet_, &noiseDry_, &noiseWet_})
         b->reserve(maxFrames, layout);
@@ -84,7 +81,7 @@ const float* Resonator::processBlock(const float** dryOut, const float** resonat
 
     // Whether a parameter value or the rate may have moved since the settings were last read: if
     // not, the shares' glides, the envelope's times and the settings stand as they were read.
-    const bool due = span != Span::Continues && reads_.due(&params, 0.0f);
+    const bool due = span != Span::Continues && reads_.due(&params, sampleRate_);
     if (due) {
         const unsigned glide = glideFrames(sampleRate);
         wetOsc_.setTarget(unit(params.wetOsc), glide);

@@ -19,6 +19,7 @@
 #include "screens/keyboard/Lumora_KeyboardScrollView.h"
 
 #include "screens/main/EditorWindowFixture.h"
+#include "tests/common/ChildProgram.h"
 
 #include <X11/keysym.h>
 
@@ -34,7 +35,6 @@
 #include <utility>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,20 +230,10 @@ TEST_P(EditorWindowInput, AKeyBoundAnewBeforeTheWindowReadsItsPressNeverTypesThe
 // Runs the program to its end while the window's thread runs its loop; answers its exit status.
 int runWhilePumping(std::vector<std::string> arguments)
 {
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::string const program = arguments.front();
     // xdotool reads its text in the locale's encoding.
-    std::string utf8 = "LC_ALL=C.UTF-8";
-    std::vector<char*> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("LC_ALL=", 0) != 0)
-            environment.push_back(*e);
-    environment.push_back(utf8.data());
-    environment.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0)
+    pid_t const pid = TestProcess::start({program, std::move(arguments), {{"LC_ALL", "C.UTF-8"}}});
+    if (pid <= 0)
         return -1;
     int status = 0;
     pumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);

@@ -57,6 +57,12 @@ struct Stereo {
     }
 };
 
+// Renders one after another, as one to compare with a reference.
+inline void append(Stereo& all, const Stereo& more) {
+    all.left.insert(all.left.end(), more.left.begin(), more.left.end());
+    all.right.insert(all.right.end(), more.right.begin(), more.right.end());
+}
+
 // An engine with an audio I/O attached and render resources allocated for maxFrames at rate (44.1
 // kHz unless told). Unless told otherwise, the process-wide random generator (pitch drift and
 // jitter, the noise's sample-and-hold and Geiger sources) restarts from its seed when the rig is
@@ -187,9 +193,7 @@ inline void playStep(EngineRig& rig, const ScriptStep& step, Stereo& all) {
     std::vector<Event> events = step.events;
     for (Event& e : events)
         e.time = rig.now();
-    const Stereo out = rig.render(step.frames, step.frames, events);
-    all.left.insert(all.left.end(), out.left.begin(), out.left.end());
-    all.right.insert(all.right.end(), out.right.begin(), out.right.end());
+    append(all, rig.render(step.frames, step.frames, events));
 }
 
 // Blocks of 1..40 frames, now and then a whole span or more, with the walk's notes (walkNotes at

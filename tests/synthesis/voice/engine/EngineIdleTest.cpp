@@ -156,8 +156,7 @@ TEST(CorvaneEngineIdle, ChainRestsFromTheStartAndAFirstNoteSoundsAsIfItHadRun) {
             kSecond, c.block, {noteOn(rig.now(), 60), noteOn(rig.now(), 67), noteOff(rig.now() + kSecond / 4, 60)});
         EXPECT_FALSE(instrument(rig).effectChainResting());
         EXPECT_GT(rms(note.left), 1e-2);
-        all.left.insert(all.left.end(), note.left.begin(), note.left.end());
-        all.right.insert(all.right.end(), note.right.begin(), note.right.end());
+        append(all, note);
     }
     expectStoredSound(kReferences, "idle_first_note_after_rest", all);
 }

@@ -124,12 +124,6 @@ Stereo render(const std::vector<Step>& script) {
     return all;
 }
 
-// Renders one after another, as one to compare with a reference.
-void append(Stereo& all, const Stereo& more) {
-    all.left.insert(all.left.end(), more.left.begin(), more.left.end());
-    all.right.insert(all.right.end(), more.right.begin(), more.right.end());
-}
-
 const SoundReference::Store kReferences(CORVANE_SOURCE_DIR "/tests/synthesis/voice/references");
 
 } // namespace

@@ -25,11 +25,6 @@ inline void apply(EngineRig& rig, const Settings& settings) {
     for (const auto& [id, value] : settings) rig.set(id, value);
 }
 
-inline void append(Stereo& to, const Stereo& more) {
-    to.left.insert(to.left.end(), more.left.begin(), more.left.end());
-    to.right.insert(to.right.end(), more.right.begin(), more.right.end());
-}
-
 // The document of a sound: the default one with settings applied, as what says.
 inline std::string soundText(const Settings& settings,
                              Lumora::SerializeWhat what = Lumora::SerializeWhat::SoundParameters) {
